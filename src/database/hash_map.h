@@ -1,0 +1,50 @@
+// Hash maps with fresh random hash keys: every map made with these types draws its
+// own key from the system's random source when it is constructed, so no code can
+// come to rely on a map's visiting order.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace korva {
+
+std::uint64_t random_hash_seed();
+std::uint64_t seeded_bytes_hash(std::uint64_t seed, const void* data, std::size_t size);
+
+inline std::uint64_t mix_hash(std::uint64_t x) {
+  x += 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
+struct SeededHash {
+  using is_transparent = void;
+  std::uint64_t seed = random_hash_seed();
+
+  std::size_t operator()(std::string_view s) const { return seeded_bytes_hash(seed, s.data(), s.size()); }
+  std::size_t operator()(const std::string& s) const { return (*this)(std::string_view(s)); }
+  std::size_t operator()(const char* s) const { return (*this)(std::string_view(s)); }
+  template <class T, std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>, int> = 0>
+  std::size_t operator()(T v) const {
+    return mix_hash(static_cast<std::uint64_t>(v) ^ seed);
+  }
+};
+
+struct TransparentEqual {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return a == b;
+  }
+};
+
+template <class K, class V>
+using HashMap = std::unordered_map<K, V, SeededHash, TransparentEqual>;
+template <class K>
+using HashSet = std::unordered_set<K, SeededHash, TransparentEqual>;
+
+}  // namespace korva
