@@ -1,0 +1,66 @@
+// The program's buttons, combo boxes, frames and cards, drawn from the theme record
+// (shell/theme.h): fill, border and text colour per state, rounding 3 and the hover
+// expansion, none of which the GUI style can carry per state. Every view draws these
+// widgets through this layer. Labels are drawn as plain text, never as a format.
+#pragma once
+#include <optional>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "shell/font_registry.h"
+#include "shell/theme.h"
+
+namespace korva {
+
+// The state a widget is drawn in: open beats held, held beats hovered.
+WidgetState interaction_state(bool hovered, bool held, bool open);
+
+// The rectangle a widget's shape covers: its own, grown by the state's expansion.
+struct ShapeRect {
+  ImVec2 min;
+  ImVec2 max;
+};
+ShapeRect widget_shape(ImVec2 min, ImVec2 max, const WidgetVisuals& visuals);
+// Fill and border of a widget's shape.
+void paint_widget_shape(ImDrawList& list, ImVec2 min, ImVec2 max, const WidgetVisuals& visuals);
+
+struct ButtonOptions {
+  ImVec2 size{0, 0};        // 0 on an axis: the label's size plus the button padding
+  float font_size = 15;     // the button text style
+  FontFamily family = FontFamily::Proportional;
+  std::optional<Colour> text_colour;  // else the state's foreground colour
+  bool selected = false;    // drawn in the selection colours
+};
+// A button; true on the frame it is clicked. `id` names it among its siblings.
+bool themed_button(std::string_view id, std::string_view label, const ButtonOptions& options = {});
+
+// The painter of a combo box's arrow icon: the icon rectangle and whether the list
+// opens above the box.
+using ComboArrowPainter = void (*)(ImDrawList& list, ImVec2 min, ImVec2 max, bool opens_above);
+
+// A combo box showing `preview`, `width` wide (0: the available width). Returns true
+// while its list is open; then add the entries with themed_combo_item and close with
+// end_themed_combo.
+bool begin_themed_combo(std::string_view id, std::string_view preview, float width,
+                        ComboArrowPainter arrow = nullptr);
+bool themed_combo_item(std::string_view label, bool selected);
+void end_themed_combo();
+
+// A group frame or card around what is drawn between begin and end.
+struct FrameStyle {
+  Colour fill;
+  Stroke border;
+  float rounding;
+  ImVec2 inner_margin;
+};
+// The theme's card: no fill, the non-interactive border, rounding 3, margin 8.
+FrameStyle card_frame();
+void begin_themed_frame(const FrameStyle& style);
+void end_themed_frame();
+
+// A floating window in the theme's window fill, stroke and rounding.
+bool begin_themed_window(const char* title, bool* open, ImGuiWindowFlags flags = 0);
+void end_themed_window();
+
+}  // namespace korva
