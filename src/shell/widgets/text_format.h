@@ -1,0 +1,25 @@
+// Text formats: names cut to a number of characters, descriptions broken into
+// sentence lines, and the two asset-path slugs of names.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace korva {
+
+// The text itself when it has at most max characters (Unicode scalar values), else
+// its first max - 2 characters and "..".
+std::string truncate_chars(std::string_view text, std::size_t max);
+
+// ". ", "! " and "? " end a line; a text of 260 bytes or more also gets a blank line
+// after every third line.
+std::string split_sentences(std::string_view text);
+
+// Lower case; ASCII letters and digits kept; each run of other characters after a
+// kept one becomes one "_"; a leading run dropped, trailing "_" removed.
+std::string slugify(std::string_view text);
+
+// Lower case, apostrophes (U+0027) removed, spaces to "_", everything else kept.
+std::string slugify_faction(std::string_view text);
+
+}  // namespace korva
