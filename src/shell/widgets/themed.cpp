@@ -1,0 +1,244 @@
+#include "shell/widgets/themed.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace korva {
+namespace {
+
+const ImVec2 kButtonPadding{8.0f, 3.0f};
+
+ImGuiID id_of(std::string_view id) { return ImGui::GetID(id.data(), id.data() + id.size()); }
+
+ImFont* label_font(const ButtonOptions& options) { return font_for(options.family, options.font_size); }
+
+ImVec2 label_size(ImFont* font, float size, std::string_view text) {
+  if (font == nullptr) return ImVec2(0, size);
+  return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+}
+
+void paint_label(ImDrawList& list, ImFont* font, float size, ImVec2 min, ImVec2 max, std::string_view text,
+                 ImU32 colour) {
+  if (font == nullptr || text.empty()) return;
+  const ImVec2 s = label_size(font, size, text);
+  const ImVec2 at(std::round((min.x + max.x - s.x) * 0.5f), std::round((min.y + max.y - s.y) * 0.5f));
+  list.PushClipRect(min, max, true);
+  list.AddText(font, size, at, colour, text.data(), text.data() + text.size());
+  list.PopClipRect();
+}
+
+struct ComboFrame {
+  ImGuiID popup_id;
+  float width;
+};
+std::vector<ComboFrame>& combo_stack() {
+  static std::vector<ComboFrame> stack;
+  return stack;
+}
+
+// Frames nest, so each keeps its own splitter: the content goes to channel 1 and
+// the frame's shape, known only at the end, to channel 0 beneath it.
+struct OpenFrame {
+  FrameStyle style;
+  ImVec2 start;
+  ImDrawListSplitter splitter;
+  ~OpenFrame() { splitter.ClearFreeMemory(); }
+};
+std::vector<std::unique_ptr<OpenFrame>>& frame_stack() {
+  static std::vector<std::unique_ptr<OpenFrame>> stack;
+  return stack;
+}
+
+}  // namespace
+
+WidgetState interaction_state(bool hovered, bool held, bool open) {
+  if (open) return WidgetState::Open;
+  if (held) return WidgetState::Active;
+  if (hovered) return WidgetState::Hovered;
+  return WidgetState::Inactive;
+}
+
+ShapeRect widget_shape(ImVec2 min, ImVec2 max, const WidgetVisuals& visuals) {
+  const float e = visuals.expansion;
+  return {ImVec2(min.x - e, min.y - e), ImVec2(max.x + e, max.y + e)};
+}
+
+void paint_widget_shape(ImDrawList& list, ImVec2 min, ImVec2 max, const WidgetVisuals& visuals) {
+  const ShapeRect r = widget_shape(min, max, visuals);
+  list.AddRectFilled(r.min, r.max, to_imu32(visuals.fill), visuals.rounding);
+  if (visuals.border.width > 0.0f) {
+    list.AddRect(r.min, r.max, to_imu32(visuals.border.colour), visuals.rounding, 0, visuals.border.width);
+  }
+}
+
+bool themed_button(std::string_view id, std::string_view label, const ButtonOptions& options) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  ImFont* font = label_font(options);
+  const ImVec2 text = label_size(font, options.font_size, label);
+  ImVec2 size = options.size;
+  if (size.x <= 0.0f) size.x = text.x + kButtonPadding.x * 2.0f;
+  if (size.y <= 0.0f) size.y = text.y + kButtonPadding.y * 2.0f;
+  const ImGuiID gid = id_of(id);
+  const ImRect bb(window->DC.CursorPos, ImVec2(window->DC.CursorPos.x + size.x, window->DC.CursorPos.y + size.y));
+  ImGui::ItemSize(size);
+  if (!ImGui::ItemAdd(bb, gid)) return false;
+  bool hovered = false, held = false;
+  const bool pressed = ImGui::ButtonBehavior(bb, gid, &hovered, &held);
+  WidgetVisuals visuals = widget_visuals(interaction_state(hovered, held, false));
+  if (options.selected) {
+    visuals.fill = theme().selection_fill;
+    visuals.border = theme().selection_stroke;
+  }
+  ImDrawList& list = *window->DrawList;
+  paint_widget_shape(list, bb.Min, bb.Max, visuals);
+  const ImU32 colour = to_imu32(options.text_colour.value_or(visuals.foreground.colour));
+  paint_label(list, font, options.font_size, bb.Min, bb.Max, label, colour);
+  return pressed;
+}
+
+bool begin_themed_combo(std::string_view id, std::string_view preview, float width, ComboArrowPainter arrow) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  const TextStyleSpec body = text_style(TextStyle::Button);
+  ImFont* font = font_for(body.family, body.size);
+  const float height = body.size + kButtonPadding.y * 2.0f + 2.0f;
+  if (width <= 0.0f) width = ImGui::GetContentRegionAvail().x;
+  const ImGuiID gid = id_of(id);
+  const ImGuiID popup_id = ImHashStr("##themed_combo", 0, gid);
+  const ImRect bb(window->DC.CursorPos, ImVec2(window->DC.CursorPos.x + width, window->DC.CursorPos.y + height));
+  ImGui::ItemSize(bb.GetSize());
+  if (!ImGui::ItemAdd(bb, gid)) return false;
+  bool hovered = false, held = false;
+  const bool pressed = ImGui::ButtonBehavior(bb, gid, &hovered, &held);
+  bool open = ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None);
+  if (pressed && !open) {
+    ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
+    open = true;
+  }
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  const float list_height = std::min(320.0f, viewport->WorkSize.y * 0.5f);
+  const bool above = bb.Max.y + list_height > viewport->WorkPos.y + viewport->WorkSize.y &&
+                     bb.Min.y - list_height >= viewport->WorkPos.y;
+  const WidgetVisuals& visuals = widget_visuals(interaction_state(hovered, held, open));
+  ImDrawList& list = *window->DrawList;
+  paint_widget_shape(list, bb.Min, bb.Max, visuals);
+  const float icon = height * 0.6f;
+  const ImVec2 icon_min(bb.Max.x - icon - 6.0f, bb.Min.y + (height - icon) * 0.5f);
+  const ImVec2 icon_max(icon_min.x + icon, icon_min.y + icon);
+  if (font != nullptr && !preview.empty()) {
+    const ImVec2 s = label_size(font, body.size, preview);
+    list.PushClipRect(bb.Min, ImVec2(icon_min.x - 2.0f, bb.Max.y), true);
+    list.AddText(font, body.size, ImVec2(bb.Min.x + kButtonPadding.x, std::round(bb.Min.y + (height - s.y) * 0.5f)),
+                 to_imu32(visuals.foreground.colour), preview.data(), preview.data() + preview.size());
+    list.PopClipRect();
+  }
+  if (arrow != nullptr) arrow(list, icon_min, icon_max, above);
+  if (!open) return false;
+  ImGui::SetNextWindowPos(above ? bb.GetTL() : bb.GetBL(), ImGuiCond_Always, ImVec2(0.0f, above ? 1.0f : 0.0f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(FLT_MAX, list_height));
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_Popup |
+                                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4.0f, 4.0f));
+  const bool shown = ImGui::BeginPopupEx(popup_id, flags);
+  ImGui::PopStyleVar();
+  if (!shown) return false;
+  combo_stack().push_back({popup_id, width});
+  return true;
+}
+
+bool themed_combo_item(std::string_view label, bool selected) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  const TextStyleSpec body = text_style(TextStyle::Button);
+  ImFont* font = font_for(body.family, body.size);
+  const ImVec2 text = label_size(font, body.size, label);
+  const float width = std::max(ImGui::GetContentRegionAvail().x, text.x + kButtonPadding.x * 2.0f);
+  const ImVec2 size(width, text.y + kButtonPadding.y * 2.0f);
+  const ImGuiID gid = id_of(label);
+  const ImRect bb(window->DC.CursorPos, ImVec2(window->DC.CursorPos.x + size.x, window->DC.CursorPos.y + size.y));
+  ImGui::ItemSize(size);
+  if (!ImGui::ItemAdd(bb, gid)) return false;
+  bool hovered = false, held = false;
+  const bool pressed = ImGui::ButtonBehavior(bb, gid, &hovered, &held, ImGuiButtonFlags_PressedOnRelease);
+  ImDrawList& list = *window->DrawList;
+  const Theme& t = theme();
+  if (selected || hovered) {
+    const Colour fill = selected ? t.selection_fill : t.hovered.fill;
+    list.AddRectFilled(bb.Min, bb.Max, to_imu32(fill), t.inactive.rounding);
+  }
+  const Colour colour = hovered ? t.hovered.foreground.colour
+                                : (selected ? t.selection_stroke.colour : t.inactive.foreground.colour);
+  if (font != nullptr) {
+    list.AddText(font, body.size, ImVec2(bb.Min.x + kButtonPadding.x, bb.Min.y + kButtonPadding.y), to_imu32(colour),
+                 label.data(), label.data() + label.size());
+  }
+  if (pressed) ImGui::CloseCurrentPopup();
+  return pressed;
+}
+
+void end_themed_combo() {
+  if (combo_stack().empty()) return;
+  combo_stack().pop_back();
+  ImGui::EndPopup();
+}
+
+FrameStyle card_frame() {
+  const WidgetVisuals& v = theme().non_interactive;
+  return {with_alpha(v.fill, 0), v.border, v.rounding, ImVec2(8.0f, 8.0f)};
+}
+
+void begin_themed_frame(const FrameStyle& style) {
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  auto frame = std::make_unique<OpenFrame>();
+  frame->style = style;
+  frame->start = ImGui::GetCursorScreenPos();
+  frame->splitter.Split(list, 2);
+  frame->splitter.SetCurrentChannel(list, 1);
+  const ImVec2 start = frame->start;
+  frame_stack().push_back(std::move(frame));
+  ImGui::BeginGroup();
+  ImGui::SetCursorScreenPos(ImVec2(start.x + style.inner_margin.x, start.y + style.inner_margin.y));
+  ImGui::BeginGroup();
+}
+
+void end_themed_frame() {
+  if (frame_stack().empty()) return;
+  std::unique_ptr<OpenFrame> frame = std::move(frame_stack().back());
+  frame_stack().pop_back();
+  ImGui::EndGroup();
+  const ImVec2 inner_max = ImGui::GetItemRectMax();
+  const FrameStyle& style = frame->style;
+  const ImVec2 max(inner_max.x + style.inner_margin.x, inner_max.y + style.inner_margin.y);
+  ImGui::SetCursorScreenPos(max);
+  ImGui::Dummy(ImVec2(0.0f, 0.0f));
+  ImGui::EndGroup();
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  frame->splitter.SetCurrentChannel(list, 0);
+  if (style.fill.a != 0) list->AddRectFilled(frame->start, max, to_imu32(style.fill), style.rounding);
+  if (style.border.width > 0.0f) {
+    list->AddRect(frame->start, max, to_imu32(style.border.colour), style.rounding, 0, style.border.width);
+  }
+  frame->splitter.Merge(list);
+}
+
+bool begin_themed_window(const char* title, bool* open, ImGuiWindowFlags flags) {
+  const Theme& t = theme();
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imvec4(t.window_fill));
+  ImGui::PushStyleColor(ImGuiCol_Border, to_imvec4(t.window_stroke.colour));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, t.window_rounding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, t.window_stroke.width);
+  const bool shown = ImGui::Begin(title, open, flags);
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor(2);
+  return shown;
+}
+
+void end_themed_window() { ImGui::End(); }
+
+}  // namespace korva

@@ -1,0 +1,69 @@
+// The native window and its event loop: GLFW, an OpenGL 3.2 core context and the
+// GUI toolkit's GLFW and OpenGL 3 back ends. The program's own work comes in
+// through the hooks; the runner knows nothing of the application state.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "shell/texture_cache.h"
+#include "shell/window_commands.h"
+
+namespace korva {
+
+struct WindowOptions {
+  std::string title;
+  std::string app_name;  // the window class
+  int width = 0;
+  int height = 0;        // inner size; also the minimum and the maximum
+  bool transparent = true;
+  bool decorated = false;
+  RgbaImage icon;        // empty: no icon
+};
+
+inline constexpr int kWindowWidth = 895;
+inline constexpr int kWindowHeight = 1008;
+
+// The program's window: "KORVA-DB", 895 x 1008 fixed, transparent, undecorated.
+WindowOptions main_window_options(RgbaImage icon);
+
+// The embedded 32 x 32 window icon, decoded; the error is the decoder's text.
+std::variant<RgbaImage, std::string> decode_window_icon();
+
+// Repaint requests for the frame being drawn. Without input the loop waits at most
+// until the earliest request; continuous frames draw the next frame at once.
+void request_repaint_after(double seconds);
+void request_continuous_frames();
+
+struct RepaintRequest {
+  std::optional<double> after;  // the earliest delayed repaint asked for
+  bool continuous = false;
+};
+// Seconds the loop may wait for input before drawing the next frame: the request,
+// never past the longest wait of the loop (so a stop signal is seen in time).
+double event_wait_seconds(const RepaintRequest& request);
+inline constexpr double kLongestEventWait = 0.25;
+
+struct RunnerHooks {
+  // Once, after the window, its GL context and the GUI context exist, before the
+  // first frame.
+  std::function<void(WindowCommands&)> create;
+  // Every frame, between the GUI's new frame and its render.
+  std::function<void(WindowCommands&)> frame;
+  // When the window manager closes the window or the process is told to stop
+  // (SIGTERM, SIGINT, SIGHUP): the pilot's data is saved here before the loop ends.
+  // A close through WindowCommands::close() does not call it.
+  std::function<void()> save_before_exit;
+  // Tests and the screenshot tool: after a frame is rendered, before it is shown.
+  std::function<void(int frame_number)> after_render;
+};
+
+// Opens the window, runs the loop until the window closes and takes the window down.
+// Returns the error when the window or its GL context cannot be made.
+std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks& hooks);
+
+// A GL texture backend (in the runner's context); for the window only.
+TextureBackend& gl_texture_backend();
+
+}  // namespace korva
