@@ -5,6 +5,10 @@
 # executable.
 set(KORVA_PACK_KEY "6b6f7276612d646220706163b2e91f07c4d35a8e21f06b9d47a3c8e5127df4a0"
     CACHE STRING "Data pack key, 64 hex digits")
+# The pilot file's key is the data pack key with this 16-byte piece laid over each
+# of its two halves (XOR), so the pilot file and the pack never share a key.
+set(KORVA_STORE_KEY "acd9a9d1a806a9dc5a57169827f68f38"
+    CACHE STRING "Pilot file key piece, 32 hex digits")
 
 # korva_key_pieces(<name> <hex>) sets <name>_PIECE_A and <name>_PIECE_B to C
 # initialiser lists of two 32-byte pieces whose byte-wise XOR is the key. Piece A
@@ -34,4 +38,23 @@ function(korva_key_pieces name hex)
   string(REPLACE ";" ", " b "${b}")
   set(${name}_PIECE_A "${a}" PARENT_SCOPE)
   set(${name}_PIECE_B "${b}" PARENT_SCOPE)
+endfunction()
+
+# korva_key_bytes(<name> <hex> <count>) sets <name>_BYTES to a C initialiser list of
+# the <count> bytes that <hex> spells (2 * <count> hex digits).
+function(korva_key_bytes name hex count)
+  string(LENGTH "${hex}" len)
+  math(EXPR want "${count} * 2")
+  if(NOT len EQUAL want OR NOT hex MATCHES "^[0-9a-fA-F]+$")
+    message(FATAL_ERROR "${name}: ${want} hex digits expected, got '${hex}'")
+  endif()
+  set(out "")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last})
+    math(EXPR pos "${i} * 2")
+    string(SUBSTRING "${hex}" ${pos} 2 byte)
+    list(APPEND out "0x${byte}")
+  endforeach()
+  string(REPLACE ";" ", " out "${out}")
+  set(${name}_BYTES "${out}" PARENT_SCOPE)
 endfunction()

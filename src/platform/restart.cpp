@@ -1,0 +1,42 @@
+#include "platform/restart.h"
+
+#include <spawn.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+extern char** environ;
+
+namespace korva {
+namespace {
+
+// The path of the running executable, empty when it cannot be found.
+std::string own_executable() {
+  char buffer[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+void start_detached(const std::string& exe) {
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return;
+  // The new process gets standard input, output and error and nothing else of ours.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+  pid_t pid = 0;
+  posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+}  // namespace
+
+void restart_program() {
+  const std::string exe = own_executable();
+  if (!exe.empty()) start_detached(exe);
+  ::_exit(0);
+}
+
+}  // namespace korva

@@ -1,0 +1,59 @@
+#include "store/store_location.h"
+
+#include <string>
+#include <vector>
+
+#include "database/unicode_text.h"
+#include "database/utf8.h"
+#include "platform/app_data_folder.h"
+#include "store/store_files.h"
+
+namespace korva {
+
+DataFolder find_data_folder() {
+  DataFolder folder;
+  if (auto roaming = roaming_app_data_folder()) {
+    folder.dir = *roaming / kDataFolderName;
+    folder.found = true;
+  } else {
+    folder.dir = std::filesystem::path(".") / kDataFolderName;
+  }
+  create_private_folders(folder.dir);
+  return folder;
+}
+
+std::filesystem::path app_data_dir() { return find_data_folder().dir; }
+
+std::filesystem::path default_pilot_store_path() { return app_data_dir() / kPilotFileName; }
+
+std::filesystem::path store_location_path() { return app_data_dir() / kLocationFileName; }
+
+std::filesystem::path pilot_store_path() {
+  const auto dir = app_data_dir();
+  std::vector<std::uint8_t> bytes;
+  if (read_whole_file(dir / kLocationFileName, bytes) == FileRead::Ok) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (is_valid_utf8(text)) {
+      const std::filesystem::path chosen(std::string(trim(text)));
+      if (chosen.is_absolute()) return chosen;
+    }
+  }
+  return dir / kPilotFileName;
+}
+
+std::filesystem::path temp_store_path(const std::filesystem::path& pilot_path) {
+  auto temp = pilot_path;
+  temp.replace_extension("korva.tmp");
+  return temp;
+}
+
+bool set_pilot_store_location(const std::filesystem::path& path) {
+  const std::string text = utf8_lossy(path.native());
+  const auto target = store_location_path();
+  auto temp = target;
+  temp += ".tmp";
+  return write_file_atomically(target, temp,
+                               std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace korva

@@ -1,0 +1,86 @@
+// The pilot's record: everything the program keeps about and for the pilot from one
+// run to the next, with its companion records and value types.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/hash_map.h"
+
+namespace korva {
+
+// The imported pilot, as the game's web API describes it.
+struct CharProfile {
+  std::uint64_t id = 0;
+  std::string name;
+  std::string birthday;
+  std::uint32_t race_id = 0;
+  std::uint32_t bloodline_id = 0;
+  std::uint64_t corporation_id = 0;
+  std::string corp_name;
+  std::string start_corp;
+  std::string start_corp_desc;
+  std::uint64_t start_corp_faction = 0;
+  std::string bio;                      // in the game's markup
+  std::vector<std::uint8_t> portrait;   // PNG or JPEG bytes as fetched, or empty
+
+  bool operator==(const CharProfile&) const = default;
+};
+
+struct JournalEntry {
+  std::string kind;  // "Bio" for the entry made from an imported biography
+  std::string title;
+  std::string body;
+  bool confirmed = false;
+  std::string stamp;
+
+  bool operator==(const JournalEntry&) const = default;
+};
+
+// One system's counts from one kills sweep.
+struct KillCounts {
+  std::uint32_t npc_kills = 0;
+  std::uint32_t ship_kills = 0;
+  std::uint32_t pod_kills = 0;
+
+  bool operator==(const KillCounts&) const = default;
+};
+
+// Running mean of ship plus pod kills over the sweeps that reported a system.
+struct KillAverage {
+  double mean = 0.0;
+  std::uint32_t samples = 0;
+
+  bool operator==(const KillAverage&) const = default;
+};
+
+// One hourly map feed: id -> value.
+using FeedMap = HashMap<std::uint64_t, std::uint64_t>;
+using NoteMap = HashMap<std::string, std::string>;
+using PriceMap = HashMap<std::uint64_t, double>;
+using FeedMaps = HashMap<std::string, FeedMap>;
+using KillCountsMap = HashMap<std::uint64_t, KillCounts>;
+using KillAverageMap = HashMap<std::uint64_t, KillAverage>;
+
+struct Store {
+  std::optional<CharProfile> character;
+  std::vector<JournalEntry> journal;
+  NoteMap notes;             // mission id, or mission id + "#" + pocket position
+  std::string last_mission;  // id of the mission last selected
+  std::string location;      // system name last announced in Local
+  PriceMap prices;           // type id -> lowest sell price at the chosen hub
+  FeedMaps feeds;            // feed name -> the feed's last result
+  KillCountsMap kills_now;
+  KillCountsMap kills_prev;
+  KillAverageMap kills_avg;
+  std::uint64_t market = 0;  // row of trade_hub_table; readers take > 4 as 4
+  bool log_read = false;
+  std::string log_dir;
+};
+
+// Equal records: the same fields and the same map entries, whatever the maps'
+// visiting order. (Maps with different hash keys cannot be compared with ==.)
+bool same_store(const Store& a, const Store& b);
+
+}  // namespace korva
