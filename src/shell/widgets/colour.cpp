@@ -22,4 +22,12 @@ ImVec4 to_imvec4(Colour c) {
                 static_cast<float>(c.a) / 255.0f);
 }
 
+Colour from_imvec4(const ImVec4& c) {
+  auto channel = [](float v) {
+    const float clamped = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+    return static_cast<std::uint8_t>(clamped * 255.0f + 0.5f);
+  };
+  return Colour{channel(c.x), channel(c.y), channel(c.z), channel(c.w)};
+}
+
 }  // namespace korva

@@ -25,5 +25,7 @@ constexpr Colour with_alpha(Colour c, std::uint8_t a) { return Colour{c.r, c.g, 
 
 ImU32 to_imu32(Colour c);
 ImVec4 to_imvec4(Colour c);
+// A GUI colour (straight alpha, 0 ... 1 per channel), rounded to 8 bits.
+Colour from_imvec4(const ImVec4& c);
 
 }  // namespace korva

@@ -1,0 +1,15 @@
+#include "shell/widgets/response.h"
+
+namespace korva {
+
+Response item_response() { return item_response(ImGui::GetItemID()); }
+
+Response item_response(ImGuiID id) {
+  Response r;
+  r.id = id;
+  r.hovered = ImGui::IsItemHovered();
+  r.rect = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  return r;
+}
+
+}  // namespace korva

@@ -1,0 +1,132 @@
+#include "shell/widgets/rich_text_paint.h"
+
+#include <algorithm>
+
+#include "shell/widgets/text_scan.h"
+#include "shell/widgets/widget_probe.h"
+
+namespace korva {
+
+ImFont* run_font(FontFamily family, float size) {
+  if (ImFont* font = font_for(family, size)) return font;
+  return ImGui::GetFont();
+}
+
+namespace {
+
+ImWchar gui_char(char32_t c) {
+  return c <= IM_UNICODE_CODEPOINT_MAX ? static_cast<ImWchar>(c) : static_cast<ImWchar>(IM_UNICODE_CODEPOINT_INVALID);
+}
+
+std::uint32_t glyph_byte_end(const TextLayout& layout, const LaidGlyph& g) {
+  std::size_t i = g.byte;
+  next_scalar(layout.text, i);
+  return static_cast<std::uint32_t>(i);
+}
+
+// Records each run's piece of every painted row.
+void record_row(WidgetProbe& probe, ImVec2 origin, const TextLayout& layout, const LaidRow& row) {
+  std::uint32_t i = row.glyph_begin;
+  while (i < row.glyph_end) {
+    const std::uint32_t run = layout.glyphs[i].run;
+    std::uint32_t j = i;
+    while (j < row.glyph_end && layout.glyphs[j].run == run) ++j;
+    const LaidGlyph& first = layout.glyphs[i];
+    const LaidGlyph& last = layout.glyphs[j - 1];
+    const std::uint32_t end = glyph_byte_end(layout, last);
+    const ImVec2 min(origin.x + first.x, origin.y + layout.glyph_top(row, first));
+    const ImVec2 max(origin.x + last.x + last.advance, origin.y + row.top + row.height);
+    probe.texts.push_back(ProbeText{layout.text.substr(first.byte, end - first.byte), layout.styles[run], ImRect(min, max)});
+    i = j;
+  }
+}
+
+void shear_since(ImDrawList& list, int first_vertex, float baseline) {
+  for (int v = first_vertex; v < list.VtxBuffer.Size; ++v) {
+    ImDrawVert& vert = list.VtxBuffer[v];
+    vert.pos.x += (baseline - vert.pos.y) * kItalicSlant;
+  }
+}
+
+}  // namespace
+
+void GuiTextMeasure::select(const RunStyle& style) {
+  font_ = run_font(style.family, style.size);
+  size_ = style.size;
+  scale_ = font_ && font_->FontSize > 0 ? style.size / font_->FontSize : 1.0f;
+}
+
+float GuiTextMeasure::advance(char32_t c) const {
+  return font_ ? font_->GetCharAdvance(gui_char(c)) * scale_ : 0.0f;
+}
+
+TextLayout layout_gui_text(const RichText& text, float wrap_width) {
+  GuiTextMeasure measure;
+  return layout_rich_text(text, wrap_width, measure);
+}
+
+void paint_text_layout(ImDrawList& list, ImVec2 origin, const TextLayout& layout) {
+  if (layout.glyphs.empty()) return;
+  std::vector<ImFont*> fonts(layout.styles.size(), nullptr);
+  auto font_of = [&](std::uint32_t run) {
+    if (!fonts[run]) fonts[run] = run_font(layout.styles[run].family, layout.styles[run].size);
+    return fonts[run];
+  };
+  ImFont* first_font = font_of(layout.glyphs.front().run);
+  if (!first_font || !first_font->ContainerAtlas) return;
+  list.PushTextureID(first_font->ContainerAtlas->TexID);
+
+  const ImVec4 clip = list._ClipRectStack.Size > 0 ? list._ClipRectStack.back() : ImVec4(-1e30f, -1e30f, 1e30f, 1e30f);
+  WidgetProbe* probe = active_probe();
+  auto row_it = std::upper_bound(layout.rows.begin(), layout.rows.end(), clip.y - origin.y,
+                                 [](float y, const LaidRow& row) { return y < row.top + row.height; });
+  for (; row_it != layout.rows.end() && origin.y + row_it->top < clip.w; ++row_it) {
+    const LaidRow& row = *row_it;
+    if (probe) record_row(*probe, origin, layout, row);
+    const float bottom = origin.y + row.top + row.height;
+    for (std::uint32_t i = row.glyph_begin; i < row.glyph_end; ++i) {
+      const LaidGlyph& g = layout.glyphs[i];
+      if (is_white_space(g.c)) continue;
+      const RunStyle& style = layout.styles[g.run];
+      ImFont* font = font_of(g.run);
+      const ImVec2 pos(origin.x + g.x, origin.y + layout.glyph_top(row, g));
+      if (pos.x > clip.z || pos.x + g.advance < clip.x - style.size) continue;
+      const int first_vertex = list.VtxBuffer.Size;
+      font->RenderChar(&list, style.size, pos, to_imu32(style.colour), gui_char(g.c));
+      if (style.italic) shear_since(list, first_vertex, pos.y + font->Ascent * style.size / font->FontSize);
+    }
+    // Underlines: one line per stretch of an underlined run.
+    std::uint32_t i = row.glyph_begin;
+    while (i < row.glyph_end) {
+      const std::uint32_t run = layout.glyphs[i].run;
+      std::uint32_t j = i;
+      while (j < row.glyph_end && layout.glyphs[j].run == run) ++j;
+      const RunStyle& style = layout.styles[run];
+      if (style.underline) {
+        const float y = bottom - 0.5f;
+        list.AddLine(ImVec2(origin.x + layout.glyphs[i].x, y),
+                     ImVec2(origin.x + layout.glyphs[j - 1].x + layout.glyphs[j - 1].advance, y), to_imu32(style.colour),
+                     1.0f);
+      }
+      i = j;
+    }
+  }
+  list.PopTextureID();
+}
+
+Response add_text_layout(const TextLayout& layout) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return {};
+  const ImVec2 pos = window->DC.CursorPos;
+  const ImRect bb(pos, ImVec2(pos.x + layout.size.x, pos.y + layout.size.y));
+  ImGui::ItemSize(layout.size);
+  if (!ImGui::ItemAdd(bb, 0)) return {};
+  paint_text_layout(*window->DrawList, pos, layout);
+  return item_response();
+}
+
+Response show_rich_label(const RichText& text) { return show_rich_label(text, ImGui::GetContentRegionAvail().x); }
+
+Response show_rich_label(const RichText& text, float wrap_width) { return add_text_layout(layout_gui_text(text, wrap_width)); }
+
+}  // namespace korva

@@ -1,0 +1,29 @@
+// The program's hover card: shown while its widget is hovered, near the pointer and
+// inside tooltip_bounds, in the GUI's tooltip layer, taking no pointer input.
+#pragma once
+#include <functional>
+
+#include <imgui.h>
+
+#include "shell/widgets/response.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/tooltip_placement.h"
+
+namespace korva {
+
+inline constexpr Colour kTipFill = rgb(10, 16, 12);
+inline constexpr Colour kTipBorder = rgb(80, 190, 105);
+inline constexpr float kTipBorderWidth = 1.0f;
+
+// The card's GUI id: the widget's id combined with "__tip".
+ImGuiID tooltip_id(ImGuiID widget_id);
+
+// Shows `text` (wrapped at the card's width, cut at its height) while the widget is
+// hovered and the pointer position is known. Returns the response unchanged.
+Response show_tooltip(const Response& response, StyledText text);
+
+// The same card with a drawn body: `body` is called inside the card with the width
+// it may use; what it draws is cut at the card's maximum height.
+Response show_tooltip_body(const Response& response, const std::function<void(float width)>& body);
+
+}  // namespace korva

@@ -1,0 +1,37 @@
+#include "shell/widgets/widget_probe.h"
+
+namespace korva {
+namespace {
+thread_local WidgetProbe* current_probe = nullptr;
+}
+
+void WidgetProbe::clear() {
+  images.clear();
+  cards.clear();
+  texts.clear();
+}
+
+std::string WidgetProbe::all_text() const {
+  std::string out;
+  for (const ProbeText& t : texts) out += t.text;
+  return out;
+}
+
+const ProbeText* WidgetProbe::find_text(std::string_view text) const {
+  for (const ProbeText& t : texts)
+    if (t.text == text) return &t;
+  return nullptr;
+}
+
+const ProbeImage* WidgetProbe::find_image(std::string_view path) const {
+  for (const ProbeImage& i : images)
+    if (i.path == path) return &i;
+  return nullptr;
+}
+
+WidgetProbe* active_probe() { return current_probe; }
+
+ProbeRecording::ProbeRecording() : outer_(current_probe) { current_probe = &probe_; }
+ProbeRecording::~ProbeRecording() { current_probe = outer_; }
+
+}  // namespace korva

@@ -1,0 +1,62 @@
+// A recording of what the widgets drew, for headless tests of the views: images
+// (asset path and rectangle), hover cards (GUI id, text, rectangle) and texts (each
+// run with its style and rectangle). Nothing is recorded unless a ProbeRecording is
+// alive on the thread.
+#pragma once
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "shell/widgets/rich_text.h"
+
+namespace korva {
+
+struct ProbeImage {
+  std::string path;  // the asset path ("factions/ore.png")
+  ImRect rect;
+};
+
+struct ProbeCard {
+  ImGuiID id = 0;
+  std::string text;  // empty for a card with a drawn body
+  ImRect rect;
+};
+
+struct ProbeText {
+  std::string text;
+  RunStyle style;
+  ImRect rect;
+};
+
+struct WidgetProbe {
+  std::vector<ProbeImage> images;
+  std::vector<ProbeCard> cards;
+  std::vector<ProbeText> texts;
+
+  void clear();
+  // The recorded texts joined in drawing order (handy for "does it show X").
+  std::string all_text() const;
+  const ProbeText* find_text(std::string_view text) const;
+  const ProbeImage* find_image(std::string_view path) const;
+};
+
+// The probe being recorded into on this thread, or null.
+WidgetProbe* active_probe();
+
+// Records into a fresh probe while it lives; nests by shadowing the outer one.
+class ProbeRecording {
+ public:
+  ProbeRecording();
+  ~ProbeRecording();
+  ProbeRecording(const ProbeRecording&) = delete;
+  ProbeRecording& operator=(const ProbeRecording&) = delete;
+  WidgetProbe& probe() { return probe_; }
+
+ private:
+  WidgetProbe probe_;
+  WidgetProbe* outer_;
+};
+
+}  // namespace korva
