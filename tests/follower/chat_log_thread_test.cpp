@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "feeds/chat_log_follower.h"
+#include "follower/log_files.h"
+#include "platform/file_watcher.h"
+#include "support/paths.h"
+
+namespace korva {
+namespace {
+
+using namespace std::chrono_literals;
+using test::append_bytes;
+using test::marker_line;
+using test::next_name;
+using test::utf16le;
+using test::write_bytes;
+
+// Short pauses for the cases without a working watch, so those tests need no long waits.
+constexpr ChatLogTimings kQuickPolling{15000ms, 20ms};
+
+bool closes_within(Receiver<SystemNameUpdate>& rx, std::chrono::steady_clock::duration limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  SystemNameUpdate update;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (rx.try_recv(update) == PollState::Closed) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+TEST(FolderWatch, ReportsABurstAsOneChangeAndNoticesTheFolderGoing) {
+  test::TempDir dir;
+  const auto folder = dir.path() / "logs";
+  StopSignal stop;
+  FolderWatch watch;
+  EXPECT_FALSE(watch.watch(folder)) << "a missing folder cannot be watched";
+  EXPECT_FALSE(watch.watching());
+  EXPECT_EQ(watch.wait(10ms, stop), WatchWait::TimedOut);
+
+  std::filesystem::create_directory(folder);
+  ASSERT_TRUE(watch.watch(folder));
+  EXPECT_EQ(watch.wait(10ms, stop), WatchWait::TimedOut);
+  for (int i = 0; i < 50; ++i) write_bytes(folder / ("Local_" + std::to_string(i) + ".txt"), "ab");
+  EXPECT_EQ(watch.wait(5s, stop), WatchWait::Changed);
+  EXPECT_EQ(watch.wait(10ms, stop), WatchWait::TimedOut) << "the whole burst was taken at once";
+
+  std::filesystem::create_directory(folder / "sub");
+  EXPECT_EQ(watch.wait(5s, stop), WatchWait::Changed);
+  write_bytes(folder / "sub" / "deep.txt", "x");
+  EXPECT_EQ(watch.wait(10ms, stop), WatchWait::TimedOut) << "subfolders are not watched";
+
+  std::filesystem::remove_all(folder);
+  WatchWait seen = watch.wait(5s, stop);
+  if (seen == WatchWait::Changed) seen = watch.wait(5s, stop);
+  EXPECT_EQ(seen, WatchWait::Lost);
+  EXPECT_FALSE(watch.watching());
+}
+
+TEST(FolderWatch, AStopEndsAWaitAtOnce) {
+  test::TempDir dir;
+  StopSignal stop;
+  FolderWatch watch;
+  ASSERT_TRUE(watch.watch(dir.path()));
+  const auto started = std::chrono::steady_clock::now();
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(20ms);
+    stop.raise();
+  });
+  EXPECT_EQ(watch.wait(60s, stop), WatchWait::Stopped);
+  stopper.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  EXPECT_TRUE(stop.raised());
+  FolderWatch unwatched;
+  EXPECT_EQ(unwatched.wait(60s, stop), WatchWait::Stopped) << "a raised stop stays raised";
+}
+
+TEST(ChatLogFollower, ReportsAtStartAndOnEveryAppendedJumpUntilStopped) {
+  test::TempDir dir;
+  const auto log = dir.path() / "Local_20260101_101010_1.txt";
+  write_bytes(log, utf16le(marker_line(u"Jita"), true));
+  ChatLogFollower follower = start_chat_log_follower(dir.path().string());
+  EXPECT_EQ(follower.folder, dir.path().string());
+  EXPECT_EQ(next_name(follower.updates), "Jita");
+
+  // With the real 15-second wait these arrive only through the folder watch.
+  append_bytes(log, utf16le(marker_line(u"Jita") + u"Channel changed to Local : Pere"));
+  append_bytes(log, utf16le(u"grine\r\n"));
+  EXPECT_EQ(next_name(follower.updates), "Peregrine");
+  append_bytes(log, utf16le(marker_line(u"Amarr")));
+  EXPECT_EQ(next_name(follower.updates), "Amarr");
+
+  follower.stop->raise();
+  EXPECT_TRUE(closes_within(follower.updates, 5s)) << "the stop ends the follower's wait";
+
+  // A new follower starts with an empty cursor and reports the same system again.
+  ChatLogFollower again = start_chat_log_follower(dir.path().string());
+  EXPECT_EQ(next_name(again.updates), "Amarr");
+  std::shared_ptr<StopSignal> stop = again.stop;
+  stop_chat_log_follower(again);
+  EXPECT_TRUE(stop->raised());
+  EXPECT_EQ(again.stop, nullptr);
+  SystemNameUpdate update;
+  EXPECT_EQ(again.updates.try_recv(update), PollState::Closed);
+}
+
+TEST(ChatLogFollower, PollsAFolderThatCannotBeWatchedUntilItAppears) {
+  test::TempDir dir;
+  const auto folder = dir.path() / "Chatlogs";
+  ChatLogFollower follower = start_chat_log_follower(folder.string(), kQuickPolling);
+  std::filesystem::create_directory(folder);
+  write_bytes(folder / "Local_1.txt", utf16le(marker_line(u"Rens"), true));
+  EXPECT_EQ(next_name(follower.updates), "Rens");
+  append_bytes(folder / "Local_1.txt", utf16le(marker_line(u"Hek")));
+  EXPECT_EQ(next_name(follower.updates), "Hek");
+  follower.stop->raise();
+  EXPECT_TRUE(closes_within(follower.updates, 5s));
+}
+
+TEST(ChatLogFollower, KeepsFollowingWhenTheWatchedFolderIsReplaced) {
+  test::TempDir dir;
+  const auto folder = dir.path() / "Chatlogs";
+  std::filesystem::create_directory(folder);
+  write_bytes(folder / "Local_1.txt", utf16le(marker_line(u"Jita"), true));
+  ChatLogFollower follower = start_chat_log_follower(folder.string(), kQuickPolling);
+  ASSERT_EQ(next_name(follower.updates), "Jita");
+
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  write_bytes(folder / "Local_2.txt", utf16le(marker_line(u"Dodixie"), true));
+  EXPECT_EQ(next_name(follower.updates), "Dodixie");
+  append_bytes(folder / "Local_2.txt", utf16le(marker_line(u"Amarr")));
+  EXPECT_EQ(next_name(follower.updates), "Amarr");
+  follower.stop->raise();
+  EXPECT_TRUE(closes_within(follower.updates, 5s));
+}
+
+}  // namespace
+}  // namespace korva

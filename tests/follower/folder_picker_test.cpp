@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "feeds/chat_log_folders.h"
+#include "follower/log_files.h"
+#include "platform/process.h"
+#include "platform/user_folders.h"
+#include "support/paths.h"
+
+namespace korva {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ScopedEnv;
+using test::write_bytes;
+using test::write_script;
+
+std::vector<std::string> lines_of(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A script that records its arguments, one a line, and prints `output`.
+std::string recording_script(const std::filesystem::path& record, std::string_view output, int exit_code = 0) {
+  std::ostringstream s;
+  s << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record.string() << "'\n"
+    << "printf '%s' '" << output << "'\nexit " << exit_code << "\n";
+  return s.str();
+}
+
+TEST(Process, PassesArgumentsAsTheyStandAndCapturesStandardOutput) {
+  test::TempDir dir;
+  const auto script = dir.path() / "echo-args";
+  write_script(script, "printf '[%s]' \"$@\"\necho noise >&2\nexit 3\n");
+  const std::vector<std::string> args = {"two words", "$(touch pwned)", "; rm -rf /", "*", ""};
+  std::optional<ProgramOutput> out = run_program(script, args);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->standard_output, "[two words][$(touch pwned)][; rm -rf /][*][]");
+  EXPECT_EQ(out->exit_code, 3);
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+
+  EXPECT_FALSE(run_program(dir.path() / "missing", {}));
+  write_bytes(dir.path() / "not-executable", "#!/bin/sh\n");
+  EXPECT_FALSE(run_program(dir.path() / "not-executable", {}));
+
+  const auto big = dir.path() / "big";
+  write_script(big, "i=0; while [ $i -lt 300 ]; do printf '%0100d' 0; i=$((i+1)); done\n");
+  out = run_program(big, {}, 1000);
+  ASSERT_TRUE(out) << "output past the limit is read and dropped, not left blocking the child";
+  EXPECT_EQ(out->standard_output.size(), 1000u);
+  EXPECT_EQ(out->exit_code, 0);
+}
+
+TEST(Process, FindsProgramsOnPathAndLaunchesWithoutWaiting) {
+  test::TempDir dir;
+  const auto first = dir.path() / "first";
+  const auto second = dir.path() / "second";
+  std::filesystem::create_directories(first);
+  std::filesystem::create_directories(second);
+  write_bytes(first / "tool", "not executable");
+  write_script(second / "tool", ": > \"$1\"\n");
+  ScopedEnv path("PATH", "::" + first.string() + ":" + second.string());
+  EXPECT_EQ(find_program("tool"), second / "tool");
+  EXPECT_EQ(find_program(second.string() + "/tool"), second / "tool");
+  EXPECT_FALSE(find_program("absent"));
+  EXPECT_FALSE(find_program(""));
+
+  const auto touched = dir.path() / "touched";
+  ASSERT_TRUE(launch_program(second / "tool", {touched.string()}));
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!std::filesystem::exists(touched) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(std::filesystem::exists(touched));
+  EXPECT_FALSE(launch_program(dir.path() / "missing", {}));
+}
+
+TEST(FolderPicker, TakesTheChooserAnswer) {
+  test::TempDir dir;
+  const auto bin = dir.path() / "bin";
+  std::filesystem::create_directories(bin);
+  const auto chosen = dir.path() / "Chat logs";
+  std::filesystem::create_directories(chosen);
+  write_bytes(chosen / "Local_1.txt", "x");
+  const auto record = dir.path() / "arguments";
+  ScopedEnv path("PATH", bin.string());
+
+  struct Case {
+    const char* what;
+    const char* zenity;   // script body, or null for no zenity
+    const char* kdialog;  // script body, or null for no kdialog
+    std::optional<std::filesystem::path> expected;
+  };
+  const std::string folder_out = recording_script(record, chosen.string() + "  \n");
+  const std::string file_out = recording_script(record, (chosen / "Local_1.txt").string() + "\n");
+  const std::string cancel = recording_script(record, "", 1);
+  const std::string other = recording_script(record, "/elsewhere\n");
+  const std::vector<Case> cases = {
+      {"a chosen folder", folder_out.c_str(), nullptr, chosen},
+      {"a chosen file gives its folder", file_out.c_str(), nullptr, chosen},
+      {"cancelled", cancel.c_str(), other.c_str(), std::nullopt},
+      {"kdialog when zenity is missing", nullptr, folder_out.c_str(), chosen},
+      {"zenity first", folder_out.c_str(), other.c_str(), chosen},
+      {"no chooser at all", nullptr, nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(bin / "zenity");
+    std::filesystem::remove(bin / "kdialog");
+    std::filesystem::remove(record);
+    if (c.zenity) write_script(bin / "zenity", c.zenity);
+    if (c.kdialog) write_script(bin / "kdialog", c.kdialog);
+    EXPECT_EQ(browse_for_folder(), c.expected);
+    if (c.zenity) {
+      EXPECT_EQ(lines_of(record),
+                (std::vector<std::string>{"--file-selection", "--directory", "--title=Choose a folder"}));
+    } else if (c.kdialog) {
+      EXPECT_EQ(lines_of(record), (std::vector<std::string>{"--title", "Choose a folder", "--getexistingdirectory"}));
+    }
+  }
+}
+
+TEST(FolderPicker, ReadsThePrintedText) {
+  test::TempDir dir;
+  write_bytes(dir.path() / "pilot.korva", "x");
+  const std::vector<std::pair<std::string, std::optional<std::filesystem::path>>> cases = {
+      {"/home/pilot/Chatlogs\n", "/home/pilot/Chatlogs"},
+      {"  /home/pilot/EVE logs \r\n", "/home/pilot/EVE logs"},
+      {"/not/there/file.txt\n", "/not/there/file.txt"},
+      {(dir.path() / "pilot.korva").string() + "\n", dir.path()},
+      {"/home/\xFFpilot\n", "/home/\xEF\xBF\xBDpilot"},
+      {"", std::nullopt},
+      {" \n\t\n", std::nullopt},
+  };
+  for (const auto& [printed, expected] : cases) EXPECT_EQ(folder_from_chooser_output(printed), expected) << printed;
+}
+
+TEST(ChatLogFolders, FollowTheDocumentsAndHomeFolders) {
+  test::TempDir dir;
+  const auto home = dir.path() / "home";
+  const auto config = dir.path() / "config";
+  const auto bin = dir.path() / "bin";
+  std::filesystem::create_directories(config);
+  std::filesystem::create_directories(bin);
+  ScopedEnv home_env("HOME", home.string());
+  ScopedEnv config_env("XDG_CONFIG_HOME", config.string());
+  ScopedEnv path("PATH", bin.string());
+  const std::filesystem::path tail = std::filesystem::path("EVE") / "logs" / "Chatlogs";
+  const auto in_home = home / "Documents" / tail;
+  const auto in_onedrive = home / "OneDrive" / "Documents" / tail;
+
+  // Neither tool nor settings file: the Documents folder is ~/Documents.
+  EXPECT_EQ(chat_log_folder_candidates(), (std::vector<std::filesystem::path>{in_home, in_home, in_onedrive}));
+
+  write_bytes(config / "user-dirs.dirs", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  EXPECT_EQ(chat_log_folder_candidates(),
+            (std::vector<std::filesystem::path>{home / "Dokumente" / tail, in_home, in_onedrive}));
+
+  write_script(bin / "xdg-user-dir", "[ \"$1\" = DOCUMENTS ] && echo /srv/papers\n");
+  EXPECT_EQ(chat_log_folder_candidates(),
+            (std::vector<std::filesystem::path>{std::filesystem::path("/srv/papers") / tail, in_home, in_onedrive}));
+
+  write_script(bin / "xdg-user-dir", "echo relative/path\n");
+  EXPECT_EQ(documents_folder(), home / "Dokumente") << "a relative answer is not taken";
+}
+
+TEST(ChatLogFolders, ReadTheUserDirsSettings) {
+  const std::filesystem::path home = "/home/pilot";
+  const std::vector<std::pair<std::string, std::optional<std::filesystem::path>>> cases = {
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", home / "Documents"},
+      {"  XDG_DOCUMENTS_DIR=\"$HOME\"", home},
+      {"XDG_DOCUMENTS_DIR=\"/data/My \\\"Docs\\\"\"\n", "/data/My \"Docs\""},
+      {"XDG_DOCUMENTS_DIR=\"/a\"\nXDG_DOCUMENTS_DIR=\"/b\"\n", "/b"},
+      {"XDG_DOCUMENTS_DIR=\"relative\"\n", std::nullopt},
+      {"XDG_DOCUMENTS_DIR=\"$HOMEX/a\"\n", std::nullopt},
+      {"XDG_DOCUMENTS_DIR=/unquoted\n", std::nullopt},
+      {"XDG_DOCUMENTS_DIRX=\"/a\"\n# XDG_DOCUMENTS_DIR=\"/b\"\n", std::nullopt},
+      {"XDG_DOCUMENTS_DIR=\"/unterminated\n", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(user_dir_from_config(text, "XDG_DOCUMENTS_DIR", home), expected) << text;
+}
+
+}  // namespace
+}  // namespace korva
