@@ -8,6 +8,7 @@ Response item_response(ImGuiID id) {
   Response r;
   r.id = id;
   r.hovered = ImGui::IsItemHovered();
+  r.clicked = r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
   r.rect = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   return r;
 }

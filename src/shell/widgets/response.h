@@ -9,6 +9,7 @@ namespace korva {
 struct Response {
   ImGuiID id = 0;
   bool hovered = false;
+  bool clicked = false;  // primary button pressed over it this frame
   ImRect rect;
 };
 

@@ -96,19 +96,28 @@ Response show_tooltip_body(const Response& response, const std::function<void(fl
   char name[32];
   card_window_name(id, name);
 
-  // The body's size is known only once drawn: the card is placed with the size it
-  // had in the previous frame (the GUI hides a new auto-sized window for its first
-  // frame, so it never shows misplaced).
+  // The body's size is known only once drawn: the card takes the size of what its
+  // body drew in the frame before. A card drawn for the first time sizes itself
+  // (the GUI keeps a new auto-sized window hidden for that frame).
+  const ImGuiWindow* previous = ImGui::FindWindowByName(name);
   ImVec2 size(0, 0);
-  if (const ImGuiWindow* previous = ImGui::FindWindowByName(name)) size = previous->SizeFull;
+  if (previous) {
+    const ImVec2 body(previous->DC.CursorMaxPos.x - previous->DC.CursorStartPos.x,
+                      previous->DC.CursorMaxPos.y - previous->DC.CursorStartPos.y);
+    size = tooltip_card_size(placement, body);
+  }
   const ImRect rect = tooltip_rect(placement, size, bounds);
   record_card(id, std::string(), rect);
 
   CardFrame frame;
   const float body_width = placement.max_width - 2 * kTipMargin;
   ImGui::SetNextWindowPos(rect.Min, ImGuiCond_Always);
-  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(placement.max_width, placement.max_height + 2 * kTipMargin));
-  if (ImGui::Begin(name, nullptr, kCardFlags | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (previous) {
+    ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+  } else {
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(placement.max_width, placement.max_height + 2 * kTipMargin));
+  }
+  if (ImGui::Begin(name, nullptr, kCardFlags | (previous ? 0 : ImGuiWindowFlags_AlwaysAutoResize))) {
     const ImVec2 body_min = ImGui::GetCursorScreenPos();
     ImGui::PushClipRect(body_min, ImVec2(body_min.x + body_width, body_min.y + placement.max_height), true);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + body_width);

@@ -1,0 +1,94 @@
+#include "shell/widgets/pack_images.h"
+
+#include <algorithm>
+
+#include "shell/pack/data_pack.h"
+#include "shell/texture_cache.h"
+#include "shell/theme.h"
+#include "shell/widgets/text_format.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/themed.h"
+#include "shell/widgets/tooltip.h"
+#include "shell/widgets/widget_probe.h"
+
+namespace korva {
+namespace {
+
+constexpr Colour kTileFill = rgb(20, 20, 20);
+constexpr Colour kTileSlotFill = rgb(12, 12, 12);
+constexpr float kTileMargin = 6.0f;
+constexpr float kTileRounding = 4.0f;
+constexpr float kTileSlotHeight = 54.0f;
+constexpr float kTileSlotInset = 5.0f;
+constexpr float kTileSlotRounding = 3.0f;
+
+}  // namespace
+
+PackImage pack_image(std::string_view asset_path, float size) { return PackImage{std::string(asset_path), size}; }
+
+ImVec2 fit_image_size(float width, float height, float size) {
+  if (!(width > 0) || !(height > 0)) return ImVec2(size, size);
+  const float scale = size / std::max(width, height);
+  return ImVec2(width * scale, height * scale);
+}
+
+Response show_pack_image(const PackImage& image) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return {};
+  const Texture& texture = pack_texture(image.path);
+  const ImVec2 size = fit_image_size(texture.width, texture.height, image.size);
+  const ImGuiID id = ImGui::GetID(image.path.data(), image.path.data() + image.path.size());
+  const ImVec2 pos = window->DC.CursorPos;
+  const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
+  ImGui::ItemSize(size);
+  if (!ImGui::ItemAdd(bb, id)) return Response{id, false, false, bb};
+  paint_texture(*window->DrawList, texture, bb.Min, bb.Max, image.tint);
+  if (WidgetProbe* probe = active_probe()) probe->images.push_back(ProbeImage{image.path, bb});
+  return item_response(id);
+}
+
+std::string faction_icon_path(std::string_view faction) { return "factions/" + slugify_faction(faction) + ".png"; }
+
+Response show_faction_icon(std::string_view faction, float size, const TextMap& texts) {
+  const Response icon = show_pack_image(pack_image(faction_icon_path(faction), size));
+  const auto entry = texts.find(faction);
+  const std::string_view text = entry != texts.end() ? std::string_view(entry->second) : std::string_view();
+  return show_tooltip_body(icon, [&](float width) {
+    const float wrap = std::min(width, kFactionCardWidth);
+    ImGui::PushStyleColor(ImGuiCol_Text, to_imvec4(kTipTextColour));
+    StyledText name;
+    name.text = std::string(faction);
+    name.colour = theme().strong_text;
+    show_label(name, wrap);
+    if (!text.empty()) show_label(tip_text_owned(split_sentences(text)), wrap);
+    ImGui::PopStyleColor();
+  });
+}
+
+std::string type_icon_path(const TypeMap& types, std::uint64_t type_id, const AssetQuery& is_packed) {
+  std::string own = "types/" + std::to_string(type_id) + ".png";
+  if (is_packed(own)) return own;
+  const auto entry = types.find(type_id);
+  if (entry != types.end() && entry->second.g != 0) {
+    std::string group = "types/group_" + std::to_string(entry->second.g) + ".png";
+    if (is_packed(group)) return group;
+  }
+  return own;
+}
+
+std::string type_icon_path(const TypeMap& types, std::uint64_t type_id) {
+  return type_icon_path(types, type_id, [](std::string_view path) { return pack_has_asset(path); });
+}
+
+void draw_empty_tile() {
+  begin_themed_frame(FrameStyle{kTileFill, Stroke{0.0f, kTileFill}, kTileRounding, ImVec2(kTileMargin, kTileMargin)});
+  const ImVec2 min = ImGui::GetCursorScreenPos();
+  const float width = std::max(ImGui::GetContentRegionAvail().x - kTileMargin, 0.0f);  // the right margin stays free
+  ImGui::Dummy(ImVec2(width, kTileSlotHeight));
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(min.x + kTileSlotInset, min.y + kTileSlotInset),
+                                            ImVec2(min.x + width - kTileSlotInset, min.y + kTileSlotHeight - kTileSlotInset),
+                                            to_imu32(kTileSlotFill), kTileSlotRounding);
+  end_themed_frame();
+}
+
+}  // namespace korva

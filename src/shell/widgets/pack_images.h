@@ -1,0 +1,50 @@
+// Images of pack assets and the small image widgets the views share: a pack image
+// at a size, a faction's icon with its hover card, the icon path of an item type
+// and the dark placeholder cell that completes a grid row.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "database/shared_readers.h"
+#include "database/type_records.h"
+#include "shell/widgets/response.h"
+
+namespace korva {
+
+inline constexpr float kFactionCardWidth = 320.0f;
+
+// An image of the asset "bytes://assets/" + path, fitted into size x size units.
+struct PackImage {
+  std::string path;
+  float size = 0;
+  ImU32 tint = IM_COL32_WHITE;
+};
+PackImage pack_image(std::string_view asset_path, float size);
+
+// The image's shown size: scaled up or down so its larger side is `size`, aspect
+// kept; a picture without pixels shows size x size.
+ImVec2 fit_image_size(float width, float height, float size);
+
+// Adds the image as an item (its GUI id made from the path) and reports hovering
+// and clicks on it. A missing image shows the texture cache's placeholder.
+Response show_pack_image(const PackImage& image);
+
+// "factions/" + slugify_faction(name) + ".png" at size x size, with a hover card of
+// the name (strong) and, when `texts` has an entry for it, its sentences.
+Response show_faction_icon(std::string_view faction, float size, const TextMap& texts);
+std::string faction_icon_path(std::string_view faction);
+
+// The type's own icon when packed, else its group's when the type has a group and
+// that icon is packed, else the type's own path.
+using AssetQuery = std::function<bool(std::string_view asset_path)>;
+std::string type_icon_path(const TypeMap& types, std::uint64_t type_id, const AssetQuery& is_packed);
+std::string type_icon_path(const TypeMap& types, std::uint64_t type_id);
+
+// The placeholder cell: the available width, 66 units tall.
+void draw_empty_tile();
+
+}  // namespace korva
