@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace korva {
@@ -136,12 +137,12 @@ const Texture& texture_for_uri(std::string_view uri) {
   Cache& c = cache();
   const std::string key(uri);
   if (auto it = c.by_uri.find(key); it != c.by_uri.end()) return it->second;
-  Texture texture = placeholder_texture();
+  std::optional<Texture> texture;
   if (auto reg = c.uris.find(key); reg != c.uris.end()) {
     auto decoded = decode_rgba(reg->second.view);
     if (auto* image = std::get_if<RgbaImage>(&decoded)) texture = upload(*image, TextureFilter::Linear);
   }
-  return c.by_uri.emplace(key, texture).first->second;
+  return c.by_uri.emplace(key, texture ? *texture : placeholder_texture()).first->second;
 }
 
 const Texture& pack_texture(std::string_view asset_path) { return texture_for_uri(pack_asset_uri(asset_path)); }

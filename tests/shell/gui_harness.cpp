@@ -1,0 +1,72 @@
+#include "gui_harness.h"
+
+#include "shell/font_registry.h"
+#include "shell/pack/data_pack.h"
+#include "shell/texture_cache.h"
+#include "shell/theme.h"
+
+namespace korva::test {
+
+ImFontAtlas& shared_font_atlas() {
+  static ImFontAtlas* atlas = [] {
+    auto* a = new ImFontAtlas();  // lives for the whole test run
+    install_fonts(*a, data_pack());
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    a->GetTexDataAsAlpha8(&pixels, &w, &h);
+    a->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(0xF0F0)));
+    return a;
+  }();
+  return *atlas;
+}
+
+GuiHarness::GuiHarness() {
+  ImFontAtlas& atlas = shared_font_atlas();
+  context_ = ImGui::CreateContext(&atlas);
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  io.DisplaySize = ImVec2(895, 1008);
+  io.FontDefault = font_for(TextStyle::Body);
+  apply_start_spacing(ImGui::GetStyle());
+  apply_theme(ImGui::GetStyle());
+  set_texture_backend(nullptr);
+}
+
+GuiHarness::~GuiHarness() {
+  ImGui::DestroyContext(context_);
+  reset_texture_cache();
+}
+
+void GuiHarness::frame(const std::function<void()>& draw, float dt) {
+  ImGui::SetCurrentContext(context_);
+  ImGui::GetIO().DeltaTime = dt;
+  ImGui::NewFrame();
+  draw();
+  ImGui::Render();
+}
+
+void GuiHarness::move_to(ImVec2 pos) {
+  ImGui::SetCurrentContext(context_);
+  ImGui::GetIO().MousePos = pos;
+}
+void GuiHarness::press(int button) {
+  ImGui::SetCurrentContext(context_);
+  ImGui::GetIO().MouseDown[button] = true;
+}
+void GuiHarness::release(int button) {
+  ImGui::SetCurrentContext(context_);
+  ImGui::GetIO().MouseDown[button] = false;
+}
+
+void GuiHarness::click(ImVec2 pos, const std::function<void()>& draw, int button) {
+  move_to(pos);
+  frame(draw);
+  press(button);
+  frame(draw);
+  release(button);
+  frame(draw);
+}
+
+}  // namespace korva::test

@@ -1,0 +1,37 @@
+// Headless GUI frames for tests: a GUI context without a window, the real fonts of
+// the embedded pack baked once into a shared atlas, the theme applied, textures
+// made by the recording stand-in, and helpers that feed pointer input frame by
+// frame.
+#pragma once
+#include <functional>
+
+#include <imgui.h>
+
+namespace korva::test {
+
+class GuiHarness {
+ public:
+  GuiHarness();
+  ~GuiHarness();
+  GuiHarness(const GuiHarness&) = delete;
+  GuiHarness& operator=(const GuiHarness&) = delete;
+
+  // One frame of `dt` seconds around `draw`.
+  void frame(const std::function<void()>& draw, float dt = 1.0f / 60.0f);
+  // Pointer input for the next frames.
+  void move_to(ImVec2 pos);
+  void press(int button = 0);
+  void release(int button = 0);
+  // Move, press for one frame, release for the next, drawing `draw` in each.
+  void click(ImVec2 pos, const std::function<void()>& draw, int button = 0);
+
+  ImGuiContext* context() const { return context_; }
+
+ private:
+  ImGuiContext* context_;
+};
+
+// The atlas with the pack's fonts, built on first use and kept for the whole run.
+ImFontAtlas& shared_font_atlas();
+
+}  // namespace korva::test
