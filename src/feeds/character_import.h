@@ -1,0 +1,56 @@
+// The character import: turns a typed pilot name into a CharProfile from the game's
+// web API (name lookup, character, corporation history, starting and current
+// corporation) and its image server (portrait), stores the profile in the pilot
+// store, saves with force, then sends exactly one ImportOutcome. A failure of the
+// name lookup or of the character request sends its error text instead and leaves
+// the store alone; later failures only leave their fields empty.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "feeds/channel.h"
+#include "feeds/messages.h"
+
+namespace korva {
+
+inline constexpr std::size_t portrait_byte_limit = 524'288;
+inline constexpr std::uint32_t portrait_max_side = 512;
+
+// The body of the name lookup: a JSON array holding the name as one JSON string.
+std::string name_lookup_body(const std::string& name);
+
+// The id of the first character in a name-lookup reply, or the error text.
+struct NameLookup {
+  bool ok = false;
+  std::uint64_t id = 0;
+  std::string error;
+};
+NameLookup read_name_lookup(std::string_view body, const std::string& name);
+
+struct ImageSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// The picture size written in a PNG's header chunk or a JPEG's frame header, read
+// without decoding anything; none when the bytes hold neither.
+std::optional<ImageSize> image_dimensions(std::string_view bytes);
+
+// Whether fetched portrait bytes may be kept: at most 524,288 bytes, the PNG
+// signature or the JPEG start bytes, and a readable size of 1 to 512 pixels on each
+// side, so a small file can never make the decoder allocate a huge picture.
+bool portrait_acceptable(std::string_view bytes);
+
+// Every request of the import and the profile they give, without touching the
+// store and without sending.
+ImportOutcome import_character(const std::string& name);
+
+// The whole job: import_character, then on success store_set_character and a forced
+// save, then the one send (its failure is ignored). `name` is already trimmed.
+void run_character_import(std::string name, Sender<ImportOutcome> tx);
+bool spawn_character_import(std::string name, Sender<ImportOutcome> tx);
+
+}  // namespace korva

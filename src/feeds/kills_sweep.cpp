@@ -1,0 +1,50 @@
+#include "feeds/kills_sweep.h"
+
+#include <utility>
+
+#include "feeds/job_thread.h"
+#include "feeds/web_client.h"
+#include "feeds/web_values.h"
+
+namespace korva {
+
+std::string kills_address() { return std::string(web_api_base) + "/universe/system_kills/"; }
+
+KillsOutcome read_kills_reply(std::string_view body) {
+  KillsOutcome out;
+  WebJson reply = read_web_json(body);
+  if (!reply.ok) {
+    out.error = std::move(reply.error);
+    return out;
+  }
+  if (!reply.doc.is_array()) {
+    out.error = unexpected_shape_error;
+    return out;
+  }
+  for (const nlohmann::json& element : reply.doc) {
+    const std::optional<std::uint64_t> system = web_id(web_member(element, "system_id"));
+    if (!system) continue;
+    out.kills[*system] = KillCounts{web_u32(web_member(element, "npc_kills")),
+                                    web_u32(web_member(element, "ship_kills")),
+                                    web_u32(web_member(element, "pod_kills"))};
+  }
+  out.ok = true;
+  return out;
+}
+
+void run_kills_sweep(Sender<KillsOutcome> tx) {
+  WebReply reply = web_get(kills_address());
+  KillsOutcome out;
+  if (reply.ok) {
+    out = read_kills_reply(reply.body);
+  } else {
+    out.error = std::move(reply.error);
+  }
+  tx.send(std::move(out));
+}
+
+bool spawn_kills_sweep(Sender<KillsOutcome> tx) {
+  return start_job_thread([tx = std::move(tx)]() mutable { run_kills_sweep(std::move(tx)); });
+}
+
+}  // namespace korva

@@ -1,0 +1,61 @@
+#include "feeds/map_feeds.h"
+
+#include <utility>
+
+#include "feeds/job_thread.h"
+#include "feeds/web_client.h"
+#include "feeds/web_values.h"
+#include "store/store_operations.h"
+
+namespace korva {
+
+HashMap<std::string, double> initial_feed_due() {
+  HashMap<std::string, double> due;
+  for (const FeedSpec& spec : feed_table) due[std::string(spec.feed_name)] = 0.0;
+  return due;
+}
+
+std::string feed_address(const FeedSpec& spec) { return std::string(web_api_base) + std::string(spec.api_path); }
+
+FeedOutcome read_feed_reply(const FeedSpec& spec, std::string_view body) {
+  FeedOutcome out;
+  WebJson reply = read_web_json(body);
+  if (!reply.ok) {
+    out.error = std::move(reply.error);
+    return out;
+  }
+  if (!reply.doc.is_array()) {
+    out.error = unexpected_shape_error;
+    return out;
+  }
+  for (const nlohmann::json& element : reply.doc) {
+    const std::optional<std::uint64_t> id = web_id(web_member(element, spec.id_key));
+    if (!id) continue;
+    std::optional<std::uint64_t> value = web_id(web_member(element, spec.value_key));
+    if (!value) value = web_id(web_member(element, spec.fallback_key));
+    if (!value) continue;
+    out.map[*id] = *value;
+  }
+  out.ok = true;
+  return out;
+}
+
+void run_feed_sweep(FeedSpec spec, Sender<FeedOutcome> tx) {
+  WebReply reply = web_get(feed_address(spec));
+  FeedOutcome out;
+  if (reply.ok) {
+    out = read_feed_reply(spec, reply.body);
+  } else {
+    out.error = std::move(reply.error);
+  }
+  if (out.ok) {
+    update_shared_store([&](Store& store) { store.feeds[std::string(spec.feed_name)] = out.map; });
+  }
+  tx.send(std::move(out));
+}
+
+bool spawn_feed_sweep(FeedSpec spec, Sender<FeedOutcome> tx) {
+  return start_job_thread([spec, tx = std::move(tx)]() mutable { run_feed_sweep(spec, std::move(tx)); });
+}
+
+}  // namespace korva

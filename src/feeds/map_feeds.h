@@ -1,0 +1,29 @@
+// The hourly map feeds: one generic job per row of feed_table. It fetches the
+// feed, reads the id and value of every element, writes the map into the pilot
+// store's `feeds` under the feed's name (no save: the autosave writes it) and then
+// sends it. A failure sends its error text and leaves the store alone.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "database/hash_map.h"
+#include "feeds/channel.h"
+#include "feeds/feed_tables.h"
+#include "feeds/messages.h"
+
+namespace korva {
+
+// Every feed name of feed_table due at 0, so each feed starts at the first tick.
+HashMap<std::string, double> initial_feed_due();
+
+std::string feed_address(const FeedSpec& spec);
+
+// The reply read by the spec's keys: elements without a usable id, or without a
+// usable value under `value_key` or else `fallback_key`, are skipped; a reply that
+// is not an array is an error.
+FeedOutcome read_feed_reply(const FeedSpec& spec, std::string_view body);
+
+void run_feed_sweep(FeedSpec spec, Sender<FeedOutcome> tx);
+bool spawn_feed_sweep(FeedSpec spec, Sender<FeedOutcome> tx);
+
+}  // namespace korva

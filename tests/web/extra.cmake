@@ -1,0 +1,4 @@
+# The web tests run a local HTTPS server (the system's cpp-httplib, built with
+# OpenSSL) and make their certificate authority with OpenSSL's API.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+target_link_libraries(test_web PRIVATE PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto)

@@ -1,0 +1,92 @@
+// The local stand-in for the game's web API and image server: one HTTPS server on
+// 127.0.0.1 with a certificate for both real host names, signed by a certificate
+// authority made when the test starts. The web client is pointed at it through its
+// test network setting, so the jobs keep their real addresses.
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <httplib.h>
+
+#include "support/paths.h"
+
+namespace korva::test {
+
+// A certificate authority with one server certificate (PEM texts).
+struct TestCertificates {
+  std::string ca_pem;
+  std::string server_cert_pem;
+  std::string server_key_pem;
+};
+// `names` are the server certificate's DNS names.
+TestCertificates make_test_certificates(const std::vector<std::string>& names);
+
+// One request as the server received it.
+struct SeenRequest {
+  std::string method;
+  std::string host;    // the Host header
+  std::string target;  // path with query
+  std::string user_agent;
+  bool has_accept = false;
+  std::string accept;
+  std::string content_type;
+  std::string body;
+
+  std::string line() const { return method + " " + host + target; }
+};
+
+class TestWebServer {
+ public:
+  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+  // The one server of the test process, started on first use.
+  static TestWebServer& get();
+  ~TestWebServer();
+
+  // Replaces the handler and forgets the requests seen so far. Also points the web
+  // client at this server with the given stall limits.
+  void serve(Handler handler, long read_stall_ms = 20'000, long write_stall_ms = 10'000);
+  std::vector<SeenRequest> requests();
+  std::vector<std::string> request_lines();
+  int port() const { return port_; }
+  const std::filesystem::path& ca_file() const { return ca_file_; }
+
+  // For a handler that must not answer: waits until release_stalls() or a 10 s
+  // deadline.
+  void stall();
+  void release_stalls();
+
+ private:
+  TestWebServer();
+  void handle(const httplib::Request& request, httplib::Response& response);
+
+  TempDir dir_;
+  std::filesystem::path ca_file_;
+  std::unique_ptr<httplib::SSLServer> server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex mutex_;
+  Handler handler_;
+  std::vector<SeenRequest> seen_;
+  std::condition_variable stall_cv_;
+  bool released_ = false;
+};
+
+// The web client's test setting for this server with another CA file (to show that
+// an unknown authority is refused).
+void use_test_network(const std::filesystem::path& ca_file, int port, long read_stall_ms = 20'000,
+                      long write_stall_ms = 10'000);
+
+// Small images: a PNG or JPEG header declaring the given size, padded to `total`
+// bytes (only the header is read before decoding).
+std::string png_header(std::uint32_t width, std::uint32_t height, std::size_t total = 64);
+std::string jpeg_header(std::uint32_t width, std::uint32_t height, std::uint8_t frame_marker = 0xC0,
+                        std::size_t total = 64);
+
+}  // namespace korva::test
