@@ -47,4 +47,26 @@ using HashMap = std::unordered_map<K, V, SeededHash, TransparentEqual>;
 template <class K>
 using HashSet = std::unordered_set<K, SeededHash, TransparentEqual>;
 
+// Equality by content. Two maps hash with different keys, and the standard
+// comparison looks up one map's cached hash codes in the other's buckets, so it is
+// only right for maps that share a hash key; these look every entry up by value.
+template <class K, class V>
+bool operator==(const HashMap<K, V>& a, const HashMap<K, V>& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [key, value] : a) {
+    const auto it = b.find(key);
+    if (it == b.end() || !(it->second == value)) return false;
+  }
+  return true;
+}
+
+template <class K>
+bool operator==(const HashSet<K>& a, const HashSet<K>& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& key : a) {
+    if (b.find(key) == b.end()) return false;
+  }
+  return true;
+}
+
 }  // namespace korva

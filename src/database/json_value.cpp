@@ -79,7 +79,11 @@ void write_json(JsonWriter& w, const JsonValue& value) {
     case JsonValue::Kind::Null: w.text += "null"; break;
     case JsonValue::Kind::Bool: w.text += value.boolean ? "true" : "false"; break;
     case JsonValue::Kind::Unsigned: write_json_u64(w.text, value.unsigned_value); break;
-    case JsonValue::Kind::Signed: write_json_i64(w.text, value.signed_value); break;
+    case JsonValue::Kind::Signed:
+      // A signed zero came from "-0"; written so, it reads back as signed.
+      if (value.signed_value == 0) w.text += '-';
+      write_json_i64(w.text, value.signed_value);
+      break;
     case JsonValue::Kind::Float: {
       // Keeps the value a float when it reads back: 3.0 is written "3.0", not "3".
       const std::size_t start = w.text.size();
