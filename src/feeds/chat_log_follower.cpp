@@ -51,7 +51,9 @@ std::optional<std::filesystem::path> newest_local_log(const std::filesystem::pat
 // A file descriptor closed when it goes.
 struct OpenFile {
   int fd;
-  explicit OpenFile(const std::filesystem::path& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  // Non-blocking only so that a pipe under a log's name cannot hang the follower.
+  explicit OpenFile(const std::filesystem::path& path)
+      : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
   ~OpenFile() {
     if (fd >= 0) ::close(fd);
   }

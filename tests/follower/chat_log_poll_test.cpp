@@ -44,6 +44,10 @@ TEST(ChatLogPoll, ReadsTheLastCompleteMarkerLineOfOneLog) {
        "Jita"},
       {"a last odd byte waits", utf16le(marker_line(u"Jita")) + "\x41", "Jita"},
       {"only a byte-order mark", "\xFF\xFE", std::nullopt},
+      {"a marker line across two read pieces",
+       utf16le(std::u16string(524270, u'x') + u"\r\n" + marker_line(u"Jita"), true), "Jita"},
+      {"after a line of megabytes", utf16le(std::u16string(1500000, u'x') + u"\r\n" + marker_line(u"Jita")),
+       "Jita"},
       {"an empty file", "", std::nullopt},
   };
   for (const LogCase& c : cases) {
