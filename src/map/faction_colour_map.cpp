@@ -38,7 +38,7 @@ std::uint8_t channel(float v, float m) {
 
 }  // namespace
 
-Rgb8 faction_map_colour(std::uint64_t faction_id, std::uint64_t region_id) {
+Colour faction_map_colour(std::uint64_t faction_id, std::uint64_t region_id) {
   const std::uint32_t h = static_cast<std::uint32_t>((region_id * 2654435761ull) >> 8);
   const float c = static_cast<float>(h % 60) / 60.0f;
   const float d = 2.0f * (static_cast<float>((h >> 7) % 40) / 40.0f - 0.5f);
@@ -60,7 +60,7 @@ Rgb8 faction_map_colour(std::uint64_t faction_id, std::uint64_t region_id) {
     case 4: R = x, G = 0, B = chroma; break;
     default: R = chroma, G = 0, B = x; break;
   }
-  return {channel(R, m), channel(G, m), channel(B, m)};
+  return rgb(channel(R, m), channel(G, m), channel(B, m));
 }
 
 }  // namespace korva

@@ -3,15 +3,12 @@
 #pragma once
 #include <cstdint>
 
-namespace korva {
+#include "shell/widgets/colour.h"
 
-struct Rgb8 {
-  std::uint8_t r, g, b;
-  bool operator==(const Rgb8&) const = default;
-};
+namespace korva {
 
 // Always opaque. Faction 0 and factions without a recipe of their own share the
 // last recipe of the table.
-Rgb8 faction_map_colour(std::uint64_t faction_id, std::uint64_t region_id);
+Colour faction_map_colour(std::uint64_t faction_id, std::uint64_t region_id);
 
 }  // namespace korva

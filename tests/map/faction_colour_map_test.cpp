@@ -8,18 +8,18 @@ namespace {
 TEST(FactionMapColour, KnownVectors) {
   struct Case {
     std::uint64_t faction, region;
-    Rgb8 want;
+    Colour want;
   };
   const Case cases[] = {
-      {0, 0, {65, 86, 76}},
-      {0, 1, {157, 91, 133}},
-      {500001, 10000002, {65, 111, 121}},
-      {500003, 10000043, {212, 160, 52}},
-      {500026, 10000030, {116, 36, 29}},
-      {500004, 10000032, {66, 185, 124}},
+      {0, 0, rgb(65, 86, 76)},
+      {0, 1, rgb(157, 91, 133)},
+      {500001, 10000002, rgb(65, 111, 121)},
+      {500003, 10000043, rgb(212, 160, 52)},
+      {500026, 10000030, rgb(116, 36, 29)},
+      {500004, 10000032, rgb(66, 185, 124)},
   };
   for (const auto& c : cases) {
-    const Rgb8 got = faction_map_colour(c.faction, c.region);
+    const Colour got = faction_map_colour(c.faction, c.region);
     EXPECT_EQ(got, c.want) << c.faction << "/" << c.region << " gave " << int(got.r) << "," << int(got.g) << ","
                            << int(got.b);
   }
@@ -35,8 +35,8 @@ TEST(FactionMapColour, SharedRecipesAndHueEdges) {
   // Over many regions every hue (just below 0 for 500002, 360 and up for 500015)
   // still gives an opaque, in-range colour with a red-dominant sector.
   for (std::uint64_t region = 0; region < 2000; ++region) {
-    const Rgb8 low = faction_map_colour(500002, region);
-    const Rgb8 high = faction_map_colour(500015, region);
+    const Colour low = faction_map_colour(500002, region);
+    const Colour high = faction_map_colour(500015, region);
     EXPECT_GE(low.r, low.b);
     EXPECT_GE(high.r, high.g);
   }

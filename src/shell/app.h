@@ -1,0 +1,226 @@
+// The application state: one record holding everything the running program knows
+// and shows, apart from the data pack and the pilot store. It lives on the interface
+// thread; background jobs never see it, they get copies and a channel.
+#pragma once
+#include <array>
+#include <atomic>
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "database/db.h"
+#include "feeds/channel.h"
+#include "feeds/chat_log_follower.h"
+#include "feeds/messages.h"
+#include "map/edge_resolution.h"
+#include "shell/texture_cache.h"
+#include "store/store_record.h"
+
+namespace korva {
+
+// The screen in the content area, in tab-bar order.
+enum class Tab : std::uint8_t { Missions, Mining, Industry, History, Colonies, Journal, Main, Root };
+
+// One tile of the MINING category chooser.
+struct OreTileRef {
+  std::size_t family = 0;             // index into mining.families
+  std::optional<std::size_t> grade;   // index into that family's grades (ices only)
+  bool operator==(const OreTileRef&) const = default;
+};
+
+// One system as the star map draws it close up.
+struct SystemNode {
+  std::uint64_t system_id = 0;
+  std::uint64_t region_id = 0;
+  float x = 0;
+  float y = 0;
+  float security = 0;
+  std::string name;
+};
+
+// An axis-aligned rectangle in normalised map coordinates. A region or
+// constellation without points has no rectangle (empty), never infinities.
+struct MapRect {
+  float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+};
+
+using MapPolygon = std::vector<MapPoint>;
+
+// MISSIONS: the folded pocket panels, each (mission id, pocket position).
+using CollapsedPockets = std::set<std::pair<std::string, std::size_t>>;
+
+// MISSIONS: a note's edit buffer key, (mission id, pocket position or none).
+struct NoteKey {
+  std::string mission_id;
+  std::optional<std::size_t> pocket;
+  auto operator<=>(const NoteKey&) const = default;
+};
+using NoteEditBuffers = std::map<NoteKey, std::string>;
+
+enum class NoteActionKind : std::uint8_t { Save = 0, Reset = 1, Default = 2 };
+
+// One click of a note button; the note's mission is the selected mission.
+struct PendingNoteAction {
+  NoteActionKind kind = NoteActionKind::Save;
+  std::optional<std::size_t> pocket_position;  // none for the mission's own note
+};
+
+// INDUSTRY: the filters the match list was last built for.
+struct IndustryFilters {
+  std::optional<std::string> industry_class;
+  std::optional<std::string> industry_type;
+  std::optional<std::string> industry_subtype;
+  bool operator==(const IndustryFilters&) const = default;
+};
+
+struct App {
+  // Database sections (moved in at start; afterwards only the notes change).
+  std::vector<Mission> missions;
+  TextMap factions;
+  TextMap enemies;
+  TypeMap types;
+  std::vector<LoreEntity> lore;
+  std::vector<std::string> lore_names_lower;
+  std::optional<std::string> last_mission;
+  PiDb pi;
+  std::optional<std::string> selected_planet_type;
+  std::array<std::vector<std::uint64_t>, 5> commodity_columns;  // one list per tier 0..4
+  std::optional<std::string> commodity_columns_for;
+  std::vector<std::vector<std::uint64_t>> chain_layout;
+  NamedDescMap races;
+  NamedDescMap bloodlines;
+  NamedDescMap npc_factions;
+
+  // The pilot and the JOURNAL tab.
+  std::optional<CharProfile> character;
+  std::string import_name;
+  std::string import_message;
+  std::optional<Receiver<ImportOutcome>> import_rx;
+  std::optional<Texture> portrait_texture;
+  std::vector<JournalEntry> journal;
+
+  // The star map's data and the tables derived from it.
+  MapDb map = empty_map_db();
+  TextMap region_descs_by_name;         // upper-cased region name -> description
+  TextMap constellation_descs_by_name;  // upper-cased constellation name -> description
+  IdTextMap hull_icons;
+  TextList ticker;
+
+  // Prices and the price sweep.
+  PriceMap prices;
+  std::optional<Receiver<PriceBatch>> price_rx;
+  std::vector<std::uint64_t> price_type_ids;
+  PriceProgress price_progress = std::make_shared<std::atomic<std::uint64_t>>(0);
+  std::uint64_t price_batches_received = 0;  // batches of the running sweep
+
+  HashMap<std::string, std::uint64_t> system_ids_by_name;  // lower-cased name -> system id
+  std::string pilot_path_input;
+
+  // INDUSTRY.
+  std::vector<std::size_t> industry_matches;
+  std::optional<IndustryFilters> industry_matches_filters;  // none: never built
+
+  HashMap<std::uint64_t, std::vector<MapPolygon>> region_insets;
+  std::vector<ResolvedEdge> map_edges;
+  std::vector<SystemNode> system_nodes;
+  HashMap<std::uint64_t, MapRect> region_bounds;         // regions with at least one point
+  HashMap<std::uint64_t, MapRect> constellation_bounds;  // constellations with at least one point
+
+  // Kills and the hourly feeds.
+  KillCountsMap kills_now;
+  KillCountsMap kills_prev;
+  KillAverageMap kills_avg;
+  std::optional<Receiver<KillsOutcome>> kills_rx;
+  std::string feeds_status;  // stamp of the last good map-feed result (any feed)
+  HashMap<std::string, std::string> feed_status;  // per feed name: stamp of its last good result
+  std::string kills_status;
+  std::string prices_status;
+  TextMap planet_desc;
+  std::string ticker_text;
+  FeedMaps feeds;
+  HashMap<std::string, Receiver<FeedOutcome>> feed_rx;
+  HashMap<std::string, double> feed_due;
+  HashMap<std::uint64_t, std::uint64_t> fw_owners;
+
+  // MISSIONS.
+  CollapsedPockets collapsed_pockets;
+  NoteEditBuffers note_buffers;
+  NoteMap notes;
+
+  // HISTORY.
+  std::vector<HistoryAge> history;
+  std::set<std::size_t> history_open_ages;
+  std::set<std::pair<std::size_t, std::size_t>> history_open_entries;
+
+  // MINING and INDUSTRY.
+  MiningDb mining;
+  std::optional<std::string> mining_mineral;
+  IndustryDb industry;
+  std::optional<std::string> industry_class;
+  std::optional<std::string> industry_type;
+  std::optional<std::string> industry_subtype;
+
+  // Chat logs.
+  std::string log_dir;
+  std::string log_dir_status;
+  std::optional<Receiver<SystemNameUpdate>> log_rx;
+  std::shared_ptr<StopSignal> log_stop;
+  std::string log_follow_dir;  // the folder the running follower reads
+  std::string location;
+
+  std::vector<std::string> mission_labels;
+  std::vector<std::size_t> mission_order;
+  std::vector<OreTileRef> asteroid_families;
+  std::vector<OreTileRef> ice_grades;
+  std::vector<OreTileRef> moon_families;
+  std::vector<OreTileRef> classified_families;
+
+  // Selections and plain values.
+  std::optional<std::size_t> selected_mission;
+  std::optional<std::uint64_t> selected_commodity;
+  std::optional<std::uint64_t> chain_shown_commodity;
+  std::optional<std::uint64_t> chain_layout_for;
+  std::optional<std::uint64_t> selected_system;
+  std::optional<std::size_t> selected_ore_family;
+  std::optional<std::size_t> selected_industry_item;
+  std::optional<std::uint64_t> pilot_system;
+  std::optional<std::uint64_t> previous_pilot_system;
+  float chain_pan[2] = {0, 0};
+  double next_price_sweep = 0;
+  std::uint64_t market_hub = 0;
+  double next_tick = 0;
+  double next_autosave = 15;
+  double next_kills_sweep = 0;
+  float map_pan[2] = {0, 0};
+  double thanks_opened_at = 0;
+  std::size_t selected_grade = 1;
+  float colonies_graph_height = 220;
+  float map_zoom = 0.5f;
+  float ticker_offset = 0;
+  float pilot_travel = 1;
+  std::optional<std::uint8_t> mission_level;
+  bool import_pending = false;
+  bool import_window_open = false;
+  bool reset_window_open = false;
+  bool delete_window_open = false;
+  bool map_first_show = true;
+  bool thanks_open = false;
+  bool classified_open = false;
+  bool first_frame_done = false;
+  bool always_on_top = false;
+  bool map_legend_open = false;
+  bool log_read = false;
+  bool log_section_open = false;
+  bool follow_pilot = false;
+  bool centre_on_pilot = false;
+  std::uint8_t mining_space = 5;
+  Tab current_tab = Tab::Main;
+};
+
+}  // namespace korva
