@@ -1,13 +1,43 @@
 // The once-per-second tick of the background work, on the interface thread: starts
 // the sweeps and the chat-log follower when they are due and merges what they
-// report into App and the pilot store.
+// report into App and the pilot store. Receives never wait.
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "feeds/channel.h"
+#include "feeds/chat_log_follower.h"
+#include "feeds/feed_tables.h"
+#include "feeds/messages.h"
 
 namespace korva {
 
 struct App;
 
-// `now`: seconds of the GUI clock.
+// How the pump starts each job on a thread of its own; tests put their own here.
+struct JobStarters {
+  std::function<void(std::vector<std::uint64_t>, std::uint64_t, Sender<PriceBatch>, PriceProgress)> price;
+  std::function<void(Sender<KillsOutcome>)> kills;
+  std::function<ChatLogFollower(std::string)> follower;
+  std::function<void(FeedSpec, Sender<FeedOutcome>)> feed;
+  std::function<std::string()> now_stamp;  // the sweep stamp of the current instant
+};
+
+// The real jobs on real threads.
+JobStarters real_job_starters();
+
+inline constexpr double price_sweep_period = 43200.0;
+inline constexpr double kills_sweep_period = 3600.0;
+inline constexpr double autosave_period = 15.0;
+
+// `now`: seconds of the GUI clock. The second form takes the job starters to use.
 void pump_background_jobs(App& app, double now);
+void run_background_tick(App& app, double now, const JobStarters& jobs);
+
+// Stops a running chat-log follower and forgets the pilot's system (the store keeps
+// the last location).
+void stop_log_follower(App& app);
 
 }  // namespace korva

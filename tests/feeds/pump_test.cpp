@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "feeds/pump.h"
+#include "shell/app.h"
+#include "store/pilot_store.h"
+#include "support/paths.h"
+
+namespace korva {
+namespace {
+
+// Job starters that record each start and keep the sending ends, so a test plays
+// the jobs' part; `on_*` may send at once, inside the start.
+struct FakeJobs {
+  std::vector<std::string> started;
+  std::vector<Sender<PriceBatch>> price_tx;
+  std::vector<std::vector<std::uint64_t>> price_ids;
+  std::vector<std::uint64_t> price_regions;
+  std::vector<Sender<KillsOutcome>> kills_tx;
+  std::vector<Sender<SystemNameUpdate>> log_tx;
+  std::vector<std::shared_ptr<StopSignal>> log_stops;
+  std::vector<std::string> log_dirs;
+  std::map<std::string, Sender<FeedOutcome>> feed_tx;
+  std::function<void(Sender<FeedOutcome>&, const FeedSpec&)> on_feed;
+  int stamps = 0;
+
+  JobStarters starters() {
+    JobStarters jobs;
+    jobs.price = [this](std::vector<std::uint64_t> ids, std::uint64_t region, Sender<PriceBatch> tx, PriceProgress) {
+      started.push_back("price");
+      price_ids.push_back(std::move(ids));
+      price_regions.push_back(region);
+      price_tx.push_back(std::move(tx));
+    };
+    jobs.kills = [this](Sender<KillsOutcome> tx) {
+      started.push_back("kills");
+      kills_tx.push_back(std::move(tx));
+    };
+    jobs.follower = [this](std::string folder) {
+      started.push_back("follower");
+      auto [tx, rx] = make_channel<SystemNameUpdate>();
+      log_tx.push_back(std::move(tx));
+      auto stop = std::make_shared<StopSignal>();
+      log_stops.push_back(stop);
+      log_dirs.push_back(folder);
+      return ChatLogFollower{folder, std::move(rx), stop};
+    };
+    jobs.feed = [this](FeedSpec spec, Sender<FeedOutcome> tx) {
+      started.push_back(std::string(spec.feed_name));
+      if (on_feed) on_feed(tx, spec);
+      feed_tx.insert_or_assign(std::string(spec.feed_name), std::move(tx));
+    };
+    jobs.now_stamp = [this] { return "stamp " + std::to_string(++stamps); };
+    return jobs;
+  }
+};
+
+class PumpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("XDG_DATA_HOME", (tmp_.path() / "xdg").c_str(), 1);
+    reset_shared_store_for_tests();
+    app_.price_type_ids = {34, 35};
+    app_.market_hub = 1;
+    app_.system_ids_by_name = {{"jita", 30000142}, {"perimeter", 30000144}, {"\xC3\xB6rvar", 7}};
+  }
+  void TearDown() override { reset_shared_store_for_tests(); }
+  void tick(double now) { run_background_tick(app_, now, jobs_); }
+  Store stored() { return lock_shared_store().record(); }
+  std::filesystem::path pilot_file() const { return tmp_.path() / "xdg" / "korva-db" / "pilot.korva"; }
+
+  test::TempDir tmp_;
+  App app_;
+  FakeJobs fake_;
+  JobStarters jobs_ = fake_.starters();
+};
+
+TEST_F(PumpTest, FirstTickStartsEverythingInOrder) {
+  app_.log_read = true;
+  app_.log_dir = "/logs";
+  app_.feed_due = {{"fw_systems", 0.0}, {"system_jumps", 0.0}};
+  tick(2.0);
+  EXPECT_EQ(fake_.started, (std::vector<std::string>{"price", "kills", "follower", "fw_systems", "system_jumps"}));
+  EXPECT_EQ(app_.next_price_sweep, 2.0 + 43200);
+  EXPECT_EQ(app_.next_kills_sweep, 2.0 + 3600);
+  EXPECT_EQ(app_.feed_due.at("fw_systems"), 2.0 + 3600);
+  EXPECT_EQ(app_.feed_due.at("system_jumps"), 2.0 + 3600);
+  EXPECT_EQ(fake_.price_ids[0], (std::vector<std::uint64_t>{34, 35}));
+  EXPECT_EQ(fake_.price_regions[0], 10000043u);  // Amarr's region
+  EXPECT_EQ(fake_.log_dirs[0], "/logs");
+  // Nothing is due again in the next ticks: each kind runs once at a time.
+  tick(3.0);
+  tick(4.0);
+  EXPECT_EQ(fake_.started.size(), 5u);
+}
+
+TEST_F(PumpTest, PricesMergeStoreAndStampOnlyAfterAPrice) {
+  tick(0.0);
+  app_.prices[99] = 1.0;
+  ASSERT_TRUE(fake_.price_tx[0].send(PriceBatch{{{34, 5.5}}}));
+  ASSERT_TRUE(fake_.price_tx[0].send(PriceBatch{{{35, 7.0}}}));
+  fake_.price_tx.clear();  // the sweep ends: the last batch and the close arrive before one tick
+  tick(1.0);
+  EXPECT_FALSE(app_.price_rx);
+  EXPECT_EQ(app_.prices.at(34), 5.5);
+  EXPECT_EQ(app_.prices.at(99), 1.0);
+  EXPECT_EQ(stored().prices.size(), 3u);
+  EXPECT_EQ(app_.prices_status, "stamp 1");
+  // The next sweep priced nothing: no fresh stamp.
+  app_.next_price_sweep = 0;
+  tick(2.0);
+  fake_.price_tx.clear();
+  tick(3.0);
+  EXPECT_FALSE(app_.price_rx);
+  EXPECT_EQ(app_.prices_status, "stamp 1");
+}
+
+TEST_F(PumpTest, KillsMergeRunningMeansAndSaveAtOnce) {
+  app_.kills_now = {{1, {0, 9, 9}}};
+  app_.kills_avg = {{1, {2.0, 1}}, {5, {4.0, 3}}};
+  tick(0.0);
+  ASSERT_TRUE(fake_.kills_tx[0].send(KillsOutcome{true, {{1, {7, 3, 1}}, {2, {0, 2, 2}}}, ""}));
+  tick(1.0);
+  EXPECT_FALSE(app_.kills_rx);
+  EXPECT_EQ(app_.kills_prev.at(1), (KillCounts{0, 9, 9}));
+  EXPECT_EQ(app_.kills_avg.at(1), (KillAverage{3.0, 2}));  // (1 x 2.0 + 4) / 2; npc kills left out
+  EXPECT_EQ(app_.kills_avg.at(2), (KillAverage{4.0, 1}));
+  EXPECT_EQ(app_.kills_avg.at(5), (KillAverage{4.0, 3}));  // not reported: unchanged
+  EXPECT_EQ(app_.kills_status, "stamp 1");
+  EXPECT_TRUE(std::filesystem::exists(pilot_file()));
+  EXPECT_FALSE(store_dirty.load());
+  EXPECT_EQ(stored().kills_avg.at(1), (KillAverage{3.0, 2}));
+
+  // An error changes nothing and no new sweep starts before its time.
+  app_.next_kills_sweep = 0;
+  tick(2.0);
+  ASSERT_TRUE(fake_.kills_tx[1].send(KillsOutcome{false, {}, "unexpected response shape"}));
+  tick(3.0);
+  EXPECT_FALSE(app_.kills_rx);
+  EXPECT_EQ(app_.kills_status, "stamp 1");
+  EXPECT_EQ(app_.kills_now.size(), 2u);
+  tick(100.0);
+  EXPECT_EQ(fake_.kills_tx.size(), 2u);
+}
+
+TEST_F(PumpTest, SystemNamesResolveTravelAndCentre) {
+  app_.log_read = true;
+  app_.log_dir = "/logs";
+  app_.follow_pilot = true;
+  tick(0.0);
+  auto& tx = fake_.log_tx[0];
+  ASSERT_TRUE(tx.send({"Perimeter"}));
+  tick(1.0);
+  EXPECT_EQ(app_.pilot_system, 30000144u);
+  EXPECT_FALSE(app_.previous_pilot_system);
+  EXPECT_EQ(app_.pilot_travel, 1.0f);
+  EXPECT_TRUE(app_.centre_on_pilot);
+  app_.centre_on_pilot = false;
+  app_.pilot_travel = 1.0f;
+
+  // Three names in one tick: the last wins; travel from the system before the tick.
+  ASSERT_TRUE(tx.send({"Nowhere"}));
+  ASSERT_TRUE(tx.send({"Amarr"}));
+  ASSERT_TRUE(tx.send({"JITA"}));
+  tick(2.0);
+  EXPECT_EQ(app_.location, "JITA");
+  EXPECT_EQ(stored().location, "JITA");
+  EXPECT_EQ(app_.pilot_system, 30000142u);
+  EXPECT_EQ(app_.previous_pilot_system, 30000144u);
+  EXPECT_EQ(app_.pilot_travel, 0.0f);
+
+  ASSERT_TRUE(tx.send({"\xC3\x96RVAR"}));  // full Unicode lower case
+  tick(3.0);
+  EXPECT_EQ(app_.pilot_system, 7u);
+  ASSERT_TRUE(tx.send({"Unknown Space"}));
+  app_.centre_on_pilot = false;
+  tick(4.0);
+  EXPECT_FALSE(app_.pilot_system);
+  EXPECT_FALSE(app_.previous_pilot_system);
+  EXPECT_EQ(app_.pilot_travel, 1.0f);
+  EXPECT_FALSE(app_.centre_on_pilot);
+}
+
+TEST_F(PumpTest, FollowerStopsOnSwitchRestartsOnNewFolder) {
+  app_.location = "Jita";  // stored location with reading off: resolved without a follower
+  tick(0.0);
+  EXPECT_EQ(app_.pilot_system, 30000142u);
+  EXPECT_TRUE(fake_.log_tx.empty());
+
+  app_.log_read = true;
+  app_.log_dir = "/a";
+  tick(1.0);
+  ASSERT_EQ(fake_.log_dirs, (std::vector<std::string>{"/a"}));
+  app_.log_dir = "/b";
+  tick(2.0);
+  EXPECT_TRUE(fake_.log_stops[0]->raised());
+  ASSERT_EQ(fake_.log_dirs, (std::vector<std::string>{"/a", "/b"}));
+  EXPECT_FALSE(fake_.log_tx[0].send({"x"}));  // the old follower's next send fails
+
+  ASSERT_TRUE(fake_.log_tx[1].send({"Perimeter"}));
+  tick(3.0);
+  app_.log_read = false;
+  tick(4.0);
+  EXPECT_TRUE(fake_.log_stops[1]->raised());
+  EXPECT_FALSE(app_.log_rx);
+  EXPECT_FALSE(app_.pilot_system);
+  EXPECT_EQ(app_.location, "");
+  EXPECT_EQ(stored().location, "Perimeter");  // the store keeps the last location
+}
+
+TEST_F(PumpTest, FeedsMergeSameTickAndRecomputeOwners) {
+  app_.feed_due = {{"fw_systems", 0.0}, {"system_jumps", 0.0}};
+  app_.map.systems[30000142] = {"Jita", 0, 0, 0.9f, 1, 10000002};
+  app_.map.region_faction[10000002] = 0;
+  app_.feeds["fw_systems"] = {};
+  fake_.on_feed = [](Sender<FeedOutcome>& tx, const FeedSpec& spec) {
+    if (spec.feed_name == "fw_systems") {
+      ASSERT_TRUE(tx.send(FeedOutcome{true, {{30000142, 500001}}, ""}));
+    } else {
+      ASSERT_TRUE(tx.send(FeedOutcome{false, {}, "unexpected response shape"}));
+    }
+  };
+  tick(0.0);
+  EXPECT_TRUE(app_.feed_rx.empty());
+  EXPECT_EQ(app_.feeds.at("fw_systems").at(30000142), 500001u);
+  EXPECT_EQ(app_.fw_owners.at(10000002), 500001u);
+  EXPECT_EQ(app_.feed_status.at("fw_systems"), "stamp 1");
+  EXPECT_FALSE(app_.feed_status.count("system_jumps"));  // a failed feed keeps its own stamp
+  EXPECT_EQ(app_.feeds_status, "stamp 1");
+}
+
+TEST_F(PumpTest, AutosaveEveryFifteenSecondsWhenDirty) {
+  app_.next_price_sweep = app_.next_kills_sweep = 1e9;
+  app_.feed_due = {{"fw_systems", 1e9}, {"system_jumps", 1e9}};
+  lock_shared_store().record().location = "Jita";
+  store_dirty = true;
+  tick(14.0);
+  EXPECT_FALSE(std::filesystem::exists(pilot_file()));
+  tick(15.0);
+  EXPECT_TRUE(std::filesystem::exists(pilot_file()));
+  EXPECT_EQ(app_.next_autosave, 30.0);
+  EXPECT_FALSE(store_dirty.load());
+}
+
+}  // namespace
+}  // namespace korva
