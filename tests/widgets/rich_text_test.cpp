@@ -5,19 +5,12 @@
 
 #include "shell/widgets/rich_text.h"
 
+#include "fake_measure.h"
+
 namespace korva {
 namespace {
 
-// Every character is `size` / 2 wide (spaces too), rows are `size` tall.
-class FakeMeasure final : public TextMeasure {
- public:
-  void select(const RunStyle& style) override { size_ = style.size; }
-  float line_height() const override { return size_; }
-  float advance(char32_t) const override { return size_ / 2; }
-
- private:
-  float size_ = 0;
-};
+using test::HalfSizeMeasure;
 
 RunStyle sized(float size) {
   RunStyle s;
@@ -33,7 +26,7 @@ std::vector<std::string> row_texts(const TextLayout& layout) {
 }
 
 TextLayout lay(const RichText& text, float wrap) {
-  FakeMeasure m;
+  HalfSizeMeasure m;
   return layout_rich_text(text, wrap, m);
 }
 

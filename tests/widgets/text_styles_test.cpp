@@ -7,19 +7,12 @@
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/widget_probe.h"
 
+#include "fake_measure.h"
+
 namespace korva {
 namespace {
 
-// Characters are size / 2 wide, rows size tall.
-class HalfSizeMeasure final : public TextMeasure {
- public:
-  void select(const RunStyle& style) override { size_ = style.size; }
-  float line_height() const override { return size_; }
-  float advance(char32_t) const override { return size_ / 2; }
-
- private:
-  float size_ = 0;
-};
+using test::HalfSizeMeasure;
 
 StyledText unstyled(std::string text) {
   StyledText out;

@@ -24,21 +24,30 @@ std::uint32_t glyph_byte_end(const TextLayout& layout, const LaidGlyph& g) {
   return static_cast<std::uint32_t>(i);
 }
 
-// Records each run's piece of every painted row.
-void record_row(WidgetProbe& probe, ImVec2 origin, const TextLayout& layout, const LaidRow& row) {
+// Calls f(first, end) for each stretch of the row's glyphs [first, end) in one run.
+template <class F>
+void for_each_run_span(const TextLayout& layout, const LaidRow& row, F&& f) {
   std::uint32_t i = row.glyph_begin;
   while (i < row.glyph_end) {
     const std::uint32_t run = layout.glyphs[i].run;
     std::uint32_t j = i;
     while (j < row.glyph_end && layout.glyphs[j].run == run) ++j;
+    f(i, j);
+    i = j;
+  }
+}
+
+// Records each run's piece of a painted row.
+void record_row(WidgetProbe& probe, ImVec2 origin, const TextLayout& layout, const LaidRow& row) {
+  for_each_run_span(layout, row, [&](std::uint32_t i, std::uint32_t j) {
     const LaidGlyph& first = layout.glyphs[i];
     const LaidGlyph& last = layout.glyphs[j - 1];
     const std::uint32_t end = glyph_byte_end(layout, last);
     const ImVec2 min(origin.x + first.x, origin.y + layout.glyph_top(row, first));
     const ImVec2 max(origin.x + last.x + last.advance, origin.y + row.top + row.height);
-    probe.texts.push_back(ProbeText{layout.text.substr(first.byte, end - first.byte), layout.styles[run], ImRect(min, max)});
-    i = j;
-  }
+    probe.texts.push_back(
+        ProbeText{layout.text.substr(first.byte, end - first.byte), layout.styles[first.run], ImRect(min, max)});
+  });
 }
 
 void shear_since(ImDrawList& list, int first_vertex, float baseline) {
@@ -96,20 +105,14 @@ void paint_text_layout(ImDrawList& list, ImVec2 origin, const TextLayout& layout
       if (style.italic) shear_since(list, first_vertex, pos.y + font->Ascent * style.size / font->FontSize);
     }
     // Underlines: one line per stretch of an underlined run.
-    std::uint32_t i = row.glyph_begin;
-    while (i < row.glyph_end) {
-      const std::uint32_t run = layout.glyphs[i].run;
-      std::uint32_t j = i;
-      while (j < row.glyph_end && layout.glyphs[j].run == run) ++j;
-      const RunStyle& style = layout.styles[run];
-      if (style.underline) {
-        const float y = bottom - 0.5f;
-        list.AddLine(ImVec2(origin.x + layout.glyphs[i].x, y),
-                     ImVec2(origin.x + layout.glyphs[j - 1].x + layout.glyphs[j - 1].advance, y), to_imu32(style.colour),
-                     1.0f);
-      }
-      i = j;
-    }
+    for_each_run_span(layout, row, [&](std::uint32_t i, std::uint32_t j) {
+      const RunStyle& style = layout.styles[layout.glyphs[i].run];
+      if (!style.underline) return;
+      const float y = bottom - 0.5f;
+      const LaidGlyph& last = layout.glyphs[j - 1];
+      list.AddLine(ImVec2(origin.x + layout.glyphs[i].x, y), ImVec2(origin.x + last.x + last.advance, y),
+                   to_imu32(style.colour), 1.0f);
+    });
   }
   list.PopTextureID();
 }

@@ -1,0 +1,59 @@
+// Game markup and rich-text layout on arbitrary bytes: never crashes, runs stay
+// inside the text, glyphs and rows stay ordered.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "shell/widgets/game_markup.h"
+#include "shell/widgets/rich_text.h"
+
+namespace {
+
+class ByteMeasure final : public korva::TextMeasure {
+ public:
+  void select(const korva::RunStyle& style) override { size_ = style.size; }
+  float line_height() const override { return size_; }
+  float advance(char32_t c) const override { return static_cast<float>(c % 7) * size_ / 8; }
+
+ private:
+  float size_ = 0;
+};
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const bool bold = data[0] & 1;
+  const float wrap = static_cast<float>(data[0] >> 1) * 4;
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  const korva::RichText rich = korva::layout_game_markup(text, 13.0f, korva::rgb(226, 205, 165), bold);
+  std::uint32_t previous_end = 0;
+  for (const korva::TextRun& run : rich.runs) {
+    check(run.begin == previous_end && run.begin < run.end && run.end <= rich.text.size());
+    check(run.style.size >= 8.0f && run.style.size <= 28.0f);
+    previous_end = run.end;
+  }
+  check(previous_end == rich.text.size());
+
+  ByteMeasure measure;
+  const korva::TextLayout layout = korva::layout_rich_text(rich, wrap, measure);
+  check(!layout.rows.empty());
+  float top = 0;
+  std::uint32_t last_byte = 0;
+  for (const korva::LaidRow& row : layout.rows) {
+    check(row.top == top && row.glyph_begin <= row.glyph_end && row.glyph_end <= layout.glyphs.size());
+    top += row.height;
+    for (std::uint32_t i = row.glyph_begin; i < row.glyph_end; ++i) {
+      check(layout.glyphs[i].byte >= last_byte && layout.glyphs[i].byte < layout.text.size());
+      last_byte = layout.glyphs[i].byte;
+    }
+  }
+  korva::range_rects(layout, 0, static_cast<std::uint32_t>(layout.text.size() / 2));
+  korva::byte_at_point(layout, ImVec2(wrap / 2, top / 2));
+  return 0;
+}
