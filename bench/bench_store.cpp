@@ -1,0 +1,94 @@
+// Save and load of a large pilot record: kill statistics and map feeds for 8,000
+// systems, 1,000 journal entries and a 256 KB portrait.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store/pilot_store.h"
+#include "store/store_envelope.h"
+#include "store/store_json.h"
+#include "store/store_location.h"
+
+using namespace korva;
+
+namespace {
+
+Store large_store() {
+  Store s;
+  CharProfile p;
+  p.id = 2112625428;
+  p.name = "Bench Pilot";
+  p.bio = std::string(4000, 'b');
+  p.portrait.resize(256 * 1024);
+  std::uint32_t x = 1;
+  for (auto& b : p.portrait) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(x >> 24);  // like a compressed image: no redundancy
+  }
+  s.character = p;
+  for (int i = 0; i < 1000; ++i) {
+    s.journal.push_back({"Combat", "Entry " + std::to_string(i), std::string(300, 'j'), i % 2 == 0,
+                         "STARDATE 06/01/127.14:05"});
+  }
+  for (int i = 0; i < 300; ++i) s.notes["mission_" + std::to_string(i)] = std::string(120, 'n');
+  for (std::uint64_t t = 0; t < 600; ++t) s.prices[34 + t] = 1234.56 + static_cast<double>(t) * 0.37;
+  for (std::uint64_t i = 0; i < 8000; ++i) {
+    const std::uint64_t id = 30000001 + i;
+    const auto k = static_cast<std::uint32_t>(i);
+    s.kills_now[id] = {k % 97, k % 13, k % 5};
+    s.kills_prev[id] = {k % 89, k % 11, k % 3};
+    s.kills_avg[id] = {static_cast<double>(k % 17) / 3.0, k % 40};
+    s.feeds["system_jumps"][id] = k % 500;
+    s.feeds["fw_systems"][id] = 500001 + k % 4;
+  }
+  s.location = "Jita";
+  s.log_dir = "/home/pilot/Documents/EVE/logs/Chatlogs";
+  return s;
+}
+
+// Median wall time in milliseconds of `runs` calls.
+double median_ms(int runs, const std::function<void()>& f) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  char tmpl[] = "/tmp/bench_store_XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  setenv("XDG_DATA_HOME", tmpl, 1);
+
+  const Store record = large_store();
+  const std::string json = write_store_json(record);
+  StoreKey key;
+  build_store_key(key);
+  const auto sealed = seal_store_envelope(json, key);
+  std::printf("record: %zu bytes of JSON, %zu bytes on disk\n", json.size(), sealed.size());
+
+  constexpr int kRuns = 30;
+  std::printf("write_store_json      %8.2f ms\n", median_ms(kRuns, [&] { (void)write_store_json(record); }));
+  std::printf("compress + encrypt    %8.2f ms\n", median_ms(kRuns, [&] { (void)seal_store_envelope(json, key); }));
+  { auto guard = lock_shared_store(); guard.slot() = record; }
+  std::printf("save_pilot_store      %8.2f ms  (JSON, zstd, cipher, write, fsync, rename)\n",
+              median_ms(kRuns, [] { save_pilot_store(true); }));
+  std::printf("decrypt + decompress  %8.2f ms\n", median_ms(kRuns, [&] { (void)open_store_envelope(sealed, key); }));
+  std::printf("read_store_json       %8.2f ms\n", median_ms(kRuns, [&] { (void)read_store_json(json); }));
+  std::printf("load_pilot_store      %8.2f ms\n", median_ms(kRuns, [] { (void)load_pilot_store(); }));
+
+  std::error_code ec;
+  std::filesystem::remove_all(tmpl, ec);
+  return 0;
+}

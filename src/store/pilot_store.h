@@ -1,0 +1,67 @@
+// The pilot store in memory and on disk: the process-wide lock-guarded slot
+// `shared_store` with its dirty flag, and the load and save of the pilot file.
+#pragma once
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+#include "store/store_record.h"
+
+namespace korva {
+
+// Set by every writer after its change (release store, before unlocking); cleared
+// by save_pilot_store when it starts.
+extern std::atomic<bool> store_dirty;
+
+// Holds the lock of `shared_store` for as long as it lives. One thread holds at
+// most one guard at a time and never calls save_pilot_store while it holds it.
+class StoreGuard {
+ public:
+  StoreGuard();
+  ~StoreGuard();
+  StoreGuard(const StoreGuard&) = delete;
+  StoreGuard& operator=(const StoreGuard&) = delete;
+
+  // The slot: empty until the first writer fills it.
+  std::optional<Store>& slot();
+  // The record, filled from the pilot file first when the slot is empty.
+  Store& record();
+
+  // After this no save writes the pilot file again in this process (the record is
+  // being deleted and the program restarts).
+  void freeze_pilot_file();
+  bool pilot_file_frozen() const;
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+};
+
+StoreGuard lock_shared_store();
+
+// Builds a record from the pilot file whatever state it is in; never fails and
+// does not touch the slot or the dirty flag. A missing file gives the older files'
+// record; a file that is there but cannot be read, decrypted, decompressed or
+// parsed gives the empty record and is first renamed aside
+// ("<name>.unreadable-<UTC time>") so that no later save destroys it.
+Store load_pilot_store();
+Store load_pilot_file(const std::filesystem::path& path);
+
+// What the application constructor calls once at start: fills the empty slot from
+// the pilot file and returns a copy of the very record in the slot, so the
+// application's copy and the shared record come from one read.
+Store load_shared_pilot_store();
+
+// Writes the record in the slot to the pilot file atomically. With `force` false it
+// writes only when the record is dirty. An empty slot writes nothing. A failed
+// write is silent but leaves the record dirty, so the autosave tries again.
+void save_pilot_store(bool force);
+
+// JSON, compression, encryption and the atomic write of one record to one path,
+// with the key built for this write and wiped after it. True when written.
+bool write_pilot_file(const Store& record, const std::filesystem::path& path);
+
+// Empties the slot and clears the dirty flag and the freeze (tests only).
+void reset_shared_store_for_tests();
+
+}  // namespace korva

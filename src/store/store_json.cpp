@@ -1,0 +1,94 @@
+#include "store/store_json.h"
+
+#include "database/json_codec.h"
+#include "database/shared_readers.h"
+
+namespace korva {
+namespace {
+
+using P = Presence;
+
+constexpr auto char_profile_table = keyed_record<CharProfile>(
+    "struct CharProfile", field<&CharProfile::id>("id", P::required),
+    field<&CharProfile::name>("name", P::required), field<&CharProfile::birthday>("birthday", P::defaulted),
+    field<&CharProfile::race_id>("race_id", P::defaulted),
+    field<&CharProfile::bloodline_id>("bloodline_id", P::defaulted),
+    field<&CharProfile::corporation_id>("corporation_id", P::defaulted),
+    field<&CharProfile::corp_name>("corp_name", P::defaulted),
+    field<&CharProfile::start_corp>("start_corp", P::defaulted),
+    field<&CharProfile::start_corp_desc>("start_corp_desc", P::defaulted),
+    field<&CharProfile::start_corp_faction>("start_corp_faction", P::defaulted),
+    field<&CharProfile::bio>("bio", P::defaulted),
+    Field<CharProfile>{"portrait", P::defaulted,
+                       [](JsonReader& r, CharProfile& p) { return read_portrait_bytes(r, p.portrait); },
+                       [](JsonWriter& w, const CharProfile& p) { write_json(w, p.portrait); }});
+
+constexpr auto journal_entry_table = keyed_record<JournalEntry>(
+    "struct JournalEntry", field<&JournalEntry::kind>("kind", P::required),
+    field<&JournalEntry::title>("title", P::required), field<&JournalEntry::body>("body", P::required),
+    field<&JournalEntry::confirmed>("confirmed", P::defaulted), field<&JournalEntry::stamp>("stamp", P::defaulted));
+
+constexpr auto kill_counts_table = tuple_record<KillCounts>(
+    element<&KillCounts::npc_kills>(), element<&KillCounts::ship_kills>(), element<&KillCounts::pod_kills>());
+
+constexpr auto kill_average_table =
+    tuple_record<KillAverage>(element<&KillAverage::mean>(), element<&KillAverage::samples>());
+
+constexpr auto store_table = keyed_record<Store>(
+    "struct Store", field<&Store::character>("character", P::defaulted),
+    field<&Store::journal>("journal", P::defaulted),
+    Field<Store>{"notes", P::defaulted, [](JsonReader& r, Store& s) { return read_text_map(r, s.notes); },
+                 [](JsonWriter& w, const Store& s) { write_json(w, s.notes); }},
+    field<&Store::last_mission>("last_mission", P::defaulted), field<&Store::location>("location", P::defaulted),
+    field<&Store::prices>("prices", P::defaulted), field<&Store::feeds>("feeds", P::defaulted),
+    field<&Store::kills_now>("kills_now", P::defaulted), field<&Store::kills_prev>("kills_prev", P::defaulted),
+    field<&Store::kills_avg>("kills_avg", P::defaulted), field<&Store::market>("market", P::defaulted),
+    field<&Store::log_read>("log_read", P::defaulted), field<&Store::log_dir>("log_dir", P::defaulted));
+
+}  // namespace
+
+bool read_json(JsonReader& r, CharProfile& out) { return read_record(r, out, char_profile_table); }
+bool read_json(JsonReader& r, JournalEntry& out) { return read_record(r, out, journal_entry_table); }
+bool read_json(JsonReader& r, KillCounts& out) { return read_record(r, out, kill_counts_table); }
+bool read_json(JsonReader& r, KillAverage& out) { return read_record(r, out, kill_average_table); }
+bool read_json(JsonReader& r, Store& out) { return read_record(r, out, store_table); }
+void write_json(JsonWriter& w, const CharProfile& value) { write_record(w, value, char_profile_table); }
+void write_json(JsonWriter& w, const JournalEntry& value) { write_record(w, value, journal_entry_table); }
+void write_json(JsonWriter& w, const KillCounts& value) { write_record(w, value, kill_counts_table); }
+void write_json(JsonWriter& w, const KillAverage& value) { write_record(w, value, kill_average_table); }
+void write_json(JsonWriter& w, const Store& value) { write_record(w, value, store_table); }
+
+std::string write_store_json(const Store& store) {
+  JsonWriter w;
+  const std::size_t portrait = store.character ? store.character->portrait.size() : 0;
+  w.text.reserve(4096 + portrait * 4 + (store.kills_now.size() + store.kills_prev.size()) * 40 +
+                 store.kills_avg.size() * 40);
+  write_json(w, store);
+  return std::move(w.text);
+}
+
+std::optional<Store> read_store_json(std::string_view json, JsonFault* fault) {
+  auto result = read_json_document<Store>(json);
+  if (!result.ok() && fault != nullptr) *fault = std::move(result.fault);
+  return std::move(result.value);
+}
+
+bool read_char_profile(JsonReader& r, std::optional<CharProfile>& out) { return read_json(r, out); }
+bool read_journal_entries(JsonReader& r, std::vector<JournalEntry>& out) { return read_json(r, out); }
+bool read_price_map(JsonReader& r, PriceMap& out) { return read_json(r, out); }
+bool read_feed_map(JsonReader& r, FeedMap& out) { return read_json(r, out); }
+bool read_feed_maps(JsonReader& r, FeedMaps& out) { return read_json(r, out); }
+bool read_kill_counts_map(JsonReader& r, KillCountsMap& out) { return read_json(r, out); }
+bool read_kill_average_map(JsonReader& r, KillAverageMap& out) { return read_json(r, out); }
+
+bool read_portrait_bytes(JsonReader& r, std::vector<std::uint8_t>& out) {
+  if (!r.begin_array("a sequence")) return false;
+  out.clear();
+  for (std::size_t i = 0;; ++i) {
+    const JsonStep step = r.array_step(i);
+    if (step == JsonStep::End) return true;
+    if (step == JsonStep::Fault || !read_u8_number(r, out.emplace_back())) return false;
+  }
+}
+
+}  // namespace korva

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "store/pilot_store.h"
+#include "store/store_location.h"
+#include "store/store_operations.h"
+#include "store_fixture.h"
+
+namespace korva {
+namespace {
+
+using test::sample_store;
+using test::set_aside_copies;
+
+class Operations : public test::StoreTest {
+ protected:
+  // A pilot file holding the sample record, with the slot empty again.
+  void save_sample_file() {
+    lock_shared_store().slot() = sample_store();
+    save_pilot_store(true);
+    reset_shared_store_for_tests();
+  }
+};
+
+TEST_F(Operations, SettersLoadTheFileFirstAndMarkTheRecordDirty) {
+  save_sample_file();
+  CharProfile p;
+  p.id = 9;
+  p.name = "Other";
+  store_set_character(p);
+  EXPECT_TRUE(store_dirty);
+  store_set_prices({});
+  {
+    auto guard = lock_shared_store();
+    ASSERT_TRUE(guard.slot().has_value());
+    EXPECT_EQ(guard.slot()->character->name, "Other");
+    EXPECT_TRUE(guard.slot()->prices.empty());
+    EXPECT_EQ(guard.slot()->journal, sample_store().journal);  // from the file
+  }
+  // Neither saved: the file still holds the old record until the autosave.
+  EXPECT_EQ(load_pilot_store().character->name, sample_store().character->name);
+  save_pilot_store(false);
+  EXPECT_TRUE(load_pilot_store().prices.empty());
+}
+
+TEST_F(Operations, JournalAndLogSettersSaveAtOnce) {
+  store_set_log_reading(false, "");
+  Store on_disk = load_pilot_store();
+  EXPECT_FALSE(on_disk.log_read);
+  EXPECT_TRUE(on_disk.log_dir.empty());
+  EXPECT_FALSE(store_dirty);
+
+  store_set_log_reading(true, "/logs");
+  store_set_journal({{"Bio", "t", "b", true, "s"}});
+  on_disk = load_pilot_store();
+  EXPECT_TRUE(on_disk.log_read);
+  EXPECT_EQ(on_disk.log_dir, "/logs");
+  EXPECT_EQ(on_disk.journal, (std::vector<JournalEntry>{{"Bio", "t", "b", true, "s"}}));
+}
+
+TEST_F(Operations, DeletingThePilotKeepsTheRestAndRestarts) {
+  save_sample_file();
+  delete_record_and_restart(false);
+  EXPECT_EQ(restarts, 1);
+  Store want = sample_store();
+  want.character.reset();
+  want.journal.clear();
+  want.notes.clear();
+  want.last_mission.clear();
+  want.location.clear();
+  EXPECT_TRUE(same_store(load_pilot_store(), want));
+
+  // No later save brings the pilot back before the restart.
+  store_set_character(*sample_store().character);
+  save_pilot_store(true);
+  EXPECT_FALSE(load_pilot_store().character.has_value());
+}
+
+TEST_F(Operations, DeletingEverythingRemovesTheFileTheFolderAndNothingElse) {
+  const auto custom = scratch() / "custom" / "pilot.korva";
+  test::write_text(scratch() / "custom" / "mine.txt", "keep");
+  test::write_text(data_dir() / "notes.json", "{}");
+  ASSERT_TRUE(move_pilot_store(custom));
+  test::write_bytes(custom.string() + ".unreadable-20240101T000000Z", {1, 2});
+  lock_shared_store().record().location = "Jita";
+  store_dirty = true;
+
+  delete_record_and_restart(true);
+  EXPECT_EQ(restarts, 1);
+  EXPECT_FALSE(std::filesystem::exists(data_dir()));
+  EXPECT_EQ(test::folder_names(scratch() / "custom"), std::vector<std::string>{"mine.txt"});
+  EXPECT_EQ(lock_shared_store().record().location, "Jita");  // memory untouched
+
+  // No thread's later save writes the record back.
+  store_set_journal({{"k", "t", "b", false, ""}});
+  save_pilot_store(true);
+  EXPECT_FALSE(std::filesystem::exists(custom));
+  EXPECT_FALSE(std::filesystem::exists(data_dir() / "pilot.korva"));
+}
+
+TEST_F(Operations, DeletingEverythingWithoutADataFolderTouchesOnlyOurFiles) {
+  ::unsetenv("XDG_DATA_HOME");
+  ::unsetenv("HOME");
+  const auto old_cwd = std::filesystem::current_path();
+  std::filesystem::current_path(scratch());
+  const auto ours = scratch() / "korva-db";
+  for (const char* name : {"pilot.korva", "pilot.korva.tmp", "store_location.txt", "notes.json", "last_mission",
+                           "system_jumps.json", "chatlog.json", "pilot.korva.replaced-20240101T000000Z"}) {
+    test::write_text(ours / name, "x");
+  }
+  test::write_text(ours / "holiday.jpg", "theirs");
+  test::write_text(scratch() / "work.txt", "theirs");
+  delete_record_and_restart(true);
+  std::filesystem::current_path(old_cwd);
+  EXPECT_EQ(restarts, 1);
+  EXPECT_EQ(test::folder_names(ours), std::vector<std::string>{"holiday.jpg"});
+  EXPECT_EQ(test::read_text(scratch() / "work.txt"), "theirs");
+
+  // With only our files there, the folder goes too.
+  reset_shared_store_for_tests();
+  std::filesystem::remove(ours / "holiday.jpg");
+  test::write_text(ours / "pilot.korva", "x");
+  std::filesystem::current_path(scratch());
+  delete_record_and_restart(true);
+  std::filesystem::current_path(old_cwd);
+  EXPECT_FALSE(std::filesystem::exists(ours));
+  EXPECT_TRUE(std::filesystem::exists(scratch() / "work.txt"));
+}
+
+TEST_F(Operations, MovingFillsFromTheOldPathAndSetsAReplacedFileAside) {
+  save_sample_file();
+  const auto target = scratch() / "picked" / "pilot.korva";
+  test::write_text(target, "someone else's pilot");
+  ASSERT_TRUE(move_pilot_store(target));
+  EXPECT_EQ(test::read_text(store_location_path()), target.string());
+  EXPECT_EQ(pilot_store_path(), target);
+  EXPECT_TRUE(same_store(load_pilot_store(), sample_store()));
+  const auto aside = set_aside_copies(target, "replaced");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(test::read_text(aside[0]), "someone else's pilot");
+  EXPECT_TRUE(std::filesystem::exists(pilot_file()));  // the old file stays where it was
+
+  // Back to the default, where the older file still lies: it too is set aside.
+  lock_shared_store().record().location = "Amarr";
+  ASSERT_TRUE(move_pilot_store(default_pilot_store_path()));
+  EXPECT_EQ(test::read_text(store_location_path()), pilot_file().string());
+  EXPECT_EQ(set_aside_copies(pilot_file(), "replaced").size(), 1u);
+  // Moving to where the pilot file already is saves it in place.
+  ASSERT_TRUE(move_pilot_store(default_pilot_store_path()));
+  EXPECT_EQ(set_aside_copies(pilot_file(), "replaced").size(), 1u);
+  EXPECT_EQ(load_pilot_store().location, "Amarr");
+}
+
+TEST_F(Operations, AFailedMoveLeavesTheLocationAlone) {
+  save_sample_file();
+  const auto target = scratch() / "blocked" / "pilot.korva";
+  test::write_text(scratch() / "blocked", "a file where the folder should be");
+  EXPECT_FALSE(move_pilot_store(target));
+  EXPECT_FALSE(std::filesystem::exists(store_location_path()));
+  EXPECT_EQ(pilot_store_path(), pilot_file());
+  EXPECT_TRUE(store_dirty);
+}
+
+}  // namespace
+}  // namespace korva

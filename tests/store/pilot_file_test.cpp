@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <zstd.h>
+
+#include <functional>
+
+#include "store/pilot_store.h"
+#include "store/store_envelope.h"
+#include "store/store_json.h"
+#include "store/store_location.h"
+#include "store_fixture.h"
+
+namespace korva {
+namespace {
+
+using test::read_bytes;
+using test::sample_store;
+using test::set_aside_copies;
+using Bytes = std::vector<std::uint8_t>;
+
+class PilotFile : public test::StoreTest {};
+
+// Encrypts any plaintext under the pilot file's key, as a save would.
+Bytes seal_raw(const Bytes& plain, bool right_key = true) {
+  StoreKey key;
+  build_store_key(key);
+  if (!right_key) key.data()[5] ^= 0x40;
+  Bytes out(kStoreNonceBytes + plain.size() + kStoreTagBytes);
+  randombytes_buf(out.data(), kStoreNonceBytes);
+  crypto_aead_xchacha20poly1305_ietf_encrypt(out.data() + kStoreNonceBytes, nullptr, plain.data(), plain.size(),
+                                             nullptr, 0, nullptr, out.data(), key.data());
+  return out;
+}
+
+Bytes zstd_of(std::string_view text) {
+  Bytes out(ZSTD_compressBound(text.size()));
+  out.resize(ZSTD_compress(out.data(), out.size(), text.data(), text.size(), 3));
+  return out;
+}
+
+Bytes sealed_record(const Store& s) {
+  const auto json = write_store_json(s);
+  return seal_raw(zstd_of(json));
+}
+
+Bytes flipped(Bytes b, std::size_t at) {
+  b.at(at) ^= 0x01;
+  return b;
+}
+
+void fill_slot(const Store& s) {
+  auto guard = lock_shared_store();
+  guard.slot() = s;
+}
+
+TEST_F(PilotFile, SaveThenLoadGivesTheRecordAndEverySaveHasItsOwnBytes) {
+  fill_slot(sample_store());
+  save_pilot_store(true);
+  const Bytes first = read_bytes(pilot_file());
+  save_pilot_store(true);
+  const Bytes second = read_bytes(pilot_file());
+  ASSERT_GT(first.size(), kStoreNonceBytes + kStoreTagBytes);
+  EXPECT_EQ(first.size(), second.size());
+  EXPECT_FALSE(std::equal(first.begin(), first.begin() + 24, second.begin()));          // nonce
+  EXPECT_FALSE(std::equal(first.begin() + 24, first.end(), second.begin() + 24));       // ciphertext, tag
+  EXPECT_TRUE(same_store(load_pilot_store(), sample_store()));
+  test::write_bytes(pilot_file(), first);
+  EXPECT_TRUE(same_store(load_pilot_store(), sample_store()));
+  EXPECT_EQ(test::folder_names(data_dir()), std::vector<std::string>{"pilot.korva"});
+}
+
+TEST_F(PilotFile, FilesAreTheOwnersOnly) {
+  fill_slot(sample_store());
+  save_pilot_store(true);
+  struct stat st {};
+  ASSERT_EQ(::stat(pilot_file().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(data_dir().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+struct BadFile {
+  const char* name;
+  std::function<Bytes()> bytes;
+};
+
+// Every pilot file that is there but cannot be used gives the empty record, keeps
+// the older files out of it, and is kept aside byte for byte.
+TEST_F(PilotFile, UnusableFilesGiveTheEmptyRecordAndAreSetAside) {
+  const Bytes good = sealed_record(sample_store());
+  const std::string json = write_store_json(sample_store());
+  const Bytes frame = zstd_of(json);
+  const BadFile cases[] = {
+      {"0 bytes", [] { return Bytes{}; }},
+      {"23 bytes", [] { return Bytes(23, 0x5a); }},
+      {"24 bytes", [] { return Bytes(24, 0x5a); }},
+      {"39 bytes", [] { return Bytes(39, 0x5a); }},
+      {"nonce byte flipped", [&] { return flipped(good, 3); }},
+      {"ciphertext byte flipped", [&] { return flipped(good, 24 + good.size() / 3); }},
+      {"tag byte flipped", [&] { return flipped(good, good.size() - 1); }},
+      {"wrong key", [&] { return seal_raw(frame, false); }},
+      {"not zstd", [&] { return seal_raw(Bytes(json.begin(), json.end())); }},
+      {"empty plaintext", [&] { return seal_raw({}); }},
+      {"frame cut short", [&] { return seal_raw(Bytes(frame.begin(), frame.end() - 5)); }},
+      {"garbage after the frame", [&] {
+         Bytes f = frame;
+         f.push_back(0x17);
+         return seal_raw(f);
+       }},
+      {"JSON the reader rejects", [] { return seal_raw(zstd_of(R"({"market":-1})")); }},
+      {"not JSON", [] { return seal_raw(zstd_of("pilot")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(data_dir());
+    test::write_text(data_dir() / "notes.json", R"({"a":"b"})");
+    const Bytes bad = c.bytes();
+    test::write_bytes(pilot_file(), bad);
+    EXPECT_TRUE(same_store(load_pilot_store(), Store{}));
+    EXPECT_FALSE(std::filesystem::exists(pilot_file()));
+    const auto aside = set_aside_copies(pilot_file(), "unreadable");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read_bytes(aside[0]), bad);
+    // The next save writes a fresh file and leaves the copy alone.
+    fill_slot(sample_store());
+    save_pilot_store(true);
+    EXPECT_TRUE(same_store(load_pilot_store(), sample_store()));
+    EXPECT_EQ(read_bytes(aside[0]), bad);
+  }
+}
+
+TEST_F(PilotFile, OnlyAMissingFileImportsTheOlderFiles) {
+  test::write_text(data_dir() / "notes.json", R"({"a":"b"})");
+  const Store imported = load_pilot_store();
+  EXPECT_EQ(imported.notes.at("a"), "b");
+  EXPECT_TRUE(test::folder_names(data_dir()) == std::vector<std::string>{"notes.json"});
+
+  // Something at the pilot path that is not a readable file is set aside too.
+  std::filesystem::create_directories(pilot_file() / "inside");
+  EXPECT_TRUE(same_store(load_pilot_store(), Store{}));
+  const auto aside = set_aside_copies(pilot_file(), "unreadable");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_directory(aside[0] / "inside"));
+}
+
+TEST_F(PilotFile, RepeatedBadLoadsKeepEveryCopy) {
+  test::write_bytes(pilot_file(), Bytes(10, 1));
+  load_pilot_store();
+  test::write_bytes(pilot_file(), Bytes(10, 2));
+  load_pilot_store();
+  const auto aside = set_aside_copies(pilot_file(), "unreadable");
+  ASSERT_EQ(aside.size(), 2u);
+  EXPECT_NE(read_bytes(aside[0]), read_bytes(aside[1]));
+}
+
+TEST_F(PilotFile, StartLoadsOnceAndSharesThatRecord) {
+  const Bytes bad(30, 7);
+  test::write_bytes(pilot_file(), bad);
+  const Store mine = load_shared_pilot_store();
+  EXPECT_TRUE(same_store(mine, Store{}));
+  EXPECT_EQ(set_aside_copies(pilot_file(), "unreadable").size(), 1u);
+  {
+    auto guard = lock_shared_store();
+    ASSERT_TRUE(guard.slot().has_value());
+    EXPECT_TRUE(same_store(*guard.slot(), mine));
+  }
+  // With a good file the private copy and the shared record are that file's record.
+  reset_shared_store_for_tests();
+  fill_slot(sample_store());
+  save_pilot_store(true);
+  reset_shared_store_for_tests();
+  EXPECT_TRUE(same_store(load_shared_pilot_store(), sample_store()));
+  EXPECT_TRUE(same_store(lock_shared_store().record(), sample_store()));
+}
+
+TEST_F(PilotFile, SaveWritesOnlyWhenForcedOrDirtyAndNeverFromAnEmptySlot) {
+  save_pilot_store(true);  // empty slot
+  EXPECT_TRUE(test::folder_names(data_dir()).empty());
+
+  fill_slot(sample_store());
+  save_pilot_store(false);  // not dirty
+  EXPECT_FALSE(std::filesystem::exists(pilot_file()));
+
+  store_dirty = true;
+  save_pilot_store(false);
+  EXPECT_TRUE(std::filesystem::exists(pilot_file()));
+  EXPECT_FALSE(store_dirty);
+}
+
+TEST_F(PilotFile, FailedSaveKeepsTheOldFileAndStaysDirty) {
+  fill_slot(sample_store());
+  save_pilot_store(true);
+  const Bytes before = read_bytes(pilot_file());
+  lock_shared_store().record().location = "Amarr";
+
+  // The temporary name is taken by a folder that cannot be removed.
+  std::filesystem::create_directories(temp_store_path(pilot_file()) / "x");
+  save_pilot_store(true);
+  EXPECT_TRUE(store_dirty);
+  EXPECT_EQ(read_bytes(pilot_file()), before);
+  std::filesystem::remove_all(temp_store_path(pilot_file()));
+
+  // The rename cannot replace what is at the pilot path.
+  const auto elsewhere = scratch() / "elsewhere" / "pilot.korva";
+  std::filesystem::create_directories(elsewhere / "x");
+  ASSERT_TRUE(set_pilot_store_location(elsewhere));
+  save_pilot_store(false);  // the autosave retries
+  EXPECT_TRUE(store_dirty);
+  EXPECT_FALSE(std::filesystem::exists(temp_store_path(elsewhere)));
+  EXPECT_TRUE(std::filesystem::is_directory(elsewhere / "x"));
+
+  // Once the way is clear the retry writes the changed record.
+  std::filesystem::remove_all(elsewhere);
+  save_pilot_store(false);
+  EXPECT_FALSE(store_dirty);
+  EXPECT_EQ(load_pilot_store().location, "Amarr");
+}
+
+TEST_F(PilotFile, SaveWhileHoldingTheLockDoesNotWaitForItself) {
+  auto guard = lock_shared_store();
+  guard.slot() = sample_store();
+  save_pilot_store(true);
+  EXPECT_TRUE(store_dirty);
+  EXPECT_FALSE(std::filesystem::exists(pilot_file()));
+}
+
+TEST(StoreKeyTest, KeyIsBuiltFromItsPiecesAndWipedAfterUse) {
+  StoreKey a, b;
+  build_store_key(a);
+  build_store_key(b);
+  EXPECT_TRUE(std::equal(a.data(), a.data() + 32, b.data()));
+  EXPECT_FALSE(std::all_of(a.data(), a.data() + 32, [](std::uint8_t x) { return x == 0; }));
+  alignas(StoreKey) unsigned char raw[sizeof(StoreKey)];
+  auto* k = new (raw) StoreKey;
+  build_store_key(*k);
+  k->~StoreKey();
+  EXPECT_TRUE(std::all_of(raw, raw + 32, [](unsigned char x) { return x == 0; }));
+}
+
+}  // namespace
+}  // namespace korva

@@ -1,0 +1,100 @@
+#include "store_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "store/pilot_store.h"
+#include "store/store_operations.h"
+
+namespace korva::test {
+
+int StoreTest::restarts = 0;
+
+void StoreTest::SetUp() {
+  ::setenv("XDG_DATA_HOME", (tmp_.path() / "xdg").c_str(), 1);
+  ::setenv("HOME", (tmp_.path() / "home").c_str(), 1);
+  reset_shared_store_for_tests();
+  restarts = 0;
+  set_restart_function([] { ++restarts; });
+}
+
+void StoreTest::TearDown() {
+  reset_shared_store_for_tests();
+  set_restart_function(nullptr);
+}
+
+std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void write_text(const std::filesystem::path& path, std::string_view text) {
+  write_bytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  const auto b = read_bytes(path);
+  return std::string(b.begin(), b.end());
+}
+
+std::vector<std::string> folder_names(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::filesystem::path> set_aside_copies(const std::filesystem::path& file, std::string_view suffix) {
+  std::vector<std::filesystem::path> found;
+  const std::string prefix = file.filename().string() + "." + std::string(suffix) + "-";
+  for (const auto& name : folder_names(file.parent_path())) {
+    if (name.rfind(prefix, 0) == 0) found.push_back(file.parent_path() / name);
+  }
+  return found;
+}
+
+Store sample_store() {
+  Store s;
+  CharProfile p;
+  p.id = 2112625428;
+  p.name = "Ava \"Quill\" N\xC3\xB6rd";
+  p.birthday = "2015-03-24";
+  p.race_id = 4294967295u;
+  p.bloodline_id = 7;
+  p.corporation_id = 18446744073709551615ull;
+  p.corp_name = "Back\\slash Corp";
+  p.start_corp = "School of Applied Knowledge";
+  p.start_corp_desc = "line one\nline two\ttabbed\r\x01 control";
+  p.start_corp_faction = 500001;
+  p.bio = "<font size=\"14\">Hello</font> \xE2\x9C\x93 \xF0\x9F\x9A\x80";
+  p.portrait = {0x89, 'P', 'N', 'G', 0, 255, 128};
+  s.character = p;
+  s.journal = {{"Bio", "Ava - Personal Record", "bio text", true, "STARDATE 06/01/127.14:05"},
+               {"Combat", "", "", false, ""}};
+  s.notes = {{"angel_extravaganza_4_1", "bring \"kinetic\""}, {"angel_extravaganza_4_1#2", "warp in at 30"}};
+  s.last_mission = "angel_extravaganza_4_1";
+  s.location = "Jita";
+  s.prices = {{34, 5.25}, {35, 1e-7}, {36, 123456789.125}, {37, 0.0}};
+  s.feeds["fw_systems"] = {{30002813, 500001}, {30003067, 500002}};
+  s.feeds["system_jumps"] = {{30000142, 18446744073709551615ull}};
+  s.kills_now = {{30000142, {1, 2, 3}}, {30002813, {4294967295u, 0, 0}}};
+  s.kills_prev = {{30000142, {5, 6, 7}}};
+  s.kills_avg = {{30000142, {2.5, 2}}, {30002813, {1.0 / 3.0, 4294967295u}}};
+  s.market = 7;
+  s.log_read = true;
+  s.log_dir = "/home/ava/Documents/EVE/logs/Chatlogs";
+  return s;
+}
+
+}  // namespace korva::test

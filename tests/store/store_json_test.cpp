@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "store/store_json.h"
+#include "store_fixture.h"
+
+namespace korva {
+namespace {
+
+using test::sample_store;
+
+TEST(StoreJson, EmptyRecordIsWrittenCompactInKeyOrder) {
+  EXPECT_EQ(write_store_json(Store{}),
+            R"({"character":null,"journal":[],"notes":{},"last_mission":"","location":"","prices":{},)"
+            R"("feeds":{},"kills_now":{},"kills_prev":{},"kills_avg":{},"market":0,"log_read":false,"log_dir":""})");
+}
+
+TEST(StoreJson, ProfileAndEntryKeysInDeclarationOrder) {
+  Store s;
+  s.character = CharProfile{};
+  s.character->portrait = {0, 255};
+  s.journal = {{"Bio", "t", "b", true, "s"}};
+  const std::string json = write_store_json(s);
+  EXPECT_NE(json.find(R"("character":{"id":0,"name":"","birthday":"","race_id":0,"bloodline_id":0,)"
+                      R"("corporation_id":0,"corp_name":"","start_corp":"","start_corp_desc":"",)"
+                      R"("start_corp_faction":0,"bio":"","portrait":[0,255]})"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find(R"("journal":[{"kind":"Bio","title":"t","body":"b","confirmed":true,"stamp":"s"}])"),
+            std::string::npos)
+      << json;
+}
+
+TEST(StoreJson, RecordsReadBackEqual) {
+  Store big = sample_store();
+  big.character->portrait.resize(524288);
+  for (std::size_t i = 0; i < big.character->portrait.size(); ++i) {
+    big.character->portrait[i] = static_cast<std::uint8_t>(i * 31 + 7);
+  }
+  Store no_character = sample_store();
+  no_character.character.reset();
+  for (const Store& s : {Store{}, sample_store(), big, no_character}) {
+    const std::string json = write_store_json(s);
+    const auto back = read_store_json(json);
+    ASSERT_TRUE(back.has_value()) << json.substr(0, 200);
+    EXPECT_TRUE(same_store(*back, s));
+  }
+}
+
+TEST(StoreJson, TextThatIsNotUtf8IsRepairedSoTheFileStaysReadable) {
+  Store s;
+  s.log_dir = "/tmp/bad\xff" "dir";
+  s.notes["k\xc3"] = "v";
+  const auto back = read_store_json(write_store_json(s));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->log_dir, "/tmp/bad\xEF\xBF\xBD" "dir");
+  EXPECT_EQ(back->notes.count("k\xEF\xBF\xBD"), 1u);
+}
+
+struct Accepted {
+  const char* json;
+  std::function<bool(const Store&)> check;
+};
+
+TEST(StoreJson, AcceptedDocuments) {
+  const auto empty = [](const Store& s) { return same_store(s, Store{}); };
+  const Accepted cases[] = {
+      {"{}", empty},
+      {"[]", empty},
+      {"[null,[]]", empty},
+      {" \t\r\n{ } \n", empty},
+      {R"({"market":7})", [](const Store& s) { return s.market == 7; }},
+      {R"({"prices":{"34":5}})", [](const Store& s) { return s.prices.at(34) == 5.0; }},
+      {R"({"prices":{"34":1.5e2,"34":-2.25}})", [](const Store& s) { return s.prices.size() == 1 && s.prices.at(34) == -2.25; }},
+      {R"({"prices":{"18446744073709551615":1}})", [](const Store& s) { return s.prices.count(18446744073709551615ull) == 1; }},
+      {R"({"extra":{"deep":[1,{"x":null}]},"location":"Amarr","more":true})",
+       [](const Store& s) { return s.location == "Amarr"; }},
+      {R"({"journal":[{"kind":"k","title":"t","body":"b","extra":[1,2]}]})",
+       [](const Store& s) {
+         return s.journal.size() == 1 && s.journal[0] == JournalEntry{"k", "t", "b", false, ""};
+       }},
+      {R"({"journal":[["k","t","b"],["k2","t2","b2",true,"st"]]})",
+       [](const Store& s) { return s.journal.size() == 2 && s.journal[1].confirmed && s.journal[1].stamp == "st"; }},
+      {R"({"character":{"name":"Ava","id":5}})",
+       [](const Store& s) { return s.character && s.character->name == "Ava" && s.character->birthday.empty(); }},
+      {R"({"character":[5,"Ava"]})", [](const Store& s) { return s.character && s.character->id == 5; }},
+      {R"({"character":null})", [](const Store& s) { return !s.character; }},
+      {R"({"kills_avg":{"1":[1.5,2]},"kills_now":{"1":[1,2,3]}})",
+       [](const Store& s) {
+         return s.kills_avg.at(1) == KillAverage{1.5, 2} && s.kills_now.at(1) == KillCounts{1, 2, 3};
+       }},
+      {R"({"feeds":{"fw_systems":{"1":2},"fw_systems":{"3":4}}})",
+       [](const Store& s) { return s.feeds.size() == 1 && s.feeds.at("fw_systems").at(3) == 4; }},
+      {R"({"notes":{"a":"1","a":"2","b\u00e9":"x"}})",
+       [](const Store& s) { return s.notes.size() == 2 && s.notes.at("a") == "2" && s.notes.count("b\xC3\xA9"); }},
+      {R"({"log_read":true,"log_dir":"C:\\logs"})", [](const Store& s) { return s.log_read && s.log_dir == "C:\\logs"; }},
+  };
+  for (const auto& c : cases) {
+    const auto s = read_store_json(c.json);
+    ASSERT_TRUE(s.has_value()) << c.json;
+    EXPECT_TRUE(c.check(*s)) << c.json;
+  }
+}
+
+TEST(StoreJson, RejectedDocuments) {
+  const char* cases[] = {
+      R"({"market":-1})",
+      R"({"market":1.5})",
+      R"({"market":1e3})",
+      R"({"market":1.0})",
+      R"({"market":"1"})",
+      R"({"market":null})",
+      R"({"character":{"id":1,"name":"A","race_id":4294967296}})",
+      R"({"character":{"id":1,"name":"A","portrait":[1,256]}})",
+      R"({"character":{"id":1,"name":"A","portrait":[-1]}})",
+      R"({"character":{"id":1}})",
+      R"({"character":[1]})",
+      R"({"character":{"id":1,"name":"A","birthday":null}})",
+      R"({"prices":{"34":null}})",
+      R"({"prices":{"34":"5"}})",
+      R"({"prices":{" 34":5}})",
+      R"({"prices":{"3a":5}})",
+      R"({"prices":{"-3":5}})",
+      R"({"prices":{"":5}})",
+      R"({"prices":{"18446744073709551616":5}})",
+      R"({"kills_now":{"1":[1,2]}})",
+      R"({"kills_now":{"1":[1,2,3,4]}})",
+      R"({"kills_now":{"1":{"npc_kills":1,"ship_kills":2,"pod_kills":3}}})",
+      R"({"kills_prev":{"1":[1,2,-3]}})",
+      R"({"kills_avg":{"1":[1.5]}})",
+      R"({"kills_avg":{"1":[1.5,2.5]}})",
+      R"({"kills_avg":{"1":[null,2]}})",
+      R"({"feeds":{"fw_systems":{"1":1.0}}})",
+      R"({"feeds":{"fw_systems":[1,2]}})",
+      R"({"journal":[{"kind":"k","title":"t"}]})",
+      R"({"journal":[["k","t"]]})",
+      R"({"journal":[["k","t","b",false,"s","extra"]]})",
+      R"({"journal":[],"journal":[]})",
+      R"({"journal":[{"kind":"k","kind":"k","title":"t","body":"b"}]})",
+      R"({"notes":{"a":1}})",
+      R"({"notes":[]})",
+      R"({"last_mission":null})",
+      R"({"log_read":"true"})",
+      R"({"log_read":1})",
+      R"([null,[],{},"","",{},{},{},{},{},0,false,"",1])",
+      R"({} x)",
+      R"({}{})",
+      R"({"location":"a")",
+      "",
+      "null",
+      "{\"location\":\"\xff\"}",
+  };
+  for (const char* c : cases) EXPECT_FALSE(read_store_json(c).has_value()) << c;
+}
+
+}  // namespace
+}  // namespace korva
