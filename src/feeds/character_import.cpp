@@ -1,5 +1,8 @@
 #include "feeds/character_import.h"
 
+#include <stb_image.h>
+
+#include <climits>
 #include <utility>
 
 #include "feeds/job_thread.h"
@@ -18,46 +21,6 @@ std::string api_address(const std::string& path) { return std::string(web_api_ba
 
 std::string character_path(std::uint64_t id) { return "/characters/" + std::to_string(id) + "/"; }
 std::string corporation_path(std::uint64_t id) { return "/corporations/" + std::to_string(id) + "/"; }
-
-std::uint32_t big_endian(std::string_view bytes, std::size_t at, std::size_t width) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < width; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
-
-std::optional<ImageSize> png_dimensions(std::string_view b) {
-  // The header chunk must come first: length 13, "IHDR", width, height.
-  if (b.size() < 24 || big_endian(b, 8, 4) != 13 || b.substr(12, 4) != "IHDR") return std::nullopt;
-  return ImageSize{big_endian(b, 16, 4), big_endian(b, 20, 4)};
-}
-
-// Walks the segments before the first frame header the decoder reads (baseline,
-// extended or progressive), skipping only the segments it skips and stopping where
-// it would stop, so both arrive at the same frame header.
-std::optional<ImageSize> jpeg_dimensions(std::string_view b) {
-  std::size_t i = 2;
-  while (i < b.size()) {
-    if (static_cast<unsigned char>(b[i]) != 0xFF) {
-      ++i;
-      continue;
-    }
-    while (i < b.size() && static_cast<unsigned char>(b[i]) == 0xFF) ++i;
-    if (i >= b.size()) break;
-    const unsigned marker = static_cast<unsigned char>(b[i++]);
-    if (i + 2 > b.size()) break;
-    const std::size_t length = big_endian(b, i, 2);
-    if (length < 2 || i + length > b.size()) break;
-    if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
-      if (length < 7) break;
-      return ImageSize{big_endian(b, i + 5, 2), big_endian(b, i + 3, 2)};
-    }
-    const bool skipped = marker == 0xC4 || marker == 0xDB || marker == 0xDD || marker == 0xFE ||
-                         (marker >= 0xE0 && marker <= 0xEF);
-    if (!skipped) break;  // scan data, the end, or a frame kind the decoder does not read
-    i += length;
-  }
-  return std::nullopt;
-}
 
 // The profile from the character reply; the typed name stands in for a missing one.
 CharProfile start_profile(std::uint64_t id, const nlohmann::json& character, const std::string& typed_name) {
@@ -135,9 +98,20 @@ NameLookup read_name_lookup(std::string_view body, const std::string& name) {
 }
 
 std::optional<ImageSize> image_dimensions(std::string_view bytes) {
-  if (bytes.substr(0, png_signature.size()) == png_signature) return png_dimensions(bytes);
-  if (bytes.substr(0, jpeg_start.size()) == jpeg_start) return jpeg_dimensions(bytes);
-  return std::nullopt;
+  const bool png = bytes.substr(0, png_signature.size()) == png_signature;
+  const bool jpeg = bytes.substr(0, jpeg_start.size()) == jpeg_start;
+  if ((!png && !jpeg) || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+  // The decoder's own header reader: it reads only the header, allocates no
+  // picture, and agrees with what the decoder would later make of the bytes.
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width,
+                            &height, &channels) == 0 ||
+      width <= 0 || height <= 0) {
+    return std::nullopt;
+  }
+  return ImageSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
 bool portrait_acceptable(std::string_view bytes) {

@@ -35,8 +35,8 @@ struct ImageSize {
   std::uint32_t height = 0;
 };
 
-// The picture size written in a PNG's header chunk or a JPEG's frame header, read
-// without decoding anything; none when the bytes hold neither.
+// The picture size of PNG or JPEG bytes, read from their header without decoding
+// the picture; none for any other bytes or a header the decoder would refuse.
 std::optional<ImageSize> image_dimensions(std::string_view bytes);
 
 // Whether fetched portrait bytes may be kept: at most 524,288 bytes, the PNG

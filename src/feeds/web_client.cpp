@@ -24,12 +24,22 @@ WebClient build_web_client() {
   return client;
 }
 
-std::mutex test_network_mutex;
-std::optional<WebTestNetwork> test_network;
+// Process-wide state is made once and never destroyed: a detached job thread may
+// still be making a request while the process exits.
+struct TestNetworkSlot {
+  std::mutex mutex;
+  std::optional<WebTestNetwork> network;
+};
+
+TestNetworkSlot& test_network_slot() {
+  static TestNetworkSlot* slot = new TestNetworkSlot;
+  return *slot;
+}
 
 std::optional<WebTestNetwork> current_test_network() {
-  std::lock_guard lock(test_network_mutex);
-  return test_network;
+  TestNetworkSlot& slot = test_network_slot();
+  std::lock_guard lock(slot.mutex);
+  return slot.network;
 }
 
 enum class Stall { None, Read, Write };
@@ -222,8 +232,8 @@ WebReply perform(const std::string& url, const std::string* post_body) {
 }  // namespace
 
 const WebClient& web_client() {
-  static const WebClient client = build_web_client();
-  return client;
+  static const WebClient* client = new WebClient(build_web_client());
+  return *client;
 }
 
 WebReply web_get(const std::string& url) { return perform(url, nullptr); }
@@ -231,8 +241,9 @@ WebReply web_get(const std::string& url) { return perform(url, nullptr); }
 WebReply web_post_json(const std::string& url, const std::string& json_body) { return perform(url, &json_body); }
 
 void set_web_test_network(const WebTestNetwork& network) {
-  std::lock_guard lock(test_network_mutex);
-  test_network = network;
+  TestNetworkSlot& slot = test_network_slot();
+  std::lock_guard lock(slot.mutex);
+  slot.network = network;
 }
 
 }  // namespace korva

@@ -214,8 +214,9 @@ std::string jpeg_header(std::uint32_t width, std::uint32_t height, std::uint8_t 
   std::string jpeg("\xff\xd8", 2);
   // An APP0 segment the reader must step over, then the frame header.
   jpeg += std::string("\xff\xe0", 2) + big_endian(16, 2) + std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14);
+  // Frame header: 8-bit samples, the size, three components sampled 1x1.
   jpeg += std::string("\xff", 1) + static_cast<char>(frame_marker) + big_endian(17, 2) + '\x08' +
-          big_endian(height, 2) + big_endian(width, 2) + std::string(10, '\x01');
+          big_endian(height, 2) + big_endian(width, 2) + std::string("\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00", 10);
   if (jpeg.size() < total) jpeg.resize(total, '\0');
   return jpeg;
 }
