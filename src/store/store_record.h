@@ -77,10 +77,9 @@ struct Store {
   std::uint64_t market = 0;  // row of trade_hub_table; readers take > 4 as 4
   bool log_read = false;
   std::string log_dir;
-};
 
-// Equal records: the same fields and the same map entries, whatever the maps'
-// visiting order. (Maps with different hash keys cannot be compared with ==.)
-bool same_store(const Store& a, const Store& b);
+  // Maps compare by content (see hash_map.h), whatever their visiting order.
+  bool operator==(const Store&) const = default;
+};
 
 }  // namespace korva

@@ -46,7 +46,7 @@ TEST_F(Concurrency, WritersAndSavesOnManyThreads) {
   const Store on_disk = load_pilot_store();
   auto guard = lock_shared_store();
   ASSERT_TRUE(guard.slot().has_value());
-  EXPECT_TRUE(same_store(on_disk, *guard.slot()));
+  EXPECT_TRUE(on_disk == *guard.slot());
   EXPECT_EQ(on_disk.notes.size(), static_cast<std::size_t>(kWriters * kChanges));
   EXPECT_EQ(on_disk.prices.at(34), kChanges - 1);
   EXPECT_EQ(on_disk.journal.at(0).title, std::to_string(kChanges / 4 - 1));

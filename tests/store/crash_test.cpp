@@ -86,7 +86,7 @@ TEST_F(CrashSafety, KilledSavesLeaveTheOldOrTheNewRecord) {
     ASSERT_EQ(loaded.location.rfind("gen ", 0), 0u) << loaded.location;
     const auto gen = static_cast<std::uint32_t>(std::stoul(loaded.location.substr(4)));
     EXPECT_TRUE(gen == done || gen == done + 1) << gen << " after " << done;
-    EXPECT_TRUE(same_store(loaded, generation(gen)));
+    EXPECT_TRUE(loaded == generation(gen));
     EXPECT_TRUE(test::set_aside_copies(pilot_file(), "unreadable").empty());
   }
 }

@@ -12,7 +12,7 @@ namespace {
 class OlderFiles : public test::StoreTest {};
 
 TEST_F(OlderFiles, EmptyFolderGivesTheEmptyRecord) {
-  EXPECT_TRUE(same_store(import_older_files(), Store{}));
+  EXPECT_TRUE(import_older_files() == Store{});
 }
 
 TEST_F(OlderFiles, EveryFileGoesToItsPart) {
@@ -47,7 +47,7 @@ TEST_F(OlderFiles, EveryFileGoesToItsPart) {
   want.feeds["system_jumps"] = {{30000142, 77}};
   want.log_read = true;
   want.log_dir = "/logs";
-  EXPECT_TRUE(same_store(import_older_files(), want));
+  EXPECT_TRUE(import_older_files() == want);
 
   // The import only reads.
   for (std::size_t i = 0; i < std::size(files); ++i) {

@@ -67,7 +67,7 @@ TEST_F(Operations, DeletingThePilotKeepsTheRestAndRestarts) {
   want.notes.clear();
   want.last_mission.clear();
   want.location.clear();
-  EXPECT_TRUE(same_store(load_pilot_store(), want));
+  EXPECT_TRUE(load_pilot_store() == want);
 
   // No later save brings the pilot back before the restart.
   store_set_character(*sample_store().character);
@@ -133,7 +133,7 @@ TEST_F(Operations, MovingFillsFromTheOldPathAndSetsAReplacedFileAside) {
   ASSERT_TRUE(move_pilot_store(target));
   EXPECT_EQ(test::read_text(store_location_path()), target.string());
   EXPECT_EQ(pilot_store_path(), target);
-  EXPECT_TRUE(same_store(load_pilot_store(), sample_store()));
+  EXPECT_TRUE(load_pilot_store() == sample_store());
   const auto aside = set_aside_copies(target, "replaced");
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(test::read_text(aside[0]), "someone else's pilot");

@@ -64,9 +64,9 @@ TEST_F(PilotFile, SaveThenLoadGivesTheRecordAndEverySaveHasItsOwnBytes) {
   EXPECT_EQ(first.size(), second.size());
   EXPECT_FALSE(std::equal(first.begin(), first.begin() + 24, second.begin()));          // nonce
   EXPECT_FALSE(std::equal(first.begin() + 24, first.end(), second.begin() + 24));       // ciphertext, tag
-  EXPECT_TRUE(same_store(load_pilot_store(), sample_store()));
+  EXPECT_TRUE(load_pilot_store() == sample_store());
   test::write_bytes(pilot_file(), first);
-  EXPECT_TRUE(same_store(load_pilot_store(), sample_store()));
+  EXPECT_TRUE(load_pilot_store() == sample_store());
   EXPECT_EQ(test::folder_names(data_dir()), std::vector<std::string>{"pilot.korva"});
 }
 
@@ -117,7 +117,7 @@ TEST_F(PilotFile, UnusableFilesGiveTheEmptyRecordAndAreSetAside) {
     test::write_text(data_dir() / "notes.json", R"({"a":"b"})");
     const Bytes bad = c.bytes();
     test::write_bytes(pilot_file(), bad);
-    EXPECT_TRUE(same_store(load_pilot_store(), Store{}));
+    EXPECT_TRUE(load_pilot_store() == Store{});
     EXPECT_FALSE(std::filesystem::exists(pilot_file()));
     const auto aside = set_aside_copies(pilot_file(), "unreadable");
     ASSERT_EQ(aside.size(), 1u);
@@ -125,7 +125,7 @@ TEST_F(PilotFile, UnusableFilesGiveTheEmptyRecordAndAreSetAside) {
     // The next save writes a fresh file and leaves the copy alone.
     fill_slot(sample_store());
     save_pilot_store(true);
-    EXPECT_TRUE(same_store(load_pilot_store(), sample_store()));
+    EXPECT_TRUE(load_pilot_store() == sample_store());
     EXPECT_EQ(read_bytes(aside[0]), bad);
   }
 }
@@ -138,7 +138,7 @@ TEST_F(PilotFile, OnlyAMissingFileImportsTheOlderFiles) {
 
   // Something at the pilot path that is not a readable file is set aside too.
   std::filesystem::create_directories(pilot_file() / "inside");
-  EXPECT_TRUE(same_store(load_pilot_store(), Store{}));
+  EXPECT_TRUE(load_pilot_store() == Store{});
   const auto aside = set_aside_copies(pilot_file(), "unreadable");
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_TRUE(std::filesystem::is_directory(aside[0] / "inside"));
@@ -158,20 +158,20 @@ TEST_F(PilotFile, StartLoadsOnceAndSharesThatRecord) {
   const Bytes bad(30, 7);
   test::write_bytes(pilot_file(), bad);
   const Store mine = load_shared_pilot_store();
-  EXPECT_TRUE(same_store(mine, Store{}));
+  EXPECT_TRUE(mine == Store{});
   EXPECT_EQ(set_aside_copies(pilot_file(), "unreadable").size(), 1u);
   {
     auto guard = lock_shared_store();
     ASSERT_TRUE(guard.slot().has_value());
-    EXPECT_TRUE(same_store(*guard.slot(), mine));
+    EXPECT_TRUE(*guard.slot() == mine);
   }
   // With a good file the private copy and the shared record are that file's record.
   reset_shared_store_for_tests();
   fill_slot(sample_store());
   save_pilot_store(true);
   reset_shared_store_for_tests();
-  EXPECT_TRUE(same_store(load_shared_pilot_store(), sample_store()));
-  EXPECT_TRUE(same_store(lock_shared_store().record(), sample_store()));
+  EXPECT_TRUE(load_shared_pilot_store() == sample_store());
+  EXPECT_TRUE(lock_shared_store().record() == sample_store());
 }
 
 TEST_F(PilotFile, SaveWritesOnlyWhenForcedOrDirtyAndNeverFromAnEmptySlot) {

@@ -44,7 +44,7 @@ TEST(StoreJson, RecordsReadBackEqual) {
     const std::string json = write_store_json(s);
     const auto back = read_store_json(json);
     ASSERT_TRUE(back.has_value()) << json.substr(0, 200);
-    EXPECT_TRUE(same_store(*back, s));
+    EXPECT_TRUE(*back == s);
   }
 }
 
@@ -64,7 +64,7 @@ struct Accepted {
 };
 
 TEST(StoreJson, AcceptedDocuments) {
-  const auto empty = [](const Store& s) { return same_store(s, Store{}); };
+  const auto empty = [](const Store& s) { return s == Store{}; };
   const Accepted cases[] = {
       {"{}", empty},
       {"[]", empty},
