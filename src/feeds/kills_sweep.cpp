@@ -12,13 +12,9 @@ std::string kills_address() { return std::string(web_api_base) + "/universe/syst
 
 KillsOutcome read_kills_reply(std::string_view body) {
   KillsOutcome out;
-  WebJson reply = read_web_json(body);
+  WebJson reply = read_web_array(body);
   if (!reply.ok) {
     out.error = std::move(reply.error);
-    return out;
-  }
-  if (!reply.doc.is_array()) {
-    out.error = unexpected_shape_error;
     return out;
   }
   for (const nlohmann::json& element : reply.doc) {

@@ -19,13 +19,9 @@ std::string feed_address(const FeedSpec& spec) { return std::string(web_api_base
 
 FeedOutcome read_feed_reply(const FeedSpec& spec, std::string_view body) {
   FeedOutcome out;
-  WebJson reply = read_web_json(body);
+  WebJson reply = read_web_array(body);
   if (!reply.ok) {
     out.error = std::move(reply.error);
-    return out;
-  }
-  if (!reply.doc.is_array()) {
-    out.error = unexpected_shape_error;
     return out;
   }
   for (const nlohmann::json& element : reply.doc) {

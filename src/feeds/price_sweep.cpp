@@ -18,8 +18,8 @@ std::string price_address(std::uint64_t region_id, std::uint64_t type_id) {
 }
 
 std::optional<double> lowest_sell_price(std::string_view body) {
-  const WebJson reply = read_web_json(body);
-  if (!reply.ok || !reply.doc.is_array()) return std::nullopt;
+  const WebJson reply = read_web_array(body);
+  if (!reply.ok) return std::nullopt;
   double lowest = std::numeric_limits<double>::infinity();
   for (const nlohmann::json& order : reply.doc) {
     const nlohmann::json* price = web_member(order, "price");

@@ -13,6 +13,15 @@ WebJson read_web_json(std::string_view body) {
   return out;
 }
 
+WebJson read_web_array(std::string_view body) {
+  WebJson out = read_web_json(body);
+  if (out.ok && !out.doc.is_array()) {
+    out.ok = false;
+    out.error = unexpected_shape_error;
+  }
+  return out;
+}
+
 const nlohmann::json* web_member(const nlohmann::json& value, std::string_view key) {
   if (!value.is_object()) return nullptr;
   auto it = value.find(key);

@@ -24,6 +24,8 @@ struct WebJson {
   std::string error;
 };
 WebJson read_web_json(std::string_view body);
+// The same, when the document must be an array (else unexpected_shape_error).
+WebJson read_web_array(std::string_view body);
 
 // The member `key` of `value`, or null when `value` is not an object or lacks it.
 const nlohmann::json* web_member(const nlohmann::json& value, std::string_view key);
