@@ -141,34 +141,20 @@ void append(SlistPtr& list, const std::string& line) {
   }
 }
 
-WebReply perform(const std::string& url, const std::string* post_body) {
-  const WebClient& client = web_client();
-  const std::optional<WebTestNetwork> test = current_test_network();
-  WebReply reply;
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  if (!curl) {
-    reply.error = url + ": could not set up the request";
-    return reply;
-  }
-  CURL* h = curl.get();
-
-  Transfer t;
-  t.handle = h;
-  t.limit = post_body ? client.post_body_limit : client.get_body_limit;
-  t.read_stall_ms = test ? test->read_stall_ms : client.read_stall_ms;
-  t.write_stall_ms = test ? test->write_stall_ms : client.write_stall_ms;
-  char error_buffer[CURL_ERROR_SIZE] = {};
-
+SlistPtr request_headers(bool post) {
   SlistPtr headers;
-  SlistPtr connect_to;
-  if (post_body) {
+  if (post) {
     append(headers, "Content-Type: application/json");
     append(headers, "Accept:");  // drops the library's own "Accept: */*"
     append(headers, "Expect:");
   } else {
     append(headers, "Accept: application/json");
   }
+  return headers;
+}
 
+void set_request_options(CURL* h, const WebClient& client, const std::string& url, const std::string* post_body,
+                         curl_slist* headers, Transfer& t, char* error_buffer) {
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
@@ -182,7 +168,7 @@ WebReply perform(const std::string& url, const std::string* post_body) {
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, client.user_agent.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
@@ -194,20 +180,17 @@ WebReply perform(const std::string& url, const std::string* post_body) {
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, post_body->data());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post_body->size()));
   }
-  if (test) {
-    for (const std::string& line : test->connect_to) append(connect_to, line);
-    curl_easy_setopt(h, CURLOPT_CAINFO, test->ca_file.c_str());
-    curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to.get());
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, open_loopback_only);
-  }
+}
 
-  const CURLcode code = curl_easy_perform(h);
-  if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && t.cut)) {
-    reply.ok = true;
-    reply.body = std::move(t.body);
-    return reply;
-  }
+void set_test_network_options(CURL* h, const WebTestNetwork& test, SlistPtr& connect_to) {
+  for (const std::string& line : test.connect_to) append(connect_to, line);
+  curl_easy_setopt(h, CURLOPT_CAINFO, test.ca_file.c_str());
+  curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to.get());
+  curl_easy_setopt(h, CURLOPT_PROXY, "");
+  curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, open_loopback_only);
+}
+
+std::string failure_text(CURL* h, CURLcode code, const std::string& url, const Transfer& t, const char* error_buffer) {
   if (code == CURLE_HTTP_RETURNED_ERROR) {
     long status = 0;
     long redirects = 0;
@@ -215,16 +198,45 @@ WebReply perform(const std::string& url, const std::string* post_body) {
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
     curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
-    reply.error = (effective ? std::string(effective) : url) + ": status code " + std::to_string(status);
-    if (redirects > 0) reply.error += " (redirected from " + url + ")";
-    return reply;
+    std::string text = (effective ? std::string(effective) : url) + ": status code " + std::to_string(status);
+    if (redirects > 0) text += " (redirected from " + url + ")";
+    return text;
   }
   if (t.stall == Stall::Read) {
-    reply.error = url + ": read timed out (nothing received for " + duration_text(t.read_stall_ms) + ")";
-  } else if (t.stall == Stall::Write) {
-    reply.error = url + ": write timed out (nothing sent for " + duration_text(t.write_stall_ms) + ")";
+    return url + ": read timed out (nothing received for " + duration_text(t.read_stall_ms) + ")";
+  }
+  if (t.stall == Stall::Write) {
+    return url + ": write timed out (nothing sent for " + duration_text(t.write_stall_ms) + ")";
+  }
+  return url + ": " + (error_buffer[0] ? std::string(error_buffer) : std::string(curl_easy_strerror(code)));
+}
+
+WebReply perform(const std::string& url, const std::string* post_body) {
+  const WebClient& client = web_client();
+  const std::optional<WebTestNetwork> test = current_test_network();
+  WebReply reply;
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) {
+    reply.error = url + ": could not set up the request";
+    return reply;
+  }
+  Transfer t;
+  t.handle = curl.get();
+  t.limit = post_body ? client.post_body_limit : client.get_body_limit;
+  t.read_stall_ms = test ? test->read_stall_ms : client.read_stall_ms;
+  t.write_stall_ms = test ? test->write_stall_ms : client.write_stall_ms;
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  SlistPtr headers = request_headers(post_body != nullptr);
+  SlistPtr connect_to;
+  set_request_options(curl.get(), client, url, post_body, headers.get(), t, error_buffer);
+  if (test) set_test_network_options(curl.get(), *test, connect_to);
+
+  const CURLcode code = curl_easy_perform(curl.get());
+  if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && t.cut)) {
+    reply.ok = true;
+    reply.body = std::move(t.body);
   } else {
-    reply.error = url + ": " + (error_buffer[0] ? std::string(error_buffer) : std::string(curl_easy_strerror(code)));
+    reply.error = failure_text(curl.get(), code, url, t, error_buffer);
   }
   return reply;
 }

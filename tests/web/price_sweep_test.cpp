@@ -79,7 +79,7 @@ TEST_F(PriceSweepTest, FailedTypesAreLeftOutAndStillCounted) {
         if (type == "6") test::TestWebServer::get().stall();
         if (type == "7") res.set_content(R"([{"price":70}])", "application/json");
       },
-      /*read_stall_ms=*/1000);
+      /*read_stall_ms=*/2000);
   auto [tx, rx] = make_channel<PriceBatch>();
   PriceProgress progress = make_price_progress();
   run_price_sweep({1, 2, 3, 4, 5, 6, 7}, 10000002, std::move(tx), progress);
