@@ -25,3 +25,10 @@ set(KORVA_EMBEDDED_ASM ${KORVA_GEN_DIR}/embedded_files.S)
 file(CONFIGURE OUTPUT ${KORVA_EMBEDDED_ASM} CONTENT "${embedded_asm}" @ONLY)
 set_source_files_properties(${KORVA_EMBEDDED_ASM} PROPERTIES OBJECT_DEPENDS "${embedded_inputs}")
 target_sources(korva PRIVATE ${KORVA_EMBEDDED_ASM})
+
+# The toolkit's OpenGL loader fills its function table through an array one entry
+# shorter than the table it shares storage with; the write stays inside the table,
+# so the sanitizer's bounds check is turned off for that one file.
+if(KORVA_SANITIZE STREQUAL "address")
+  set_property(SOURCE ${IMGUI_BACKENDS_DIR}/imgui_impl_opengl3.cpp APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=bounds)
+endif()

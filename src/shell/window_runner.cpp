@@ -111,6 +111,7 @@ TextureBackend& gl_texture_backend() {
 }
 
 std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks& hooks) {
+  g_stop_signal = 0;
   glfwSetErrorCallback(on_glfw_error);
   if (glfwInit() == GLFW_FALSE) return failure("cannot start the window system");
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);

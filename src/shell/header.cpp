@@ -1,0 +1,259 @@
+#include "shell/header.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "feeds/feed_tables.h"
+#include "shell/font_registry.h"
+#include "shell/tab_dispatcher.h"
+#include "shell/theme.h"
+#include "shell/widgets/clock_text.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/tooltip.h"
+
+namespace korva {
+namespace {
+
+constexpr float kHeaderTextSize = 15.0f;
+constexpr float kClockSize = 13.0f;
+constexpr float kCardTitleSize = 13.0f;
+constexpr float kRingRadius = 10.0f;
+constexpr float kPieRadius = 7.0f;
+constexpr float kDotStart = 26.0f;
+constexpr float kDotStep = 52.0f;
+constexpr float kDotSide = 2.0f;
+
+float round_half_away(float v) { return std::round(v); }
+
+ImVec2 gauge_point(float cx, float cy, float radius, int i) {
+  const float angle = (-90.0f + 360.0f * static_cast<float>(i) / kGaugeSteps) * static_cast<float>(M_PI) / 180.0f;
+  return ImVec2(cx + radius * std::cos(angle), cy + radius * std::sin(angle));
+}
+
+// A zone that only senses hovering; the card shows while it is hovered.
+Response hover_zone(const char* name, const ImRect& rect) {
+  const ImGuiID id = ImGui::GetID(name);
+  ImGui::ItemAdd(rect, id);
+  Response response;
+  response.id = id;
+  response.rect = rect;
+  response.hovered = ImGui::ItemHoverable(rect, id);
+  return response;
+}
+
+void paint_text(ImDrawList& list, ImFont* font, float size, ImVec2 at, Colour colour, std::string_view text) {
+  list.AddText(font, size, at, to_imu32(colour), text.data(), text.data() + text.size());
+}
+
+ImVec2 measure(ImFont* font, float size, std::string_view text) {
+  return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+}
+
+void show_card_title(std::string_view title) {
+  StyledText text{std::string(title), kCardTitleSize, bold_family(), theme().default_text};
+  show_label(text);
+  ImGui::Dummy(ImVec2(0, 4.0f));
+}
+
+void show_hourly_feeds_card(const App& app) {
+  show_card_title("HOURLY FEEDS");
+  const std::pair<const char*, std::string> lines[] = {
+      {"Militia occupancy", stamp_or_not_yet(feed_stamp(app, "fw_systems"))},
+      {"Gate traffic", stamp_or_not_yet(feed_stamp(app, "system_jumps"))},
+      {"System kills", stamp_or_not_yet(app.kills_status)},
+  };
+  for (const auto& [label, stamp] : lines) show_label(tip_text_owned(std::string(label) + ": " + stamp));
+}
+
+void show_deep_feed_card(const App& app, std::uint64_t done) {
+  show_card_title("DEEP FEED");
+  show_label(tip_text_owned("Last sweep: " + stamp_or_not_yet(app.prices_status)));
+  show_label(tip_text_owned(hub_prices_line(app, done)));
+}
+
+}  // namespace
+
+std::string_view tab_subtitle(Tab tab) {
+  switch (tab) {
+    case Tab::Missions: return "Missions";
+    case Tab::Mining: return "Mining";
+    case Tab::Industry: return "Industry";
+    case Tab::History: return "History";
+    case Tab::Colonies: return "Colonies";
+    case Tab::Journal: return "Personal Journal";
+    case Tab::Main: return "Main";
+    case Tab::Root: return "Root";
+  }
+  return "Main";
+}
+
+GaugeReading hourly_feeds_gauge(const App& app, double now) {
+  double soonest = std::numeric_limits<double>::infinity();
+  auto take = [&](double due) {
+    if (!std::isnan(due)) soonest = std::min(soonest, due);
+  };
+  for (const char* feed : {"fw_systems", "system_jumps"}) {
+    auto it = app.feed_due.find(std::string_view(feed));
+    take(it == app.feed_due.end() ? 0.0 : it->second);
+  }
+  take(app.next_kills_sweep);
+  const double wait = std::max(soonest - now, 0.0);
+  const double arc = 1.0 - std::min(wait / kHourlyPeriod, 1.0);
+  const std::size_t running = (app.kills_rx ? 1u : 0u) + app.feed_rx.size();
+  const double fill = (3.0 - static_cast<double>(running)) / 3.0;
+  return {static_cast<float>(arc), static_cast<float>(fill)};
+}
+
+GaugeReading deep_feed_gauge(const App& app, double now, std::uint64_t done) {
+  const double wait = std::max(app.next_price_sweep - now, 0.0);
+  const double arc = 1.0 - std::min(wait / kPriceSweepPeriod, 1.0);
+  const std::uint64_t n = app.price_type_ids.empty() ? 1 : app.price_type_ids.size();
+  const double fill = static_cast<double>(std::min(done, n)) / static_cast<double>(n);
+  return {static_cast<float>(arc), static_cast<float>(fill)};
+}
+
+int gauge_steps(float fraction) {
+  const float f = std::isnan(fraction) ? 0.0f : std::clamp(fraction, 0.0f, 1.0f);
+  return static_cast<int>(std::lround(f * kGaugeSteps));
+}
+
+std::string reset_countdown(std::uint64_t secs) {
+  char text[48];
+  std::snprintf(text, sizeof text, "RESET IN %02llu:%02llu:%02llu", static_cast<unsigned long long>(secs / 3600),
+                static_cast<unsigned long long>(secs / 60 % 60), static_cast<unsigned long long>(secs % 60));
+  return text;
+}
+
+std::string stamp_or_not_yet(std::string_view stamp) { return stamp.empty() ? "not yet" : std::string(stamp); }
+
+std::string_view feed_stamp(const App& app, std::string_view feed_name) {
+  auto it = app.feed_status.find(feed_name);
+  return it == app.feed_status.end() ? std::string_view() : std::string_view(it->second);
+}
+
+std::string hub_prices_line(const App& app, std::uint64_t done) {
+  const std::uint64_t total = app.price_type_ids.size();
+  return std::string(trade_hub(app.market_hub).hub_name) + " prices: " + std::to_string(std::min(done, total)) +
+         " / " + std::to_string(total);
+}
+
+void paint_feed_gauge(ImDrawList& list, float cx, float cy, float arc, float fill, Colour ring, Colour colour) {
+  list.AddCircle(ImVec2(cx, cy), kRingRadius, to_imu32(ring), 0, 1.5f);
+  const int k = gauge_steps(fill);
+  if (k > 0) {
+    const auto channel = [](std::uint8_t c) { return static_cast<std::uint8_t>(std::lround(c * 0.55)); };
+    const ImU32 pie = to_imu32(from_premultiplied(channel(colour.r), channel(colour.g), channel(colour.b), 140));
+    const ImVec2 uv = list._Data->TexUvWhitePixel;
+    list.PrimReserve(k * 3, k + 2);
+    const auto base = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
+    list.PrimWriteVtx(ImVec2(cx, cy), uv, pie);
+    for (int i = 0; i <= k; ++i) list.PrimWriteVtx(gauge_point(cx, cy, kPieRadius, i), uv, pie);
+    for (int i = 0; i < k; ++i) {
+      list.PrimWriteIdx(base);
+      list.PrimWriteIdx(static_cast<ImDrawIdx>(base + 1 + i));
+      list.PrimWriteIdx(static_cast<ImDrawIdx>(base + 2 + i));
+    }
+  }
+  const int m = gauge_steps(arc);
+  if (m > 0) {
+    ImVec2 points[kGaugeSteps + 1];
+    for (int i = 0; i <= m; ++i) points[i] = gauge_point(cx, cy, kRingRadius, i);
+    list.AddPolyline(points, m + 1, to_imu32(colour), 0, 2.0f);
+  }
+}
+
+int dot_grid_count(float from, float to) {
+  int n = 0;
+  while (from + kDotStart + kDotStep * static_cast<float>(n) < to) ++n;
+  return n;
+}
+
+void paint_dot_grid(ImDrawList& list, const ImRect& c) {
+  const int columns = dot_grid_count(c.Min.x, c.Max.x);
+  const int rows = dot_grid_count(c.Min.y, c.Max.y);
+  if (columns == 0 || rows == 0) return;
+  const ImU32 colour = to_imu32(kDotColour);
+  const ImVec2 uv = list._Data->TexUvWhitePixel;
+  constexpr int kMaxSquaresPerBatch = 65532 / 4;  // 16-bit indices: one batch stays below the limit
+  int written = 0;
+  for (int j = 0; j < rows; ++j) {
+    for (int i = 0; i < columns; ++i) {
+      if (written % kMaxSquaresPerBatch == 0) {
+        const int left = columns * rows - written;
+        const int batch = std::min(left, kMaxSquaresPerBatch);
+        list.PrimReserve(batch * 6, batch * 4);
+      }
+      const float x = c.Min.x + kDotStart + kDotStep * static_cast<float>(i);
+      const float y = c.Min.y + kDotStart + kDotStep * static_cast<float>(j);
+      list.PrimRectUV(ImVec2(x - kDotSide / 2, y - kDotSide / 2), ImVec2(x + kDotSide / 2, y + kDotSide / 2), uv, uv,
+                      colour);
+      ++written;
+    }
+  }
+}
+
+void show_header(App& app) {
+  ImGuiWindow* surface = ImGui::GetCurrentWindow();
+  ImDrawList& list = *surface->DrawList;
+  const float x0 = surface->Pos.x, y0 = surface->Pos.y;
+  const float x1 = x0 + surface->Size.x, y1 = y0 + surface->Size.y;
+  const float mid_y = round_half_away(y0 + 25.0f);
+
+  ImFont* header_font = font_for(bold_family(), kHeaderTextSize);
+  const std::string_view subtitle = tab_subtitle(app.current_tab);
+  const ImVec2 subtitle_size = measure(header_font, kHeaderTextSize, subtitle);
+  paint_text(list, header_font, kHeaderTextSize, ImVec2(x0 + 10.0f, mid_y - subtitle_size.y * 0.5f), kSubtitleColour,
+             subtitle);
+  constexpr std::string_view title = "KORVA DB";
+  const ImVec2 title_size = measure(header_font, kHeaderTextSize, title);
+  paint_text(list, header_font, kHeaderTextSize,
+             ImVec2(round_half_away((x0 + x1) * 0.5f) - title_size.x * 0.5f, mid_y - title_size.y * 0.5f),
+             kHeaderTitleColour, title);
+
+  const ClockText clock = read_clock();
+  const std::string date = clock.date_yc + "  ";
+  ImFont* mono = font_for(FontFamily::Monospace, kClockSize);
+  const ImVec2 time_size = measure(mono, kClockSize, clock.time_utc);
+  const ImVec2 date_size = measure(mono, kClockSize, date);
+  const float ty = round_half_away(y0 + 25.0f - time_size.y * 0.5f);
+  const float tx = x1 - 10.0f - time_size.x;
+  const float dx = tx - date_size.x;
+  paint_text(list, mono, kClockSize, ImVec2(tx, ty), kClockColour, clock.time_utc);
+  paint_text(list, mono, kClockSize, ImVec2(dx, ty), kClockColour, date);
+  show_tooltip(hover_zone("hdr_date", ImRect(dx, ty, dx + date_size.x, ty + date_size.y)),
+               tip_text_owned(clock.date_ce));
+  show_tooltip(hover_zone("hdr_time", ImRect(tx, ty, tx + time_size.x, ty + time_size.y)),
+               tip_text_owned(reset_countdown(clock.secs_to_reset)));
+
+  list.AddLine(ImVec2(x0 + 6.0f, y0 + 49.0f), ImVec2(x1 - 6.0f, y0 + 49.0f), to_imu32(kSeparatorColour), 1.0f);
+
+  const double now = ImGui::GetTime();
+  const GaugeReading hourly = hourly_feeds_gauge(app, now);
+  paint_feed_gauge(list, x0 + 230.0f, y0 + 25.0f, hourly.arc, hourly.fill, kHourlyRing, kHourlyColour);
+  show_tooltip_body(hover_zone("hdr_gauge_hourly", ImRect(x0 + 217, y0 + 12, x0 + 243, y0 + 38)),
+                    [&](float) { show_hourly_feeds_card(app); });
+  const std::uint64_t done = app.price_progress ? app.price_progress->load(std::memory_order_relaxed) : 0;
+  const GaugeReading deep = deep_feed_gauge(app, now, done);
+  paint_feed_gauge(list, x0 + 258.0f, y0 + 25.0f, deep.arc, deep.fill, kDeepRing, kDeepColour);
+  show_tooltip_body(hover_zone("hdr_gauge_deep", ImRect(x0 + 245, y0 + 12, x0 + 271, y0 + 38)),
+                    [&](float) { show_deep_feed_card(app, done); });
+
+  const ImRect c(x0 + 10.0f, y0 + 60.0f, x1 - 10.0f, y1 - 10.0f);
+  if (app.current_tab != Tab::Main) {
+    ImRect clip = c;
+    clip.ClipWith(ImRect(list.GetClipRectMin(), list.GetClipRectMax()));
+    list.PushClipRect(clip.Min, clip.Max);
+    paint_dot_grid(list, c);
+    list.PopClipRect();
+  }
+  ImGui::SetCursorScreenPos(c.Min);
+  ImGui::BeginChild("##tab_content", c.GetSize(), false, ImGuiWindowFlags_NoBackground);
+  show_current_tab(app);
+  ImGui::EndChild();
+}
+
+}  // namespace korva

@@ -1,0 +1,68 @@
+// The header strip of the content area: the tab's subtitle, the title, the game
+// date and UTC time with their hover cards, the separator, the two feed gauges
+// with their cards, the dot grid behind the content, and the content handed to the
+// current tab.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "shell/app.h"
+#include "shell/widgets/colour.h"
+
+namespace korva {
+
+inline constexpr Colour kSubtitleColour = rgb(150, 255, 150);
+inline constexpr Colour kHeaderTitleColour = rgb(120, 200, 255);
+inline constexpr Colour kClockColour = rgb(90, 235, 110);
+inline constexpr Colour kSeparatorColour = rgb(70, 70, 70);
+inline constexpr Colour kHourlyRing = rgb(40, 70, 50);
+inline constexpr Colour kHourlyColour = rgb(90, 220, 120);
+inline constexpr Colour kDeepRing = rgb(35, 55, 80);
+inline constexpr Colour kDeepColour = rgb(120, 190, 255);
+inline constexpr Colour kDotColour = Colour{190, 200, 195, 26};
+
+inline constexpr double kHourlyPeriod = 3600.0;
+inline constexpr double kPriceSweepPeriod = 43200.0;
+inline constexpr int kGaugeSteps = 32;
+
+std::string_view tab_subtitle(Tab tab);
+
+struct GaugeReading {
+  float arc;   // share of the ring drawn, from 12 o'clock clockwise
+  float fill;  // share of the pie filled
+};
+// HOURLY FEEDS: the soonest of the two map feeds and the kills sweep against the
+// hour, and how many of the three are not running.
+GaugeReading hourly_feeds_gauge(const App& app, double now);
+// DEEP FEED: the next price sweep against its twelve hours, and the finished share
+// of the running sweep's requests.
+GaugeReading deep_feed_gauge(const App& app, double now, std::uint64_t done);
+// How many of the 32 steps a share covers (clamped to 0..1, halves away from zero).
+int gauge_steps(float fraction);
+
+// "RESET IN HH:MM:SS".
+std::string reset_countdown(std::uint64_t secs_to_reset);
+// The stamp line of a card: the stamp, or "not yet" when empty.
+std::string stamp_or_not_yet(std::string_view stamp);
+// The DEEP FEED card's count line, naming the chosen hub ("Jita prices: 3 / 40").
+std::string hub_prices_line(const App& app, std::uint64_t done);
+// The last good result stamp of one map feed.
+std::string_view feed_stamp(const App& app, std::string_view feed_name);
+
+// One gauge: the ring, the pie of the fill and the arc.
+void paint_feed_gauge(ImDrawList& list, float cx, float cy, float arc, float fill, Colour ring, Colour colour);
+
+// The dot grid's centres run from 26 units inside `c` every 52 units while strictly
+// inside it; the number of columns and rows.
+int dot_grid_count(float from, float to);
+void paint_dot_grid(ImDrawList& list, const ImRect& c);
+
+// Draws the header into the current window (the frame's header region) and hands
+// the content rectangle to the current tab.
+void show_header(App& app);
+
+}  // namespace korva

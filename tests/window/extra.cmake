@@ -1,0 +1,20 @@
+# The real program window under a virtual X server. The sources are .cc so that the
+# folder does not also become a plain test executable run without a display.
+#   test_window_xvfb:    opens the window, draws frames, checks pixels and the ways out
+#   window_screenshots:  writes one PNG of the window per tab to <build>/screenshots/
+find_program(XVFB_RUN xvfb-run)
+set(window_dir ${CMAKE_CURRENT_SOURCE_DIR}/window)
+add_executable(test_window_xvfb ${window_dir}/window_test.cc ${window_dir}/frame_capture.cc)
+target_link_libraries(test_window_xvfb PRIVATE korva_test_support GTest::gtest_main)
+add_executable(window_screenshots ${window_dir}/screenshots.cc ${window_dir}/frame_capture.cc)
+target_link_libraries(window_screenshots PRIVATE korva_test_support)
+if(XVFB_RUN)
+  # Mesa's drivers keep allocations to the end of the process: no leak report there.
+  set(window_env "ASAN_OPTIONS=detect_leaks=0" "KORVA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  add_test(NAME window_xvfb
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1100x24" $<TARGET_FILE:test_window_xvfb>)
+  add_test(NAME window_screenshots
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1100x24" $<TARGET_FILE:window_screenshots>
+            ${CMAKE_BINARY_DIR}/screenshots)
+  set_tests_properties(window_xvfb window_screenshots PROPERTIES ENVIRONMENT "${window_env}" TIMEOUT 300)
+endif()

@@ -1,0 +1,110 @@
+// The program's own window under a virtual X server: the window it opens, the
+// pixels of its first frames, and each way out saving the pilot store.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
+#include "frame_capture.h"
+#include "shell/program.h"
+#include "shell/texture_cache.h"
+#include "store/pilot_store.h"
+#include "support/paths.h"
+
+namespace korva {
+namespace {
+
+// The program as it runs, with a pump that starts no web requests.
+ProgramProbe quiet_probe() {
+  ProgramProbe probe;
+  probe.pump = [](App&, double) {};
+  return probe;
+}
+
+class ProgramWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    reset_shared_store_for_tests();
+  }
+  std::filesystem::path pilot_file() const { return data.path() / "korva-db" / "pilot.korva"; }
+  test::TempDir data;
+};
+
+TEST_F(ProgramWindow, OpensFixedUndecoratedAndDrawsTheChrome) {
+  int width = 0, height = 0, decorated = -1, floating = -1;
+  test::Capture frame;
+  ProgramProbe probe = quiet_probe();
+  probe.after_update = [&](App& app, WindowCommands& window, int n) {
+    GLFWwindow* w = glfwGetCurrentContext();
+    glfwGetWindowSize(w, &width, &height);
+    decorated = glfwGetWindowAttrib(w, GLFW_DECORATED);
+    floating = glfwGetWindowAttrib(w, GLFW_FLOATING);
+    if (n == 1) app.current_tab = Tab::Missions;  // the dot grid shows on this tab
+    if (n == 4) window.close();
+  };
+  probe.after_render = [&](App&, int n) {
+    if (n == 3) frame = test::capture_frame();
+  };
+  ASSERT_EQ(run_program(probe), 0);
+  EXPECT_EQ(width, 895);
+  EXPECT_EQ(height, 1008);
+  EXPECT_EQ(decorated, GLFW_FALSE);
+  EXPECT_EQ(floating, GLFW_FALSE);
+  ASSERT_EQ(frame.width, 895);
+  ASSERT_EQ(frame.height, 1008);
+  auto rgb = [&](int x, int y) {
+    const std::uint8_t* p = frame.at(x, y);
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  // Content area: opaque black behind the tab; the frame picture's tab plates are
+  // light grey-green; the shown tab's label is bright green somewhere on its plate.
+  EXPECT_EQ(rgb(600, 700), (std::array<int, 3>{0, 0, 0}));
+  const auto plate = rgb(60, 960);
+  EXPECT_GT(plate[1], 60);
+  EXPECT_GT(plate[1], plate[2]);
+  bool green_label = false;
+  for (int x = 110; x < 203 && !green_label; ++x) {
+    for (int y = 970; y < 990; ++y) {
+      const auto c = rgb(x, y);
+      if (c[1] > 200 && c[0] < 150) green_label = true;
+    }
+  }
+  EXPECT_TRUE(green_label) << "MISSIONS label drawn in the shown tab's green";
+  // The separator under the header, 3 + 49 units into the content area.
+  EXPECT_EQ(rgb(300, 26 + 3 + 49), (std::array<int, 3>{70, 70, 70}));
+}
+
+TEST_F(ProgramWindow, AProgramCloseLeavesTheSaveToPower) {
+  ProgramProbe probe = quiet_probe();
+  probe.after_update = [&](App&, WindowCommands& window, int n) {
+    if (n == 2) window.close();
+  };
+  ASSERT_EQ(run_program(probe), 0);
+  // A close through the program itself (POWER's close) does not save on the way out.
+  EXPECT_FALSE(std::filesystem::exists(pilot_file()));
+}
+
+TEST_F(ProgramWindow, WindowManagerCloseSavesFirst) {
+  ProgramProbe probe = quiet_probe();
+  probe.after_update = [&](App&, WindowCommands&, int n) {
+    if (n == 2) glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+  };
+  ASSERT_EQ(run_program(probe), 0);
+  EXPECT_TRUE(std::filesystem::exists(pilot_file()));
+}
+
+TEST_F(ProgramWindow, StopSignalSavesFirst) {
+  ProgramProbe probe = quiet_probe();
+  probe.after_update = [&](App&, WindowCommands&, int n) {
+    if (n == 2) std::raise(SIGTERM);
+  };
+  ASSERT_EQ(run_program(probe), 0);
+  EXPECT_TRUE(std::filesystem::exists(pilot_file()));
+}
+
+}  // namespace
+}  // namespace korva
