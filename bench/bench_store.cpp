@@ -1,6 +1,7 @@
 // Save and load of a large pilot record: kill statistics and map feeds for 8,000
 // systems, 1,000 journal entries and a 256 KB portrait.
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,7 @@
 
 #include "store/pilot_store.h"
 #include "store/store_envelope.h"
+#include "store/store_files.h"
 #include "store/store_json.h"
 #include "store/store_location.h"
 
@@ -52,16 +54,27 @@ Store large_store() {
   return s;
 }
 
-// Median wall time in milliseconds of `runs` calls.
-double median_ms(int runs, const std::function<void()>& f) {
-  std::vector<double> times;
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Prints the median wall time and the median processor time of this thread, in
+// milliseconds, over `runs` calls (the difference is mostly waiting for the disk).
+void measure(const char* what, int runs, const std::function<void()>& f) {
+  std::vector<double> wall, cpu;
   for (int i = 0; i < runs; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = thread_cpu_ms();
     f();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    cpu.push_back(thread_cpu_ms() - c0);
+    wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  std::printf("%-22s wall %8.2f ms   cpu %8.2f ms   (fastest: cpu %.2f ms)\n", what, wall[wall.size() / 2],
+              cpu[cpu.size() / 2], cpu.front());
 }
 
 }  // namespace
@@ -78,15 +91,20 @@ int main() {
   const auto sealed = seal_store_envelope(json, key);
   std::printf("record: %zu bytes of JSON, %zu bytes on disk\n", json.size(), sealed.size());
 
-  constexpr int kRuns = 30;
-  std::printf("write_store_json      %8.2f ms\n", median_ms(kRuns, [&] { (void)write_store_json(record); }));
-  std::printf("compress + encrypt    %8.2f ms\n", median_ms(kRuns, [&] { (void)seal_store_envelope(json, key); }));
-  { auto guard = lock_shared_store(); guard.slot() = record; }
-  std::printf("save_pilot_store      %8.2f ms  (JSON, zstd, cipher, write, fsync, rename)\n",
-              median_ms(kRuns, [] { save_pilot_store(true); }));
-  std::printf("decrypt + decompress  %8.2f ms\n", median_ms(kRuns, [&] { (void)open_store_envelope(sealed, key); }));
-  std::printf("read_store_json       %8.2f ms\n", median_ms(kRuns, [&] { (void)read_store_json(json); }));
-  std::printf("load_pilot_store      %8.2f ms\n", median_ms(kRuns, [] { (void)load_pilot_store(); }));
+  constexpr int kRuns = 60;
+  measure("write_store_json", kRuns, [&] { (void)write_store_json(record); });
+  measure("compress + encrypt", kRuns, [&] { (void)seal_store_envelope(json, key); });
+  {
+    auto guard = lock_shared_store();
+    guard.slot() = record;
+  }
+  const auto target = std::filesystem::path(tmpl) / "probe.korva";
+  measure("atomic write", kRuns, [&] { write_file_atomically(target, temp_store_path(target), sealed); });
+  measure("save_pilot_store", kRuns, [] { save_pilot_store(true); });
+  std::printf("  (the whole save: JSON, zstd, cipher, write, fsync, rename, folder fsync)\n");
+  measure("decrypt + decompress", kRuns, [&] { (void)open_store_envelope(sealed, key); });
+  measure("read_store_json", kRuns, [&] { (void)read_store_json(json); });
+  measure("load_pilot_store", kRuns, [] { (void)load_pilot_store(); });
 
   std::error_code ec;
   std::filesystem::remove_all(tmpl, ec);

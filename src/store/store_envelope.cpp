@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "korva/key_pieces.h"
 
@@ -23,26 +24,35 @@ struct DctxFree {
   void operator()(ZSTD_DCtx* c) const { ZSTD_freeDCtx(c); }
 };
 
-// One frame from a streaming compressor: level 3, no checksum, no dictionary.
-bool compress_frame(std::string_view text, std::vector<std::uint8_t>& out) {
-  std::unique_ptr<ZSTD_CCtx, CctxFree> ctx(ZSTD_createCCtx());
-  if (!ctx) return false;
-  if (ZSTD_isError(ZSTD_CCtx_setParameter(ctx.get(), ZSTD_c_compressionLevel, kStoreZstdLevel))) return false;
-  out.resize(ZSTD_compressBound(text.size()));
-  ZSTD_inBuffer in{text.data(), text.size(), 0};
-  ZSTD_outBuffer o{out.data(), out.size(), 0};
-  for (;;) {
-    const std::size_t left = ZSTD_compressStream2(ctx.get(), &o, &in, ZSTD_e_end);
-    if (ZSTD_isError(left)) return false;
-    if (left == 0) break;
-    if (o.pos == o.size) {
-      out.resize(out.size() * 2);
-      o.dst = out.data();
-      o.size = out.size();
-    }
+// The compressor and its output buffer stay with the thread that saves: the next
+// save reuses their tables and pages instead of allocating and clearing them anew.
+struct Compressor {
+  std::unique_ptr<ZSTD_CCtx, CctxFree> ctx;
+  std::unique_ptr<std::uint8_t[]> out;
+  std::size_t capacity = 0;
+};
+
+// One frame from a streaming compressor: level 3, no checksum, no dictionary. The
+// frame stays valid until the thread compresses again.
+std::optional<std::span<std::uint8_t>> compress_frame(std::string_view text) {
+  thread_local Compressor c;
+  if (!c.ctx) c.ctx.reset(ZSTD_createCCtx());
+  if (!c.ctx) return std::nullopt;
+  ZSTD_CCtx_reset(c.ctx.get(), ZSTD_reset_session_and_parameters);
+  if (ZSTD_isError(ZSTD_CCtx_setParameter(c.ctx.get(), ZSTD_c_compressionLevel, kStoreZstdLevel))) {
+    return std::nullopt;
   }
-  out.resize(o.pos);
-  return true;
+  const std::size_t bound = ZSTD_compressBound(text.size());
+  if (c.capacity < bound) {
+    c.out.reset(new std::uint8_t[bound]);  // left uninitialised: only what is written gets touched
+    c.capacity = bound;
+  }
+  ZSTD_inBuffer in{text.data(), text.size(), 0};
+  ZSTD_outBuffer o{c.out.get(), c.capacity, 0};
+  // With room for the bound the frame is done in one call.
+  const std::size_t left = ZSTD_compressStream2(c.ctx.get(), &o, &in, ZSTD_e_end);
+  if (ZSTD_isError(left) || left != 0) return std::nullopt;
+  return std::span<std::uint8_t>(c.out.get(), o.pos);
 }
 
 // Every frame in the input, decompressed to its end; input that stops inside a
@@ -98,14 +108,15 @@ std::variant<std::string, EnvelopeFault> open_store_envelope(std::span<const std
 }
 
 std::vector<std::uint8_t> seal_store_envelope(std::string_view json, const StoreKey& key) {
-  std::vector<std::uint8_t> frame;
-  if (!sodium_ready() || !compress_frame(json, frame)) return {};
-  std::vector<std::uint8_t> file(kStoreNonceBytes + frame.size() + kStoreTagBytes);
+  if (!sodium_ready()) return {};
+  const auto frame = compress_frame(json);
+  if (!frame) return {};
+  std::vector<std::uint8_t> file(kStoreNonceBytes + frame->size() + kStoreTagBytes);
   randombytes_buf(file.data(), kStoreNonceBytes);
   unsigned long long len = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(file.data() + kStoreNonceBytes, &len, frame.data(), frame.size(),
+  crypto_aead_xchacha20poly1305_ietf_encrypt(file.data() + kStoreNonceBytes, &len, frame->data(), frame->size(),
                                              nullptr, 0, nullptr, file.data(), key.data());
-  sodium_memzero(frame.data(), frame.size());
+  sodium_memzero(frame->data(), frame->size());
   file.resize(kStoreNonceBytes + static_cast<std::size_t>(len));
   return file;
 }

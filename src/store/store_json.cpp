@@ -1,5 +1,9 @@
 #include "store/store_json.h"
 
+#include <charconv>
+#include <cmath>
+#include <limits>
+
 #include "database/json_codec.h"
 #include "database/shared_readers.h"
 
@@ -7,6 +11,103 @@ namespace korva {
 namespace {
 
 using P = Presence;
+
+// Fast paths for the bulk of a large record (the portrait, the per-system maps):
+// the same text the codec writes, built in place instead of one append per token.
+
+// A portrait as an array of decimal byte values.
+void write_portrait(JsonWriter& w, const std::vector<std::uint8_t>& bytes) {
+  std::string& out = w.text;
+  const std::size_t start = out.size();
+  out.resize(start + 2 + bytes.size() * 4);  // at most three digits and a comma a byte
+  char* p = out.data() + start;
+  *p++ = '[';
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i) *p++ = ',';
+    unsigned v = bytes[i];
+    if (v >= 100) {
+      *p++ = static_cast<char>('0' + v / 100);
+      v %= 100;
+      *p++ = static_cast<char>('0' + v / 10);
+    } else if (v >= 10) {
+      *p++ = static_cast<char>('0' + v / 10);
+    }
+    *p++ = static_cast<char>('0' + v % 10);
+  }
+  *p++ = ']';
+  out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+char* put_u64(char* p, std::uint64_t v) { return std::to_chars(p, p + 20, v).ptr; }
+
+char* put_f64(char* p, double v) {
+  // As the codec writes a double: NaN as 0, an infinity as the largest finite value.
+  if (std::isnan(v)) v = 0;
+  if (std::isinf(v)) v = std::copysign(std::numeric_limits<double>::max(), v);
+  return std::to_chars(p, p + 32, v).ptr;
+}
+
+char* put_value(char* p, std::uint64_t v) { return put_u64(p, v); }
+char* put_value(char* p, double v) { return put_f64(p, v); }
+char* put_value(char* p, const KillCounts& k) {
+  *p++ = '[';
+  p = put_u64(p, k.npc_kills);
+  *p++ = ',';
+  p = put_u64(p, k.ship_kills);
+  *p++ = ',';
+  p = put_u64(p, k.pod_kills);
+  *p++ = ']';
+  return p;
+}
+char* put_value(char* p, const KillAverage& a) {
+  *p++ = '[';
+  p = put_f64(p, a.mean);
+  *p++ = ',';
+  p = put_u64(p, a.samples);
+  *p++ = ']';
+  return p;
+}
+
+// An object of decimal id keys, each entry built in a small buffer and appended once.
+template <class V>
+void write_id_map(JsonWriter& w, const HashMap<std::uint64_t, V>& map) {
+  std::string& out = w.text;
+  out.push_back('{');
+  bool first = true;
+  for (const auto& [id, value] : map) {
+    char buf[128];  // ",\"<20 digits>\":[<32>,<20>,<20>]" fits
+    char* p = buf;
+    if (!first) *p++ = ',';
+    first = false;
+    *p++ = '"';
+    p = put_u64(p, id);
+    *p++ = '"';
+    *p++ = ':';
+    p = put_value(p, value);
+    out.append(buf, static_cast<std::size_t>(p - buf));
+  }
+  out.push_back('}');
+}
+
+void write_feed_maps(JsonWriter& w, const FeedMaps& feeds) {
+  w.text.push_back('{');
+  bool first = true;
+  for (const auto& [name, feed] : feeds) {
+    if (!first) w.text.push_back(',');
+    first = false;
+    write_json_string(w.text, name);
+    w.text.push_back(':');
+    write_id_map(w, feed);
+  }
+  w.text.push_back('}');
+}
+
+// A Store field read by the codec and written by a fast path.
+template <auto Member, auto Write>
+constexpr Field<Store> fast_field(std::string_view key) {
+  return {key, P::defaulted, [](JsonReader& r, Store& s) { return read_json(r, s.*Member); },
+          [](JsonWriter& w, const Store& s) { Write(w, s.*Member); }};
+}
 
 constexpr auto char_profile_table = keyed_record<CharProfile>(
     "struct CharProfile", field<&CharProfile::id>("id", P::required),
@@ -21,7 +122,7 @@ constexpr auto char_profile_table = keyed_record<CharProfile>(
     field<&CharProfile::bio>("bio", P::defaulted),
     Field<CharProfile>{"portrait", P::defaulted,
                        [](JsonReader& r, CharProfile& p) { return read_portrait_bytes(r, p.portrait); },
-                       [](JsonWriter& w, const CharProfile& p) { write_json(w, p.portrait); }});
+                       [](JsonWriter& w, const CharProfile& p) { write_portrait(w, p.portrait); }});
 
 constexpr auto journal_entry_table = keyed_record<JournalEntry>(
     "struct JournalEntry", field<&JournalEntry::kind>("kind", P::required),
@@ -40,9 +141,12 @@ constexpr auto store_table = keyed_record<Store>(
     Field<Store>{"notes", P::defaulted, [](JsonReader& r, Store& s) { return read_text_map(r, s.notes); },
                  [](JsonWriter& w, const Store& s) { write_json(w, s.notes); }},
     field<&Store::last_mission>("last_mission", P::defaulted), field<&Store::location>("location", P::defaulted),
-    field<&Store::prices>("prices", P::defaulted), field<&Store::feeds>("feeds", P::defaulted),
-    field<&Store::kills_now>("kills_now", P::defaulted), field<&Store::kills_prev>("kills_prev", P::defaulted),
-    field<&Store::kills_avg>("kills_avg", P::defaulted), field<&Store::market>("market", P::defaulted),
+    fast_field<&Store::prices, write_id_map<double>>("prices"),
+    fast_field<&Store::feeds, write_feed_maps>("feeds"),
+    fast_field<&Store::kills_now, write_id_map<KillCounts>>("kills_now"),
+    fast_field<&Store::kills_prev, write_id_map<KillCounts>>("kills_prev"),
+    fast_field<&Store::kills_avg, write_id_map<KillAverage>>("kills_avg"),
+    field<&Store::market>("market", P::defaulted),
     field<&Store::log_read>("log_read", P::defaulted), field<&Store::log_dir>("log_dir", P::defaulted));
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "store/store_json.h"
 #include "store_fixture.h"
@@ -48,14 +49,22 @@ TEST(StoreJson, RecordsReadBackEqual) {
   }
 }
 
-TEST(StoreJson, TextThatIsNotUtf8IsRepairedSoTheFileStaysReadable) {
+// Values the record should never hold are written in a form that reads back, so
+// one bad value never makes the whole pilot file unreadable.
+TEST(StoreJson, UnwritableValuesAreRepairedSoTheFileStaysReadable) {
   Store s;
   s.log_dir = "/tmp/bad\xff" "dir";
   s.notes["k\xc3"] = "v";
+  s.prices[1] = std::numeric_limits<double>::quiet_NaN();
+  s.prices[2] = -std::numeric_limits<double>::infinity();
+  s.kills_avg[3] = {std::numeric_limits<double>::infinity(), 1};
   const auto back = read_store_json(write_store_json(s));
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->log_dir, "/tmp/bad\xEF\xBF\xBD" "dir");
   EXPECT_EQ(back->notes.count("k\xEF\xBF\xBD"), 1u);
+  EXPECT_EQ(back->prices.at(1), 0.0);
+  EXPECT_EQ(back->prices.at(2), -std::numeric_limits<double>::max());
+  EXPECT_EQ(back->kills_avg.at(3).mean, std::numeric_limits<double>::max());
 }
 
 struct Accepted {
