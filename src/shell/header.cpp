@@ -53,26 +53,26 @@ ImVec2 measure(ImFont* font, float size, std::string_view text) {
   return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
 }
 
-void show_card_title(std::string_view title) {
+void show_card_title(std::string_view title, float width) {
   StyledText text{std::string(title), kCardTitleSize, bold_family(), theme().default_text};
-  show_label(text);
+  show_label(text, width);
   ImGui::Dummy(ImVec2(0, 4.0f));
 }
 
-void show_hourly_feeds_card(const App& app) {
-  show_card_title("HOURLY FEEDS");
+void show_hourly_feeds_card(const App& app, float width) {
+  show_card_title("HOURLY FEEDS", width);
   const std::pair<const char*, std::string> lines[] = {
       {"Militia occupancy", stamp_or_not_yet(feed_stamp(app, "fw_systems"))},
       {"Gate traffic", stamp_or_not_yet(feed_stamp(app, "system_jumps"))},
       {"System kills", stamp_or_not_yet(app.kills_status)},
   };
-  for (const auto& [label, stamp] : lines) show_label(tip_text_owned(std::string(label) + ": " + stamp));
+  for (const auto& [label, stamp] : lines) show_label(tip_text_owned(std::string(label) + ": " + stamp), width);
 }
 
-void show_deep_feed_card(const App& app, std::uint64_t done) {
-  show_card_title("DEEP FEED");
-  show_label(tip_text_owned("Last sweep: " + stamp_or_not_yet(app.prices_status)));
-  show_label(tip_text_owned(hub_prices_line(app, done)));
+void show_deep_feed_card(const App& app, std::uint64_t done, float width) {
+  show_card_title("DEEP FEED", width);
+  show_label(tip_text_owned("Last sweep: " + stamp_or_not_yet(app.prices_status)), width);
+  show_label(tip_text_owned(hub_prices_line(app, done)), width);
 }
 
 }  // namespace
@@ -235,12 +235,12 @@ void show_header(App& app) {
   const GaugeReading hourly = hourly_feeds_gauge(app, now);
   paint_feed_gauge(list, x0 + 230.0f, y0 + 25.0f, hourly.arc, hourly.fill, kHourlyRing, kHourlyColour);
   show_tooltip_body(hover_zone("hdr_gauge_hourly", ImRect(x0 + 217, y0 + 12, x0 + 243, y0 + 38)),
-                    [&](float) { show_hourly_feeds_card(app); });
+                    [&](float width) { show_hourly_feeds_card(app, width); });
   const std::uint64_t done = app.price_progress ? app.price_progress->load(std::memory_order_relaxed) : 0;
   const GaugeReading deep = deep_feed_gauge(app, now, done);
   paint_feed_gauge(list, x0 + 258.0f, y0 + 25.0f, deep.arc, deep.fill, kDeepRing, kDeepColour);
   show_tooltip_body(hover_zone("hdr_gauge_deep", ImRect(x0 + 245, y0 + 12, x0 + 271, y0 + 38)),
-                    [&](float) { show_deep_feed_card(app, done); });
+                    [&](float width) { show_deep_feed_card(app, done, width); });
 
   const ImRect c(x0 + 10.0f, y0 + 60.0f, x1 - 10.0f, y1 - 10.0f);
   if (app.current_tab != Tab::Main) {
