@@ -16,7 +16,9 @@ namespace {
 void start_price_sweep(App& app, double now, const JobStarters& jobs) {
   if (app.price_rx || now < app.next_price_sweep) return;
   app.next_price_sweep = now + price_sweep_period;
-  app.price_progress->store(0);
+  // Each sweep counts into a counter of its own, so a sweep dropped by a hub change
+  // can never move the new sweep's gauge.
+  app.price_progress = make_price_progress();
   auto [tx, rx] = make_channel<PriceBatch>();
   app.price_rx.emplace(std::move(rx));
   app.price_batches_received = 0;

@@ -18,6 +18,7 @@ struct FakeJobs {
   std::vector<Sender<PriceBatch>> price_tx;
   std::vector<std::vector<std::uint64_t>> price_ids;
   std::vector<std::uint64_t> price_regions;
+  std::vector<PriceProgress> price_progress;
   std::vector<Sender<KillsOutcome>> kills_tx;
   std::vector<Sender<SystemNameUpdate>> log_tx;
   std::vector<std::shared_ptr<StopSignal>> log_stops;
@@ -28,8 +29,9 @@ struct FakeJobs {
 
   JobStarters starters() {
     JobStarters jobs;
-    jobs.price = [this](std::vector<std::uint64_t> ids, std::uint64_t region, Sender<PriceBatch> tx, PriceProgress) {
+    jobs.price = [this](std::vector<std::uint64_t> ids, std::uint64_t region, Sender<PriceBatch> tx, PriceProgress p) {
       started.push_back("price");
+      price_progress.push_back(std::move(p));
       price_ids.push_back(std::move(ids));
       price_regions.push_back(region);
       price_tx.push_back(std::move(tx));
@@ -89,6 +91,8 @@ TEST_F(PumpTest, FirstTickStartsEverythingInOrder) {
   EXPECT_EQ(app_.feed_due.at("system_jumps"), 2.0 + 3600);
   EXPECT_EQ(fake_.price_ids[0], (std::vector<std::uint64_t>{34, 35}));
   EXPECT_EQ(fake_.price_regions[0], 10000043u);  // Amarr's region
+  EXPECT_EQ(fake_.price_progress[0], app_.price_progress);
+  EXPECT_EQ(app_.price_progress->load(), 0u);
   EXPECT_EQ(fake_.log_dirs[0], "/logs");
   // Nothing is due again in the next ticks: each kind runs once at a time.
   tick(3.0);
@@ -108,9 +112,12 @@ TEST_F(PumpTest, PricesMergeStoreAndStampOnlyAfterAPrice) {
   EXPECT_EQ(app_.prices.at(99), 1.0);
   EXPECT_EQ(stored().prices.size(), 3u);
   EXPECT_EQ(app_.prices_status, "stamp 1");
-  // The next sweep priced nothing: no fresh stamp.
+  // The next sweep priced nothing: no fresh stamp. It counts on a fresh counter.
+  fake_.price_progress[0]->store(2);
   app_.next_price_sweep = 0;
   tick(2.0);
+  EXPECT_EQ(app_.price_progress->load(), 0u);
+  EXPECT_NE(app_.price_progress, fake_.price_progress[0]);
   fake_.price_tx.clear();
   tick(3.0);
   EXPECT_FALSE(app_.price_rx);
