@@ -78,7 +78,7 @@ int main() {
   constexpr int kRounds = 15;
   constexpr float kJournalWidth = 820.0f;
   Timing parse, layout, paint, whole;
-  std::size_t runs = 0, rows = 0, glyphs = 0, vertices = 0;
+  std::size_t runs = 0, rows = 0, vertices = 0;
   for (int round = 0; round < kRounds; ++round) {
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -101,13 +101,12 @@ int main() {
     whole.ms.push_back(ms_since(t0));
     runs = rich.runs.size();
     rows = laid.rows.size();
-    glyphs = laid.glyphs.size();
     vertices = static_cast<std::size_t>(list.VtxBuffer.Size - before);
     ImGui::End();
     ImGui::Render();
   }
-  std::printf("biography: %zu bytes, %zu runs, %zu glyphs, %zu rows at width %.0f, %zu vertices painted\n",
-              bio.size(), runs, glyphs, rows, kJournalWidth, vertices);
+  std::printf("biography: %zu bytes, %zu runs, %zu rows at width %.0f, %zu vertices painted\n", bio.size(), runs,
+              rows, kJournalWidth, vertices);
   parse.print("markup to runs");
   layout.print("wrap with the pack fonts");
   paint.print("paint the visible rows");

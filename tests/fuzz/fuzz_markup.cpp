@@ -1,11 +1,12 @@
 // Game markup and rich-text layout on arbitrary bytes: never crashes, runs stay
-// inside the text, glyphs and rows stay ordered.
+// inside the text, rows and glyphs stay ordered and inside the wrap width.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "shell/widgets/game_markup.h"
 #include "shell/widgets/rich_text.h"
+#include "shell/widgets/text_scan.h"
 
 namespace {
 
@@ -44,16 +45,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const korva::TextLayout layout = korva::layout_rich_text(rich, wrap, measure);
   check(!layout.rows.empty());
   float top = 0;
-  std::uint32_t last_byte = 0;
+  std::uint32_t previous_row_end = 0;
   for (const korva::LaidRow& row : layout.rows) {
-    check(row.top == top && row.glyph_begin <= row.glyph_end && row.glyph_end <= layout.glyphs.size());
+    check(row.top == top && row.byte_begin <= row.byte_end && row.byte_end <= layout.text.size());
+    check(row.byte_begin >= previous_row_end);
+    previous_row_end = row.byte_end;
     top += row.height;
-    for (std::uint32_t i = row.glyph_begin; i < row.glyph_end; ++i) {
-      check(layout.glyphs[i].byte >= last_byte && layout.glyphs[i].byte < layout.text.size());
-      last_byte = layout.glyphs[i].byte;
+    // Only a row's first glyph may cross the wrap width, and only when visible.
+    const auto glyphs = korva::row_glyphs(layout, row, measure);
+    std::uint32_t last_byte = row.byte_begin;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      const korva::LaidGlyph& g = glyphs[i];
+      check(g.byte >= last_byte && g.byte < row.byte_end);
+      last_byte = g.byte;
+      const bool space = korva::is_white_space(g.c);
+      if (!space && i > 0) check(g.x + g.advance <= wrap * 1.0001f + 0.01f);
     }
   }
-  korva::range_rects(layout, 0, static_cast<std::uint32_t>(layout.text.size() / 2));
-  korva::byte_at_point(layout, ImVec2(wrap / 2, top / 2));
+  korva::range_rects(layout, 0, static_cast<std::uint32_t>(layout.text.size() / 2), measure);
+  korva::byte_at_point(layout, ImVec2(wrap / 2, top / 2), measure);
   return 0;
 }

@@ -47,6 +47,8 @@ TEST(GameMarkup, WrapperAndEscapes) {
   const std::pair<const char*, const char*> unwrap[] = {
       {"u'Hello'", "Hello"},
       {"  u\"Hello\"\n", "Hello"},
+      {"\xC2\xA0 u'Hello'\t\xE3\x80\x80", "Hello"},  // Unicode white space at both ends
+      {"\xC3\xA9 ", "\xC3\xA9"},
       {"u'", "u'"},
       {"u''", ""},
       {"u'Hello", "u'Hello"},

@@ -68,26 +68,34 @@ TEST(RichText, GlyphPositionsAndRowsAcrossRuns) {
   EXPECT_FLOAT_EQ(layout.rows[1].height, 10);
   EXPECT_FLOAT_EQ(layout.size.y, 30);
   EXPECT_FLOAT_EQ(layout.rows[0].width, 65);  // "big small", trailing space not counted
-  const LaidGlyph& s = layout.glyphs[4];
+  HalfSizeMeasure m;
+  const std::vector<LaidGlyph> first = row_glyphs(layout, layout.rows[0], m);
+  ASSERT_EQ(first.size(), 10u);
+  const LaidGlyph& s = first[4];
   EXPECT_EQ(s.c, U's');
+  EXPECT_EQ(s.byte, 4u);
+  EXPECT_EQ(s.run, 1u);
   EXPECT_FLOAT_EQ(s.x, 40);
+  EXPECT_FLOAT_EQ(s.advance, 5);
   EXPECT_FLOAT_EQ(layout.glyph_top(layout.rows[0], s), 10);
   // "words" starts its row at x 0.
-  const LaidGlyph& w = layout.glyphs[layout.rows[1].glyph_begin];
-  EXPECT_EQ(w.c, U'w');
-  EXPECT_FLOAT_EQ(w.x, 0);
+  const std::vector<LaidGlyph> second = row_glyphs(layout, layout.rows[1], m);
+  ASSERT_EQ(second.size(), 5u);
+  EXPECT_EQ(second[0].c, U'w');
+  EXPECT_FLOAT_EQ(second[0].x, 0);
+  EXPECT_FLOAT_EQ(second[4].x, 20);
 
   // Hit areas: one rectangle per row for a byte range that wraps.
-  const std::vector<ImRect> rects = range_rects(layout, 4, 15);  // "small words"
+  const std::vector<ImRect> rects = range_rects(layout, 4, 15, m);  // "small words"
   ASSERT_EQ(rects.size(), 2u);
   EXPECT_FLOAT_EQ(rects[0].Min.x, 40);
   EXPECT_FLOAT_EQ(rects[0].Min.y, 10);
   EXPECT_FLOAT_EQ(rects[0].Max.x, 70);  // includes the hanging space
   EXPECT_FLOAT_EQ(rects[1].Max.x, 25);
-  EXPECT_EQ(byte_at_point(layout, ImVec2(42, 15)), 4u);
-  EXPECT_EQ(byte_at_point(layout, ImVec2(42, 5)), std::nullopt);  // above the small glyph
-  EXPECT_EQ(byte_at_point(layout, ImVec2(2, 25)), 10u);
-  EXPECT_EQ(byte_at_point(layout, ImVec2(200, 25)), std::nullopt);
+  EXPECT_EQ(byte_at_point(layout, ImVec2(42, 15), m), 4u);
+  EXPECT_EQ(byte_at_point(layout, ImVec2(42, 5), m), std::nullopt);  // above the small glyph
+  EXPECT_EQ(byte_at_point(layout, ImVec2(2, 25), m), 10u);
+  EXPECT_EQ(byte_at_point(layout, ImVec2(200, 25), m), std::nullopt);
 }
 
 TEST(RichText, LetterSpacingMultiByteAndEmptyLines) {
@@ -97,9 +105,11 @@ TEST(RichText, LetterSpacingMultiByteAndEmptyLines) {
   rich.append("\xC3\xA9t\xC3\xA9", spaced);  // three characters in five bytes
   rich.append("\n", sized(14));
   const TextLayout layout = lay(rich, kNoWrap);
-  ASSERT_EQ(layout.glyphs.size(), 3u);
-  EXPECT_EQ(layout.glyphs[1].byte, 2u);
-  EXPECT_FLOAT_EQ(layout.glyphs[2].x, 12);
+  HalfSizeMeasure m;
+  const std::vector<LaidGlyph> glyphs = row_glyphs(layout, layout.rows[0], m);
+  ASSERT_EQ(glyphs.size(), 3u);
+  EXPECT_EQ(glyphs[1].byte, 2u);
+  EXPECT_FLOAT_EQ(glyphs[2].x, 12);
   EXPECT_FLOAT_EQ(layout.size.x, 18);
   ASSERT_EQ(layout.rows.size(), 2u);
   // The empty row after the line feed takes the height of the run that ended it.
@@ -108,8 +118,9 @@ TEST(RichText, LetterSpacingMultiByteAndEmptyLines) {
 
   // Ill-formed bytes still lay out, one replacement character each.
   const TextLayout bad = lay(plain_rich_text("a\xFF\xC3", sized(10)), kNoWrap);
-  ASSERT_EQ(bad.glyphs.size(), 3u);
-  EXPECT_EQ(bad.glyphs[1].c, U'\xFFFD');
+  const std::vector<LaidGlyph> bad_glyphs = row_glyphs(bad, bad.rows[0], m);
+  ASSERT_EQ(bad_glyphs.size(), 3u);
+  EXPECT_EQ(bad_glyphs[1].c, U'\xFFFD');
 }
 
 }  // namespace

@@ -40,9 +40,9 @@ TEST(FitBoldText, ShrinksUntilWordsAndHeightFit) {
     HalfSizeMeasure m;
     const FittedText fit = fit_bold_layout(c.text, c.width, c.height, FontFamily::Bold, rgb(1, 2, 3), m);
     EXPECT_FLOAT_EQ(fit.size, c.size) << c.text << " " << c.width << "x" << c.height;
-    ASSERT_FALSE(fit.layout.styles.empty());
-    EXPECT_EQ(fit.layout.styles[0].family, FontFamily::Bold);
-    EXPECT_EQ(fit.layout.styles[0].colour, rgb(1, 2, 3));
+    ASSERT_FALSE(fit.layout.runs.empty());
+    EXPECT_EQ(fit.layout.runs[0].style.family, FontFamily::Bold);
+    EXPECT_EQ(fit.layout.runs[0].style.colour, rgb(1, 2, 3));
   }
 }
 

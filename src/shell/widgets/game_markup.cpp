@@ -168,10 +168,19 @@ void handle_tag(std::string_view body, RichText& out, StyleStack& stack) {
   stack.push(style);
 }
 
+// trim(), with the usual case (ASCII ends) answered without walking the whole text.
+std::string_view trim_markup(std::string_view s) {
+  auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  while (!s.empty() && ascii(s.front()) && is_white_space(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && ascii(s.back()) && is_white_space(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  if (s.empty() || (ascii(s.front()) && ascii(s.back()))) return s;
+  return trim(s);
+}
+
 }  // namespace
 
 std::string unwrap_markup_text(std::string_view text) {
-  std::string_view s = trim(text);
+  std::string_view s = trim_markup(text);
   if (s.size() >= 3 && s[0] == 'u' && (s[1] == '\'' || s[1] == '"') && s.back() == s[1]) s = s.substr(2, s.size() - 3);
   return std::string(s);
 }
@@ -181,11 +190,16 @@ std::string decode_markup_escapes(std::string_view s) {
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
-    const char c = s[i];
-    if (c != '\\' || i + 1 >= s.size()) {
-      out += c;
-      ++i;
-      continue;
+    const std::size_t slash = s.find('\\', i);
+    if (slash == std::string_view::npos) {
+      out.append(s.substr(i));
+      break;
+    }
+    out.append(s.substr(i, slash - i));
+    i = slash;
+    if (i + 1 >= s.size()) {
+      out += '\\';  // a backslash as the last character stays
+      break;
     }
     const char next = s[i + 1];
     switch (next) {
@@ -211,14 +225,18 @@ std::string decode_markup_escapes(std::string_view s) {
 }
 
 std::string decode_markup_entities(std::string_view s) {
+  std::string out;
+  append_decoded_entities(out, s);
+  return out;
+}
+
+void append_decoded_entities(std::string& out, std::string_view s) {
   // The entities never overlap and none is a prefix of another, so one left-to-right
   // pass gives what replacing them one kind after another gives; "&amp;" is decoded
   // last in that order, so what it yields is never read again.
   static constexpr std::array<std::pair<std::string_view, char>, 7> kEntities{{
       {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&apos;", '\''}, {"&nbsp;", ' '}, {"&amp;", '&'},
   }};
-  std::string out;
-  out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
     const std::size_t amp = s.find('&', i);
@@ -242,18 +260,28 @@ std::string decode_markup_entities(std::string_view s) {
       ++i;
     }
   }
-  return out;
 }
 
-void append_markup_run(RichText& out, std::string& pending, const MarkupStyle& style, bool bold_packed) {
-  if (pending.empty()) return;
+namespace {
+
+// Appends the text between two tags, its entities decoded, as one run.
+void append_span_run(RichText& out, std::string_view span, const MarkupStyle& style, bool bold_packed) {
+  if (span.empty()) return;
   RunStyle run;
   run.family = style.bold && bold_packed ? FontFamily::Bold : FontFamily::Proportional;
   run.size = style.size;
   run.colour = style.colour;
   run.italic = style.italic;
   run.underline = style.underline;
-  out.append(decode_markup_entities(pending), run);
+  const auto begin = static_cast<std::uint32_t>(out.text.size());
+  append_decoded_entities(out.text, span);
+  out.runs.push_back(TextRun{begin, static_cast<std::uint32_t>(out.text.size()), run});
+}
+
+}  // namespace
+
+void append_markup_run(RichText& out, std::string& pending, const MarkupStyle& style, bool bold_packed) {
+  append_span_run(out, pending, style, bold_packed);
   pending.clear();
 }
 
@@ -263,22 +291,19 @@ RichText layout_game_markup(std::string_view text, float size, Colour colour, bo
   RichText out;
   out.text.reserve(d.size());
   StyleStack stack(MarkupStyle{size, colour, false, false, false});
-  std::string pending;
+  // The pending text is always the span since the last tag, so it is kept as a view.
   const std::size_t last_close = d.rfind('>');
   std::size_t i = 0;
   while (i < d.size()) {
     const std::size_t open = d.find('<', i);
-    if (open == std::string_view::npos || last_close == std::string_view::npos || last_close < open) {
-      pending.append(d.substr(i));  // no tag can start from here on
-      break;
-    }
-    pending.append(d.substr(i, open - i));
+    if (open == std::string_view::npos || last_close == std::string_view::npos || last_close < open) break;
     const std::size_t close = d.find('>', open + 1);
-    append_markup_run(out, pending, stack.top(), bold_packed);
+    append_span_run(out, d.substr(i, open - i), stack.top(), bold_packed);
     handle_tag(d.substr(open + 1, close - open - 1), out, stack);
     i = close + 1;
   }
-  append_markup_run(out, pending, stack.top(), bold_packed);
+  // No tag starts from here on.
+  append_span_run(out, d.substr(std::min(i, d.size())), stack.top(), bold_packed);
   return out;
 }
 

@@ -42,5 +42,6 @@ void append_markup_run(RichText& out, std::string& pending, const MarkupStyle& s
 std::string unwrap_markup_text(std::string_view text);
 std::string decode_markup_escapes(std::string_view text);
 std::string decode_markup_entities(std::string_view text);
+void append_decoded_entities(std::string& out, std::string_view text);
 
 }  // namespace korva

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -57,7 +58,8 @@ struct RichText {
 RichText plain_rich_text(std::string_view text, const RunStyle& style);
 
 // What layout needs to know of fonts. select() names the font every later call
-// measures in, until the next select().
+// measures in, until the next select(). Advances depend only on the family and the
+// size (layout asks once per family and size for the ASCII characters).
 class TextMeasure {
  public:
   virtual ~TextMeasure() = default;
@@ -68,11 +70,12 @@ class TextMeasure {
   virtual float advance(char32_t c) const = 0;
 };
 
+// One character placed in its row (line feeds and carriage returns are no glyphs).
 struct LaidGlyph {
   float x = 0;        // left edge, from the layout's left
   float advance = 0;  // including the run's letter spacing
   std::uint32_t byte = 0;  // offset of the character in the text
-  std::uint32_t run = 0;   // index into TextLayout::styles
+  std::uint32_t run = 0;   // index into TextLayout::runs
   char32_t c = 0;
 };
 
@@ -80,19 +83,19 @@ struct LaidRow {
   float top = 0;
   float height = 0;
   float width = 0;  // trailing white space at a wrap is not counted
-  std::uint32_t glyph_begin = 0;
-  std::uint32_t glyph_end = 0;
   std::uint32_t byte_begin = 0;  // first byte of the row
   std::uint32_t byte_end = 0;    // one past its last byte, line feed excluded
+  std::uint32_t run_begin = 0;   // the run holding the row's first byte
 };
 
-// A laid-out text, ready to paint or hit-test; it owns copies of what it shows.
+// A laid-out text: its rows with their byte ranges. Glyph positions are not kept
+// (a long text would need megabytes of them every frame); they are measured again
+// for the rows that are painted or hit-tested, with the measurer of the layout.
 struct TextLayout {
   std::string text;
-  std::vector<RunStyle> styles;     // one per run of the description
-  std::vector<float> run_height;    // line height of each run
-  std::vector<LaidRow> rows;        // at least one
-  std::vector<LaidGlyph> glyphs;    // line feeds and carriage returns are not glyphs
+  std::vector<TextRun> runs;
+  std::vector<float> run_height;  // line height of each run
+  std::vector<LaidRow> rows;      // at least one
   ImVec2 size{0, 0};
 
   // Top of a glyph box (runs sit on the bottom of their row).
@@ -105,11 +108,17 @@ inline constexpr float kNoWrap = std::numeric_limits<float>::infinity();
 // break after white space; a word wider than the row breaks between characters.
 TextLayout layout_rich_text(const RichText& text, float wrap_width, TextMeasure& measure);
 
+// The glyphs of one row, measured again with the layout's measurer.
+std::vector<LaidGlyph> row_glyphs(const TextLayout& layout, const LaidRow& row, TextMeasure& measure);
+
 // One rectangle per row covering the glyphs whose bytes lie in [begin, end),
 // relative to the layout's top-left.
-std::vector<ImRect> range_rects(const TextLayout& layout, std::uint32_t begin, std::uint32_t end);
+std::vector<ImRect> range_rects(const TextLayout& layout, std::uint32_t begin, std::uint32_t end, TextMeasure& measure);
 
 // Byte offset of the glyph under a point relative to the layout's top-left.
-std::optional<std::uint32_t> byte_at_point(const TextLayout& layout, ImVec2 point);
+std::optional<std::uint32_t> byte_at_point(const TextLayout& layout, ImVec2 point, TextMeasure& measure);
+
+// The rows that overlap [y0, y1) (relative to the layout's top), as indices.
+std::pair<std::size_t, std::size_t> rows_between(const TextLayout& layout, float y0, float y1);
 
 }  // namespace korva

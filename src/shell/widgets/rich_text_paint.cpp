@@ -24,29 +24,29 @@ std::uint32_t glyph_byte_end(const TextLayout& layout, const LaidGlyph& g) {
   return static_cast<std::uint32_t>(i);
 }
 
-// Calls f(first, end) for each stretch of the row's glyphs [first, end) in one run.
+// Calls f(first, end) for each stretch [first, end) of a row's glyphs in one run.
 template <class F>
-void for_each_run_span(const TextLayout& layout, const LaidRow& row, F&& f) {
-  std::uint32_t i = row.glyph_begin;
-  while (i < row.glyph_end) {
-    const std::uint32_t run = layout.glyphs[i].run;
-    std::uint32_t j = i;
-    while (j < row.glyph_end && layout.glyphs[j].run == run) ++j;
+void for_each_run_span(const std::vector<LaidGlyph>& glyphs, F&& f) {
+  std::size_t i = 0;
+  while (i < glyphs.size()) {
+    std::size_t j = i;
+    while (j < glyphs.size() && glyphs[j].run == glyphs[i].run) ++j;
     f(i, j);
     i = j;
   }
 }
 
 // Records each run's piece of a painted row.
-void record_row(WidgetProbe& probe, ImVec2 origin, const TextLayout& layout, const LaidRow& row) {
-  for_each_run_span(layout, row, [&](std::uint32_t i, std::uint32_t j) {
-    const LaidGlyph& first = layout.glyphs[i];
-    const LaidGlyph& last = layout.glyphs[j - 1];
+void record_row(WidgetProbe& probe, ImVec2 origin, const TextLayout& layout, const LaidRow& row,
+                const std::vector<LaidGlyph>& glyphs) {
+  for_each_run_span(glyphs, [&](std::size_t i, std::size_t j) {
+    const LaidGlyph& first = glyphs[i];
+    const LaidGlyph& last = glyphs[j - 1];
     const std::uint32_t end = glyph_byte_end(layout, last);
     const ImVec2 min(origin.x + first.x, origin.y + layout.glyph_top(row, first));
     const ImVec2 max(origin.x + last.x + last.advance, origin.y + row.top + row.height);
     probe.texts.push_back(
-        ProbeText{layout.text.substr(first.byte, end - first.byte), layout.styles[first.run], ImRect(min, max)});
+        ProbeText{layout.text.substr(first.byte, end - first.byte), layout.runs[first.run].style, ImRect(min, max)});
   });
 }
 
@@ -74,29 +74,38 @@ TextLayout layout_gui_text(const RichText& text, float wrap_width) {
   return layout_rich_text(text, wrap_width, measure);
 }
 
+std::vector<ImRect> range_rects(const TextLayout& layout, std::uint32_t begin, std::uint32_t end) {
+  GuiTextMeasure measure;
+  return range_rects(layout, begin, end, measure);
+}
+
+std::optional<std::uint32_t> byte_at_point(const TextLayout& layout, ImVec2 point) {
+  GuiTextMeasure measure;
+  return byte_at_point(layout, point, measure);
+}
+
 void paint_text_layout(ImDrawList& list, ImVec2 origin, const TextLayout& layout) {
-  if (layout.glyphs.empty()) return;
-  std::vector<ImFont*> fonts(layout.styles.size(), nullptr);
+  if (layout.runs.empty()) return;
+  std::vector<ImFont*> fonts(layout.runs.size(), nullptr);
   auto font_of = [&](std::uint32_t run) {
-    if (!fonts[run]) fonts[run] = run_font(layout.styles[run].family, layout.styles[run].size);
+    if (!fonts[run]) fonts[run] = run_font(layout.runs[run].style.family, layout.runs[run].style.size);
     return fonts[run];
   };
-  ImFont* first_font = font_of(layout.glyphs.front().run);
+  ImFont* first_font = font_of(0);
   if (!first_font || !first_font->ContainerAtlas) return;
   list.PushTextureID(first_font->ContainerAtlas->TexID);
 
   const ImVec4 clip = list._ClipRectStack.Size > 0 ? list._ClipRectStack.back() : ImVec4(-1e30f, -1e30f, 1e30f, 1e30f);
   WidgetProbe* probe = active_probe();
-  auto row_it = std::upper_bound(layout.rows.begin(), layout.rows.end(), clip.y - origin.y,
-                                 [](float y, const LaidRow& row) { return y < row.top + row.height; });
-  for (; row_it != layout.rows.end() && origin.y + row_it->top < clip.w; ++row_it) {
-    const LaidRow& row = *row_it;
-    if (probe) record_row(*probe, origin, layout, row);
-    const float bottom = origin.y + row.top + row.height;
-    for (std::uint32_t i = row.glyph_begin; i < row.glyph_end; ++i) {
-      const LaidGlyph& g = layout.glyphs[i];
+  GuiTextMeasure measure;
+  const auto [first_row, end_row] = rows_between(layout, clip.y - origin.y, clip.w - origin.y);
+  for (std::size_t r = first_row; r < end_row; ++r) {
+    const LaidRow& row = layout.rows[r];
+    const std::vector<LaidGlyph> glyphs = row_glyphs(layout, row, measure);
+    if (probe) record_row(*probe, origin, layout, row, glyphs);
+    for (const LaidGlyph& g : glyphs) {
       if (is_white_space(g.c)) continue;
-      const RunStyle& style = layout.styles[g.run];
+      const RunStyle& style = layout.runs[g.run].style;
       ImFont* font = font_of(g.run);
       const ImVec2 pos(origin.x + g.x, origin.y + layout.glyph_top(row, g));
       if (pos.x > clip.z || pos.x + g.advance < clip.x - style.size) continue;
@@ -104,13 +113,13 @@ void paint_text_layout(ImDrawList& list, ImVec2 origin, const TextLayout& layout
       font->RenderChar(&list, style.size, pos, to_imu32(style.colour), gui_char(g.c));
       if (style.italic) shear_since(list, first_vertex, pos.y + font->Ascent * style.size / font->FontSize);
     }
-    // Underlines: one line per stretch of an underlined run.
-    for_each_run_span(layout, row, [&](std::uint32_t i, std::uint32_t j) {
-      const RunStyle& style = layout.styles[layout.glyphs[i].run];
+    // Underlines: one line per stretch of an underlined run, along the row's bottom.
+    const float y = origin.y + row.top + row.height - 0.5f;
+    for_each_run_span(glyphs, [&](std::size_t i, std::size_t j) {
+      const RunStyle& style = layout.runs[glyphs[i].run].style;
       if (!style.underline) return;
-      const float y = bottom - 0.5f;
-      const LaidGlyph& last = layout.glyphs[j - 1];
-      list.AddLine(ImVec2(origin.x + layout.glyphs[i].x, y), ImVec2(origin.x + last.x + last.advance, y),
+      const LaidGlyph& last = glyphs[j - 1];
+      list.AddLine(ImVec2(origin.x + glyphs[i].x, y), ImVec2(origin.x + last.x + last.advance, y),
                    to_imu32(style.colour), 1.0f);
     });
   }

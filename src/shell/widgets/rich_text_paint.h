@@ -29,6 +29,10 @@ class GuiTextMeasure final : public TextMeasure {
 // layout_rich_text measured with the GUI's fonts.
 TextLayout layout_gui_text(const RichText& text, float wrap_width = kNoWrap);
 
+// Hit areas measured with the GUI's fonts (see rich_text.h).
+std::vector<ImRect> range_rects(const TextLayout& layout, std::uint32_t begin, std::uint32_t end);
+std::optional<std::uint32_t> byte_at_point(const TextLayout& layout, ImVec2 point);
+
 // Horizontal shear of italic glyphs: x moves by this much per unit above the baseline.
 inline constexpr float kItalicSlant = 0.2f;
 

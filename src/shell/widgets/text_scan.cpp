@@ -6,12 +6,8 @@
 
 namespace korva {
 
-char32_t next_scalar(std::string_view s, std::size_t& i) {
+char32_t next_scalar_multibyte(std::string_view s, std::size_t& i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
   const std::size_t len = utf8_sequence_length(s, i);
   if (len == 0) {
     ++i;
@@ -23,8 +19,7 @@ char32_t next_scalar(std::string_view s, std::size_t& i) {
   return c;
 }
 
-bool is_white_space(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+bool is_white_space_beyond_ascii(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
 }
 
