@@ -2,18 +2,16 @@
 
 namespace korva {
 
-// The tabs' views join here as each is built; until then a tab's area stays empty.
 void show_current_tab(App& app) {
   switch (app.current_tab) {
-    case Tab::Missions:
-    case Tab::Mining:
-    case Tab::Industry:
-    case Tab::History:
-    case Tab::Colonies:
-    case Tab::Journal:
-    case Tab::Main:
-    case Tab::Root:
-      break;
+    case Tab::Missions: show_missions_arm(app); break;
+    case Tab::Mining: show_mining_arm(app); break;
+    case Tab::Industry: show_industry_arm(app); break;
+    case Tab::History: show_history_arm(app); break;
+    case Tab::Colonies: show_colonies_arm(app); break;
+    case Tab::Journal: show_journal_arm(app); break;
+    case Tab::Main: show_main_arm(app); break;
+    case Tab::Root: show_root_arm(app); break;
   }
 }
 

@@ -1,4 +1,6 @@
-// Hands the content area to the current tab.
+// Hands the content area to the current tab. Each tab has one arm, in a file of its
+// own (dispatch_<tab>.cpp, the star map in map/): the arm lends the tab's views the
+// App fields they draw and applies what they report back.
 #pragma once
 #include "shell/app.h"
 
@@ -6,5 +8,14 @@ namespace korva {
 
 // Draws the current tab into the current window (the header's content region).
 void show_current_tab(App& app);
+
+void show_missions_arm(App& app);
+void show_mining_arm(App& app);
+void show_industry_arm(App& app);
+void show_history_arm(App& app);
+void show_colonies_arm(App& app);
+void show_journal_arm(App& app);
+void show_root_arm(App& app);
+void show_main_arm(App& app);
 
 }  // namespace korva
