@@ -125,6 +125,9 @@ bool read_json(JsonReader& r, std::vector<T>& out) {
     const JsonStep step = r.array_step(i);
     if (step == JsonStep::End) return true;
     if (step == JsonStep::Fault) return false;
+    // Most lists are short (points of a triangle, units of a group): start with
+    // room for a few instead of growing one by one.
+    if (i == 0) out.reserve(4);
     if constexpr (std::is_same_v<T, bool>) {
       bool b = false;
       if (!read_json(r, b)) return false;
@@ -180,15 +183,22 @@ template <class T>
 bool read_json(JsonReader& r, HashMap<std::uint64_t, T>& out) {
   if (!r.begin_object("a map")) return false;
   out.clear();
+  // The entries are read into a list first, so the map is sized once instead of
+  // rehashing while it grows; a later entry under the same id still wins.
+  std::vector<std::pair<std::uint64_t, T>> entries;
   std::uint64_t id = 0;
   for (std::size_t i = 0;; ++i) {
     const JsonStep step = r.object_step_id(i, id);
-    if (step == JsonStep::End) return true;
     if (step == JsonStep::Fault) return false;
-    auto [it, inserted] = out.try_emplace(id);
-    if (!inserted) it->second = T{};
-    if (!read_json(r, it->second)) return false;
+    if (step == JsonStep::End) break;
+    if (i == 0) entries.reserve(4);
+    auto& entry = entries.emplace_back();
+    entry.first = id;
+    if (!read_json(r, entry.second)) return false;
   }
+  out.reserve(entries.size());
+  for (auto& [key, value] : entries) out.insert_or_assign(key, std::move(value));
+  return true;
 }
 
 template <class T>

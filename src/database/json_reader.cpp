@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "database/utf8.h"
 
 namespace korva {
@@ -31,7 +35,6 @@ struct PlainTable {
 constexpr PlainTable plain_bytes;
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -49,19 +52,6 @@ const char* kind_word(JsonKind kind) {
     case JsonKind::Array: return "array";
     case JsonKind::Object: return "object";
     default: return "value";
-  }
-}
-
-JsonKind kind_of(char c) {
-  switch (c) {
-    case 'n': return JsonKind::Null;
-    case 't':
-    case 'f': return JsonKind::Bool;
-    case '"': return JsonKind::String;
-    case '[': return JsonKind::Array;
-    case '{': return JsonKind::Object;
-    case '-': return JsonKind::Number;
-    default: return is_digit(c) ? JsonKind::Number : JsonKind::Invalid;
   }
 }
 
@@ -94,15 +84,6 @@ bool JsonReader::fail_type(std::string_view expected) {
   if (kind == JsonKind::End) return fail("unexpected end of input");
   if (kind == JsonKind::Invalid) return fail("expected value");
   return fail(std::string("invalid type: ") + kind_word(kind) + ", expected " + std::string(expected));
-}
-
-void JsonReader::skip_whitespace() {
-  while (cur_ < end_ && is_space(*cur_)) ++cur_;
-}
-
-JsonKind JsonReader::peek() {
-  skip_whitespace();
-  return cur_ < end_ ? kind_of(*cur_) : JsonKind::End;
 }
 
 bool JsonReader::finish() {
@@ -193,6 +174,19 @@ bool JsonReader::scan_string(std::string* out) {
   const char* p = cur_ + 1;
   const char* seg = p;
   for (;;) {
+#if defined(__SSE2__)
+    while (end_ - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                                       _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));  // signed: also every byte >= 0x80
+      const int mask = _mm_movemask_epi8(hit);
+      if (mask != 0) {
+        p += __builtin_ctz(static_cast<unsigned>(mask));
+        break;
+      }
+      p += 16;
+    }
+#endif
     while (end_ - p >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, 8);
@@ -435,18 +429,22 @@ bool JsonReader::step_comma(std::size_t index, char close, JsonStep& step) {
   return true;
 }
 
-JsonStep JsonReader::array_step(std::size_t index) {
+JsonStep JsonReader::array_step_slow(std::size_t index) {
   JsonStep step = JsonStep::Fault;
   if (!step_comma(index, ']', step)) return JsonStep::Fault;
   return step;
 }
 
-JsonStep JsonReader::object_step(std::size_t index, std::string_view& key) {
+JsonStep JsonReader::object_step_slow(std::size_t index, std::string_view& key) {
   JsonStep step = JsonStep::Fault;
   if (!step_comma(index, '}', step)) return JsonStep::Fault;
   if (step == JsonStep::End) return step;
   if (cur_ >= end_) return fail("unexpected end of input"), JsonStep::Fault;
   if (*cur_ != '"') return fail("expected a string key"), JsonStep::Fault;
+  return read_key(key);
+}
+
+JsonStep JsonReader::read_key(std::string_view& key) {
   key_offset_ = offset();
   if (!scan_key(key)) return JsonStep::Fault;
   skip_whitespace();
@@ -525,7 +523,7 @@ bool JsonReader::skip_value() {
         if (!scan_literal("null")) return false;
         break;
       default: {
-        if (kind_of(*cur_) != JsonKind::Number) return fail("expected value");
+        if (JsonReader::kind_of(*cur_) != JsonKind::Number) return fail("expected value");
         const char* num_end = nullptr;
         bool is_integer = false;
         if (!scan_number(num_end, is_integer)) return false;

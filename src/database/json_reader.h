@@ -49,9 +49,26 @@ class JsonReader {
   // "invalid type: <kind of the value here>, expected <expected>".
   bool fail_type(std::string_view expected);
 
-  void skip_whitespace();
+  void skip_whitespace() {
+    while (cur_ < end_ && is_json_space(*cur_)) ++cur_;
+  }
   // Skips whitespace and tells what the next value is (End at the end of input).
-  JsonKind peek();
+  JsonKind peek() {
+    skip_whitespace();
+    return cur_ < end_ ? kind_of(*cur_) : JsonKind::End;
+  }
+  static constexpr JsonKind kind_of(char c) {
+    switch (c) {
+      case 'n': return JsonKind::Null;
+      case 't':
+      case 'f': return JsonKind::Bool;
+      case '"': return JsonKind::String;
+      case '[': return JsonKind::Array;
+      case '{': return JsonKind::Object;
+      case '-': return JsonKind::Number;
+      default: return c >= '0' && c <= '9' ? JsonKind::Number : JsonKind::Invalid;
+    }
+  }
   // After the document's value: only whitespace may follow.
   bool finish();
 
@@ -73,11 +90,28 @@ class JsonReader {
   // the bracket and takes a depth level; the steps handle commas and the closing
   // bracket. `index` counts the items already read.
   bool begin_array(std::string_view expected);
-  JsonStep array_step(std::size_t index);
+  JsonStep array_step(std::size_t index) {
+    // The common case, a value right after the bracket or the comma, inline.
+    if (end_ - cur_ > 1) {
+      if (index == 0) {
+        if (*cur_ != ']' && !is_json_space(*cur_)) return JsonStep::Item;
+      } else if (*cur_ == ',' && cur_[1] != ']' && !is_json_space(cur_[1])) {
+        ++cur_;
+        return JsonStep::Item;
+      }
+    }
+    return array_step_slow(index);
+  }
   bool begin_object(std::string_view expected);
   // Reads the next key (escapes decoded) and its colon. The view stays valid until
   // the next read.
-  JsonStep object_step(std::size_t index, std::string_view& key);
+  JsonStep object_step(std::size_t index, std::string_view& key) {
+    if (end_ - cur_ > 1 && index > 0 && *cur_ == ',' && cur_[1] == '"') {
+      ++cur_;
+      return read_key(key);
+    }
+    return object_step_slow(index, key);
+  }
   // For maps keyed by ids: the key, taken as it stands between its quotes (no
   // escape), must be the digit 0 alone or 1-9 followed by digits, within u64.
   JsonStep object_step_id(std::size_t index, std::uint64_t& id);
@@ -94,7 +128,11 @@ class JsonReader {
   bool scan_key(std::string_view& key);
   bool scan_number(const char*& num_end, bool& is_integer);
   bool scan_literal(std::string_view word);
+  static constexpr bool is_json_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
   bool step_comma(std::size_t index, char close, JsonStep& step);
+  JsonStep array_step_slow(std::size_t index);
+  JsonStep object_step_slow(std::size_t index, std::string_view& key);
+  JsonStep read_key(std::string_view& key);  // at the opening quote of a key
   bool decode_escape(const char*& p, std::string* out);
   bool enter();
   bool fail_number(const char* start, const char* stop, std::string_view expected);
