@@ -117,25 +117,22 @@ void delete_record_and_restart(bool delete_everything) {
 
 bool move_pilot_store(const std::filesystem::path& new_path) {
   store_dirty.store(false);
-  bool saved = false;
-  {
-    auto guard = lock_shared_store();
-    if (guard.pilot_file_frozen()) return false;
-    const Store& record = guard.record();  // from the old location when still empty
-    const auto old_path = pilot_store_path();
-    std::error_code ec;
-    const bool occupied = std::filesystem::exists(std::filesystem::symlink_status(new_path, ec));
-    // Another pilot file there is kept under a new name; if it cannot be, it stays
-    // and nothing is written over it.
-    if (!occupied || same_file(new_path, old_path) || set_aside(new_path, kReplacedSuffix)) {
-      saved = write_pilot_file(record, new_path);
-    }
-  }
-  if (!saved) {
-    store_dirty.store(true);
-    return false;
-  }
-  return set_pilot_store_location(new_path);
+  // All under the lock, so no other save lands at the old path between the write to
+  // the new one and the switch of the location file.
+  auto guard = lock_shared_store();
+  if (guard.pilot_file_frozen()) return false;
+  const Store& record = guard.record();  // from the old location when still empty
+  const auto old_path = pilot_store_path();
+  std::error_code ec;
+  const bool occupied = std::filesystem::exists(std::filesystem::symlink_status(new_path, ec));
+  // Another pilot file there is kept under a new name; if it cannot be, it stays
+  // and nothing is written over it.
+  const bool moved = (!occupied || same_file(new_path, old_path) || set_aside(new_path, kReplacedSuffix)) &&
+                     write_pilot_file(record, new_path) && set_pilot_store_location(new_path);
+  // Whatever failed, the record is written again by the next save at the location
+  // the location file names.
+  if (!moved) store_dirty.store(true);
+  return moved;
 }
 
 void set_restart_function(RestartFunction restart) { restart_function.store(restart); }

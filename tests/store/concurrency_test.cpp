@@ -11,11 +11,11 @@
 namespace korva {
 namespace {
 
-class Concurrency : public test::StoreTest {};
+class StoreConcurrency : public test::StoreTest {};
 
 // Several threads change and save the one record at once; afterwards the file
 // holds every change and equals the record in memory.
-TEST_F(Concurrency, WritersAndSavesOnManyThreads) {
+TEST_F(StoreConcurrency, WritersAndSavesOnManyThreads) {
   constexpr int kWriters = 4;
   constexpr int kChanges = 60;
   std::vector<std::thread> threads;

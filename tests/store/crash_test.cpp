@@ -15,7 +15,7 @@
 namespace korva {
 namespace {
 
-class CrashSafety : public test::StoreTest {};
+class StoreCrashSafety : public test::StoreTest {};
 
 // Generation n of the record: big enough that a save takes a while; it differs
 // from the others in its location.
@@ -54,7 +54,7 @@ bool first_report(int in, std::uint32_t& n) {
   return ::poll(&p, 1, 20000) == 1 && ::read(in, &n, sizeof n) == sizeof n;
 }
 
-TEST_F(CrashSafety, KilledSavesLeaveTheOldOrTheNewRecord) {
+TEST_F(StoreCrashSafety, KilledSavesLeaveTheOldOrTheNewRecord) {
   std::mt19937 rng(12345);
   constexpr int kKills = 40;
   for (int round = 0; round < kKills; ++round) {

@@ -10,9 +10,9 @@
 namespace korva {
 namespace {
 
-class Location : public test::StoreTest {};
+class StoreLocation : public test::StoreTest {};
 
-TEST_F(Location, DefaultPathCreatesThePrivateDataFolder) {
+TEST_F(StoreLocation, DefaultPathCreatesThePrivateDataFolder) {
   EXPECT_FALSE(std::filesystem::exists(data_dir()));
   EXPECT_EQ(pilot_store_path(), pilot_file());
   struct stat st {};
@@ -22,7 +22,7 @@ TEST_F(Location, DefaultPathCreatesThePrivateDataFolder) {
   EXPECT_EQ(store_location_path(), data_dir() / "store_location.txt");
 }
 
-TEST_F(Location, LocationFileCases) {
+TEST_F(StoreLocation, LocationFileCases) {
   const std::string custom = (scratch() / "moved" / "pilot.korva").string();
   struct Case {
     std::string text;
@@ -46,7 +46,7 @@ TEST_F(Location, LocationFileCases) {
   EXPECT_EQ(pilot_store_path(), pilot_file());
 }
 
-TEST_F(Location, SetLocationWritesTheWholeTextAtomically) {
+TEST_F(StoreLocation, SetLocationWritesTheWholeTextAtomically) {
   const auto custom = scratch() / "moved" / "pilot.korva";
   ASSERT_TRUE(set_pilot_store_location(custom));
   EXPECT_EQ(test::read_text(store_location_path()), custom.string());
@@ -57,7 +57,7 @@ TEST_F(Location, SetLocationWritesTheWholeTextAtomically) {
   EXPECT_FALSE(std::filesystem::exists(custom));  // nothing moved or saved
 }
 
-TEST_F(Location, TempFileNames) {
+TEST_F(StoreLocation, TempFileNames) {
   const std::pair<std::filesystem::path, std::filesystem::path> cases[] = {
       {"/d/pilot.korva", "/d/pilot.korva.tmp"},
       {"/d/pilot", "/d/pilot.korva.tmp"},
@@ -67,7 +67,7 @@ TEST_F(Location, TempFileNames) {
   for (const auto& [pilot, temp] : cases) EXPECT_EQ(temp_store_path(pilot), temp) << pilot;
 }
 
-TEST_F(Location, DataFolderFollowsTheEnvironment) {
+TEST_F(StoreLocation, DataFolderFollowsTheEnvironment) {
   ::setenv("XDG_DATA_HOME", "relative/data", 1);  // not absolute: ignored
   EXPECT_EQ(app_data_dir(), scratch() / "home" / ".local" / "share" / "korva-db");
   EXPECT_TRUE(find_data_folder().found);

@@ -9,13 +9,13 @@
 namespace korva {
 namespace {
 
-class OlderFiles : public test::StoreTest {};
+class StoreOlderFiles : public test::StoreTest {};
 
-TEST_F(OlderFiles, EmptyFolderGivesTheEmptyRecord) {
+TEST_F(StoreOlderFiles, EmptyFolderGivesTheEmptyRecord) {
   EXPECT_TRUE(import_older_files() == Store{});
 }
 
-TEST_F(OlderFiles, EveryFileGoesToItsPart) {
+TEST_F(StoreOlderFiles, EveryFileGoesToItsPart) {
   const std::pair<const char*, const char*> files[] = {
       {"character.json", R"([5,"Ava","2015-03-24"])"},
       {"journal.json", R"([{"kind":"Bio","title":"t","body":"b"},["k","t2","b2",true]])"},
@@ -62,7 +62,7 @@ struct OneFile {
   std::function<bool(const Store&)> check;
 };
 
-TEST_F(OlderFiles, BadFilesLeaveOnlyTheirOwnPartEmpty) {
+TEST_F(StoreOlderFiles, BadFilesLeaveOnlyTheirOwnPartEmpty) {
   const auto no_kills = [](const Store& s) {
     return s.kills_now.empty() && s.kills_prev.empty() && s.kills_avg.empty();
   };
@@ -98,7 +98,7 @@ TEST_F(OlderFiles, BadFilesLeaveOnlyTheirOwnPartEmpty) {
   }
 }
 
-TEST_F(OlderFiles, GoodKillStateFillsAllThreeAndOneFeedGivesOneEntry) {
+TEST_F(StoreOlderFiles, GoodKillStateFillsAllThreeAndOneFeedGivesOneEntry) {
   test::write_text(data_dir() / "kills_state.json", R"([{"7":[1,1,1]},{},{"7":[1,1]}])");
   test::write_text(data_dir() / "system_jumps.json", R"({"30000142":12})");
   const Store s = import_older_files();
@@ -108,7 +108,7 @@ TEST_F(OlderFiles, GoodKillStateFillsAllThreeAndOneFeedGivesOneEntry) {
   EXPECT_EQ(s.feeds.at("system_jumps").at(30000142), 12u);
 }
 
-TEST_F(OlderFiles, AReadablePilotFileKeepsThemOut) {
+TEST_F(StoreOlderFiles, AReadablePilotFileKeepsThemOut) {
   test::write_text(data_dir() / "last_mission", "m1");
   {
     auto guard = lock_shared_store();

@@ -11,7 +11,7 @@ namespace {
 using test::sample_store;
 using test::set_aside_copies;
 
-class Operations : public test::StoreTest {
+class StoreOperations : public test::StoreTest {
  protected:
   // A pilot file holding the sample record, with the slot empty again.
   void save_sample_file() {
@@ -21,7 +21,7 @@ class Operations : public test::StoreTest {
   }
 };
 
-TEST_F(Operations, SettersLoadTheFileFirstAndMarkTheRecordDirty) {
+TEST_F(StoreOperations, SettersLoadTheFileFirstAndMarkTheRecordDirty) {
   save_sample_file();
   CharProfile p;
   p.id = 9;
@@ -42,7 +42,7 @@ TEST_F(Operations, SettersLoadTheFileFirstAndMarkTheRecordDirty) {
   EXPECT_TRUE(load_pilot_store().prices.empty());
 }
 
-TEST_F(Operations, JournalAndLogSettersSaveAtOnce) {
+TEST_F(StoreOperations, JournalAndLogSettersSaveAtOnce) {
   store_set_log_reading(false, "");
   Store on_disk = load_pilot_store();
   EXPECT_FALSE(on_disk.log_read);
@@ -57,7 +57,7 @@ TEST_F(Operations, JournalAndLogSettersSaveAtOnce) {
   EXPECT_EQ(on_disk.journal, (std::vector<JournalEntry>{{"Bio", "t", "b", true, "s"}}));
 }
 
-TEST_F(Operations, DeletingThePilotKeepsTheRestAndRestarts) {
+TEST_F(StoreOperations, DeletingThePilotKeepsTheRestAndRestarts) {
   save_sample_file();
   delete_record_and_restart(false);
   EXPECT_EQ(restarts, 1);
@@ -75,7 +75,7 @@ TEST_F(Operations, DeletingThePilotKeepsTheRestAndRestarts) {
   EXPECT_FALSE(load_pilot_store().character.has_value());
 }
 
-TEST_F(Operations, DeletingEverythingRemovesTheFileTheFolderAndNothingElse) {
+TEST_F(StoreOperations, DeletingEverythingRemovesTheFileTheFolderAndNothingElse) {
   const auto custom = scratch() / "custom" / "pilot.korva";
   test::write_text(scratch() / "custom" / "mine.txt", "keep");
   test::write_text(data_dir() / "notes.json", "{}");
@@ -97,7 +97,7 @@ TEST_F(Operations, DeletingEverythingRemovesTheFileTheFolderAndNothingElse) {
   EXPECT_FALSE(std::filesystem::exists(data_dir() / "pilot.korva"));
 }
 
-TEST_F(Operations, DeletingEverythingWithoutADataFolderTouchesOnlyOurFiles) {
+TEST_F(StoreOperations, DeletingEverythingWithoutADataFolderTouchesOnlyOurFiles) {
   ::unsetenv("XDG_DATA_HOME");
   ::unsetenv("HOME");
   const auto old_cwd = std::filesystem::current_path();
@@ -126,7 +126,7 @@ TEST_F(Operations, DeletingEverythingWithoutADataFolderTouchesOnlyOurFiles) {
   EXPECT_TRUE(std::filesystem::exists(scratch() / "work.txt"));
 }
 
-TEST_F(Operations, MovingFillsFromTheOldPathAndSetsAReplacedFileAside) {
+TEST_F(StoreOperations, MovingFillsFromTheOldPathAndSetsAReplacedFileAside) {
   save_sample_file();
   const auto target = scratch() / "picked" / "pilot.korva";
   test::write_text(target, "someone else's pilot");
@@ -150,7 +150,7 @@ TEST_F(Operations, MovingFillsFromTheOldPathAndSetsAReplacedFileAside) {
   EXPECT_EQ(load_pilot_store().location, "Amarr");
 }
 
-TEST_F(Operations, AFailedMoveLeavesTheLocationAlone) {
+TEST_F(StoreOperations, AFailedMoveLeavesTheLocationAlone) {
   save_sample_file();
   const auto target = scratch() / "blocked" / "pilot.korva";
   test::write_text(scratch() / "blocked", "a file where the folder should be");

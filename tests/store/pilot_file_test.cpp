@@ -225,7 +225,7 @@ TEST_F(PilotFile, SaveWhileHoldingTheLockDoesNotWaitForItself) {
   EXPECT_FALSE(std::filesystem::exists(pilot_file()));
 }
 
-TEST(StoreKeyTest, KeyIsBuiltFromItsPiecesAndWipedAfterUse) {
+TEST(StoreKey, KeyIsBuiltFromItsPiecesAndWipedAfterUse) {
   StoreKey a, b;
   build_store_key(a);
   build_store_key(b);

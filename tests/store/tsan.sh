@@ -11,4 +11,4 @@ fi
 cmake --build "$dir" --target test_store -j"$(nproc)"
 mkdir -p "$dir/test-tmp"
 KORVA_TEST_TMP="$dir/test-tmp" TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}" \
-  "$dir/tests/test_store" --gtest_filter='Concurrency.*' --gtest_repeat=3
+  "$dir/tests/test_store" --gtest_filter='StoreConcurrency.*' --gtest_repeat=3
