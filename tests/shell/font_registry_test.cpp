@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "gui_harness.h"
+#include "support/gui_harness.h"
 #include "shell/pack/data_pack.h"
 
 namespace korva {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gui_harness.h"
+#include "support/gui_harness.h"
 #include "shell/update.h"
 #include "shell/window_frame.h"
 #include "shell/theme.h"

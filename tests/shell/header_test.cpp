@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "gui_harness.h"
+#include "support/gui_harness.h"
 #include "shell/update.h"
 #include "shell/widgets/clock_text.h"
 #include "shell/widgets/widget_probe.h"

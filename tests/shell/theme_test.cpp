@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "gui_harness.h"
+#include "support/gui_harness.h"
 
 namespace korva {
 namespace {

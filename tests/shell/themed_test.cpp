@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui_harness.h"
+#include "support/gui_harness.h"
 
 namespace korva {
 namespace {

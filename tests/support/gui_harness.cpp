@@ -1,4 +1,4 @@
-#include "gui_harness.h"
+#include "support/gui_harness.h"
 
 #include "shell/font_registry.h"
 #include "shell/pack/data_pack.h"
