@@ -7,6 +7,8 @@
 //              [--tree PREFIX=DIR]...     every file under DIR as PREFIX/<relative path>, sorted
 //
 // Entries are written in the order given, trees in byte-wise order of their names.
+// An entry named db/db.json must read as the game database; otherwise the tool
+// fails with the fault's text, line and column.
 #include <sodium.h>
 
 #include <algorithm>
@@ -16,8 +18,10 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "database/db.h"
 #include "shell/pack/pack_format.h"
 
 namespace fs = std::filesystem;
@@ -108,6 +112,15 @@ int main(int argc, char** argv) {
   for (const Input& input : inputs) {
     Bytes data;
     if (!read_file(input.path, data)) return fail("cannot read " + input.path.string());
+    if (input.name == "db/db.json") {
+      // The program stops at start on a database it cannot read: refuse to pack one.
+      const korva::ReadResult<korva::Db> db =
+          korva::read_db(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+      if (!db.ok()) {
+        return fail(input.path.string() + ":" + std::to_string(db.fault.line) + ":" + std::to_string(db.fault.column) +
+                    ": " + db.fault.text);
+      }
+    }
     if (!korva::append_pack_record(stream, input.name, data)) return fail("entry too large: " + input.name);
   }
   const Bytes blob = korva::encrypt_pack(korva::compress_pack(stream, 12), key);
