@@ -18,3 +18,9 @@ if(XVFB_RUN)
             ${CMAKE_BINARY_DIR}/screenshots)
   set_tests_properties(window_xvfb window_screenshots PROPERTIES ENVIRONMENT "${window_env}" TIMEOUT 300)
 endif()
+
+# Without a display the window cannot be made: "Error: ..." and exit code 1.
+add_test(NAME window_no_display
+  COMMAND sh -c "out=$(env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" 2>&1); code=$?; echo \"$out\"; [ $code -eq 1 ] && echo \"$out\" | grep -q '^Error: '"
+          $<TARGET_FILE:korva-db>)
+set_tests_properties(window_no_display PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
