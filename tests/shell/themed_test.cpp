@@ -2,10 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "support/gui_harness.h"
 
 namespace korva {
 namespace {
+
+// Draws `body` in a plain window over the top-left of the display.
+void in_window(const std::function<void()>& body) {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(400, 400));
+  ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoDecoration);
+  body();
+  ImGui::End();
+}
 
 TEST(Themed, StatePrecedenceIsOpenThenHeldThenHovered) {
   struct Case {
@@ -33,23 +45,17 @@ TEST(Themed, HoveredAndPressedShapesGrowByTheExpansion) {
 TEST(Themed, ButtonReportsItsClickAndDrawsTheHoverBorder) {
   test::GuiHarness gui;
   bool clicked = false;
-  ImU32 border = 0;
   auto draw = [&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(300, 200));
-    ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoDecoration);
-    ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    clicked |= themed_button("go", "GO", ButtonOptions{ImVec2(80, 30)});
-    ImDrawList* list = ImGui::GetWindowDrawList();
-    border = list->VtxBuffer.Size > 0 ? list->VtxBuffer[list->VtxBuffer.Size - 1].col : 0;
-    ImGui::End();
+    in_window([&] {
+      ImGui::SetCursorScreenPos(ImVec2(20, 20));
+      clicked |= themed_button("go", "GO", ButtonOptions{ImVec2(80, 30)});
+    });
   };
   gui.move_to(ImVec2(5, 150));
   gui.frame(draw);
   EXPECT_FALSE(clicked);
   gui.click(ImVec2(40, 35), draw);
   EXPECT_TRUE(clicked);
-  (void)border;
 }
 
 TEST(Themed, ComboOpensOnClickAndReportsTheChosenEntry) {
@@ -57,19 +63,17 @@ TEST(Themed, ComboOpensOnClickAndReportsTheChosenEntry) {
   int chosen = -1;
   bool open = false;
   auto draw = [&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(400, 400));
-    ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoDecoration);
-    ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    open = begin_themed_combo("level", "-", 120);
-    if (open) {
-      for (int i = 0; i < 3; ++i) {
-        const std::string label = "L" + std::to_string(i + 1);
-        if (themed_combo_item(label, chosen == i)) chosen = i;
+    in_window([&] {
+      ImGui::SetCursorScreenPos(ImVec2(20, 20));
+      open = begin_themed_combo("level", "-", 120);
+      if (open) {
+        for (int i = 0; i < 3; ++i) {
+          const std::string label = "L" + std::to_string(i + 1);
+          if (themed_combo_item(label, chosen == i)) chosen = i;
+        }
+        end_themed_combo();
       }
-      end_themed_combo();
-    }
-    ImGui::End();
+    });
   };
   gui.move_to(ImVec2(300, 300));
   gui.frame(draw);
@@ -87,19 +91,17 @@ TEST(Themed, FrameWrapsItsContentWithTheMargin) {
   test::GuiHarness gui;
   ImVec2 min, max;
   gui.frame([&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(400, 400));
-    ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoDecoration);
-    ImGui::SetCursorScreenPos(ImVec2(10, 10));
-    begin_themed_frame(card_frame());
-    ImGui::Dummy(ImVec2(100, 50));
-    begin_themed_frame(card_frame());  // frames nest
-    ImGui::Dummy(ImVec2(20, 20));
-    end_themed_frame();
-    end_themed_frame();
-    min = ImGui::GetItemRectMin();
-    max = ImGui::GetItemRectMax();
-    ImGui::End();
+    in_window([&] {
+      ImGui::SetCursorScreenPos(ImVec2(10, 10));
+      begin_themed_frame(card_frame());
+      ImGui::Dummy(ImVec2(100, 50));
+      begin_themed_frame(card_frame());  // frames nest
+      ImGui::Dummy(ImVec2(20, 20));
+      end_themed_frame();
+      end_themed_frame();
+      min = ImGui::GetItemRectMin();
+      max = ImGui::GetItemRectMax();
+    });
   });
   EXPECT_EQ(min.x, 10);
   EXPECT_EQ(min.y, 10);
