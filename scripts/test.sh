@@ -7,10 +7,21 @@ bash "$top/scripts/setup.sh"
 jobs="$(nproc)"
 phase() { echo "== $(date -u +%H:%M:%S) $*"; }
 
-# Tests that need ThreadSanitizer build in a tree of their own (tests/*/tsan.sh).
-phase "ThreadSanitizer trees"
-for extra in "$top"/tests/*/tsan.sh; do
-  [ -e "$extra" ] && bash "$extra" "$top/build/tsan"
+# The threaded tests also run under ThreadSanitizer, in a tree of their own
+# (tests/tsan_runs.txt lists them).
+phase "ThreadSanitizer tree"
+tsan="$top/build/tsan"
+mapfile -t runs < <(grep -v -E '^\s*(#|$)' "$top/tests/tsan_runs.txt")
+targets=()
+for run in "${runs[@]}"; do targets+=("$(echo "$run" | awk '{print $1}')"); done
+CC="${CC:-clang}" CXX="${CXX:-clang++}" cmake -S "$top" -B "$tsan" -G Ninja -DKORVA_SANITIZE=thread -DKORVA_BENCH=OFF >/dev/null
+cmake --build "$tsan" --target "${targets[@]}" -j"$jobs"
+mkdir -p "$tsan/test-tmp"
+for run in "${runs[@]}"; do
+  read -r target filter repeats <<<"$run"
+  phase "ThreadSanitizer: $target $filter"
+  KORVA_TEST_TMP="$tsan/test-tmp" TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}" \
+    "$tsan/tests/$target" --gtest_filter="$filter" --gtest_repeat="$repeats" --gtest_brief=1
 done
 
 phase "AddressSanitizer test tree"
