@@ -110,12 +110,7 @@ class RowBuilder {
 
   void cut_before(std::uint32_t byte, std::uint32_t run) {
     close_row(byte, x_, 0);
-    out_.rows.push_back(LaidRow{0, 0, 0, byte, byte, run});
-    x_ = ink_ = word_x_ = ink_before_word_ = 0;
-    height_before_word_ = word_height_ = 0;
-    row_glyphs_ = word_glyphs_ = 0;
-    word_byte_ = byte;
-    word_run_ = run;
+    start_row(byte, run);
   }
 
   TextLayout& out_;
