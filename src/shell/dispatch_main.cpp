@@ -1,8 +1,8 @@
+#include "map/star_map.h"
 #include "shell/tab_dispatcher.h"
 
 namespace korva {
 
-// The tab's views join here; until then its area stays empty.
-void show_main_arm(App& app) { (void)app; }
+void show_main_arm(App& app) { draw_star_map(app); }
 
 }  // namespace korva

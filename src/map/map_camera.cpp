@@ -1,0 +1,164 @@
+#include "map/map_camera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace korva {
+
+float MapCamera::world_size() const { return std::min(area.width(), area.height()) * 1.6f * zoom; }
+
+void MapCamera::to_screen(float x, float y, float& sx, float& sy) const {
+  const float w = world_size();
+  sx = area.cx() + pan_x + w * (x - 0.5f);
+  sy = area.cy() + pan_y + w * (0.5f - y);
+}
+
+PanRange pan_range_x(const MapArea& area, float w) {
+  const float hw = area.width() / 2;
+  return {hw - 50 - 0.52f * w, 50 - hw + 0.52f * w};
+}
+
+PanRange pan_range_y(const MapArea& area, float w) {
+  const float hh = area.height() / 2;
+  return {hh - 100 - 0.5f * w, 150 - hh + 0.5f * w};
+}
+
+float clamp_pan(float value, PanRange r) {
+  if (r.upper >= r.lower) return std::clamp(value, r.lower, r.upper);
+  return (r.lower + r.upper) / 2;
+}
+
+void zoom_about(MapCamera& cam, float scroll, float px, float py) {
+  if (scroll == 0 || !std::isfinite(scroll)) return;
+  const float old_zoom = cam.zoom;
+  const float new_zoom = std::clamp(old_zoom * (1 + 0.0015f * scroll), kMinMapZoom, kMaxMapZoom);
+  cam.zoom = new_zoom;
+  const float f = new_zoom / old_zoom - 1;
+  cam.pan_x -= (px - cam.area.cx() - cam.pan_x) * f;
+  cam.pan_y -= (py - cam.area.cy() - cam.pan_y) * f;
+}
+
+void clamp_camera(MapCamera& cam) {
+  const float w = cam.world_size();
+  cam.pan_x = clamp_pan(cam.pan_x, pan_range_x(cam.area, w));
+  cam.pan_y = clamp_pan(cam.pan_y, pan_range_y(cam.area, w));
+}
+
+void centre_camera_on(MapCamera& cam, float x, float y) {
+  const float w = cam.world_size();
+  cam.pan_x = clamp_pan(-w * (x - 0.5f), pan_range_x(cam.area, w));
+  cam.pan_y = clamp_pan(w * (y - 0.5f), pan_range_y(cam.area, w));
+}
+
+bool constellations_shown(float z) { return z > 2; }
+bool constellation_labels_shown(float z) { return z > 2 && z <= 10; }
+bool regions_shown(float z) { return z <= 6; }
+bool system_nodes_shown(float z) { return z > 6; }
+
+bool edge_kind_shown(std::uint8_t kind, float z) {
+  if (z < 1) return false;
+  if (kind == 0) return z > 6;
+  if (kind == 1) return z > 2;
+  return true;
+}
+
+const TrafficBand kTrafficBands[6] = {
+    {0, rgb(70, 120, 220), "under 5"},        {5, rgb(60, 200, 90), "5 to 39"},
+    {40, rgb(225, 210, 70), "40 to 149"},     {150, rgb(240, 150, 50), "150 to 499"},
+    {500, rgb(225, 70, 60), "500 to 1999"},   {2000, rgb(245, 245, 245), "2000 and above"},
+};
+
+Colour traffic_band_colour(double v) {
+  Colour c = kTrafficBands[0].colour;
+  for (const auto& band : kTrafficBands)
+    if (v >= band.lower) c = band.colour;
+  return c;
+}
+
+Colour security_colour(float s) {
+  if (s >= 0.9f) return rgb(45, 220, 190);
+  if (s >= 0.7f) return rgb(70, 210, 90);
+  if (s >= 0.5f) return rgb(160, 220, 60);
+  if (s >= 0.45f) return rgb(225, 220, 70);
+  if (s >= 0.3f) return rgb(235, 165, 55);
+  if (s > 0) return rgb(225, 105, 45);
+  if (s > -0.5f) return rgb(200, 55, 45);
+  return rgb(150, 35, 60);
+}
+
+Colour lighten_channel_mix(Colour base) {
+  auto up = [](std::uint8_t c) {
+    const float v = std::clamp(c + 0.35f * (255.0f - c), 0.0f, 255.0f);
+    return static_cast<std::uint8_t>(v);
+  };
+  return rgb(up(base.r), up(base.g), up(base.b));
+}
+
+KillsTrend kills_trend(std::uint32_t now, std::uint32_t prev, double avg) {
+  if (now == 0 || now < prev) return KillsTrend::Falling;
+  if (now > avg || now > prev) return KillsTrend::Rising;
+  return KillsTrend::Steady;
+}
+
+NodeSizes node_sizes(float z) {
+  NodeSizes n{};
+  n.dot_radius = std::min(0.35f * z + 2, 7.0f);
+  n.reach = n.dot_radius + 3;
+  n.icon_side = 7.8f * n.dot_radius;
+  n.label_drop = 0.55f * n.icon_side + 6;
+  n.label_size = std::min(9 * (1 + 0.06f * (z - 1)), 19.8f);
+  return n;
+}
+
+float constellation_label_size(float z) { return std::min(10 * (1 + 0.06f * (z - 1)), 22.0f); }
+float region_label_size(float z) { return std::min(12 * (1 + 0.06f * (z - 1)), 26.4f); }
+
+std::string security_label(std::string_view name, float security, std::string_view separator) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(security));
+  std::string out(name);
+  out += separator;
+  out += buf;
+  return out;
+}
+
+bool labels_overlap(const MapArea& a, const MapArea& b) {
+  return a.right - 4 >= b.left + 4 && b.right - 4 >= a.left + 4 && a.bottom - 4 >= b.top + 4 &&
+         b.bottom - 4 >= a.top + 4;
+}
+
+StationGrid station_grid(std::size_t stations, float available, float h) {
+  StationGrid g;
+  g.rows_fit = h > 0 ? std::max(1, static_cast<int>(std::floor(std::max(available, h) / h))) : 1;
+  const int n = static_cast<int>(stations);
+  g.columns = std::max(1, (n + g.rows_fit - 1) / g.rows_fit);
+  g.rows = std::max(1, (n + g.columns - 1) / g.columns);
+  return g;
+}
+
+std::size_t ticker_index(std::uint64_t nanos, std::size_t count) {
+  return count == 0 ? 0 : static_cast<std::size_t>(nanos % count);
+}
+
+void place_panel(const MapArea& a, float px, float py, float w, float h, float& x, float& y) {
+  auto clamp_both = [&] {
+    if (x < a.left + 10) x = a.left + 10;
+    else if (x + w > a.right - 10) x = a.right - 10 - w;
+    if (y < a.top + 10) y = a.top + 10;
+    else if (y + h > a.bottom - 10) y = a.bottom - 10 - h;
+  };
+  x = px + 20;
+  if (x + w > a.right - 10) x = px - 20 - w;
+  y = py - 6;
+  clamp_both();
+  if (px >= x && px <= x + w && py >= y && py <= y + h) {
+    y = py + 16;
+    if (py + 16 + h > a.bottom - 10) y = py - 16 - h;
+    clamp_both();
+  }
+}
+
+float glide_fraction(float t) { return t * t * t; }
+
+}  // namespace korva

@@ -1,0 +1,104 @@
+// The star map's camera and the small rules of its layers: projection, zoom and
+// pan limits, what shows at which zoom, colour ramps and the safety panel's trend.
+// Plain maths, no GUI context.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/widgets/colour.h"
+
+namespace korva {
+
+struct MapArea {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  float width() const { return right - left; }
+  float height() const { return bottom - top; }
+  float cx() const { return (left + right) / 2; }
+  float cy() const { return (top + bottom) / 2; }
+  bool contains(float x, float y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+inline constexpr float kMinMapZoom = 0.5f;
+inline constexpr float kMaxMapZoom = 14.0f;
+inline constexpr float kWheelNotchPoints = 50.0f;
+
+struct MapCamera {
+  MapArea area;
+  float pan_x = 0, pan_y = 0;
+  float zoom = kMinMapZoom;
+
+  float world_size() const;
+  // Normalised map position (y upward) to screen.
+  void to_screen(float x, float y, float& sx, float& sy) const;
+};
+
+struct PanRange {
+  float lower = 0, upper = 0;
+};
+PanRange pan_range_x(const MapArea& area, float world_size);
+PanRange pan_range_y(const MapArea& area, float world_size);
+// Clamped into the range, or the midpoint when the range is empty.
+float clamp_pan(float value, PanRange range);
+
+// Wheel zoom by `scroll` points about pointer (px, py): changes zoom and pan.
+void zoom_about(MapCamera& cam, float scroll, float px, float py);
+// Both pan axes clamped for the camera's zoom.
+void clamp_camera(MapCamera& cam);
+// Pan that puts normalised (x, y) at the area's centre, clamped.
+void centre_camera_on(MapCamera& cam, float x, float y);
+
+// Which layers show at a zoom.
+bool constellations_shown(float zoom);
+bool constellation_labels_shown(float zoom);
+bool regions_shown(float zoom);
+bool system_nodes_shown(float zoom);
+bool edge_kind_shown(std::uint8_t kind, float zoom);
+
+// Gate traffic: the colour of the last band whose lower bound v reaches.
+struct TrafficBand {
+  double lower;
+  Colour colour;
+  const char* label;
+};
+extern const TrafficBand kTrafficBands[6];
+Colour traffic_band_colour(double jumps);
+Colour security_colour(float security);
+// A constellation's colour: every channel lightened by 35 % towards white.
+Colour lighten_channel_mix(Colour base);
+
+enum class KillsTrend { Falling, Steady, Rising };
+KillsTrend kills_trend(std::uint32_t now, std::uint32_t prev, double avg);
+
+// Node sizes at zoom z.
+struct NodeSizes {
+  float dot_radius, reach, icon_side, label_drop, label_size;
+};
+NodeSizes node_sizes(float zoom);
+float constellation_label_size(float zoom);
+float region_label_size(float zoom);
+
+// "Jita 0.9": the security rounded to one decimal after `separator`.
+std::string security_label(std::string_view name, float security, std::string_view separator);
+
+// Constellation label overlap, both boxes shrunk by 4 on every side.
+bool labels_overlap(const MapArea& a, const MapArea& b);
+
+// Safety panel station columns.
+struct StationGrid {
+  int rows_fit = 1, columns = 1, rows = 1;
+};
+StationGrid station_grid(std::size_t stations, float available, float row_height);
+
+// Ticker index from the sub-second nanoseconds of the clock.
+std::size_t ticker_index(std::uint64_t sub_second_nanos, std::size_t count);
+
+// Panel position beside node (px, py) inside the area.
+void place_panel(const MapArea& area, float px, float py, float w, float h, float& x, float& y);
+
+// Cubic ease of the pilot marker's glide.
+float glide_fraction(float travel);
+
+}  // namespace korva
