@@ -1,0 +1,37 @@
+// The ROOT tab's rules without drawing: hub labels and the hub change, the LOCAL
+// DATA description, and the chat-log folder's Local-log count and status line.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace korva {
+
+struct App;
+
+// "JITA - THE FORGE": the row's hub and region in capitals (rows above 4 show 4).
+std::string hub_label(std::uint64_t index);
+
+// Switches the market hub: drops every price held (in App and the pilot store),
+// ends a running sweep, gives the gauge a fresh counter, makes the next sweep start
+// at once and saves. Choosing the current hub changes nothing; false then.
+bool change_market_hub(App& app, std::uint64_t index);
+
+inline constexpr std::string_view kPilotFileMissing = "Not written yet. It appears once there is something to keep.";
+inline constexpr std::string_view kPilotFileThere =
+    "Compressed and encrypted. Holds the market sweep, gate traffic and kill history alongside your record, journal "
+    "and notes. Deleting a pilot clears their half and leaves the rest.";
+// The LOCAL DATA description for the path typed in the field.
+std::string_view local_data_description(std::string_view path_text);
+// The file name of the pilot file inside a chosen folder.
+std::filesystem::path pilot_file_in(const std::filesystem::path& folder);
+// A path as text, invalid Unicode replaced.
+std::string path_text(const std::filesystem::path& path);
+
+// "12 Local logs, newest Local_....txt", or why there is none; empty for no folder.
+std::string local_log_count_text(std::string_view folder);
+// The status note and the count text as one line.
+std::string chatlog_status_line(std::string_view status, std::string_view count);
+
+}  // namespace korva

@@ -1,0 +1,23 @@
+// The ROOT tab's settings: the RESET DEVICE button and warning, and the MARKET
+// NETWORK, LOCAL DATA and chat-log cards.
+#pragma once
+#include <string>
+
+namespace korva {
+
+struct App;
+
+inline constexpr float kRootCardWidth = 560;
+
+void show_reset_device_button(bool& reset_window_open);
+void show_reset_warning(bool& reset_window_open);
+void show_market_section(App& app);
+void show_local_data_card(std::string& pilot_path_input);
+void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log_dir_status, bool& log_section_open);
+
+// Begins a section card centred in the available width (at most 560 wide); its
+// content width is returned. end_root_card closes it.
+float begin_root_card();
+void end_root_card();
+
+}  // namespace korva
