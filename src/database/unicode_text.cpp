@@ -42,9 +42,12 @@ UChar32 next_code_point(std::string_view s, int32_t& i) {
   return c;
 }
 
-bool is_space(UChar32 c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
-
 }  // namespace
+
+bool is_white_space(char32_t cp) {
+  if (cp < 0x80) return cp == ' ' || (cp >= 0x09 && cp <= 0x0D);
+  return cp <= 0x10FFFF && u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE);
+}
 
 std::string to_lower(std::string_view utf8) { return map_case<false>(utf8); }
 std::string to_upper(std::string_view utf8) { return map_case<true>(utf8); }
@@ -55,7 +58,7 @@ std::string_view trim_end(std::string_view s) {
   std::size_t end = 0;
   while (i < static_cast<int32_t>(s.size())) {
     const UChar32 c = next_code_point(s, i);
-    if (!is_space(c)) end = static_cast<std::size_t>(i);
+    if (c < 0 || !is_white_space(static_cast<char32_t>(c))) end = static_cast<std::size_t>(i);
   }
   return s.substr(0, end);
 }
@@ -66,7 +69,7 @@ std::string_view trim(std::string_view s) {
   while (i < static_cast<int32_t>(s.size())) {
     const int32_t at = i;
     const UChar32 c = next_code_point(s, i);
-    if (!is_space(c)) {
+    if (c < 0 || !is_white_space(static_cast<char32_t>(c))) {
       begin = static_cast<std::size_t>(at);
       break;
     }

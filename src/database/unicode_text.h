@@ -11,6 +11,8 @@ std::string to_lower(std::string_view utf8);
 std::string to_upper(std::string_view utf8);
 // The text without leading and trailing white space (Unicode White_Space).
 std::string_view trim(std::string_view utf8);
+// True for a code point with the Unicode White_Space property.
+bool is_white_space(char32_t cp);
 // Only the trailing white space removed.
 std::string_view trim_end(std::string_view utf8);
 

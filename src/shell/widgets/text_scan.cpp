@@ -1,6 +1,5 @@
 #include "shell/widgets/text_scan.h"
 
-#include <unicode/uchar.h>
 
 #include "database/utf8.h"
 
@@ -17,10 +16,6 @@ char32_t next_scalar_multibyte(std::string_view s, std::size_t& i) {
   for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
   i += len;
   return c;
-}
-
-bool is_white_space_beyond_ascii(char32_t c) {
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
 }
 
 std::vector<std::string_view> split_words(std::string_view s) {

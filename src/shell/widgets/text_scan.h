@@ -6,10 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "database/unicode_text.h"  // is_white_space
+
 namespace korva {
 
 char32_t next_scalar_multibyte(std::string_view s, std::size_t& i);
-bool is_white_space_beyond_ascii(char32_t c);
 
 // The scalar value at s[i]; i moves past it. i must be below s.size().
 inline char32_t next_scalar(std::string_view s, std::size_t& i) {
@@ -21,11 +22,6 @@ inline char32_t next_scalar(std::string_view s, std::size_t& i) {
   return next_scalar_multibyte(s, i);
 }
 
-// Unicode White_Space.
-inline bool is_white_space(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
-  return is_white_space_beyond_ascii(c);
-}
 
 // The non-empty runs of the text between Unicode white space, in order.
 std::vector<std::string_view> split_words(std::string_view s);
