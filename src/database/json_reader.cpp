@@ -407,6 +407,18 @@ bool JsonReader::begin_object(std::string_view expected) {
   return enter();
 }
 
+bool JsonReader::at_key() {
+  if (cur_ >= end_) return fail("unexpected end of input");
+  return *cur_ == '"' || fail("expected a string key");
+}
+
+bool JsonReader::take_colon() {
+  skip_whitespace();
+  if (cur_ >= end_ || *cur_ != ':') return fail("expected `:`");
+  ++cur_;
+  return true;
+}
+
 // Moves over the comma before item `index` (none before the first) or the closing
 // bracket. Returns false on a fault; otherwise `step` says Item or End.
 bool JsonReader::step_comma(std::size_t index, char close, JsonStep& step) {
@@ -439,26 +451,21 @@ JsonStep JsonReader::object_step_slow(std::size_t index, std::string_view& key) 
   JsonStep step = JsonStep::Fault;
   if (!step_comma(index, '}', step)) return JsonStep::Fault;
   if (step == JsonStep::End) return step;
-  if (cur_ >= end_) return fail("unexpected end of input"), JsonStep::Fault;
-  if (*cur_ != '"') return fail("expected a string key"), JsonStep::Fault;
+  if (!at_key()) return JsonStep::Fault;
   return read_key(key);
 }
 
 JsonStep JsonReader::read_key(std::string_view& key) {
   key_offset_ = offset();
   if (!scan_key(key)) return JsonStep::Fault;
-  skip_whitespace();
-  if (cur_ >= end_ || *cur_ != ':') return fail("expected `:`"), JsonStep::Fault;
-  ++cur_;
-  return JsonStep::Item;
+  return take_colon() ? JsonStep::Item : JsonStep::Fault;
 }
 
 JsonStep JsonReader::object_step_id(std::size_t index, std::uint64_t& id) {
   JsonStep step = JsonStep::Fault;
   if (!step_comma(index, '}', step)) return JsonStep::Fault;
   if (step == JsonStep::End) return step;
-  if (cur_ >= end_) return fail("unexpected end of input"), JsonStep::Fault;
-  if (*cur_ != '"') return fail("expected a string key"), JsonStep::Fault;
+  if (!at_key()) return JsonStep::Fault;
   key_offset_ = offset();
   // The key as it stands: the digit 0 alone, or 1-9 followed by digits, within u64.
   const char* p = cur_ + 1;
@@ -475,10 +482,7 @@ JsonStep JsonReader::object_step_id(std::size_t index, std::uint64_t& id) {
   }
   cur_ = p + 1;
   id = v;
-  skip_whitespace();
-  if (cur_ >= end_ || *cur_ != ':') return fail("expected `:`"), JsonStep::Fault;
-  ++cur_;
-  return JsonStep::Item;
+  return take_colon() ? JsonStep::Item : JsonStep::Fault;
 }
 
 bool JsonReader::skip_value() {
@@ -501,12 +505,7 @@ bool JsonReader::skip_value() {
         skip_stack_.push_back(open);
         closed_value = false;
         if (open == '{') {
-          if (cur_ >= end_) return fail("unexpected end of input");
-          if (*cur_ != '"') return fail("expected a string key");
-          if (!scan_string(nullptr)) return false;
-          skip_whitespace();
-          if (cur_ >= end_ || *cur_ != ':') return fail("expected `:`");
-          ++cur_;
+          if (!at_key() || !scan_string(nullptr) || !take_colon()) return false;
         }
         break;
       }
@@ -549,12 +548,7 @@ bool JsonReader::skip_value() {
       skip_whitespace();
       if (cur_ < end_ && *cur_ == close) return fail("trailing comma");
       if (in_object) {
-        if (cur_ >= end_) return fail("unexpected end of input");
-        if (*cur_ != '"') return fail("expected a string key");
-        if (!scan_string(nullptr)) return false;
-        skip_whitespace();
-        if (cur_ >= end_ || *cur_ != ':') return fail("expected `:`");
-        ++cur_;
+        if (!at_key() || !scan_string(nullptr) || !take_colon()) return false;
       }
       break;
     }

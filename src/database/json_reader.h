@@ -133,6 +133,8 @@ class JsonReader {
   JsonStep array_step_slow(std::size_t index);
   JsonStep object_step_slow(std::size_t index, std::string_view& key);
   JsonStep read_key(std::string_view& key);  // at the opening quote of a key
+  bool at_key();      // a key's opening quote is next
+  bool take_colon();  // whitespace and the colon after a key
   bool decode_escape(const char*& p, std::string* out);
   bool enter();
   bool fail_number(const char* start, const char* stop, std::string_view expected);
