@@ -412,13 +412,6 @@ bool JsonReader::at_key() {
   return *cur_ == '"' || fail("expected a string key");
 }
 
-bool JsonReader::take_colon() {
-  skip_whitespace();
-  if (cur_ >= end_ || *cur_ != ':') return fail("expected `:`");
-  ++cur_;
-  return true;
-}
-
 // Moves over the comma before item `index` (none before the first) or the closing
 // bracket. Returns false on a fault; otherwise `step` says Item or End.
 bool JsonReader::step_comma(std::size_t index, char close, JsonStep& step) {

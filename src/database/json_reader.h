@@ -49,9 +49,7 @@ class JsonReader {
   // "invalid type: <kind of the value here>, expected <expected>".
   bool fail_type(std::string_view expected);
 
-  void skip_whitespace() {
-    while (cur_ < end_ && is_json_space(*cur_)) ++cur_;
-  }
+  void skip_whitespace() { cur_ = skip_spaces(cur_); }
   // Skips whitespace and tells what the next value is (End at the end of input).
   JsonKind peek() {
     skip_whitespace();
@@ -86,31 +84,33 @@ class JsonReader {
   enum class NumberForm : std::uint8_t { Unsigned, Signed, Float };
   bool read_number(NumberForm& form, std::uint64_t& u, std::int64_t& i, double& d);
 
-  // Containers. begin_* checks the kind (fault text "expected <expected>"), consumes
+  // Containers. begin_* checks the kind (naming `expected` in the fault), consumes
   // the bracket and takes a depth level; the steps handle commas and the closing
   // bracket. `index` counts the items already read.
   bool begin_array(std::string_view expected);
   JsonStep array_step(std::size_t index) {
-    // The common case, a value right after the bracket or the comma, inline.
-    if (end_ - cur_ > 1) {
-      if (index == 0) {
-        if (*cur_ != ']' && !is_json_space(*cur_)) return JsonStep::Item;
-      } else if (*cur_ == ',' && cur_[1] != ']' && !is_json_space(cur_[1])) {
-        ++cur_;
-        return JsonStep::Item;
-      }
+    // The common case inline: a value after the bracket or after a comma.
+    const char* p = skip_spaces(cur_);
+    if (index > 0) {
+      if (p == end_ || *p != ',') return array_step_slow(index);
+      p = skip_spaces(p + 1);
     }
-    return array_step_slow(index);
+    if (p == end_ || *p == ']') return array_step_slow(index);
+    cur_ = p;
+    return JsonStep::Item;
   }
   bool begin_object(std::string_view expected);
   // Reads the next key (escapes decoded) and its colon. The view stays valid until
   // the next read.
   JsonStep object_step(std::size_t index, std::string_view& key) {
-    if (end_ - cur_ > 1 && index > 0 && *cur_ == ',' && cur_[1] == '"') {
-      ++cur_;
-      return read_key(key);
+    const char* p = skip_spaces(cur_);
+    if (index > 0) {
+      if (p == end_ || *p != ',') return object_step_slow(index, key);
+      p = skip_spaces(p + 1);
     }
-    return object_step_slow(index, key);
+    if (p == end_ || *p != '"') return object_step_slow(index, key);
+    cur_ = p;
+    return read_key(key);
   }
   // For maps keyed by ids: the key, taken as it stands between its quotes (no
   // escape), must be the digit 0 alone or 1-9 followed by digits, within u64.
@@ -134,7 +134,18 @@ class JsonReader {
   JsonStep object_step_slow(std::size_t index, std::string_view& key);
   JsonStep read_key(std::string_view& key);  // at the opening quote of a key
   bool at_key();      // a key's opening quote is next
-  bool take_colon();  // whitespace and the colon after a key
+  bool take_colon() {  // whitespace and the colon after a key
+    cur_ = skip_spaces(cur_);
+    if (cur_ < end_ && *cur_ == ':') {
+      ++cur_;
+      return true;
+    }
+    return fail("expected `:`");
+  }
+  const char* skip_spaces(const char* p) const {
+    while (p < end_ && is_json_space(*p)) ++p;
+    return p;
+  }
   bool decode_escape(const char*& p, std::string* out);
   bool enter();
   bool fail_number(const char* start, const char* stop, std::string_view expected);
