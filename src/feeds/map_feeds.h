@@ -18,7 +18,7 @@ HashMap<std::string, double> initial_feed_due();
 
 std::string feed_address(const FeedSpec& spec);
 
-// The reply read by the spec's keys: elements without a usable id, or without a
+// The reply read by the feed's keys: elements without a usable id, or without a
 // usable value under `value_key` or else `fallback_key`, are skipped; a reply that
 // is not an array is an error.
 FeedOutcome read_feed_reply(const FeedSpec& spec, std::string_view body);
