@@ -1,6 +1,6 @@
-// Hands the content area to the current tab. Each tab has one arm, in a file of its
-// own (dispatch_<tab>.cpp, the star map in map/): the arm lends the tab's views the
-// App fields they draw and applies what they report back.
+// Hands the content area to the current tab. Each tab has one arm, in its own folder
+// (src/views/<tab>/<tab>_arm.cpp; the star map's is map/main_arm.cpp): the arm lends
+// the tab's views the App fields they draw and applies what they report back.
 #pragma once
 #include "shell/app.h"
 

@@ -1,4 +1,5 @@
 #include "shell/widgets/themed.h"
+#include "shell/widgets/widget_probe.h"
 
 #include <imgui_internal.h>
 
@@ -89,6 +90,7 @@ bool themed_button(std::string_view id, std::string_view label, const ButtonOpti
   if (!ImGui::ItemAdd(bb, gid)) return false;
   bool hovered = false, held = false;
   const bool pressed = ImGui::ButtonBehavior(bb, gid, &hovered, &held);
+  probe_control(ControlKind::Button, label.empty() ? id : label);
   WidgetVisuals visuals = widget_visuals(interaction_state(hovered, held, false));
   if (options.selected) {
     visuals.fill = theme().selection_fill;
@@ -115,6 +117,7 @@ bool begin_themed_combo(std::string_view id, std::string_view preview, float wid
   if (!ImGui::ItemAdd(bb, gid)) return false;
   bool hovered = false, held = false;
   const bool pressed = ImGui::ButtonBehavior(bb, gid, &hovered, &held);
+  probe_control(ControlKind::Combo, preview);
   bool open = ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None);
   if (pressed && !open) {
     ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
@@ -166,6 +169,7 @@ bool themed_combo_item(std::string_view label, bool selected) {
   if (!ImGui::ItemAdd(bb, gid)) return false;
   bool hovered = false, held = false;
   const bool pressed = ImGui::ButtonBehavior(bb, gid, &hovered, &held, ImGuiButtonFlags_PressedOnRelease);
+  probe_control(ControlKind::ComboItem, label);
   ImDrawList& list = *window->DrawList;
   const Theme& t = theme();
   if (selected || hovered) {

@@ -9,6 +9,7 @@ void WidgetProbe::clear() {
   images.clear();
   cards.clear();
   texts.clear();
+  controls.clear();
 }
 
 std::string WidgetProbe::all_text() const {
@@ -27,6 +28,18 @@ const ProbeImage* WidgetProbe::find_image(std::string_view path) const {
   for (const ProbeImage& i : images)
     if (i.path == path) return &i;
   return nullptr;
+}
+
+const ProbeControl* WidgetProbe::find_control(ControlKind kind, std::string_view label) const {
+  for (const ProbeControl& c : controls)
+    if (c.kind == kind && c.label == label) return &c;
+  return nullptr;
+}
+
+void probe_control(ControlKind kind, std::string_view label) {
+  if (current_probe == nullptr) return;
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  current_probe->controls.push_back({kind, g.LastItemData.ID, std::string(label), g.LastItemData.Rect});
 }
 
 WidgetProbe* active_probe() { return current_probe; }

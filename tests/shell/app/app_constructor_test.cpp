@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "shell/app_constructor.h"
-#include "views/colonies_walks.h"
-#include "views/industry_predicates.h"
-#include "views/mining_predicates.h"
+#include "views/colonies/colonies_walks.h"
+#include "views/industry/industry_predicates.h"
+#include "views/mining/mining_predicates.h"
 
 namespace korva {
 namespace {

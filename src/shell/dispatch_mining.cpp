@@ -1,8 +1,0 @@
-#include "shell/tab_dispatcher.h"
-
-namespace korva {
-
-// The tab's views join here; until then its area stays empty.
-void show_mining_arm(App& app) { (void)app; }
-
-}  // namespace korva

@@ -1,0 +1,61 @@
+#include "shell/widgets/look_button.h"
+#include "shell/widgets/widget_probe.h"
+
+#include <imgui_internal.h>
+
+#include "shell/font_registry.h"
+#include "shell/theme.h"
+#include "shell/widgets/rich_text_paint.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/themed.h"
+
+namespace korva {
+
+bool look_button(std::string_view id, std::string_view label, ImVec2 size, const ButtonLook& look) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
+  const ImVec2 pos = window->DC.CursorPos;
+  const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
+  ImGui::ItemSize(size);
+  if (!ImGui::ItemAdd(bb, gid)) return false;
+  bool hovered = false, held = false;
+  const bool pressed = ImGui::ButtonBehavior(bb, gid, &hovered, &held);
+  probe_control(ControlKind::Button, label.empty() ? id : label);
+  WidgetVisuals visuals = widget_visuals(interaction_state(hovered, held, false));
+  if (look.fill) visuals.fill = *look.fill;
+  if (look.border) visuals.border = Stroke{1.0f, *look.border};
+  paint_widget_shape(*window->DrawList, bb.Min, bb.Max, visuals);
+  RunStyle style;
+  style.family = look.bold ? bold_family() : FontFamily::Proportional;
+  style.size = look.font_size;
+  style.colour = look.text.value_or(visuals.foreground.colour);
+  const TextLayout layout = layout_gui_text(plain_rich_text(label, style));
+  const ImVec2 origin((bb.Min.x + bb.Max.x - layout.size.x) * 0.5f, (bb.Min.y + bb.Max.y - layout.size.y) * 0.5f);
+  paint_text_layout(*window->DrawList, origin, layout);
+  return pressed;
+}
+
+bool begin_centred_window(const char* title, bool* open, float title_size, bool bold_title,
+                          std::optional<Colour> title_colour, std::optional<ImVec2> fixed_size) {
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
+  if (fixed_size) {
+    ImGui::SetNextWindowSize(*fixed_size, ImGuiCond_Always);
+    flags |= ImGuiWindowFlags_NoResize;
+  } else {
+    flags |= ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize;
+  }
+  ImFont* font = font_for(bold_title ? bold_family() : FontFamily::Proportional, title_size);
+  if (font) ImGui::PushFont(font);
+  if (title_colour) ImGui::PushStyleColor(ImGuiCol_Text, to_imu32(*title_colour));
+  const bool shown = begin_themed_window(title, open, flags);
+  if (title_colour) ImGui::PopStyleColor();
+  if (font) ImGui::PopFont();
+  return shown;
+}
+
+void end_centred_window() { end_themed_window(); }
+
+}  // namespace korva

@@ -1,0 +1,64 @@
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "shell/widgets/text_format.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/themed.h"
+#include "views/industry/industry_views.h"
+#include "views/mining/mining_views.h"
+
+namespace korva {
+
+namespace {
+
+constexpr float kClassComboWidth = 195.5f;
+constexpr float kSubtypeComboWidth = 230.0f;
+constexpr float kTypeComboMinWidth = 60.0f;
+
+// One filter combo: "-" then the choices; a pick stores the full text.
+void filter_combo(const char* id, std::optional<std::string>& filter, const std::vector<std::string>& choices,
+                  std::size_t limit, float width) {
+  const std::string face = truncate_chars(filter ? *filter : std::string("-"), limit);
+  if (!begin_themed_combo(id, face, width, paint_combo_arrow)) return;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
+  if (themed_combo_item("-", !filter)) filter.reset();
+  for (const std::string& choice : choices) {
+    ImGui::PushID(choice.c_str());
+    if (themed_combo_item(truncate_chars(choice, limit), filter == choice)) filter = choice;
+    ImGui::PopID();
+  }
+  ImGui::PopStyleVar();
+  end_themed_combo();
+}
+
+float title_width(std::string_view text) { return layout_text_line(text, kTitleSize, kTitleColour).size.x; }
+
+}  // namespace
+
+void show_industry_filters(App& app) {
+  const IndustryFilters now{app.industry_class, app.industry_type, app.industry_subtype};
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  show_label(title_text("CLASS"), title_width("CLASS") + 1);
+  ImGui::SameLine();
+  filter_combo("industry_class", app.industry_class, industry_class_choices(app.industry), 24, kClassComboWidth);
+  ImGui::SameLine();
+  show_label(title_text("TYPE"), title_width("TYPE") + 1);
+  ImGui::SameLine();
+  const float type_width = std::max(ImGui::GetContentRegionAvail().x - kSubtypeComboWidth - title_width("SUBTYPE") -
+                                        2 * spacing - 2,
+                                    kTypeComboMinWidth);
+  filter_combo("industry_type", app.industry_type, industry_type_choices(app.industry, now), 28, type_width);
+  ImGui::SameLine();
+  show_label(title_text("SUBTYPE"), title_width("SUBTYPE") + 1);
+  ImGui::SameLine();
+  filter_combo("industry_subtype", app.industry_subtype, industry_subtype_choices(app.industry, now), 28,
+               kSubtypeComboWidth);
+}
+
+void show_no_industry_data() {
+  ImGui::Dummy(ImVec2(0, 24));
+  show_weak_label("No industry data packed (db/industry.json).");
+}
+
+}  // namespace korva

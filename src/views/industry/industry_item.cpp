@@ -1,0 +1,117 @@
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "database/type_records.h"
+#include "database/unicode_text.h"
+#include "shell/pack/data_pack.h"
+#include "shell/theme.h"
+#include "shell/widgets/colour.h"
+#include "shell/widgets/number_format.h"
+#include "shell/widgets/pack_images.h"
+#include "shell/widgets/text_format.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/themed.h"
+#include "shell/widgets/tooltip.h"
+#include "views/industry/industry_views.h"
+#include "views/mining/mining_views.h"
+
+namespace korva {
+
+namespace {
+
+constexpr float kItemIcon = 64.0f;
+constexpr Colour kLabelGrey = rgb(130, 130, 130);
+constexpr Colour kProductName = rgb(100, 255, 120);
+constexpr Colour kIconBorder = rgb(95, 95, 95);
+
+std::string item_icon_path(const IndustryItem& item, const TypeMap& types, const IdTextMap& hull_icons) {
+  std::string hull = "hulls/" + std::to_string(item.product_id) + ".png";
+  if (pack_has_asset(hull)) return hull;
+  if (auto it = hull_icons.find(item.product_id); it != hull_icons.end()) {
+    std::string enemy = "enemies/" + slugify(it->second) + ".png";
+    if (pack_has_asset(enemy)) return enemy;
+  }
+  return type_icon_path(types, item.product_id);
+}
+
+void show_item_picker(const std::vector<std::size_t>& matches, const TypeMap& types,
+                      const std::vector<IndustryItem>& items, std::optional<std::size_t> selected,
+                      std::optional<std::size_t>& picked) {
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
+  for (std::size_t index : matches) {
+    if (index >= items.size()) continue;
+    ImGui::PushID(static_cast<int>(index));
+    if (themed_combo_item(truncate_chars(lookup_type_name(types, items[index].product_id), 26), selected == index))
+      picked = index;
+    ImGui::PopID();
+  }
+  ImGui::PopStyleVar();
+}
+
+void show_build_cost(const IndustryItem& item, const TypeMap& types, const std::vector<IndustryItem>& items,
+                     std::optional<std::size_t> selected, const std::vector<std::size_t>& matches,
+                     std::optional<std::size_t>& picked, std::string_view description, const PriceMap& prices,
+                     float width, std::string_view hub_name) {
+  const std::string_view name = lookup_type_name(types, item.product_id);
+  const bool open = begin_themed_combo("industry_item", truncate_chars(name, 20), width, paint_combo_arrow);
+  const Response face = item_response();
+  if (open) {
+    show_item_picker(matches, types, items, selected, picked);
+    end_themed_combo();
+  } else if (!description.empty()) {
+    show_tooltip(face, tip_text(description));
+  }
+  ImGui::Dummy(ImVec2(0, 3));
+  if (auto it = prices.find(item.product_id); it != prices.end()) {
+    show_isk_price(it->second);
+    show_label(style_text(10.0f, false, to_upper(hub_name) + " CURRENT", kLabelGrey), width);
+  } else {
+    show_price_feed_updating(11.0f);
+  }
+  ImGui::Dummy(ImVec2(0, 3));
+  show_label(style_text(10.0f, false, "MATERIAL COST", kLabelGrey), width);
+  if (const std::optional<double> cost = material_cost(item, prices))
+    show_isk_price(*cost);
+  else
+    show_price_feed_updating(11.0f);
+  ImGui::Dummy(ImVec2(0, 3));
+  StyledText title;
+  title.text = to_upper(name);
+  title.size = 15.0f;
+  title.colour = kProductName;
+  show_label(title, width);
+}
+
+}  // namespace
+
+void show_industry_item(float block_width, float block_height, const IndustryItem& item, const TypeMap& types,
+                        const IdTextMap& hull_icons, const std::vector<IndustryItem>& items,
+                        std::optional<std::size_t> selected, std::string_view description, float summary_width,
+                        const std::vector<std::size_t>& matches, std::optional<std::size_t>& picked,
+                        const PriceMap& prices, float gap, float text_width, float scroll_height,
+                        std::string_view hub_name) {
+  ImGui::PushID("industry_item");
+  const float top = ImGui::GetCursorPosY();
+  ImGui::BeginGroup();
+  begin_themed_frame(FrameStyle{Colour{0, 0, 0, 0}, Stroke{1, kIconBorder}, 4, ImVec2(4, 4)});
+  const Response icon = show_pack_image(pack_image(item_icon_path(item, types, hull_icons), kItemIcon));
+  if (!description.empty()) show_tooltip(icon, tip_text(description));
+  end_themed_frame();
+  ImGui::SameLine(0, 10);
+  ImGui::BeginGroup();
+  show_build_cost(item, types, items, selected, matches, picked, description, prices, summary_width, hub_name);
+  ImGui::EndGroup();
+  ImGui::EndGroup();
+  const float used = ImGui::GetItemRectSize().x;
+  ImGui::SameLine(0, 0);
+  ImGui::Dummy(ImVec2(std::max(block_width - used, 0.0f), 0.0f));
+  (void)block_height;  // the row is as tall as its content
+  ImGui::SameLine(0, gap);
+  ImGui::SetCursorPosY(top);
+  show_description_box("item_description", text_width, scroll_height, description, "No description on record.");
+  ImGui::PopID();
+}
+
+}  // namespace korva

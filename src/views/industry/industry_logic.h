@@ -1,0 +1,59 @@
+// The INDUSTRY tab's pure rules: the filter lists, the filter repairs, the cached
+// match list, the material cost and the material groups.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/industry_records.h"
+#include "database/type_records.h"
+#include "shell/app.h"
+
+namespace korva {
+
+// The CLASS list (without "-"): the classes, in database order, some item carries.
+std::vector<std::string> industry_class_choices(const IndustryDb& industry);
+// The TYPE list: distinct types, sorted, of the items passing class and subtype.
+std::vector<std::string> industry_type_choices(const IndustryDb& industry, const IndustryFilters& filters);
+// The SUBTYPE list: distinct subtypes, sorted, of the items passing class and type.
+std::vector<std::string> industry_subtype_choices(const IndustryDb& industry, const IndustryFilters& filters);
+// Clears the class no item has, then the type no item of the class has, then the
+// subtype no item passes with all three.
+void repair_industry_filters(App& app);
+// Rebuilds industry_matches when the filters differ from the ones it was built for.
+void refresh_industry_matches(App& app);
+// The selected item, moved to the first match when it is not one.
+void keep_selection_in_matches(App& app);
+
+// The summed market cost of the item's materials; none when any lacks a price.
+std::optional<double> material_cost(const IndustryItem& item, const PriceMap& prices);
+
+struct MaterialGroup {
+  std::string_view word;
+  std::string_view title;
+};
+inline constexpr std::array<MaterialGroup, 5> material_group_table{{
+    {"minerals", "Minerals"},
+    {"standard", "Standard Materials"},
+    {"research", "Research Materials"},
+    {"reaction", "Reaction Materials"},
+    {"pi", "Planetary Industry Materials"},
+}};
+inline constexpr std::array<std::string_view, 8> mineral_type_names{
+    "Tritanium", "Pyerite", "Mexallon", "Isogen", "Nocxium", "Zydrine", "Megacyte", "Morphite"};
+
+bool material_in_category(const Material& material, std::string_view word, const TypeMap& types);
+// The item's materials of one group, in their order.
+std::vector<const Material*> materials_in_group(const IndustryItem& item, std::string_view word, const TypeMap& types);
+
+// The compact unit price split for the block: number, letter (maybe empty).
+struct BlockPrice {
+  std::string number;
+  std::string suffix;
+};
+BlockPrice block_price_parts(double price);
+
+}  // namespace korva

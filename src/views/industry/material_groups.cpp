@@ -1,0 +1,187 @@
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "database/type_records.h"
+#include "database/unicode_text.h"
+#include "shell/pack/data_pack.h"
+#include "shell/texture_cache.h"
+#include "shell/theme.h"
+#include "shell/widgets/colour.h"
+#include "shell/widgets/number_format.h"
+#include "shell/widgets/pack_images.h"
+#include "shell/widgets/rich_text_paint.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/themed.h"
+#include "shell/widgets/tooltip.h"
+#include "views/industry/industry_views.h"
+#include "views/mining/mining_views.h"
+
+namespace korva {
+
+namespace {
+
+constexpr float kPlainBlockHeight = 54.0f;
+constexpr float kEmptyTileHeight = 66.0f;
+constexpr Colour kMaterialName = rgb(100, 255, 120);
+constexpr Colour kTimes = rgb(220, 60, 60);
+constexpr Colour kQuantity = rgb(150, 255, 150);
+constexpr Colour kFeedUpdating = rgb(225, 80, 70);
+constexpr Colour kNoIconTint = rgb(70, 70, 70);
+
+TextLayout line_in(std::string_view text, float size, Colour colour, FontFamily family) {
+  RichText rich;
+  RunStyle style;
+  style.family = family;
+  style.size = size;
+  style.colour = colour;
+  rich.append(text, style);
+  return layout_gui_text(rich);
+}
+
+// Paints name, quantity and unit price into the rectangle.
+void draw_material_block(ImDrawList& list, ImVec2 min, ImVec2 max, const Material& material, const TypeMap& types,
+                         const PriceMap& prices) {
+  const float w = max.x - min.x;
+  const float h = max.y - min.y;
+  const float split = min.y + 0.56f * h;
+  const float centre = (split + max.y) / 2;
+  const FontFamily bold = bold_family();
+  GuiTextMeasure measure;
+  const FittedText name =
+      fit_bold_layout(to_upper(lookup_type_name(types, material.type_id)), w, 0.56f * h, bold, kMaterialName, measure);
+  paint_text_layout(list, ImVec2(min.x + (w - name.layout.size.x) / 2, (min.y + split) / 2 - name.layout.size.y / 2),
+                    name.layout);
+  const TextLayout times = line_in("\xC3\x97", 14.0f, kTimes, bold);
+  paint_text_layout(list, ImVec2(min.x, centre - times.size.y / 2), times);
+  const TextLayout qty = line_in(format_thousands(material.qty), 14.0f, kQuantity, bold);
+  paint_text_layout(list, ImVec2(min.x + times.size.x + 3, centre - qty.size.y / 2), qty);
+  if (auto it = prices.find(material.type_id); it != prices.end()) {
+    const BlockPrice parts = block_price_parts(it->second);
+    const TextLayout number = layout_text_line(parts.number, 11.5f, kPriceNumberColour);
+    const TextLayout suffix = layout_text_line(parts.suffix, 11.5f, kPriceUnitColour);
+    const TextLayout unit = layout_text_line("ISK", 9.2f, kPriceUnitColour);
+    const float suffix_w = parts.suffix.empty() ? 0 : suffix.size.x;
+    const float total = number.size.x + suffix_w + 4 + unit.size.x;
+    float x = max.x - total;
+    paint_text_layout(list, ImVec2(x, centre - number.size.y / 2), number);
+    x += number.size.x;
+    if (!parts.suffix.empty()) paint_text_layout(list, ImVec2(x, centre - suffix.size.y / 2), suffix);
+    x += suffix_w + 4;
+    paint_text_layout(list, ImVec2(x, centre - unit.size.y / 2), unit);
+  } else {
+    const TextLayout feed = line_in("PRICE FEED UPDATING", 9.5f, kFeedUpdating, bold);
+    paint_text_layout(list, ImVec2(max.x - feed.size.x, centre - feed.size.y / 2), feed);
+  }
+}
+
+float material_cell_height(float width) {
+  if (pack_has_asset("ui/materialblock.png")) return std::min(86.4f, std::max(54.0f, width / 2.826f));
+  return kPlainBlockHeight + 12;
+}
+
+void draw_material_cell(const Material& material, const TypeMap& types, const PriceMap& prices) {
+  const float width = ImGui::GetContentRegionAvail().x;
+  const bool block_image = pack_has_asset("ui/materialblock.png");
+  const float h = material_cell_height(width);
+  const ImVec2 min = ImGui::GetCursorScreenPos();
+  const ImVec2 max(min.x + width, min.y + h);
+  ImGui::InvisibleButton("cell", ImVec2(width, h));
+  const Response cell = item_response();
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  const std::string icon = type_icon_path(types, material.type_id);
+  if (block_image) {
+    paint_texture(list, pack_texture("ui/materialblock.png"), min, max);
+    const ImVec2 icon_min(min.x + 0.0256f * width, min.y + 0.087f * h);
+    const ImVec2 icon_max(min.x + 0.3128f * width, min.y + 0.8986f * h);
+    if (pack_has_asset(icon)) {
+      paint_texture(list, pack_texture(icon), icon_min, icon_max);
+    } else if (pack_has_asset("ui/noicon.png")) {
+      paint_texture(list, pack_texture("ui/noicon.png"), icon_min, icon_max, to_imu32(kNoIconTint));
+    } else {
+      list.AddRect(ImVec2(icon_min.x + 6, icon_min.y + 6), ImVec2(icon_max.x - 6, icon_max.y - 6),
+                   to_imu32(rgb(55, 55, 55)), 3, 0, 1);
+      const TextLayout mark = line_in("?", 20.0f, kNoIconTint, bold_family());
+      paint_text_layout(list, ImVec2((icon_min.x + icon_max.x - mark.size.x) / 2,
+                                     (icon_min.y + icon_max.y - mark.size.y) / 2), mark);
+    }
+    draw_material_block(list, ImVec2(icon_max.x + 8, min.y + 5), ImVec2(max.x - 8, max.y - 5), material, types,
+                        prices);
+  } else {
+    list.AddRectFilled(min, max, to_imu32(rgb(28, 28, 28)), 4);
+    list.AddRect(min, max, to_imu32(rgb(60, 153, 72)), 4, 0, 1);
+    const ImVec2 icon_min(min.x + 6, min.y + 6);
+    const ImVec2 icon_max(icon_min.x + kPlainBlockHeight, icon_min.y + kPlainBlockHeight);
+    paint_texture(list, pack_texture(icon), icon_min, icon_max);
+    draw_material_block(list, ImVec2(icon_max.x + 6, icon_min.y), ImVec2(max.x - 6, icon_max.y), material, types,
+                        prices);
+  }
+  const std::string_view desc = lookup_type_desc(types, material.type_id);
+  show_tooltip(cell, tip_text(desc.empty() ? lookup_type_name(types, material.type_id) : desc));
+}
+
+void show_material_row(float width, std::size_t first, const std::vector<const Material*>& group,
+                       const TypeMap& types, const PriceMap& prices) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float column = std::max((width - 3 * spacing) / 4, 1.0f);
+  const float height = std::max(material_cell_height(column), kEmptyTileHeight);
+  ImGui::PushID(static_cast<int>(first));
+  ImGui::BeginGroup();
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (i > 0) ImGui::SameLine(0, spacing);
+    ImGui::PushID(static_cast<int>(i));
+    ImGui::BeginChild("column", ImVec2(column, height), false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
+    if (first + i < group.size())
+      draw_material_cell(*group[first + i], types, prices);
+    else
+      draw_empty_tile();
+    ImGui::EndChild();
+    ImGui::PopID();
+  }
+  ImGui::EndGroup();
+  ImGui::PopID();
+}
+
+}  // namespace
+
+void show_material_groups(const IndustryItem& item, const TypeMap& types, const PriceMap& prices) {
+  bool any = false;
+  for (const MaterialGroup& group : material_group_table) {
+    const std::vector<const Material*> materials = materials_in_group(item, group.word, types);
+    if (materials.empty()) continue;
+    any = true;
+    ImGui::PushID(group.word.data(), group.word.data() + group.word.size());
+    ImGui::Separator();
+    StyledText title;
+    title.text = std::string(group.title);
+    title.size = 15.0f;
+    title.colour = theme().strong_text;
+    const TextLayout face = layout_text_line(title.text, 15.0f, *title.colour);
+    const float room = ImGui::GetContentRegionAvail().x;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max((room - face.size.x) / 2, 0.0f));
+    show_label(title, face.size.x + 1);
+    ImGui::Dummy(ImVec2(0, 4));
+    const float width = std::max(room - 28, 60.0f);
+    for (std::size_t first = 0; first < materials.size(); first += 4) {
+      ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max((room - width) / 2, 0.0f));
+      show_material_row(width, first, materials, types, prices);
+      ImGui::Dummy(ImVec2(0, 6));
+    }
+    ImGui::Dummy(ImVec2(0, 8));
+    ImGui::PopID();
+  }
+  if (!any) {
+    ImGui::Separator();
+    ImGui::Dummy(ImVec2(0, 12));
+    constexpr std::string_view none = "No build materials on record (research artifact).";
+    const float room = ImGui::GetContentRegionAvail().x;
+    const float w = layout_text_line(none, 15.0f, rgb(255, 255, 255)).size.x;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max((room - w) / 2, 0.0f));
+    show_weak_label(none);
+  }
+}
+
+}  // namespace korva

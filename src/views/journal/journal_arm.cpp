@@ -1,0 +1,153 @@
+#include <cmath>
+#include <numbers>
+
+#include <imgui.h>
+
+#include "shell/app.h"
+#include "shell/pack/data_pack.h"
+#include "shell/tab_dispatcher.h"
+#include "shell/texture_cache.h"
+#include "shell/widgets/clock_text.h"
+#include "shell/widgets/pack_images.h"
+#include "shell/widgets/rich_text_paint.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/tooltip.h"
+#include "shell/window_runner.h"
+#include "store/store_operations.h"
+#include "shell/widgets/look_button.h"
+#include "views/journal/journal_entries.h"
+#include "views/journal/journal_logic.h"
+#include "views/journal/journal_windows.h"
+#include "views/journal/pilot_sheet.h"
+
+namespace korva {
+namespace {
+
+constexpr Colour kRecordTint = rgb(255, 90, 80);
+constexpr Colour kMessageColour = rgb(220, 120, 60);
+const ImVec2 kRecordArea(92, 96);
+
+void paint_import_spinner(ImVec2 centre) {
+  const float t = static_cast<float>(ImGui::GetTime());
+  ImVec2 points[29];
+  for (int j = 0; j < 28; ++j) {
+    const float angle = 2.2f * t + 2.0f * std::numbers::pi_v<float> * 0.45f * static_cast<float>(j) / 28.0f;
+    points[j] = ImVec2(centre.x + 32 * std::cos(angle), centre.y + 32 * std::sin(angle));
+  }
+  const float last = 2.2f * t + 0.9f * std::numbers::pi_v<float>;
+  points[28] = ImVec2(centre.x + 32 * std::cos(last), centre.y + 32 * std::sin(last));
+  ImGui::GetWindowDrawList()->AddPolyline(points, 29, to_imu32(rgb(90, 235, 110)), 0, 2.5f);
+  request_continuous_frames();
+}
+
+void show_record_button(App& app) {
+  const ImVec2 flow = ImGui::GetCursorPos();
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  ImGui::SetCursorPos(ImVec2(right - kRecordArea.x, flow.y));
+  ImGui::BeginChild("##record_button", kRecordArea, false, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar);
+  const bool has_pilot = app.character.has_value();
+  const Colour tint = has_pilot ? kRecordTint : rgb(255, 255, 255);
+  const std::string_view label = has_pilot ? "Delete\nRecord" : "Import\nCharacter";
+  const float centre_x = ImGui::GetWindowPos().x + kRecordArea.x * 0.5f;
+  ImGui::BeginDisabled(app.import_pending);
+  bool clicked = false;
+  Response response;
+  if (pack_has_asset("ui/character.png")) {
+    PackImage image = pack_image("ui/character.png", 52);
+    image.tint = to_imu32(tint);
+    ImGui::SetCursorPosX((kRecordArea.x - 52) * 0.5f);
+    response = show_pack_image(image);
+    clicked = response.clicked && !app.import_pending;
+    float y = ImGui::GetItemRectMax().y + 2;
+    std::size_t start = 0;
+    while (start <= label.size()) {
+      const std::size_t end = std::min(label.find('\n', start), label.size());
+      const StyledText line = style_text(11, true, label.substr(start, end - start), tint);
+      const TextLayout layout = layout_gui_text(plain_rich_text(line.text, resolve_style(line, label_defaults())));
+      paint_text_layout(*ImGui::GetWindowDrawList(), ImVec2(centre_x - layout.size.x * 0.5f, y), layout);
+      y += layout.size.y;
+      start = end + 1;
+    }
+  } else {
+    std::string one_line(label);
+    one_line[one_line.find('\n')] = ' ';
+    clicked = look_button("record", one_line, ImVec2(kRecordArea.x, 28),
+                          ButtonLook{13, true, tint, rgb(14, 40, 20), rgb(110, 30, 30)});
+    response = item_response();
+  }
+  ImGui::EndDisabled();
+  show_tooltip(response, tip_text(has_pilot ? "Delete this pilot's record, notes and journal"
+                                            : "Import character from EVE"));
+  if (clicked) (has_pilot ? app.delete_window_open : app.import_window_open) = true;
+  if (app.import_pending) paint_import_spinner(ImVec2(centre_x, ImGui::GetWindowPos().y + 26));
+  ImGui::EndChild();
+  ImGui::SetCursorPos(flow);
+}
+
+void show_journal_windows(App& app) {
+  if (app.delete_window_open) {
+    bool open = true;
+    if (begin_centred_window("DELETE RECORD", &open, 15, true, kRecordTint)) show_delete_pilot_warning(app.delete_window_open);
+    end_centred_window();
+    if (!open) app.delete_window_open = false;
+  }
+  if (app.import_window_open) {
+    bool open = true;
+    if (begin_centred_window("IMPORT CHARACTER", &open, 15, true, std::nullopt))
+      show_import_panel(app.import_name, app.import_pending, app.import_message, app.import_rx,
+                        app.import_window_open);
+    end_centred_window();
+    if (!open) app.import_window_open = false;
+  }
+}
+
+// Makes the portrait texture once per imported profile; false when the pilot was
+// hidden because the picture is too large.
+bool ensure_portrait(App& app) {
+  if (app.portrait_texture || app.character->portrait.empty()) return true;
+  const NamedTextureLoad load = load_texture_from_bytes("portrait", app.character->portrait, 512, TextureFilter::Linear);
+  if (load.status == NamedTextureStatus::BadDimensions) {
+    app.character.reset();
+    app.import_message = std::string(kPortraitRejected);
+    return false;
+  }
+  if (load.status == NamedTextureStatus::Loaded) app.portrait_texture = load.texture;
+  return true;
+}
+
+}  // namespace
+
+void show_journal_arm(App& app) {
+  take_import_result(app, format_stardate());
+  show_record_button(app);
+  show_journal_windows(app);
+  if (!app.import_message.empty()) show_label(style_text(15, false, app.import_message, kMessageColour));
+  ImGui::Dummy(ImVec2(0, 10));
+  if (!app.character) {
+    ImGui::BeginGroup();
+    show_no_pilot();
+    ImGui::EndGroup();
+    return;
+  }
+  if (!ensure_portrait(app)) return;
+  const CharProfile profile = *app.character;
+  const NamedDesc race = named_desc_or_empty(app.races, profile.race_id);
+  const NamedDesc bloodline = named_desc_or_empty(app.bloodlines, profile.bloodline_id);
+  show_pilot_sheet(profile, race, bloodline, app.npc_factions, app.portrait_texture);
+  ImGui::Dummy(ImVec2(0, 10));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6));
+  ImGui::Separator();
+  ImGui::PopStyleVar();
+  ImGui::Dummy(ImVec2(0, 8));
+  show_report_kinds(538, 14, 170, app.journal);
+  ImGui::Dummy(ImVec2(0, 8));
+  bool changed = false;
+  std::optional<std::size_t> delete_request;
+  ImGui::BeginChild("##journal_entries", ImVec2(0, 0), false);
+  show_journal_entries(app.journal, changed, delete_request);
+  ImGui::EndChild();
+  if (remove_entry(app.journal, delete_request)) changed = true;
+  if (changed) store_set_journal(app.journal);
+}
+
+}  // namespace korva

@@ -1,0 +1,130 @@
+#include "views/journal/journal_entries.h"
+
+#include <algorithm>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "shell/font_registry.h"
+#include "shell/widgets/clock_text.h"
+#include "shell/widgets/game_markup.h"
+#include "shell/widgets/rich_text_paint.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/themed.h"
+#include "store/store_operations.h"
+#include "shell/widgets/look_button.h"
+#include "views/journal/journal_logic.h"
+#include "shell/widgets/text_field.h"
+
+namespace korva {
+namespace {
+
+constexpr Colour kEntryFill = rgb(18, 26, 20);
+constexpr Colour kConfirmedBorder = rgb(60, 130, 80);
+constexpr Colour kOpenBorder = rgb(90, 200, 120);
+constexpr Colour kTitleColour = rgb(120, 235, 140);
+constexpr Colour kKindColour = rgb(120, 200, 255);
+constexpr Colour kEntryText = rgb(150, 220, 160);
+
+void show_entry_confirm_row(JournalEntry& entry, std::size_t position, float width, bool& changed,
+                            std::optional<std::size_t>& delete_request) {
+  const ButtonLook confirm{13, true, rgb(150, 255, 160), rgb(14, 46, 22), rgb(80, 220, 110)};
+  const ButtonLook cancel{13, true, rgb(255, 140, 130), rgb(46, 14, 14), rgb(220, 70, 60)};
+  const ImVec2 size(150, 28);
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, width - size.x * 2 - spacing));
+  if (look_button("cancel", "CANCEL ENTRY", size, cancel)) delete_request = position;
+  ImGui::SameLine();
+  if (look_button("confirm", "CONFIRM ENTRY", size, confirm)) {
+    confirm_entry(entry, format_stardate());
+    changed = true;
+  }
+}
+
+void show_entry_header(JournalEntry& entry, float width, bool& changed) {
+  const float top = ImGui::GetCursorPosY();
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  if (entry.confirmed) {
+    show_label(style_text(16, true, entry.title, kTitleColour), kNoWrap);
+  } else {
+    if (text_field("##title", entry.title, "entry name", ImVec2(0.55f * width, 24),
+                           font_for(bold_family(), 15)))
+      changed = true;
+  }
+  // Right to left: the stamp at the right edge, the kind before it.
+  const TextLayout kind = layout_gui_text(plain_rich_text(entry.kind, RunStyle{FontFamily::Proportional, 11, kKindColour}));
+  float x = start.x + width;
+  const float row_top = start.y;
+  const float row_height = 24;
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  if (!entry.stamp.empty()) {
+    const TextLayout stamp =
+        layout_gui_text(plain_rich_text(entry.stamp, RunStyle{bold_family(), 11.5f, kTitleColour}));
+    x -= stamp.size.x;
+    paint_text_layout(list, ImVec2(x, row_top + (row_height - stamp.size.y) * 0.5f), stamp);
+    x -= 8;
+  }
+  x -= kind.size.x;
+  paint_text_layout(list, ImVec2(x, row_top + (row_height - kind.size.y) * 0.5f), kind);
+  ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(), top + row_height + ImGui::GetStyle().ItemSpacing.y));
+}
+
+void show_journal_entry(JournalEntry& entry, std::size_t position, float width, bool& changed,
+                        std::optional<std::size_t>& delete_request) {
+  show_entry_header(entry, width, changed);
+  ImGui::Dummy(ImVec2(0, 4));
+  const ImVec2 line = ImGui::GetCursorScreenPos();
+  ImGui::GetWindowDrawList()->AddLine(line, ImVec2(line.x + width, line.y), ImGui::GetColorU32(ImGuiCol_Separator));
+  ImGui::Dummy(ImVec2(width, 6));
+  if (entry.confirmed) {
+    if (entry.kind == kBioKind) {
+      show_rich_label(layout_game_markup(entry.body, 14, kEntryText), width);
+    } else {
+      show_label(style_text(14, false, entry.body, kEntryText), width);
+    }
+    return;
+  }
+  const float rows = static_cast<float>(body_field_rows(entry.body));
+  const float height = rows * ImGui::GetTextLineHeight() + 4;
+  if (text_area("##body", entry.body, ImVec2(width, height))) changed = true;
+  ImGui::Dummy(ImVec2(0, 6));
+  show_entry_confirm_row(entry, position, width, changed, delete_request);
+}
+
+}  // namespace
+
+bool show_report_kinds(float row_width, float spacing, float button_width, std::vector<JournalEntry>& journal) {
+  const ButtonLook look{13, true, rgb(150, 255, 160), rgb(14, 40, 20), rgb(110, 30, 30)};
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max((ImGui::GetContentRegionAvail().x - row_width) / 2, 0.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing, ImGui::GetStyle().ItemSpacing.y));
+  bool appended = false;
+  for (std::size_t i = 0; i < std::size(kReportKinds); ++i) {
+    if (i > 0) ImGui::SameLine();
+    if (look_button(kReportKinds[i], kReportKinds[i], ImVec2(button_width, 30), look)) {
+      journal.push_back(report_entry(kReportKinds[i]));
+      appended = true;
+    }
+  }
+  ImGui::PopStyleVar();
+  if (appended) store_set_journal(journal);
+  return appended;
+}
+
+void show_journal_entries(std::vector<JournalEntry>& journal, bool& changed,
+                          std::optional<std::size_t>& delete_request) {
+  constexpr float margin = 10;
+  const float width = std::max(ImGui::GetContentRegionAvail().x - 2 * margin, 60.0f);
+  for (std::size_t n = journal.size(); n-- > 0;) {
+    JournalEntry& entry = journal[n];
+    ImGui::PushID(static_cast<int>(n));
+    begin_themed_frame(FrameStyle{kEntryFill, Stroke{1, entry.confirmed ? kConfirmedBorder : kOpenBorder}, 4,
+                                  ImVec2(margin, margin)});
+    show_journal_entry(entry, n, width, changed, delete_request);
+    end_themed_frame();
+    ImGui::Dummy(ImVec2(0, 8));
+    ImGui::PopID();
+  }
+}
+
+}  // namespace korva

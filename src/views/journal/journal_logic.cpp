@@ -1,0 +1,104 @@
+#include "views/journal/journal_logic.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "shell/app.h"
+#include "store/store_operations.h"
+
+namespace korva {
+
+JournalEntry make_bio_entry(const CharProfile& profile, std::string stamp) {
+  return JournalEntry{std::string(kBioKind), profile.name + " - Personal Record", profile.bio, true, std::move(stamp)};
+}
+
+bool has_bio_entry(const std::vector<JournalEntry>& journal) {
+  return std::any_of(journal.begin(), journal.end(), [](const JournalEntry& e) { return e.kind == kBioKind; });
+}
+
+bool add_bio_entry(std::vector<JournalEntry>& journal, const CharProfile& profile, std::string stamp) {
+  if (profile.bio.empty() || has_bio_entry(journal)) return false;
+  journal.insert(journal.begin(), make_bio_entry(profile, std::move(stamp)));
+  return true;
+}
+
+ImportIntake take_import_result(App& app, const std::string& stamp, bool* journal_saved) {
+  if (journal_saved) *journal_saved = false;
+  if (!app.import_rx) return ImportIntake::Nothing;
+  ImportOutcome outcome;
+  const PollState state = app.import_rx->try_recv(outcome);
+  if (state == PollState::Empty) return ImportIntake::Nothing;
+  app.import_rx.reset();
+  app.import_pending = false;
+  if (state == PollState::Closed) return ImportIntake::Closed;
+  if (!outcome.ok) {
+    app.import_message = outcome.error;
+    return ImportIntake::Error;
+  }
+  if (add_bio_entry(app.journal, outcome.profile, stamp)) {
+    store_set_journal(app.journal);
+    if (journal_saved) *journal_saved = true;
+  }
+  app.character = std::move(outcome.profile);
+  app.portrait_texture.reset();
+  app.import_message.clear();
+  return ImportIntake::Profile;
+}
+
+JournalEntry report_entry(std::string_view kind) { return JournalEntry{std::string(kind), {}, {}, false, {}}; }
+
+bool remove_entry(std::vector<JournalEntry>& journal, std::optional<std::size_t> position) {
+  if (!position || *position >= journal.size()) return false;
+  journal.erase(journal.begin() + static_cast<std::ptrdiff_t>(*position));
+  return true;
+}
+
+void confirm_entry(JournalEntry& entry, std::string stamp) {
+  entry.confirmed = true;
+  entry.stamp = std::move(stamp);
+}
+
+int body_field_rows(std::string_view body) {
+  int lines = 0;
+  if (!body.empty()) {
+    lines = static_cast<int>(std::count(body.begin(), body.end(), '\n'));
+    if (body.back() != '\n') ++lines;
+  }
+  return std::clamp(lines + 1, 5, 30);
+}
+
+Colour bloodline_colour(std::string_view bloodline) {
+  struct Row {
+    std::string_view name;
+    Colour colour;
+  };
+  static constexpr Row rows[] = {
+      {"Amarr", rgb(230, 200, 120)},    {"Khanid", rgb(180, 145, 200)},   {"Ni-Kunni", rgb(205, 170, 95)},
+      {"Achura", rgb(150, 210, 245)},   {"Civire", rgb(80, 150, 210)},    {"Deteis", rgb(120, 190, 235)},
+      {"Gallente", rgb(110, 205, 175)}, {"Intaki", rgb(90, 185, 205)},    {"Jin-Mei", rgb(140, 220, 150)},
+      {"Brutor", rgb(180, 80, 70)},     {"Sebiestor", rgb(210, 120, 90)}, {"Vherokior", rgb(225, 155, 110)},
+      {"Static", rgb(150, 160, 200)},   {"Modifier", rgb(150, 160, 200)}, {"Drifter", rgb(120, 200, 255)},
+      {"Koschoi", rgb(200, 70, 45)},    {"Narodnya", rgb(200, 70, 45)},   {"Nakva", rgb(200, 70, 45)},
+  };
+  for (const Row& row : rows)
+    if (row.name == bloodline) return row.colour;
+  return rgb(110, 110, 110);
+}
+
+std::string_view militia_faction(std::string_view corp_name) {
+  if (corp_name == "State Protectorate") return "Caldari State";
+  if (corp_name == "Tribal Liberation Force") return "Minmatar Republic";
+  if (corp_name == "24th Imperial Crusade") return "Amarr Empire";
+  if (corp_name == "Federal Defense Union") return "Gallente Federation";
+  return {};
+}
+
+std::string_view race_faction_name(std::string_view race) {
+  if (race == "Amarr") return "Amarr Empire";
+  if (race == "Caldari") return "Caldari State";
+  if (race == "Gallente") return "Gallente Federation";
+  if (race == "Minmatar") return "Minmatar Republic";
+  return race;
+}
+
+}  // namespace korva

@@ -1,0 +1,39 @@
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "shell/tab_dispatcher.h"
+#include "shell/widgets/themed.h"
+#include "views/mining/mining_logic.h"
+#include "views/mining/mining_views.h"
+
+namespace korva {
+
+namespace {
+const ImVec2 kDetailMargin{16, 4};
+}  // namespace
+
+void show_mining_arm(App& app) {
+  show_mining_filters(app);
+  repair_mining_filters(app);
+  ImGui::Separator();
+  if (app.selected_ore_family && *app.selected_ore_family < app.mining.families.size()) {
+    const OreFamily& family = app.mining.families[*app.selected_ore_family];
+    app.selected_grade = repair_grade(family, app.selected_grade);
+    const OreGrade* shown = grade_at(family, app.selected_grade);
+    std::optional<std::size_t> clicked;
+    begin_themed_frame(FrameStyle{Colour{0, 0, 0, 0}, Stroke{0, Colour{0, 0, 0, 0}}, 0, kDetailMargin});
+    // The frame's right margin: the detail lays itself out 16 units short of the edge.
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    window->ContentRegionRect.Max.x -= kDetailMargin.x;
+    show_ore_list(family, app.prices, app.mining, app.selected_grade, clicked, shown);
+    window->ContentRegionRect.Max.x += kDetailMargin.x;
+    end_themed_frame();
+    if (clicked) app.selected_grade = *clicked;
+  }
+  ImGui::Separator();
+  ImGui::BeginChild("mining_categories", ImVec2(0, 0), false);
+  show_ore_categories(app);
+  ImGui::EndChild();
+}
+
+}  // namespace korva

@@ -1,0 +1,53 @@
+#include <imgui.h>
+
+#include "database/unicode_text.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/themed.h"
+#include "views/mining/mining_logic.h"
+#include "views/mining/mining_predicates.h"
+#include "views/mining/mining_views.h"
+
+namespace korva {
+
+namespace {
+
+constexpr float kMiningComboWidth = 230.0f;
+
+void title_in_row(std::string_view text) {
+  show_label(title_text(text));
+  ImGui::SameLine();
+}
+
+}  // namespace
+
+void show_mining_filters(App& app) {
+  const std::uint8_t space = app.mining_space > 5 ? 5 : app.mining_space;
+  ImGui::AlignTextToFramePadding();
+  title_in_row("SECURITY");
+  if (begin_themed_combo("mining_security", space_class_table[space].label, kMiningComboWidth, paint_combo_arrow)) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
+    for (std::uint8_t choice : mining_space_choices(app.mining, app.mining_mineral)) {
+      ImGui::PushID(choice);
+      if (themed_combo_item(space_class_table[choice].label, choice == space)) app.mining_space = choice;
+      ImGui::PopID();
+    }
+    ImGui::PopStyleVar();
+    end_themed_combo();
+  }
+  ImGui::SameLine();
+  title_in_row("MINERAL");
+  const std::string face = app.mining_mineral ? to_upper(*app.mining_mineral) : std::string("-");
+  if (begin_themed_combo("mining_mineral", face, kMiningComboWidth, paint_combo_arrow)) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
+    if (themed_combo_item("-", !app.mining_mineral)) app.mining_mineral.reset();
+    for (const std::string& mineral : mining_mineral_choices(app.mining, app.mining_space)) {
+      ImGui::PushID(mineral.c_str());
+      if (themed_combo_item(to_upper(mineral), app.mining_mineral == mineral)) app.mining_mineral = mineral;
+      ImGui::PopID();
+    }
+    ImGui::PopStyleVar();
+    end_themed_combo();
+  }
+}
+
+}  // namespace korva

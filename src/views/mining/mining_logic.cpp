@@ -1,0 +1,142 @@
+#include "views/mining/mining_logic.h"
+
+#include <algorithm>
+
+#include "database/unicode_text.h"
+#include "shell/widgets/text_format.h"
+#include "views/mining/mining_predicates.h"
+
+namespace korva {
+
+namespace {
+
+bool any_family(const MiningDb& mining, std::uint8_t space, const std::optional<std::string>& mineral) {
+  return std::any_of(mining.families.begin(), mining.families.end(),
+                     [&](const OreFamily& f) { return ore_family_matches(f, space, mineral); });
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> mining_space_choices(const MiningDb& mining, const std::optional<std::string>& mineral) {
+  std::vector<std::uint8_t> out{5};
+  for (std::uint8_t s = 0; s < 5; ++s)
+    if (any_family(mining, s, mineral)) out.push_back(s);
+  return out;
+}
+
+std::vector<std::string> mining_mineral_choices(const MiningDb& mining, std::uint8_t space) {
+  std::vector<std::string> out;
+  for (const std::string& m : mining.minerals)
+    if (any_family(mining, space, m)) out.push_back(m);
+  return out;
+}
+
+void repair_mining_filters(App& app) {
+  if (app.mining_space > 5) app.mining_space = 5;
+  if (app.mining_space != 5 && !any_ore_family_matches(app, app.mining_space)) app.mining_space = 5;
+  if (app.mining_mineral && !any_family(app.mining, app.mining_space, app.mining_mineral)) app.mining_mineral.reset();
+}
+
+const OreGrade* grade_at(const OreFamily& family, std::size_t slot) {
+  if (slot >= family.grades.size() || !family.grades[slot]) return nullptr;
+  return &*family.grades[slot];
+}
+
+std::size_t repair_grade(const OreFamily& family, std::size_t selected) {
+  if (grade_at(family, selected)) return selected;
+  for (std::size_t i = 0; i < family.grades.size(); ++i)
+    if (family.grades[i]) return i;
+  return selected;
+}
+
+std::vector<std::size_t> asteroid_row_sizes(std::size_t tiles) {
+  std::vector<std::size_t> rows;
+  if (tiles == 0) return rows;
+  const std::size_t per_row = (tiles + 2) / 3;
+  for (std::size_t left = tiles; left > 0; left -= std::min(left, per_row)) rows.push_back(std::min(left, per_row));
+  return rows;
+}
+
+std::pair<std::size_t, std::size_t> ice_row_sizes(std::size_t tiles) {
+  const std::size_t first = tiles > 3 ? tiles - 3 : 0;
+  return {first, tiles - first};
+}
+
+float ore_tile_row_width(std::size_t tiles, float spacing) {
+  if (tiles == 0) return 0;
+  return static_cast<float>(tiles) * 54.6f + static_cast<float>(tiles - 1) * spacing;
+}
+
+bool ore_tile_lit(const MiningDb& mining, const OreTileRef& tile, std::uint8_t space,
+                  const std::optional<std::string>& mineral) {
+  if (tile.family >= mining.families.size()) return false;
+  const OreFamily& family = mining.families[tile.family];
+  if (!ore_family_matches(family, space, mineral)) return false;
+  if (!tile.grade || !mineral) return true;
+  const OreGrade* grade = grade_at(family, *tile.grade);
+  return grade && grade->yield.find(*mineral) != grade->yield.end();
+}
+
+OreLabel ore_tile_label(const OreFamily& family, const OreTileRef& tile) {
+  if (tile.grade)
+    if (const OreGrade* grade = grade_at(family, *tile.grade)) return {grade->name, slugify(grade->name)};
+  return {family.name, family.slug};
+}
+
+std::string ore_tile_description(const OreFamily& family, const OreTileRef& tile) {
+  if (tile.grade)
+    if (const OreGrade* grade = grade_at(family, *tile.grade); grade && grade->desc)
+      return grade->desc->empty() ? family.desc : *grade->desc;
+  if (family.grades.size() >= 2)
+    if (const OreGrade* first = grade_at(family, 1); first && first->desc && !first->desc->empty()) return *first->desc;
+  return family.desc;
+}
+
+OreLabel ore_detail_label(const OreFamily& family, const OreGrade* shown) {
+  if (shown && family.kind == "moon") return {family.name + " - " + shown->name, family.slug};
+  if (shown && family.kind == "ice") return {shown->name, slugify(shown->name)};
+  return {family.name, family.slug};
+}
+
+std::string ore_detail_description(const OreFamily& family, const OreGrade* shown) {
+  if (shown && shown->desc && !shown->desc->empty()) return *shown->desc;
+  return family.desc;
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> refine_yields(const MiningDb& mining, const OreGrade& grade) {
+  std::vector<std::pair<std::string, std::uint64_t>> out;
+  for (const std::string& m : mining.minerals)
+    if (auto it = grade.yield.find(m); it != grade.yield.end()) out.emplace_back(m, it->second);
+  return out;
+}
+
+std::optional<double> ore_price_per_m3(const OreGrade& grade, double volume, const PriceMap& prices) {
+  const auto it = prices.find(grade.type_id);
+  if (it == prices.end() || !(volume > 0)) return std::nullopt;
+  return it->second / volume;
+}
+
+std::string refine_output_caption(std::string_view mineral) {
+  std::string upper = to_upper(mineral);
+  if (upper.find("CLATHRATES") == std::string::npos && upper.find("ISOTOPES") == std::string::npos) return upper;
+  std::string out;
+  std::size_t i = 0;
+  while (i < upper.size()) {
+    while (i < upper.size() && (upper[i] == ' ' || upper[i] == '\t' || upper[i] == '\n')) ++i;
+    std::size_t j = i;
+    while (j < upper.size() && upper[j] != ' ' && upper[j] != '\t' && upper[j] != '\n') ++j;
+    if (j > i) {
+      if (!out.empty()) out += '\n';
+      out.append(upper, i, j - i);
+    }
+    i = j;
+  }
+  return out;
+}
+
+void select_ore_tile(App& app, const OreTileRef& tile) {
+  app.selected_ore_family = tile.family;
+  if (tile.grade) app.selected_grade = *tile.grade;
+}
+
+}  // namespace korva

@@ -1,0 +1,61 @@
+// The MINING tab's pure rules: which filter choices are offered, the repairs the
+// tab makes to its filters and grade, the tile rows, the lit test of a tile, the
+// names a tile or the detail shows, refine yields in mineral order and the price of
+// one cubic metre of ore.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "database/mining_records.h"
+#include "shell/app.h"
+
+namespace korva {
+
+// The SECURITY list: 5 ("-") first, then each class 0..4 some family passes with the mineral.
+std::vector<std::uint8_t> mining_space_choices(const MiningDb& mining, const std::optional<std::string>& mineral);
+// The MINERAL list (without "-"): the minerals, in database order, some family yields under the class.
+std::vector<std::string> mining_mineral_choices(const MiningDb& mining, std::uint8_t space);
+// Resets a SECURITY class no family passes, then a mineral no family passes under it.
+void repair_mining_filters(App& app);
+
+// The grade slot to show: `selected` when that slot is present, else the first
+// present slot; `selected` unchanged when the family has none.
+std::size_t repair_grade(const OreFamily& family, std::size_t selected);
+// The family's grade at the slot, or null.
+const OreGrade* grade_at(const OreFamily& family, std::size_t slot);
+
+// Lengths of the tile rows of each section.
+std::vector<std::size_t> asteroid_row_sizes(std::size_t tiles);   // at most three rows of ceil(n/3)
+std::pair<std::size_t, std::size_t> ice_row_sizes(std::size_t tiles);  // the last three ices on a row of their own
+float ore_tile_row_width(std::size_t tiles, float spacing);
+
+// A tile is lit when its family passes the filters and, for a grade tile while a
+// mineral is chosen, that grade yields the mineral.
+bool ore_tile_lit(const MiningDb& mining, const OreTileRef& tile, std::uint8_t space,
+                  const std::optional<std::string>& mineral);
+struct OreLabel {
+  std::string name;
+  std::string slug;
+};
+OreLabel ore_tile_label(const OreFamily& family, const OreTileRef& tile);
+std::string ore_tile_description(const OreFamily& family, const OreTileRef& tile);
+// The detail's name and image for the shown grade.
+OreLabel ore_detail_label(const OreFamily& family, const OreGrade* shown);
+std::string ore_detail_description(const OreFamily& family, const OreGrade* shown);
+
+// The grade's yields of the database's minerals, in the database's order.
+std::vector<std::pair<std::string, std::uint64_t>> refine_yields(const MiningDb& mining, const OreGrade& grade);
+// The ISK price of one cubic metre of the grade; none without a price or volume.
+std::optional<double> ore_price_per_m3(const OreGrade& grade, double volume, const PriceMap& prices);
+
+// The mineral name as shown under its icon: capitals, one word per line for
+// clathrates and isotopes.
+std::string refine_output_caption(std::string_view mineral);
+
+// The tile the category chooser reports as clicked, applied to the selection.
+void select_ore_tile(App& app, const OreTileRef& tile);
+
+}  // namespace korva

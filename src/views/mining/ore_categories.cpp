@@ -1,0 +1,187 @@
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "database/unicode_text.h"
+#include "shell/pack/data_pack.h"
+#include "shell/theme.h"
+#include "shell/widgets/colour.h"
+#include "shell/widgets/pack_images.h"
+#include "shell/widgets/rich_text_paint.h"
+#include "shell/widgets/text_format.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/themed.h"
+#include "shell/widgets/tooltip.h"
+#include "views/mining/mining_logic.h"
+#include "views/mining/mining_views.h"
+
+namespace korva {
+
+namespace {
+
+constexpr float kTileImage = 50.6f;
+constexpr float kTileMargin = 2.0f;
+constexpr float kTileNameHeight = 15.0f;
+constexpr float kTileNameSize = 13.0f;
+constexpr float kCardWidth = 320.0f;
+constexpr Colour kDimmed = rgb(70, 70, 70);
+constexpr Colour kOrangeBorder = rgb(235, 140, 30);
+constexpr Colour kRedBorder = rgb(220, 60, 60);
+
+// A centred block: the cursor moves right so content of `width` is centred.
+void centre_next(float width) {
+  const float room = ImGui::GetContentRegionAvail().x;
+  if (room > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (room - width) / 2);
+}
+
+void show_caption(std::string_view text) {
+  StyledText caption;
+  caption.text = to_upper(text);
+  caption.size = 15.0f;
+  caption.family = bold_family();
+  caption.colour = kTitleColour;
+  const TextLayout layout = layout_text_line(caption.text, 15.0f, kTitleColour);
+  centre_next(layout.size.x);
+  show_label(caption, layout.size.x + 1);
+  ImGui::Dummy(ImVec2(0, 2));
+}
+
+void show_divider() {
+  const float room = ImGui::GetContentRegionAvail().x;
+  const float width = room * 0.75f;
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  const float y = pos.y + 3;
+  const float x0 = pos.x + (room - width) / 2;
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(x0, y), ImVec2(x0 + width, y),
+                                      ImGui::GetColorU32(ImGuiCol_Separator));
+  ImGui::Dummy(ImVec2(room, 6));
+  ImGui::Dummy(ImVec2(0, 6));
+}
+
+void show_ore_tile_card(const OreFamily& family, const OreTileRef& tile, float width) {
+  const float wrap = std::min(width, kCardWidth);
+  ImGui::PushStyleColor(ImGuiCol_Text, to_imvec4(kTipTextColour));
+  StyledText name;
+  name.text = to_upper(ore_tile_label(family, tile).name);
+  name.colour = theme().strong_text;
+  show_label(name, wrap);
+  const std::string desc = ore_tile_description(family, tile);
+  if (!desc.empty()) show_label(tip_text_owned(split_sentences(desc)), wrap);
+  ImGui::PopStyleColor();
+}
+
+void draw_ore_tile(const App& app, const OreTileRef& tile, std::optional<OreTileRef>& click) {
+  if (tile.family >= app.mining.families.size()) return;
+  const OreFamily& family = app.mining.families[tile.family];
+  const bool lit = ore_tile_lit(app.mining, tile, app.mining_space, app.mining_mineral);
+  const OreLabel label = ore_tile_label(family, tile);
+  const Colour tint = lit ? rgb(255, 255, 255) : kDimmed;
+  const bool selected = app.selected_ore_family == tile.family && (!tile.grade || app.selected_grade == *tile.grade);
+
+  ImGui::PushID(static_cast<int>(tile.family));
+  ImGui::PushID(tile.grade ? static_cast<int>(*tile.grade) : -1);
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const ImRect frame(origin, ImVec2(origin.x + kTileImage + 2 * kTileMargin,
+                                    origin.y + kTileMargin * 2 + kTileImage + 1 + kTileNameHeight));
+  const ImVec2 image_min(origin.x + kTileMargin, origin.y + kTileMargin);
+  const ImVec2 image_max(image_min.x + kTileImage, image_min.y + kTileImage);
+  if (selected) {
+    const Theme& t = theme();
+    list.AddRectFilled(image_min, image_max, to_imu32(t.selection_fill), 3);
+    list.AddRect(image_min, image_max, to_imu32(t.selection_stroke.colour), 3, 0, t.selection_stroke.width);
+  }
+  ImGui::BeginGroup();
+  ImGui::SetCursorScreenPos(image_min);
+  PackImage image = pack_image("ores/" + label.slug + ".png", kTileImage);
+  image.tint = to_imu32(tint);
+  const Response picture = show_pack_image(image);
+  if (picture.clicked && lit) click = tile;
+  ImGui::Dummy(ImVec2(kTileImage, 1));
+  const ImVec2 name_min = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(kTileImage, kTileNameHeight));
+  const TextLayout name = layout_text_line(to_upper(label.name), kTileNameSize, tint);
+  paint_text_layout(list, ImVec2(name_min.x + (kTileImage - name.size.x) / 2,
+                                 name_min.y + (kTileNameHeight - name.size.y) / 2),
+                    name);
+  ImGui::EndGroup();
+  if (family.border == "orange" || family.border == "red") {
+    const Colour colour = family.border == "orange" ? kOrangeBorder : kRedBorder;
+    list.AddRect(frame.Min, frame.Max, to_imu32(colour), 4, 0, 1.5f);
+  }
+  Response card;
+  card.id = ImGui::GetID("tile");
+  card.rect = frame;
+  card.hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+                 ImGui::IsMouseHoveringRect(frame.Min, frame.Max);
+  show_tooltip_body(card, [&](float width) { show_ore_tile_card(family, tile, width); });
+  ImGui::PopID();
+  ImGui::PopID();
+}
+
+void draw_ore_tile_row(const App& app, const std::vector<OreTileRef>& tiles, std::size_t begin, std::size_t count,
+                       float spacing, std::optional<OreTileRef>& click, int row_id) {
+  ImGui::PushID(row_id);
+  const float width = ore_tile_row_width(count, spacing);
+  const float start = ImGui::GetCursorPosX() + std::max((ImGui::GetContentRegionAvail().x - width) / 2, 0.0f);
+  ImGui::SetCursorPosX(start);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing, ImGui::GetStyle().ItemSpacing.y));
+  if (count == 0) ImGui::Dummy(ImVec2(0, kTileImage + kTileMargin * 2 + 1 + kTileNameHeight));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) ImGui::SameLine();
+    draw_ore_tile(app, tiles[begin + i], click);
+  }
+  ImGui::PopStyleVar();
+  ImGui::Dummy(ImVec2(0, 6));
+  ImGui::PopID();
+}
+
+bool show_classified_toggle(bool& open) {
+  ButtonOptions options;
+  options.family = bold_family();
+  options.text_colour = kRedBorder;
+  const TextLayout face = layout_text_line("CLASSIFIED", options.font_size, kRedBorder);
+  options.size = ImVec2(face.size.x + 24, face.size.y + 10);
+  centre_next(options.size.x);
+  const bool clicked = themed_button("classified", "CLASSIFIED", options);
+  ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), to_imu32(kRedBorder), 3, 0, 1);
+  if (clicked) open = !open;
+  return clicked;
+}
+
+}  // namespace
+
+void show_ore_categories(App& app) {
+  std::optional<OreTileRef> click;
+  int row = 0;
+  show_caption("Asteroids");
+  std::size_t begin = 0;
+  for (std::size_t count : asteroid_row_sizes(app.asteroid_families.size())) {
+    draw_ore_tile_row(app, app.asteroid_families, begin, count, 26, click, row++);
+    begin += count;
+  }
+  show_divider();
+  show_caption("Ices");
+  const auto [first, second] = ice_row_sizes(app.ice_grades.size());
+  draw_ore_tile_row(app, app.ice_grades, 0, first, 40, click, row++);
+  if (second > 0) draw_ore_tile_row(app, app.ice_grades, first, second, 40, click, row++);
+  show_divider();
+  show_caption("Moons");
+  draw_ore_tile_row(app, app.moon_families, 0, app.moon_families.size(), 26, click, row++);
+  show_divider();
+  show_caption("UNKNOWN");
+  if (!app.classified_families.empty()) {
+    ImGui::Dummy(ImVec2(0, 10));
+    show_classified_toggle(app.classified_open);
+    if (app.classified_open) {
+      ImGui::Dummy(ImVec2(0, 4));
+      draw_ore_tile_row(app, app.classified_families, 0, app.classified_families.size(), 26, click, row++);
+    }
+    ImGui::Dummy(ImVec2(0, 6));
+  }
+  if (click) select_ore_tile(app, *click);
+}
+
+}  // namespace korva

@@ -1,0 +1,149 @@
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <string>
+
+#include "database/unicode_text.h"
+#include "shell/texture_cache.h"
+#include "shell/theme.h"
+#include "shell/widgets/colour.h"
+#include "shell/widgets/number_format.h"
+#include "shell/widgets/pack_images.h"
+#include "shell/widgets/rich_text_paint.h"
+#include "shell/widgets/text_format.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/themed.h"
+#include "shell/widgets/tooltip.h"
+#include "views/mining/mining_logic.h"
+#include "views/mining/mining_views.h"
+
+namespace korva {
+
+namespace {
+
+constexpr float kGradeRowHeight = 36.0f;
+constexpr float kGradeIcon = 27.0f;
+const ImVec2 kGradeButton{58.0f, 32.0f};
+constexpr float kDetailHeight = 214.0f;
+constexpr float kDescriptionScroll = 196.0f;
+constexpr float kOreImage = 93.0f;
+constexpr float kMineralIcon = 32.0f;
+constexpr Colour kLabelGrey = rgb(130, 130, 130);
+constexpr Colour kAmount = rgb(150, 255, 150);
+constexpr Colour kMineralName = rgb(170, 170, 170);
+
+void show_grade_selector(const OreFamily& family, std::size_t selected, std::optional<std::size_t>& clicked) {
+  if (family.kind == "ice") {
+    ImGui::Dummy(ImVec2(0, kGradeRowHeight));
+    return;
+  }
+  std::vector<std::size_t> present;
+  for (std::size_t i = 0; i < std::min<std::size_t>(family.grades.size(), 5); ++i)
+    if (family.grades[i]) present.push_back(i);
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const TextLayout label = layout_text_line("GRADE ", 15.0f, rgb(255, 255, 255));
+  const float total = label.size.x + static_cast<float>(present.size()) * (kGradeButton.x + spacing);
+  const float top = ImGui::GetCursorPosY();
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(ImGui::GetContentRegionAvail().x - total, 0.0f));
+  ImGui::SetCursorPosY(top + (kGradeRowHeight - label.size.y) / 2);
+  show_weak_label("GRADE ");
+  for (std::size_t i : present) {
+    ImGui::SameLine();
+    ImGui::SetCursorPosY(top + (kGradeRowHeight - kGradeButton.y) / 2);
+    ButtonOptions options;
+    options.size = kGradeButton;
+    options.selected = i == selected;
+    const std::string id = "grade" + std::to_string(i);
+    const bool pressed = themed_button(id, "", options);
+    const Response button = item_response();
+    const ImVec2 min = ImGui::GetItemRectMin();
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    const std::string icon_path = "grades/grade" + std::to_string(i) + ".png";
+    const ImVec2 icon_min(min.x + 5, min.y + (kGradeButton.y - kGradeIcon) / 2);
+    paint_texture(list, pack_texture(icon_path), icon_min, ImVec2(icon_min.x + kGradeIcon, icon_min.y + kGradeIcon));
+    const TextLayout number = layout_text_line(std::to_string(i), 15.0f, theme().strong_text);
+    paint_text_layout(list, ImVec2(icon_min.x + kGradeIcon + 6, min.y + (kGradeButton.y - number.size.y) / 2), number);
+    show_tooltip(button, tip_text(family.grades[i]->name));
+    if (pressed) clicked = i;
+  }
+}
+
+void show_refine_output(const std::string& mineral, std::uint64_t amount) {
+  ImGui::PushID(mineral.c_str());
+  const Response icon = show_pack_image(pack_image("minerals/" + slugify(mineral) + ".png", kMineralIcon));
+  show_tooltip(icon, tip_text_owned(to_upper(mineral)));
+  StyledText value;
+  value.text = format_thousands(amount);
+  value.colour = kAmount;
+  show_label(value, 1000);
+  StyledText name;
+  name.text = refine_output_caption(mineral);
+  name.size = 10.5f;
+  name.colour = kMineralName;
+  show_label(name, 1000);
+  ImGui::PopID();
+}
+
+void show_ore_header(const OreLabel& label, const OreGrade* grade, const MiningDb& mining) {
+  show_pack_image(pack_image("ores/" + label.slug + ".png", kOreImage));
+  ImGui::SameLine(0, 8);
+  ImGui::BeginGroup();
+  StyledText name;
+  name.text = to_upper(label.name);
+  name.size = 18.0f;
+  name.family = bold_family();
+  show_label(name);
+  if (grade) {
+    ImGui::Dummy(ImVec2(0, 4));
+    const auto yields = refine_yields(mining, *grade);
+    for (std::size_t i = 0; i < yields.size(); ++i) {
+      if (i % 3 != 0) ImGui::SameLine(0, 0);
+      ImGui::BeginGroup();
+      show_refine_output(yields[i].first, yields[i].second);
+      ImGui::EndGroup();
+      ImGui::SameLine(0, 0);
+      ImGui::Dummy(ImVec2(18, 0));
+    }
+  }
+  ImGui::EndGroup();
+}
+
+void show_price_per_m3(const OreLabel& label, const OreGrade* grade, const PriceMap& prices,
+                       const MiningDb& mining, const OreFamily& family) {
+  show_ore_header(label, grade, mining);
+  if (!grade) return;
+  ImGui::Dummy(ImVec2(0, 2));
+  show_weak_label("per " + std::to_string(family.portion) + " units");
+  ImGui::Dummy(ImVec2(0, 4));
+  show_label(style_text(10.0f, false, "PRICE PER M3", kLabelGrey));
+  if (const std::optional<double> price = ore_price_per_m3(*grade, family.volume, prices))
+    show_isk_price(*price);
+  else
+    show_price_feed_updating(11.0f);
+}
+
+}  // namespace
+
+
+void show_ore_list(const OreFamily& family, const PriceMap& prices, const MiningDb& mining, std::size_t selected_grade,
+                   std::optional<std::size_t>& clicked_grade, const OreGrade* shown) {
+  ImGui::PushID("ore_detail");
+  show_grade_selector(family, selected_grade, clicked_grade);
+  ImGui::Dummy(ImVec2(0, 2));
+  const OreLabel label = ore_detail_label(family, shown);
+  const std::string description = ore_detail_description(family, shown);
+  const float avail = ImGui::GetContentRegionAvail().x;
+  const float right = std::min(std::max(avail - 220, 220.0f), 360.0f);
+  const float left = std::max(avail - right - 12, 220.0f);
+  const float top = ImGui::GetCursorPosY();
+  ImGui::BeginChild("ore_columns_left", ImVec2(left, kDetailHeight), false, ImGuiWindowFlags_NoScrollbar);
+  show_price_per_m3(label, shown, prices, mining, family);
+  ImGui::EndChild();
+  ImGui::SameLine(0, 12);
+  ImGui::SetCursorPosY(top);
+  show_description_box("ore_description", right, kDescriptionScroll, description, "");
+  ImGui::PopID();
+}
+
+}  // namespace korva

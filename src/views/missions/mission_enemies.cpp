@@ -1,0 +1,212 @@
+#include "views/missions/mission_enemies.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "database/unicode_text.h"
+#include "shell/font_registry.h"
+#include "shell/pack/data_pack.h"
+#include "shell/texture_cache.h"
+#include "shell/theme.h"
+#include "shell/widgets/number_format.h"
+#include "shell/widgets/pack_images.h"
+#include "shell/widgets/text_format.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/themed.h"
+#include "shell/widgets/tooltip.h"
+#include "shell/widgets/widget_probe.h"
+#include "views/missions/mission_tags.h"
+#include "views/missions/missions_logic.h"
+
+namespace korva {
+namespace {
+
+constexpr Colour kHullTint = rgb(220, 50, 50);
+constexpr Colour kBlockTint = rgb(255, 120, 120);
+constexpr Colour kNoIconTint = rgb(70, 70, 70);
+constexpr Colour kUnitNameColour = rgb(255, 150, 145);
+constexpr Colour kBountyColour = rgb(150, 255, 150);
+constexpr Colour kIskColour = rgb(120, 190, 255);
+constexpr float kHullIconSize = 22.0f;
+constexpr float kUnitIconSize = 54.0f;
+constexpr std::string_view kMaterialBlock = "ui/materialblock.png";
+constexpr std::string_view kNoIcon = "ui/noicon.png";
+
+StyledText coloured(std::string_view text, Colour colour) {
+  StyledText styled;
+  styled.text = std::string(text);
+  styled.colour = colour;
+  return styled;
+}
+
+void show_group_header(std::size_t position, const Group& group, const TextMap& factions) {
+  ImGui::AlignTextToFramePadding();
+  const Response vector = show_label(coloured("VECTOR-" + std::to_string(position), theme().default_text), 200);
+  show_tooltip(vector, tip_text(group.label));
+  if (group.faction) {
+    ImGui::SameLine();
+    show_faction_icon(*group.faction, 22, factions);
+  }
+  ImGui::SameLine();
+  show_tag_row(group.tags, 22);
+}
+
+void show_hull_counts(const std::vector<HullEntry>& tally, const Group& group) {
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  for (std::size_t i = 0; i < tally.size(); ++i) {
+    const HullEntry& entry = tally[i];
+    ImGui::PushID(static_cast<int>(i));
+    if (i > 0 && ImGui::GetCursorScreenPos().x + 60 <= right) ImGui::SameLine();
+    ImGui::BeginGroup();
+    ImGui::BeginGroup();
+    ImGui::Dummy(ImVec2(0, 5));
+    StyledText count = coloured(hull_count_text(entry, tally.size(), group) + "\u00d7", theme().strong_text);
+    show_label(count, 120);
+    ImGui::EndGroup();
+    ImGui::SameLine();
+    PackImage icon = pack_image("ships/" + to_lower(entry.hull) + ".png", kHullIconSize);
+    icon.tint = to_imu32(kHullTint);
+    show_tooltip(show_pack_image(icon), tip_text(entry.hull));
+    ImGui::SameLine(0, 8);
+    ImGui::Dummy(ImVec2(0, 0));
+    ImGui::EndGroup();
+    ImGui::PopID();
+  }
+}
+
+void show_isk_amount(std::uint64_t amount) {
+  // Laid out from the right: the number, then "ISK" to its left.
+  const std::string number = format_thousands(amount);
+  const float number_width = ImGui::CalcTextSize(number.c_str()).x;
+  const float isk_width = ImGui::CalcTextSize("ISK").x;
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x - 16;
+  const float y = ImGui::GetCursorScreenPos().y;
+  ImGui::SetCursorScreenPos(ImVec2(right - number_width - spacing - isk_width, y));
+  show_label(coloured("ISK", kIskColour), isk_width + 4);
+  ImGui::SameLine();
+  show_label(coloured(number, kBountyColour), number_width + 4);
+}
+
+void show_enemy_name_row(const Unit& unit) {
+  ImGui::BeginGroup();
+  fit_bold_text(unit.name, kUnitNameColour);
+  ImGui::Dummy(ImVec2(0, std::max(ImGui::GetContentRegionAvail().y - 18, 0.0f)));
+  if (unit.bounty_isk) {
+    show_isk_amount(*unit.bounty_isk);
+  } else {
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x - 16;
+    ImGui::SetCursorScreenPos(ImVec2(right - ImGui::CalcTextSize("-").x, ImGui::GetCursorScreenPos().y));
+    ImGui::TextUnformatted("-");
+  }
+  ImGui::EndGroup();
+}
+
+void show_unit_lore(const Unit& unit, const TextMap& enemies, float width) {
+  const float wrap = std::min(width, kFactionCardWidth);
+  show_label(coloured(unit.name, kTipTextColour), wrap);
+  const auto lore = enemies.find(unit.name);
+  show_label(coloured(lore != enemies.end() ? split_sentences(lore->second) : std::string("no lore on record"),
+                      kTipTextColour),
+             wrap);
+}
+
+void paint_missing_icon(ImDrawList& list, ImVec2 min, ImVec2 max) {
+  const ImVec2 a(min.x + 6, min.y + 6), b(max.x - 6, max.y - 6);
+  list.AddRect(a, b, to_imu32(rgb(55, 55, 55)), 3.0f, 0, 1.0f);
+  ImFont* font = font_for(bold_family(), 20);
+  const ImVec2 size = font->CalcTextSizeA(20, 1e9f, 0, "?");
+  const ImVec2 at((a.x + b.x - size.x) / 2, (a.y + b.y - size.y) / 2);
+  list.AddText(font, 20, at, to_imu32(kNoIconTint), "?");
+}
+
+void show_unit_card(const Unit& unit, const std::string& hull_text, const TextMap& enemies) {
+  const AssetQuery packed = [](std::string_view path) { return pack_has_asset(std::string("assets/") + std::string(path)); };
+  const bool block = packed(kMaterialBlock);
+  const std::string icon = unit_icon_path(unit, hull_text, packed);
+  const float w = ImGui::GetContentRegionAvail().x;
+  const float h = unit_card_height(w, block);
+  const ImVec2 min = ImGui::GetCursorScreenPos();
+  const ImVec2 max(min.x + w, min.y + h);
+  ImGui::InvisibleButton("unit_card", ImVec2(std::max(w, 1.0f), h));
+  const Response card = item_response();
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  if (block) {
+    paint_texture(list, pack_texture(kMaterialBlock), min, max, to_imu32(kBlockTint));
+    const ImVec2 icon_min(min.x + 0.0256f * w, min.y + 0.087f * h);
+    const ImVec2 icon_max(min.x + 0.3128f * w, min.y + 0.8986f * h);
+    if (packed(icon)) {
+      paint_texture(list, pack_texture(icon), icon_min, icon_max, IM_COL32_WHITE);
+      if (WidgetProbe* probe = active_probe()) probe->images.push_back({icon, ImRect(icon_min, icon_max)});
+    } else if (packed(kNoIcon)) {
+      paint_texture(list, pack_texture(kNoIcon), icon_min, icon_max, to_imu32(kNoIconTint));
+    } else {
+      paint_missing_icon(list, icon_min, icon_max);
+    }
+    const ImVec2 text_min(min.x + 0.3128f * w + 8, min.y + 5);
+    const ImVec2 text_max(max.x - 8, max.y - 5);
+    ImGui::SetCursorScreenPos(text_min);
+    ImGui::BeginChild("unit_text", ImVec2(text_max.x - text_min.x, text_max.y - text_min.y), false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs);
+    show_enemy_name_row(unit);
+    ImGui::EndChild();
+  } else {
+    ImGui::SetCursorScreenPos(min);
+    ImGui::BeginChild("unit_frame", ImVec2(w, h + 12), false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs);
+    begin_themed_frame({rgb(28, 28, 28), {1.0f, rgb(153, 72, 72)}, 4.0f, ImVec2(6, 6)});
+    show_pack_image(pack_image(icon, kUnitIconSize));
+    ImGui::SameLine(0, 6);
+    ImGui::BeginChild("unit_text", ImVec2(std::max(w - kUnitIconSize - 24, 1.0f), kUnitIconSize), false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs);
+    show_enemy_name_row(unit);
+    ImGui::EndChild();
+    end_themed_frame();
+    ImGui::EndChild();
+  }
+  ImGui::SetCursorScreenPos(ImVec2(min.x, max.y + (block ? 0 : 12)));
+  ImGui::Dummy(ImVec2(w, 0));
+  show_tooltip_body(card, [&](float width) { show_unit_lore(unit, enemies, width); });
+}
+
+// One grid row: the first unit in the left column, the second (if any) in the right.
+void show_group_units(const Group& group, std::span<const std::size_t> row, const TextMap& enemies) {
+  if (!ImGui::BeginTable("units", 2, ImGuiTableFlags_SizingStretchSame)) return;
+  ImGui::TableNextRow();
+  for (std::size_t c = 0; c < row.size(); ++c) {
+    ImGui::TableSetColumnIndex(static_cast<int>(c));
+    ImGui::PushID(static_cast<int>(row[c]));
+    const Unit& unit = group.units[row[c]];
+    show_unit_card(unit, unit_hull_text(unit, group), enemies);
+    ImGui::PopID();
+  }
+  ImGui::EndTable();
+}
+
+}  // namespace
+
+void show_group_card(std::size_t position, const Group& group, const TextMap& factions, const TextMap& enemies) {
+  ImGui::BeginGroup();
+  const float width = ImGui::GetContentRegionAvail().x;
+  ImGui::Dummy(ImVec2(width, 0));
+  show_group_header(position, group, factions);
+  const std::vector<HullEntry> tally = hull_tally(group);
+  ImGui::Dummy(ImVec2(0, 4));
+  show_hull_counts(tally, group);
+  ImGui::Dummy(ImVec2(0, 4));
+  const std::vector<std::size_t> order = units_by_bounty(group.units);
+  for (std::size_t row = 0; row < order.size(); row += 2) {
+    ImGui::PushID(static_cast<int>(row));
+    show_group_units(group, std::span<const std::size_t>(order).subspan(row, std::min<std::size_t>(2, order.size() - row)),
+                     enemies);
+    ImGui::PopID();
+    ImGui::Dummy(ImVec2(0, 4));
+  }
+  ImGui::EndGroup();
+}
+
+}  // namespace korva

@@ -1,0 +1,16 @@
+// The selected mission: the header panel (warning, title, level, combat profile,
+// tags, description, subnet report, note), then one panel per pocket with an arrow
+// between consecutive pockets.
+#pragma once
+#include <vector>
+
+#include "database/mission_records.h"
+#include "shell/app.h"
+
+namespace korva {
+
+void show_mission_body(const Mission& mission, const TextMap& factions, const TextMap& enemies,
+                       CollapsedPockets& collapsed_pockets, NoteEditBuffers& note_buffers,
+                       std::vector<PendingNoteAction>& pending);
+
+}  // namespace korva

@@ -1,0 +1,46 @@
+#include <imgui.h>
+
+#include "shell/app.h"
+#include "shell/font_registry.h"
+#include "shell/tab_dispatcher.h"
+#include "views/root/credits.h"
+#include "shell/widgets/look_button.h"
+#include "views/root/root_sections.h"
+
+namespace korva {
+namespace {
+
+void show_reset_window(bool& reset_window_open) {
+  bool open = true;
+  if (begin_centred_window("RESET DEVICE", &open, 15, true, std::nullopt)) show_reset_warning(reset_window_open);
+  end_centred_window();
+  if (!open) reset_window_open = false;
+}
+
+void show_credits_window(App& app) {
+  bool open = true;
+  const TextStyleSpec heading = text_style(TextStyle::Heading);
+  if (begin_centred_window("Credits", &open, heading.size, false, std::nullopt, ImVec2(660, 690)))
+    scroll_special_thanks(app.thanks_opened_at);
+  end_centred_window();
+  app.thanks_open = open;
+}
+
+}  // namespace
+
+void show_root_arm(App& app) {
+  ImGui::Dummy(ImVec2(0, 8));
+  show_reset_device_button(app.reset_window_open);
+  if (app.reset_window_open) show_reset_window(app.reset_window_open);
+  ImGui::Dummy(ImVec2(0, 14));
+  show_market_section(app);
+  ImGui::Dummy(ImVec2(0, 14));
+  show_local_data_card(app.pilot_path_input);
+  ImGui::Dummy(ImVec2(0, 14));
+  show_chatlog_section(app.log_read, app.log_dir, app.log_dir_status, app.log_section_open);
+  ImGui::Dummy(ImVec2(0, ImGui::GetContentRegionAvail().y * 0.1f));
+  show_credits(app.thanks_open, app.thanks_opened_at);
+  if (app.thanks_open) show_credits_window(app);
+}
+
+}  // namespace korva

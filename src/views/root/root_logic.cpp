@@ -1,0 +1,84 @@
+#include "views/root/root_logic.h"
+
+#include <optional>
+#include <system_error>
+
+#include "database/unicode_text.h"
+#include "database/utf8.h"
+#include "feeds/feed_tables.h"
+#include "feeds/price_sweep.h"
+#include "shell/app.h"
+#include "store/pilot_store.h"
+#include "store/store_operations.h"
+
+namespace korva {
+
+std::string hub_label(std::uint64_t index) {
+  const TradeHub& hub = trade_hub(index);
+  return to_upper(hub.hub_name) + " - " + to_upper(hub.region_name);
+}
+
+bool change_market_hub(App& app, std::uint64_t index) {
+  if (index == app.market_hub) return false;
+  app.market_hub = index;
+  app.prices.clear();
+  app.price_rx.reset();
+  app.next_price_sweep = 0;
+  app.price_progress = make_price_progress();
+  app.price_batches_received = 0;
+  app.prices_status.clear();
+  update_shared_store([index](Store& store) {
+    store.market = index;
+    store.prices.clear();
+  });
+  save_pilot_store(true);
+  return true;
+}
+
+std::string_view local_data_description(std::string_view path_text) {
+  std::error_code error;
+  const std::filesystem::path path{std::u8string(path_text.begin(), path_text.end())};
+  const auto status = std::filesystem::symlink_status(path, error);
+  if (error || !std::filesystem::exists(status)) return kPilotFileMissing;
+  return kPilotFileThere;
+}
+
+std::filesystem::path pilot_file_in(const std::filesystem::path& folder) { return folder / "pilot.korva"; }
+
+std::string path_text(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return utf8_lossy(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+}
+
+std::string local_log_count_text(std::string_view folder) {
+  if (folder.empty()) return {};
+  std::error_code error;
+  std::filesystem::directory_iterator it(std::filesystem::path{std::u8string(folder.begin(), folder.end())}, error);
+  if (error) return "not readable from here";
+  std::size_t count = 0;
+  std::string newest;
+  std::optional<std::filesystem::file_time_type> newest_time;
+  for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
+    if (error) break;
+    const std::string name = path_text(it->path().filename());
+    if (name.size() < 6 || !name.starts_with("Local_") || !name.ends_with(".txt")) continue;
+    std::error_code time_error;
+    const auto time = it->last_write_time(time_error);
+    if (time_error) continue;
+    ++count;
+    if (!newest_time || time > *newest_time) {
+      newest_time = time;
+      newest = name;
+    }
+  }
+  if (count == 0) return "no Local logs here: chat logging may be off in the client";
+  return std::to_string(count) + " Local logs, newest " + newest;
+}
+
+std::string chatlog_status_line(std::string_view status, std::string_view count) {
+  if (status.empty()) return std::string(count);
+  if (count.empty()) return std::string(status);
+  return std::string(status) + " - " + std::string(count);
+}
+
+}  // namespace korva

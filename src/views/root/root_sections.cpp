@@ -1,0 +1,214 @@
+#include "views/root/root_sections.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <imgui.h>
+
+#include "feeds/chat_log_folders.h"
+#include "shell/app.h"
+#include "shell/pack/data_pack.h"
+#include "shell/widgets/pack_images.h"
+#include "shell/widgets/rich_text_paint.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/themed.h"
+#include "store/store_location.h"
+#include "store/store_operations.h"
+#include "shell/widgets/look_button.h"
+#include "shell/widgets/text_field.h"
+#include "views/root/root_logic.h"
+
+namespace korva {
+namespace {
+
+constexpr float kCardMargin = 12;
+constexpr Colour kNoteColour = rgb(110, 110, 110);
+constexpr Colour kFoldColour = rgb(120, 235, 140);
+
+void centred_note(std::string_view text, float width, Colour colour) {
+  RunStyle style;
+  style.size = 12;
+  style.colour = colour;
+  const TextLayout layout = layout_gui_text(plain_rich_text(text, style), width);
+  // Each row centred in the column.
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  for (std::size_t r = 0; r < layout.rows.size(); ++r) {
+    TextLayout row = layout_gui_text(plain_rich_text(
+        std::string_view(layout.text).substr(layout.rows[r].byte_begin, layout.rows[r].byte_end - layout.rows[r].byte_begin), style));
+    paint_text_layout(list, ImVec2(origin.x + std::max(0.0f, (width - row.size.x) * 0.5f), origin.y + layout.rows[r].top), row);
+  }
+  ImGui::Dummy(ImVec2(width, layout.size.y));
+}
+
+std::optional<std::string> first_existing_candidate() {
+  for (const std::filesystem::path& folder : chat_log_folder_candidates()) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) return path_text(folder);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+float begin_root_card() {
+  const float avail = ImGui::GetContentRegionAvail().x;
+  const float outer = std::min(avail, kRootCardWidth);
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (avail - outer) * 0.5f));
+  const Theme& t = theme();
+  begin_themed_frame(FrameStyle{rgb(18, 26, 20), t.non_interactive.border, t.non_interactive.rounding,
+                                ImVec2(kCardMargin, kCardMargin)});
+  const float width = outer - 2 * kCardMargin;
+  ImGui::PushItemWidth(width);
+  return width;
+}
+
+void end_root_card() {
+  ImGui::PopItemWidth();
+  end_themed_frame();
+}
+
+void show_reset_device_button(bool& reset_window_open) {
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (ImGui::GetContentRegionAvail().x - 180) * 0.5f));
+  if (look_button("reset_device", "RESET DEVICE", ImVec2(180, 30),
+                  ButtonLook{13, true, rgb(255, 150, 140), rgb(40, 14, 14), rgb(140, 40, 40)}))
+    reset_window_open = true;
+}
+
+void show_reset_warning(bool& reset_window_open) {
+  ImGui::Dummy(ImVec2(300, 4));
+  show_label(StyledText{"This erases your notes, journal entries, imported character and cached data, then restarts "
+                        "the app. It cannot be undone.",
+                        {}, {}, {}},
+             300);
+  ImGui::Dummy(ImVec2(0, 10));
+  if (look_button("delete_all", "DELETE AND RESTART", ImVec2(130, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}}))
+    delete_record_and_restart(true);
+  ImGui::SameLine();
+  if (look_button("cancel", "CANCEL", ImVec2(110, 28), ButtonLook{})) reset_window_open = false;
+}
+
+void show_market_section(App& app) {
+  const float width = begin_root_card();
+  const float left = ImGui::GetCursorPosX();
+  show_label(title_text("MARKET NETWORK"), kNoWrap);
+  ImGui::SameLine();
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), left + width - 220));
+  std::uint64_t working = app.market_hub;
+  if (begin_themed_combo("##market_hub", hub_label(app.market_hub), 220, paint_combo_arrow)) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
+    for (std::uint64_t i = 0; i < 5; ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      if (themed_combo_item(hub_label(i), i == app.market_hub) && i != app.market_hub) working = i;
+      ImGui::PopID();
+    }
+    ImGui::PopStyleVar();
+    end_themed_combo();
+  }
+  change_market_hub(app, working);
+  ImGui::Dummy(ImVec2(0, 4));
+  centred_note("Sampled by region, so this is the cheapest sell order anywhere in that region rather than at the "
+               "station itself. Switching drops the prices already held and starts the sweep again.",
+               width, kNoteColour);
+  end_root_card();
+}
+
+void show_local_data_card(std::string& pilot_path_input) {
+  const float width = begin_root_card();
+  const float left = ImGui::GetCursorPosX();
+  show_label(title_text("LOCAL DATA"), kNoWrap);
+  ImGui::SameLine();
+  if (look_button("browse", "Browse", ImVec2(70, 24), ButtonLook{})) {
+    if (const auto folder = browse_for_folder()) {
+      const std::filesystem::path path = pilot_file_in(*folder);
+      move_pilot_store(path);
+      pilot_path_input = path_text(path);
+    }
+  }
+  ImGui::SameLine();
+  if (look_button("default", "Default", ImVec2(70, 24), ButtonLook{})) {
+    const std::filesystem::path path = default_pilot_store_path();
+    move_pilot_store(path);
+    pilot_path_input = path_text(path);
+  }
+  ImGui::SameLine();
+  text_field("##pilot_path", pilot_path_input, "path to the .korva file",
+                     ImVec2(std::max(40.0f, left + width - ImGui::GetCursorPosX()), 0));
+  ImGui::Dummy(ImVec2(0, 4));
+  centred_note(local_data_description(pilot_path_input), width, kNoteColour);
+  end_root_card();
+}
+
+void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log_dir_status, bool& log_section_open) {
+  const float width = begin_root_card();
+  const float left = ImGui::GetCursorPosX();
+  bool ticked = log_read;
+  const bool changed = ImGui::Checkbox("Enable Log Reading", &ticked);
+  if (ImGui::IsItemHovered())
+    ImGui::SetTooltip("%s", "Reads the Local channel logs EVE writes to disk. Nothing is sent anywhere; the app only "
+                            "reads the files.");
+  ImGui::SameLine();
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), left + width - 20));
+  const ImVec2 fold = ImGui::GetCursorScreenPos();
+  if (ImGui::InvisibleButton("##fold", ImVec2(20, 20))) log_section_open = !log_section_open;
+  const char* fold_image = log_section_open ? "ui/collapse.png" : "ui/expand.png";
+  if (pack_has_asset(fold_image)) {
+    ImGui::GetWindowDrawList()->AddImage(pack_texture(fold_image).id, fold, ImVec2(fold.x + 20, fold.y + 20),
+                                         ImVec2(0, 0), ImVec2(1, 1), to_imu32(kFoldColour));
+  } else {
+    RunStyle style{bold_family(), 13, kFoldColour};
+    const TextLayout mark = layout_gui_text(plain_rich_text(log_section_open ? "v" : ">", style));
+    paint_text_layout(*ImGui::GetWindowDrawList(),
+                      ImVec2(fold.x + (20 - mark.size.x) * 0.5f, fold.y + (20 - mark.size.y) * 0.5f), mark);
+  }
+  if (changed) {
+    log_read = ticked;
+    if (log_read && log_dir.empty()) {
+      if (const auto found = first_existing_candidate()) {
+        log_dir = *found;
+        log_dir_status = "found automatically";
+      } else if (const auto chosen = browse_for_folder()) {
+        log_dir = path_text(*chosen);
+        log_dir_status.clear();
+      } else {
+        log_dir_status = "no file browser answered: paste the path below";
+      }
+    }
+    store_set_log_reading(log_read, log_dir);
+    if (log_read) log_section_open = true;
+  }
+  if (log_read && log_section_open) {
+    ImGui::Dummy(ImVec2(0, 6));
+    if (look_button("browse", "Browse", ImVec2(70, 24), ButtonLook{})) {
+      if (const auto chosen = browse_for_folder()) {
+        log_dir = path_text(*chosen);
+        log_dir_status.clear();
+        store_set_log_reading(log_read, log_dir);
+      }
+    }
+    ImGui::SameLine();
+    if (look_button("search", "Search for it", ImVec2(110, 24), ButtonLook{})) {
+      if (const auto found = first_existing_candidate()) {
+        log_dir = *found;
+        log_dir_status = "found automatically";
+      } else {
+        log_dir_status = "nothing found in the usual places; browse to it";
+      }
+      store_set_log_reading(log_read, log_dir);
+    }
+    ImGui::SameLine();
+    text_field("##log_dir", log_dir, "path to the Chatlogs folder",
+                       ImVec2(std::max(40.0f, left + width - ImGui::GetCursorPosX()), 0));
+    if (ImGui::IsItemDeactivated()) store_set_log_reading(log_read, log_dir);
+    ImGui::Dummy(ImVec2(0, 4));
+    const std::string line = chatlog_status_line(log_dir_status, local_log_count_text(log_dir));
+    if (!line.empty()) centred_note(line, width, rgb(140, 140, 140));
+    centred_note("The client writes these only while Log Chat to File is on: Escape, Chat, tick it, then relog the "
+                 "character.",
+                 width, kNoteColour);
+  }
+  end_root_card();
+}
+
+}  // namespace korva

@@ -1,0 +1,150 @@
+// The INDUSTRY tab's rules: filter lists and repairs, the cached match list, the
+// material cost, the material groups and the block's price pieces.
+#include <gtest/gtest.h>
+
+#include "views/industry/industry_logic.h"
+
+namespace korva {
+namespace {
+
+IndustryItem item(std::string c, std::string t, std::string s, std::uint64_t product,
+                  std::vector<Material> materials = {}) {
+  IndustryItem i;
+  i.class_ = std::move(c);
+  i.type = std::move(t);
+  i.subtype = std::move(s);
+  i.product_id = product;
+  i.materials = std::move(materials);
+  return i;
+}
+
+IndustryDb sample() {
+  IndustryDb db;
+  db.classes = {"Ships", "Modules", "Charges"};  // no item is a charge
+  db.items = {item("Ships", "Frigate", "T1", 1), item("Ships", "Cruiser", "T2", 2), item("Modules", "Armor", "T1", 3),
+              item("Ships", "Frigate", "T2", 4)};
+  return db;
+}
+
+TEST(IndustryChoices, ListsFollowTheOtherFilters) {
+  const IndustryDb db = sample();
+  EXPECT_EQ(industry_class_choices(db), (std::vector<std::string>{"Ships", "Modules"}));
+  struct Case {
+    IndustryFilters filters;
+    std::vector<std::string> types;
+    std::vector<std::string> subtypes;
+  };
+  const Case cases[] = {
+      {{}, {"Armor", "Cruiser", "Frigate"}, {"T1", "T2"}},
+      {{std::string("Ships"), std::nullopt, std::nullopt}, {"Cruiser", "Frigate"}, {"T1", "T2"}},
+      // A list's own filter does not narrow it.
+      {{std::string("Ships"), std::string("Cruiser"), std::nullopt}, {"Cruiser", "Frigate"}, {"T2"}},
+      {{std::nullopt, std::nullopt, std::string("T1")}, {"Armor", "Frigate"}, {"T1", "T2"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(industry_type_choices(db, c.filters), c.types);
+    EXPECT_EQ(industry_subtype_choices(db, c.filters), c.subtypes);
+  }
+  EXPECT_TRUE(industry_class_choices(IndustryDb{}).empty());
+}
+
+TEST(IndustryChoices, RepairClearsInOrder) {
+  struct Case {
+    IndustryFilters before;
+    IndustryFilters after;
+  };
+  const std::optional<std::string> none;
+  const Case cases[] = {
+      {{std::string("Charges"), none, none}, {none, none, none}},
+      // Modules has no Frigate: type cleared, then subtype T2 (no Modules T2).
+      {{std::string("Modules"), std::string("Frigate"), std::string("T2")}, {std::string("Modules"), none, none}},
+      {{std::string("Modules"), std::string("Frigate"), std::string("T1")},
+       {std::string("Modules"), none, std::string("T1")}},
+      {{none, std::string("Cruiser"), std::string("T1")}, {none, std::string("Cruiser"), none}},
+      {{std::string("Ships"), std::string("Frigate"), std::string("T2")},
+       {std::string("Ships"), std::string("Frigate"), std::string("T2")}},
+  };
+  for (const Case& c : cases) {
+    App app;
+    app.industry = sample();
+    app.industry_class = c.before.industry_class;
+    app.industry_type = c.before.industry_type;
+    app.industry_subtype = c.before.industry_subtype;
+    repair_industry_filters(app);
+    EXPECT_EQ((IndustryFilters{app.industry_class, app.industry_type, app.industry_subtype}), c.after);
+  }
+}
+
+TEST(IndustryMatches, RebuiltOnlyWhenFiltersChange) {
+  App app;
+  app.industry = sample();
+  refresh_industry_matches(app);  // never built: built now even with no filter
+  EXPECT_EQ(app.industry_matches, (std::vector<std::size_t>{0, 1, 2, 3}));
+  app.industry_matches = {42};  // a stale list stays while the filters are the same
+  refresh_industry_matches(app);
+  EXPECT_EQ(app.industry_matches, (std::vector<std::size_t>{42}));
+  app.industry_type = "Frigate";
+  refresh_industry_matches(app);
+  EXPECT_EQ(app.industry_matches, (std::vector<std::size_t>{0, 3}));
+
+  app.selected_industry_item = 3;
+  keep_selection_in_matches(app);
+  EXPECT_EQ(app.selected_industry_item, 3u);
+  app.selected_industry_item = 2;
+  keep_selection_in_matches(app);
+  EXPECT_EQ(app.selected_industry_item, 0u);
+  app.selected_industry_item.reset();
+  keep_selection_in_matches(app);
+  EXPECT_EQ(app.selected_industry_item, 0u);
+}
+
+TEST(IndustryCost, SumsOrMissing) {
+  PriceMap prices;
+  prices[10] = 5.5;
+  prices[11] = 2;
+  EXPECT_DOUBLE_EQ(*material_cost(item("", "", "", 1, {{10, 1'000'000, "standard"}, {11, 3, "pi"}}), prices),
+                   5'500'006.0);
+  EXPECT_DOUBLE_EQ(*material_cost(item("", "", "", 1), PriceMap{}), 0.0);
+  EXPECT_FALSE(material_cost(item("", "", "", 1, {{10, 1, "standard"}, {12, 1, "standard"}}), prices));
+  EXPECT_FALSE(material_cost(item("", "", "", 1, {{10, 1, "standard"}}), PriceMap{}));
+}
+
+TEST(MaterialGroups, CategoryByKindAndName) {
+  TypeMap types;
+  const std::pair<std::uint64_t, const char*> names[] = {
+      {1, "Tritanium"}, {2, "R.A.M.- Starship Tech"}, {3, "Occult Data Interface"}, {4, "Construction Blocks"},
+      {5, "tritanium"}};
+  for (const auto& [id, name] : names) types[id].n = name;
+  struct Case {
+    Material material;
+    std::string_view group;  // the one group it is in; empty for none
+  };
+  const Case cases[] = {
+      {{1, 1, "standard"}, "minerals"}, {{2, 1, "standard"}, "research"}, {{3, 1, "standard"}, "research"},
+      {{4, 1, "standard"}, "standard"}, {{5, 1, "standard"}, "standard"}, {{1, 1, "reaction"}, "reaction"},
+      {{4, 1, "pi"}, "pi"},             {{1, 1, "other"}, ""},             {{99, 1, "standard"}, "standard"},
+  };
+  for (const Case& c : cases)
+    for (const MaterialGroup& g : material_group_table)
+      EXPECT_EQ(material_in_category(c.material, g.word, types), g.word == c.group)
+          << c.material.type_id << " " << c.material.kind << " in " << g.word;
+
+  const IndustryItem built = item("", "", "", 0, {{4, 1, "standard"}, {1, 2, "standard"}, {4, 3, "standard"}});
+  const auto standard = materials_in_group(built, "standard", types);
+  ASSERT_EQ(standard.size(), 2u);
+  EXPECT_EQ(standard[0]->qty, 1u);
+  EXPECT_EQ(standard[1]->qty, 3u);
+}
+
+TEST(MaterialGroups, BlockPriceParts) {
+  const std::tuple<double, const char*, const char*> cases[] = {
+      {950, "950.00", ""}, {1250, "1.25", "k"}, {2'500'000'000.0, "2.50", "B"}, {1'234'567, "1.23", "M"}};
+  for (const auto& [price, number, suffix] : cases) {
+    const BlockPrice parts = block_price_parts(price);
+    EXPECT_EQ(parts.number, number) << price;
+    EXPECT_EQ(parts.suffix, suffix) << price;
+  }
+}
+
+}  // namespace
+}  // namespace korva

@@ -1,0 +1,179 @@
+// The MINING tab's rules: offered filter choices, repairs, tile rows and lit tests,
+// the detail's names, yields and the price of a cubic metre.
+#include <gtest/gtest.h>
+
+#include "views/mining/mining_logic.h"
+
+namespace korva {
+namespace {
+
+OreGrade grade(std::string name, std::uint64_t type_id, std::vector<std::pair<std::string, std::uint64_t>> yield,
+               std::optional<std::string> desc = std::nullopt) {
+  OreGrade g;
+  g.name = std::move(name);
+  g.type_id = type_id;
+  for (auto& [m, q] : yield) g.yield[m] = q;
+  g.desc = std::move(desc);
+  return g;
+}
+
+OreFamily family(std::string name, std::string kind, TextList space, TextList minerals) {
+  OreFamily f;
+  f.name = std::move(name);
+  f.slug = f.name;
+  f.kind = std::move(kind);
+  f.space = std::move(space);
+  f.minerals = std::move(minerals);
+  return f;
+}
+
+MiningDb sample() {
+  MiningDb db;
+  db.minerals = {"Tritanium", "Pyerite", "Helium Isotopes"};
+  db.families.push_back(family("Veldspar", "ore", {"hs", "ls"}, {"Tritanium"}));
+  db.families.push_back(family("Scordite", "ore", {"ls"}, {"Tritanium", "Pyerite"}));
+  OreFamily ice = family("Ice", "ice", {"ns"}, {"Helium Isotopes", "Pyerite"});
+  ice.grades = {std::nullopt, grade("Clear Icicle", 7, {{"Helium Isotopes", 300}}),
+                grade("Glaze", 8, {{"Pyerite", 10}})};
+  db.families.push_back(ice);
+  db.families.push_back(family("Bare", "ore", {}, {}));
+  return db;
+}
+
+TEST(MiningChoices, FollowTheOtherFilter) {
+  const MiningDb db = sample();
+  EXPECT_EQ(mining_space_choices(db, std::nullopt), (std::vector<std::uint8_t>{5, 0, 1, 2}));
+  EXPECT_EQ(mining_space_choices(db, std::string("Pyerite")), (std::vector<std::uint8_t>{5, 1, 2}));
+  EXPECT_EQ(mining_space_choices(db, std::string("tritanium")), (std::vector<std::uint8_t>{5}));  // case-sensitive
+  EXPECT_EQ(mining_mineral_choices(db, 5), (TextList{"Tritanium", "Pyerite", "Helium Isotopes"}));
+  EXPECT_EQ(mining_mineral_choices(db, 0), (TextList{"Tritanium"}));
+  EXPECT_EQ(mining_mineral_choices(db, 4), TextList{});
+  EXPECT_EQ(mining_space_choices(MiningDb{}, std::nullopt), (std::vector<std::uint8_t>{5}));
+  EXPECT_EQ(mining_mineral_choices(MiningDb{}, 5), TextList{});
+}
+
+TEST(MiningChoices, RepairResetsClassThenMineral) {
+  struct Case {
+    std::uint8_t space;
+    std::optional<std::string> mineral;
+    std::uint8_t space_after;
+    std::optional<std::string> mineral_after;
+  };
+  const Case cases[] = {
+      {4, std::nullopt, 5, std::nullopt},                   // no family in Pochven
+      {0, std::string("Pyerite"), 5, std::string("Pyerite")},  // no high-sec Pyerite: class goes, mineral stays
+      {1, std::string("Pyerite"), 1, std::string("Pyerite")},
+      {2, std::string("Gold"), 5, std::nullopt},            // unknown mineral: class reset, then mineral cleared
+      {5, std::string("Gold"), 5, std::nullopt},
+      {9, std::nullopt, 5, std::nullopt},                   // out of range
+  };
+  for (const Case& c : cases) {
+    App app;
+    app.mining = sample();
+    app.mining_space = c.space;
+    app.mining_mineral = c.mineral;
+    repair_mining_filters(app);
+    EXPECT_EQ(app.mining_space, c.space_after) << int(c.space);
+    EXPECT_EQ(app.mining_mineral, c.mineral_after) << int(c.space);
+  }
+}
+
+TEST(OreGrades, RepairPicksFirstPresentSlot) {
+  OreFamily f;
+  f.grades = {std::nullopt, grade("G1", 1, {}), grade("G2", 2, {})};
+  OreFamily late;
+  late.grades = {std::nullopt, std::nullopt, std::nullopt, grade("G3", 3, {}), grade("G4", 4, {})};
+  OreFamily none;
+  none.grades = {std::nullopt, std::nullopt};
+  struct Case {
+    const OreFamily* family;
+    std::size_t selected;
+    std::size_t expected;
+  };
+  const Case cases[] = {{&f, 0, 1}, {&f, 2, 2}, {&f, 7, 1}, {&late, 1, 3}, {&late, 4, 4}, {&none, 1, 1},
+                        {&none, 6, 6}};
+  for (const Case& c : cases) EXPECT_EQ(repair_grade(*c.family, c.selected), c.expected) << c.selected;
+  EXPECT_EQ(grade_at(none, 1), nullptr);
+  EXPECT_EQ(grade_at(f, 9), nullptr);
+  EXPECT_EQ(grade_at(f, 2)->name, "G2");
+}
+
+TEST(OreTiles, RowSizes) {
+  const std::pair<std::size_t, std::vector<std::size_t>> asteroids[] = {
+      {0, {}}, {1, {1}}, {2, {1, 1}}, {3, {1, 1, 1}}, {7, {3, 3, 1}}, {10, {4, 4, 2}}, {9, {3, 3, 3}}};
+  for (const auto& [n, rows] : asteroids) EXPECT_EQ(asteroid_row_sizes(n), rows) << n;
+  EXPECT_EQ(ice_row_sizes(5), (std::pair<std::size_t, std::size_t>{2, 3}));
+  EXPECT_EQ(ice_row_sizes(2), (std::pair<std::size_t, std::size_t>{0, 2}));
+  EXPECT_EQ(ice_row_sizes(0), (std::pair<std::size_t, std::size_t>{0, 0}));
+  EXPECT_FLOAT_EQ(ore_tile_row_width(0, 26), 0);
+  EXPECT_FLOAT_EQ(ore_tile_row_width(3, 26), 3 * 54.6f + 2 * 26);
+}
+
+TEST(OreTiles, LitNamesAndCards) {
+  MiningDb db = sample();
+  const OreTileRef icicle{2, 1};
+  const OreTileRef glaze{2, 2};
+  EXPECT_TRUE(ore_tile_lit(db, icicle, 5, std::nullopt));
+  EXPECT_TRUE(ore_tile_lit(db, icicle, 2, std::string("Helium Isotopes")));
+  // The family lists Pyerite, but this grade does not yield it.
+  EXPECT_FALSE(ore_tile_lit(db, icicle, 5, std::string("Pyerite")));
+  EXPECT_TRUE(ore_tile_lit(db, glaze, 5, std::string("Pyerite")));
+  EXPECT_FALSE(ore_tile_lit(db, OreTileRef{0, std::nullopt}, 2, std::nullopt));
+  EXPECT_TRUE(ore_tile_lit(db, OreTileRef{3, std::nullopt}, 5, std::nullopt));
+  EXPECT_FALSE(ore_tile_lit(db, OreTileRef{3, std::nullopt}, 0, std::nullopt));
+  EXPECT_FALSE(ore_tile_lit(db, OreTileRef{99, std::nullopt}, 5, std::nullopt));
+
+  OreFamily& ice = db.families[2];
+  ice.desc = "Family text.";
+  EXPECT_EQ(ore_tile_label(ice, icicle).name, "Clear Icicle");
+  EXPECT_EQ(ore_tile_label(ice, icicle).slug, "clear_icicle");
+  EXPECT_EQ(ore_tile_label(ice, OreTileRef{2, 0}).name, "Ice");  // absent slot: the family's
+  EXPECT_EQ(ore_tile_description(ice, glaze), "Family text.");
+  ice.grades[1]->desc = "Slot one.";
+  EXPECT_EQ(ore_tile_description(ice, glaze), "Slot one.");  // a grade without text: slot 1's
+  ice.grades[2]->desc = "";
+  EXPECT_EQ(ore_tile_description(ice, glaze), "Family text.");
+  EXPECT_EQ(ore_tile_description(ice, OreTileRef{2, std::nullopt}), "Slot one.");
+
+  App app;
+  app.selected_grade = 4;
+  select_ore_tile(app, OreTileRef{0, std::nullopt});
+  EXPECT_EQ(app.selected_ore_family, 0u);
+  EXPECT_EQ(app.selected_grade, 4u);  // a family tile keeps the grade
+  select_ore_tile(app, icicle);
+  EXPECT_EQ(app.selected_ore_family, 2u);
+  EXPECT_EQ(app.selected_grade, 1u);
+}
+
+TEST(OreDetail, NamesYieldsAndPrice) {
+  const MiningDb db = sample();
+  OreFamily moon = family("Zeolites", "moon", {"ns"}, {});
+  moon.slug = "zeolites";
+  const OreGrade brimful = grade("Brimful", 5, {{"Pyerite", 4}, {"Gold", 9}, {"Tritanium", 2}}, std::string(""));
+  EXPECT_EQ(ore_detail_label(moon, &brimful).name, "Zeolites - Brimful");
+  EXPECT_EQ(ore_detail_label(moon, &brimful).slug, "zeolites");
+  EXPECT_EQ(ore_detail_label(db.families[2], &*db.families[2].grades[1]).slug, "clear_icicle");
+  EXPECT_EQ(ore_detail_label(moon, nullptr).name, "Zeolites");
+  moon.desc = "Moon text.";
+  EXPECT_EQ(ore_detail_description(moon, &brimful), "Moon text.");
+
+  // Database order, minerals the database lacks left out.
+  const auto yields = refine_yields(db, brimful);
+  ASSERT_EQ(yields.size(), 2u);
+  EXPECT_EQ(yields[0], (std::pair<std::string, std::uint64_t>{"Tritanium", 2}));
+  EXPECT_EQ(yields[1], (std::pair<std::string, std::uint64_t>{"Pyerite", 4}));
+
+  PriceMap prices;
+  prices[5] = 800;
+  EXPECT_DOUBLE_EQ(*ore_price_per_m3(brimful, 16, prices), 50.0);
+  EXPECT_FALSE(ore_price_per_m3(brimful, 0, prices));
+  EXPECT_FALSE(ore_price_per_m3(grade("x", 6, {}), 16, prices));
+  EXPECT_FALSE(ore_price_per_m3(brimful, 16, PriceMap{}));
+
+  EXPECT_EQ(refine_output_caption("Helium Isotopes"), "HELIUM\nISOTOPES");
+  EXPECT_EQ(refine_output_caption("Tritanium"), "TRITANIUM");
+  EXPECT_EQ(refine_output_caption("Glacial  Clathrates"), "GLACIAL\nCLATHRATES");
+}
+
+}  // namespace
+}  // namespace korva
