@@ -1,13 +1,18 @@
 # The real program window under a virtual X server. The sources are .cc so that the
 # folder does not also become a plain test executable run without a display.
-#   test_window_xvfb:    opens the window, draws frames, checks pixels and the ways out
-#   window_screenshots:  writes one PNG of the window per tab to <build>/screenshots/
+#   test_window_xvfb:    every *_test.cc here: opens the window, draws frames, checks
+#                        pixels and the ways out
+#   window_screenshots:  writes PNGs of the window to <build>/screenshots/: one per tab,
+#                        and one per scene that a file in scenes/ registers
 find_program(XVFB_RUN xvfb-run)
 set(window_dir ${CMAKE_CURRENT_SOURCE_DIR}/window)
-add_executable(test_window_xvfb ${window_dir}/window_test.cc ${window_dir}/frame_capture.cc)
+file(GLOB window_tests CONFIGURE_DEPENDS ${window_dir}/*_test.cc)
+file(GLOB window_scenes CONFIGURE_DEPENDS ${window_dir}/scenes/*.cc)
+add_executable(test_window_xvfb ${window_tests} ${window_dir}/frame_capture.cc)
 target_link_libraries(test_window_xvfb PRIVATE korva_test_support GTest::gtest_main)
-add_executable(window_screenshots ${window_dir}/screenshots.cc ${window_dir}/frame_capture.cc)
+add_executable(window_screenshots ${window_dir}/screenshots.cc ${window_dir}/frame_capture.cc ${window_scenes})
 target_link_libraries(window_screenshots PRIVATE korva_test_support)
+target_include_directories(window_screenshots PRIVATE ${window_dir})
 if(XVFB_RUN)
   # Mesa's drivers keep allocations to the end of the process: no leak report there.
   set(window_env "ASAN_OPTIONS=detect_leaks=0" "KORVA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
