@@ -11,7 +11,11 @@ namespace korva {
 // The usual chat-log folders, in the order to try them: the Documents folder's
 // EVE/logs/Chatlogs (when the Documents folder is known), then the home folder's
 // Documents/EVE/logs/Chatlogs and OneDrive/Documents/EVE/logs/Chatlogs ("." standing
-// for an unknown home folder). Nothing here tests whether they exist.
+// for an unknown home folder); then the same folder inside the game's Proton prefix
+// of each Steam root (~/.steam/steam, ~/.local/share/Steam, the Flatpak Steam's) and
+// of each library the root's steamapps/libraryfolders.vdf lists, and last inside the
+// default Wine prefix (~/.wine, the login name's user). Each folder once; nothing
+// here creates a folder or tests whether it exists.
 std::vector<std::filesystem::path> chat_log_folder_candidates();
 
 // Shows the folder chooser and waits for it; the chosen folder, or nothing when it

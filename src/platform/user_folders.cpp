@@ -67,6 +67,19 @@ std::optional<std::filesystem::path> home_folder() {
   return std::filesystem::path(found->pw_dir);
 }
 
+std::optional<std::string> login_name() {
+  const char* user = std::getenv("USER");
+  if (user && *user) return std::string(user);
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name ||
+      !*found->pw_name)
+    return std::nullopt;
+  return std::string(found->pw_name);
+}
+
 std::optional<std::filesystem::path> documents_folder() {
   if (auto documents = documents_from_tool()) return documents;
   std::optional<std::filesystem::path> home = home_folder();

@@ -2,6 +2,7 @@
 #pragma once
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace korva {
@@ -9,6 +10,10 @@ namespace korva {
 // $HOME when it is set and not empty, else the home folder of the password database;
 // nothing when neither is known.
 std::optional<std::filesystem::path> home_folder();
+
+// The user's login name: $USER when it is set and not empty, else the name of the
+// password database; nothing when neither is known.
+std::optional<std::string> login_name();
 
 // The Documents folder as the desktop names it: what `xdg-user-dir DOCUMENTS` prints
 // when that tool runs and prints an absolute path, else XDG_DOCUMENTS_DIR of
