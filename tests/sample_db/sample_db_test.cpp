@@ -1,5 +1,7 @@
-// The packed sample database reads with the real reader and holds together: every
-// id and name it refers to is defined in it, and the start-up selections exist.
+// The packed database (written by tools/sde_convert from the game's static data and
+// the hand-written sources) reads with the real reader and holds together: every id
+// and name it refers to is defined in it, the start-up selections exist, and the
+// well-known places and items stand under their real ids.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,18 +150,69 @@ TEST(SampleDb, HoldsTheStartUpSelections) {
                           [](const HistoryAge& age) { return age.age == "New Eden"; }));
 }
 
-TEST(SampleDb, GateEdgesJoinKnownSystemsButOne) {
+TEST(SampleDb, GateEdgesJoinKnownSystemsOnce) {
   const MapDb& map = sample_db().map;
   std::vector<std::string> dangling;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> pairs;
   std::set<int> kinds;
   for (const GateEdge& edge : map.edges) {
     kinds.insert(edge.kind);
     if (!map.systems.count(edge.system_a) || !map.systems.count(edge.system_b)) {
       dangling.push_back(std::to_string(edge.system_a) + "-" + std::to_string(edge.system_b));
     }
+    const auto pair = std::minmax(edge.system_a, edge.system_b);
+    EXPECT_TRUE(pairs.insert(pair).second) << "gate " << pair.first << "-" << pair.second << " twice";
   }
-  EXPECT_EQ(dangling.size(), 1u) << "edges with an unknown end:" << joined(dangling);
+  EXPECT_TRUE(dangling.empty()) << "edges with an unknown end:" << joined(dangling);
   EXPECT_EQ(kinds, (std::set<int>{0, 1, 2, 3}));
+}
+
+TEST(SampleDb, WellKnownThingsStandUnderTheirRealIds) {
+  const Db& db = sample_db();
+  const MapDb& map = db.map;
+  ASSERT_TRUE(map.systems.count(30000142));
+  const SystemEntry& jita = map.systems.at(30000142);
+  EXPECT_EQ(jita.name, "Jita");
+  EXPECT_EQ(jita.region_id, 10000002u);
+  EXPECT_EQ(jita.constellation_id, 20000020u);
+  EXPECT_NEAR(jita.security, 0.946, 0.001);
+  ASSERT_TRUE(map.regions.count(10000002));
+  EXPECT_EQ(map.regions.at(10000002).name, "The Forge");
+  EXPECT_EQ(map.regions.at(10000002).parent_id, 500001u);
+  EXPECT_EQ(map.constellations.at(20000020).name, "Kimotoro");
+  EXPECT_EQ(map.region_faction.at(10000002), 500001u);
+  EXPECT_EQ(map.region_faction.at(10000069), 0u);  // Black Rise: the occupancy feed decides
+  EXPECT_FALSE(map.region_desc.at(10000002).empty());
+  EXPECT_GT(map.systems.size(), 5000u);            // all of known space
+  EXPECT_FALSE(map.systems.count(31000005));       // no wormhole systems
+
+  // Jita's stations: real names, owners and services.
+  ASSERT_TRUE(map.stations.count(30000142));
+  const auto& stations = map.stations.at(30000142);
+  const auto navy = std::find_if(stations.begin(), stations.end(), [](const StationEntry& s) {
+    return s.name == "Jita IV - Moon 4 - Caldari Navy Assembly Plant";
+  });
+  ASSERT_NE(navy, stations.end());
+  EXPECT_EQ(navy->id, 60003760u);
+  EXPECT_EQ(navy->detail, "Caldari Navy");
+  EXPECT_EQ(navy->faction, "Caldari State");
+  EXPECT_EQ(navy->services, "ri");
+
+  const auto veldspar = std::find_if(db.mining.families.begin(), db.mining.families.end(),
+                                     [](const OreFamily& f) { return f.name == "Veldspar"; });
+  ASSERT_NE(veldspar, db.mining.families.end());
+  ASSERT_GE(veldspar->grades.size(), 2u);
+  ASSERT_TRUE(veldspar->grades[1]);
+  EXPECT_EQ(veldspar->grades[1]->type_id, 1230u);
+  EXPECT_EQ(veldspar->grades[1]->yield.at("Tritanium"), 400u);
+  EXPECT_EQ(veldspar->portion, 100u);
+
+  EXPECT_EQ(lookup_type_name(db.types, 628), "Arbitrator");
+  EXPECT_EQ(lookup_type_name(db.types, 34), "Tritanium");
+  EXPECT_EQ(db.npc_factions.at("500001").n, "Caldari State");
+  EXPECT_EQ(db.races.at("1").n, "Caldari");
+  EXPECT_EQ(db.pi.commodities.at(2393).tier, 1u);  // Bacteria, from Microorganisms
+  EXPECT_EQ(db.pi.commodities.at(2393).inputs.at(0).type_id, 2073u);
 }
 
 TEST(SampleDb, SystemsLieInKnownConstellationsOfTheirRegion) {
