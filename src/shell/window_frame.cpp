@@ -10,6 +10,7 @@
 #include "shell/texture_cache.h"
 #include "shell/update.h"
 #include "shell/widgets/tooltip_placement.h"
+#include "shell/widgets/widget_probe.h"
 
 namespace korva {
 namespace {
@@ -71,6 +72,7 @@ void draw_fallback_frame(ImDrawList& list, const ImRect& content, ImVec2 panel_m
 void show_pin(App& app, FrameServices& services, const ImRect& rect) {
   if (begin_chrome_area("##always_on_top_pin", rect)) {
     const bool clicked = ImGui::InvisibleButton("pin", rect.GetSize());
+    probe_control(ControlKind::Toggle, "pin");
     ImDrawList& list = *ImGui::GetWindowDrawList();
     const char* picture = app.always_on_top ? "ui/topon.png" : "ui/topoff.png";
     if (pack_has_asset(picture)) {
@@ -100,6 +102,7 @@ void show_tab_bar(App& app, FrameServices& services, ImVec2 panel_min, ImVec2 pa
                                                     ImGuiButtonFlags_MouseButtonRight |
                                                     ImGuiButtonFlags_MouseButtonMiddle | ImGuiButtonFlags_PressedOnClick;
       const bool pressed = ImGui::InvisibleButton("cell", rect.GetSize(), any_button_press);
+      probe_control(ControlKind::Button, cell.label);
       if (font != nullptr) {
         const ImVec2 middle(std::round(rect.GetCenter().x), std::round(rect.GetCenter().y));
         text_centred(*ImGui::GetWindowDrawList(), font, kTabLabelSize, middle, tab_label_colour(cell, app.current_tab),
@@ -159,6 +162,7 @@ void show_window_frame(App& app, FrameServices& services) {
   const ImRect strip = design_to_screen(kDragStrip, panel_min, panel_size);
   ImGui::SetCursorScreenPos(strip.Min);
   ImGui::InvisibleButton("winmove", strip.GetSize());
+  probe_control(ControlKind::Area, "winmove");
   if (ImGui::IsItemActivated() && ImGui::IsMouseDown(ImGuiMouseButton_Left)) services.window.start_drag();
 
   show_pin(app, services, design_to_screen(kPin, panel_min, panel_size));

@@ -1,5 +1,7 @@
 #include "support/gui_harness.h"
 
+#include <cstdint>
+
 #include "shell/font_registry.h"
 #include "shell/pack/data_pack.h"
 #include "shell/texture_cache.h"
@@ -28,7 +30,10 @@ GuiHarness::GuiHarness() {
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   io.DisplaySize = ImVec2(895, 1008);
+  io.DeltaTime = 1.0f / 60.0f;
   io.FontDefault = font_for(TextStyle::Body);
+  // Keys are their own indices, so tests press ImGuiKey values directly.
+  for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
   apply_start_spacing(ImGui::GetStyle());
   apply_theme(ImGui::GetStyle());
   set_texture_backend(nullptr);
@@ -67,6 +72,17 @@ void GuiHarness::click(ImVec2 pos, const std::function<void()>& draw, int button
   frame(draw);
   release(button);
   frame(draw);
+}
+
+void GuiHarness::in_window(const std::function<void()>& draw) {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::Begin("surface", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImGui::PopStyleVar();
+  draw();
+  ImGui::End();
 }
 
 }  // namespace korva::test

@@ -1,8 +1,9 @@
 // Headless GUI frames for tests: a GUI context without a window, the real fonts of
-// the embedded pack baked once into a shared atlas, the theme applied, textures
-// made by the recording stand-in, and helpers that feed pointer input frame by
-// frame.
+// the embedded pack baked once into a shared atlas, the start spacing and theme
+// applied, textures made by the recording stand-in, and helpers that feed pointer
+// input frame by frame. The whole program on top of it is UiHarness (ui_harness.h).
 #pragma once
+#include <cfloat>
 #include <functional>
 
 #include <imgui.h>
@@ -20,10 +21,15 @@ class GuiHarness {
   void frame(const std::function<void()>& draw, float dt = 1.0f / 60.0f);
   // Pointer input for the next frames.
   void move_to(ImVec2 pos);
+  void pointer(ImVec2 pos) { move_to(pos); }
+  void no_pointer() { move_to(ImVec2(-FLT_MAX, -FLT_MAX)); }
   void press(int button = 0);
   void release(int button = 0);
   // Move, press for one frame, release for the next, drawing `draw` in each.
   void click(ImVec2 pos, const std::function<void()>& draw, int button = 0);
+
+  // A full-display window with no padding at (0, 0), around `draw`.
+  static void in_window(const std::function<void()>& draw);
 
   ImGuiContext* context() const { return context_; }
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "headless_gui.h"
+#include "support/gui_harness.h"
 #include "shell/texture_cache.h"
 #include "shell/theme.h"
 #include "shell/widgets/pack_images.h"
@@ -66,7 +66,7 @@ class PackImageGui : public ::testing::Test {
  protected:
   void SetUp() override { set_tooltip_bounds(ImRect(0, 0, 895, 1008)); }
   void TearDown() override { set_tooltip_bounds(unbounded_rect()); }
-  test::HeadlessGui gui;
+  test::GuiHarness gui;
 };
 
 TEST_F(PackImageGui, ImagesAreShownAtTheirFittedSize) {
@@ -74,7 +74,7 @@ TEST_F(PackImageGui, ImagesAreShownAtTheirFittedSize) {
   ProbeRecording recording;
   Response wide, missing;
   gui.frame([&] {
-    test::HeadlessGui::in_window([&] {
+    test::GuiHarness::in_window([&] {
       wide = show_pack_image(pack_image("test/wide.png", 20));
       missing = show_pack_image(pack_image("test/none.png", 20));
     });
@@ -99,7 +99,7 @@ TEST_F(PackImageGui, FactionIconCard) {
       gui.pointer(ImVec2(105, 105));
       ProbeRecording recording;
       gui.frame([&] {
-        test::HeadlessGui::in_window([&] {
+        test::GuiHarness::in_window([&] {
           ImGui::SetCursorScreenPos(ImVec2(100, 100));
           show_faction_icon(faction, 30, texts);
         });
@@ -129,9 +129,12 @@ TEST_F(PackImageGui, FactionIconCard) {
 }
 
 TEST_F(PackImageGui, EmptyTileFillsTheWidth) {
+  // Whole-unit spacing: the GUI floors the cursor after each item, so a fractional
+  // spacing would move the measured bottom edge by its fraction.
+  ImGui::GetStyle().ItemSpacing.y = 4;
   ImVec2 size;
   gui.frame([&] {
-    test::HeadlessGui::in_window([&] {
+    test::GuiHarness::in_window([&] {
       ImGui::BeginChild("cell", ImVec2(150, 200));
       draw_empty_tile();
       size = ImGui::GetItemRectSize();

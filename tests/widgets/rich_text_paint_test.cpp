@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "headless_gui.h"
+#include "support/gui_harness.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
 
@@ -18,7 +18,7 @@ std::vector<ImDrawVert> painted(const TextLayout& layout, ImVec2 origin) {
 }
 
 TEST(RichTextPaint, MeasuresLikeTheGuiFonts) {
-  test::HeadlessGui gui;
+  test::GuiHarness gui;
   gui.frame([&] {
     for (FontFamily family : {FontFamily::Proportional, FontFamily::Bold, FontFamily::Headers}) {
       for (float size : {11.0f, 13.0f, 15.0f, 19.0f}) {
@@ -40,9 +40,9 @@ TEST(RichTextPaint, MeasuresLikeTheGuiFonts) {
 }
 
 TEST(RichTextPaint, ItalicsSlantAndUnderlinesDraw) {
-  test::HeadlessGui gui;
+  test::GuiHarness gui;
   gui.frame([&] {
-    test::HeadlessGui::in_window([&] {
+    test::GuiHarness::in_window([&] {
       RunStyle upright;
       upright.size = 15;
       RunStyle slanted = upright;
@@ -79,12 +79,12 @@ TEST(RichTextPaint, ItalicsSlantAndUnderlinesDraw) {
 }
 
 TEST(RichTextPaint, OnlyVisibleRowsArePainted) {
-  test::HeadlessGui gui;
+  test::GuiHarness gui;
   std::string many;
   for (int i = 0; i < 20000; ++i) many += "row " + std::to_string(i) + "\n";
   const RichText rich = plain_rich_text(many, RunStyle{});
   gui.frame([&] {
-    test::HeadlessGui::in_window([&] {
+    test::GuiHarness::in_window([&] {
       const TextLayout layout = layout_gui_text(rich, 400);
       ASSERT_EQ(layout.rows.size(), 20001u);
       const auto vertices = painted(layout, ImVec2(0, -15.0f * 10000));  // row 10000 at the top

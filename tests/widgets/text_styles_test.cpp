@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "headless_gui.h"
+#include "support/gui_harness.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/widget_probe.h"
@@ -81,7 +81,7 @@ TEST(TextStyles, ComboArrowTriangle) {
 }
 
 TEST(TextStyles, PriceRowPiecesAndColours) {
-  test::HeadlessGui gui;
+  test::GuiHarness gui;
   struct Case {
     double value;
     std::vector<std::string> pieces;
@@ -89,7 +89,7 @@ TEST(TextStyles, PriceRowPiecesAndColours) {
   const Case cases[] = {{950.0, {"950.00", "ISK"}}, {1500000.0, {"1.50", "M", "ISK"}}};
   for (const Case& c : cases) {
     ProbeRecording recording;
-    gui.frame([&] { test::HeadlessGui::in_window([&] { show_isk_price(c.value); }); });
+    gui.frame([&] { test::GuiHarness::in_window([&] { show_isk_price(c.value); }); });
     const auto& texts = recording.probe().texts;
     ASSERT_EQ(texts.size(), c.pieces.size()) << c.value;
     for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i].text, c.pieces[i]);
@@ -108,11 +108,11 @@ TEST(TextStyles, PriceRowPiecesAndColours) {
 }
 
 TEST(TextStyles, LabelsWrapAtTheAvailableWidth) {
-  test::HeadlessGui gui;
+  test::GuiHarness gui;
   ProbeRecording recording;
   ImVec2 size;
   gui.frame([&] {
-    test::HeadlessGui::in_window([&] {
+    test::GuiHarness::in_window([&] {
       ImGui::BeginChild("narrow", ImVec2(120, 400));
       ImGui::PushStyleColor(ImGuiCol_Text, to_imvec4(rgb(7, 8, 9)));
       show_label(unstyled("several words that cannot share one row of this width"));

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "headless_gui.h"
+#include "support/gui_harness.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/tooltip.h"
 #include "shell/widgets/widget_probe.h"
@@ -90,7 +90,7 @@ class HoverCard : public ::testing::Test {
       gui.pointer(pointer);
       ProbeRecording recording;
       gui.frame([&] {
-        test::HeadlessGui::in_window([&] {
+        test::GuiHarness::in_window([&] {
           ImGui::SetCursorScreenPos(ImVec2(300, 500));
           ImGui::Button("hover me", ImVec2(100, 40));
           button_id = ImGui::GetItemID();
@@ -105,7 +105,7 @@ class HoverCard : public ::testing::Test {
     return last;
   }
 
-  test::HeadlessGui gui;
+  test::GuiHarness gui;
   ImGuiID button_id = 0;
 };
 
@@ -161,7 +161,7 @@ TEST_F(HoverCard, DrawnBodyStaysInsideTheBounds) {
     gui.pointer(ImVec2(350, 520));
     ProbeRecording recording;
     gui.frame([&] {
-      test::HeadlessGui::in_window([&] {
+      test::GuiHarness::in_window([&] {
         ImGui::SetCursorScreenPos(ImVec2(300, 500));
         ImGui::Button("body", ImVec2(100, 40));
         show_tooltip_body(item_response(), [](float width) {

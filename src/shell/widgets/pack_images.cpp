@@ -47,6 +47,12 @@ Response show_pack_image(const PackImage& image) {
   return item_response(id);
 }
 
+Response show_pack_image_button(const PackImage& image, std::string_view label) {
+  const Response response = show_pack_image(image);
+  if (response.id != 0) probe_control(ControlKind::Button, label);
+  return response;
+}
+
 std::string faction_icon_path(std::string_view faction) { return "factions/" + slugify_faction(faction) + ".png"; }
 
 Response show_faction_icon(std::string_view faction, float size, const TextMap& texts) {

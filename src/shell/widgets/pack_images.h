@@ -32,6 +32,8 @@ ImVec2 fit_image_size(float width, float height, float size);
 // Adds the image as an item (its GUI id made from the path) and reports hovering
 // and clicks on it. A missing image shows the texture cache's placeholder.
 Response show_pack_image(const PackImage& image);
+// The same image used as a button: recorded for the tests as a control named `label`.
+Response show_pack_image_button(const PackImage& image, std::string_view label);
 
 // "factions/" + slugify_faction(name) + ".png" at size x size, with a hover card of
 // the name (strong) and, when `texts` has an entry for it, its sentences.

@@ -36,10 +36,18 @@ const ProbeControl* WidgetProbe::find_control(ControlKind kind, std::string_view
   return nullptr;
 }
 
+void probe_control_at(ControlKind kind, ImGuiID id, std::string_view label, const ImRect& rect) {
+  if (current_probe == nullptr) return;
+  ImRect visible = rect;
+  if (const ImGuiWindow* window = ImGui::GetCurrentContext()->CurrentWindow) visible.ClipWithFull(window->ClipRect);
+  if (visible.Min.x >= visible.Max.x || visible.Min.y >= visible.Max.y) visible = ImRect();
+  current_probe->controls.push_back({kind, id, std::string(label), rect, visible});
+}
+
 void probe_control(ControlKind kind, std::string_view label) {
   if (current_probe == nullptr) return;
-  ImGuiContext& g = *ImGui::GetCurrentContext();
-  current_probe->controls.push_back({kind, g.LastItemData.ID, std::string(label), g.LastItemData.Rect});
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  probe_control_at(kind, g.LastItemData.ID, label, g.LastItemData.Rect);
 }
 
 WidgetProbe* active_probe() { return current_probe; }

@@ -40,6 +40,7 @@ struct ProbeControl {
   ImGuiID id = 0;
   std::string label;  // what it shows, or its id text where it shows none
   ImRect rect;
+  ImRect visible;  // the part of `rect` inside its window's clipping (empty: scrolled away)
 };
 
 struct WidgetProbe {
@@ -61,6 +62,9 @@ struct WidgetProbe {
 // control, when a recording is alive. Every widget a user operates calls it once
 // per frame it is drawn, so the headless walks can find and drive it.
 void probe_control(ControlKind kind, std::string_view label);
+
+// The same for a control that is no ImGui item of its own (a window's close button).
+void probe_control_at(ControlKind kind, ImGuiID id, std::string_view label, const ImRect& rect);
 
 // The probe being recorded into on this thread, or null.
 WidgetProbe* active_probe();

@@ -48,6 +48,7 @@ void show_record_button(App& app) {
   const bool has_pilot = app.character.has_value();
   const Colour tint = has_pilot ? kRecordTint : rgb(255, 255, 255);
   const std::string_view label = has_pilot ? "Delete\nRecord" : "Import\nCharacter";
+  const std::string_view control_label = has_pilot ? "Delete Record" : "Import Character";
   const float centre_x = ImGui::GetWindowPos().x + kRecordArea.x * 0.5f;
   ImGui::BeginDisabled(app.import_pending);
   bool clicked = false;
@@ -56,7 +57,7 @@ void show_record_button(App& app) {
     PackImage image = pack_image("ui/character.png", 52);
     image.tint = to_imu32(tint);
     ImGui::SetCursorPosX((kRecordArea.x - 52) * 0.5f);
-    response = show_pack_image(image);
+    response = show_pack_image_button(image, control_label);
     clicked = response.clicked && !app.import_pending;
     float y = ImGui::GetItemRectMax().y + 2;
     std::size_t start = 0;
@@ -69,9 +70,7 @@ void show_record_button(App& app) {
       start = end + 1;
     }
   } else {
-    std::string one_line(label);
-    one_line[one_line.find('\n')] = ' ';
-    clicked = look_button("record", one_line, ImVec2(kRecordArea.x, 28),
+    clicked = look_button("record", control_label, ImVec2(kRecordArea.x, 28),
                           ButtonLook{13, true, tint, rgb(14, 40, 20), rgb(110, 30, 30)});
     response = item_response();
   }

@@ -1,0 +1,366 @@
+#include "support/ui_harness.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <set>
+#include <tuple>
+
+#include "feeds/web_client.h"
+#include "shell/app_constructor.h"
+#include "shell/pack/data_pack.h"
+#include "shell/texture_cache.h"
+#include "shell/window_frame.h"
+#include "store/pilot_store.h"
+#include "store/store_location.h"
+#include "store/store_operations.h"
+
+namespace korva::test {
+namespace {
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+int restart_requests = 0;
+void count_restart() { ++restart_requests; }
+
+void write_script(const std::filesystem::path& path, const std::string& body) {
+  {
+    std::ofstream out(path);
+    out << "#!/bin/sh\n" << body;
+  }
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+bool remember_env(const char* name, std::string& value) {
+  const char* now = std::getenv(name);
+  if (now == nullptr) return false;
+  value = now;
+  return true;
+}
+void restore_env(const char* name, bool had, const std::string& value) {
+  if (had) {
+    setenv(name, value.c_str(), 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+ImRect content_rect() { return design_to_screen(kContentArea, ImVec2(0, 0), ImVec2(kDesignWidth, kDesignHeight)); }
+
+bool is_window_chrome(const ProbeControl& c) {
+  if (c.label == "pin" || c.label == "winmove") return true;
+  const ImRect band = design_to_screen(kTabBand, ImVec2(0, 0), ImVec2(kDesignWidth, kDesignHeight));
+  if (c.kind != ControlKind::Button || !band.Contains(c.rect.GetCenter())) return false;
+  return std::any_of(kTabCells.begin(), kTabCells.end(), [&](const TabCell& cell) { return cell.label == c.label; });
+}
+
+bool has_area(const ImRect& r) { return r.Min.x < r.Max.x && r.Min.y < r.Max.y; }
+
+}  // namespace
+
+UiHarness::UiHarness() {
+  had_xdg_env_ = remember_env("XDG_DATA_HOME", saved_xdg_env_);
+  had_path_env_ = remember_env("PATH", saved_path_env_);
+  setenv("XDG_DATA_HOME", (data_.path() / "data").c_str(), 1);
+  // The outside programs the views start: a folder chooser answering from a file and
+  // a link opener writing down what it was given.
+  const std::filesystem::path bin = data_.path() / "bin";
+  std::filesystem::create_directories(bin);
+  write_script(bin / "zenity", "if [ -f " + quoted(data_.path() / "chooser-answer") + " ]; then IFS= read -r line < " +
+                                   quoted(data_.path() / "chooser-answer") + "; printf '%s\\n' \"$line\"; fi\n");
+  write_script(bin / "xdg-open", "printf '%s\\n' \"$1\" >> " + quoted(data_.path() / "opened-links") + "\n");
+  setenv("PATH", (bin.string() + (had_path_env_ ? ":" + saved_path_env_ : std::string())).c_str(), 1);
+  // Web requests go nowhere: every connection is refused on the loopback address.
+  set_web_test_network(WebTestNetwork{"", {"esi.evetech.net:443:127.0.0.1:1", "images.evetech.net:443:127.0.0.1:1"},
+                                      2'000, 2'000});
+  restart_requests = 0;
+  set_restart_function(count_restart);
+  reset_shared_store_for_tests();
+  register_pack_assets(data_pack());
+  app_ = std::make_unique<App>(new_app());
+  frame();
+}
+
+UiHarness::~UiHarness() {
+  app_.reset();
+  set_restart_function(nullptr);
+  reset_shared_store_for_tests();
+  restore_env("XDG_DATA_HOME", had_xdg_env_, saved_xdg_env_);
+  restore_env("PATH", had_path_env_, saved_path_env_);
+}
+
+App& UiHarness::app() { return *app_; }
+const WidgetProbe& UiHarness::probe() const { return probe_; }
+int UiHarness::restarts() const { return restart_requests; }
+
+void UiHarness::frame(int count) {
+  for (int i = 0; i < count; ++i) {
+    const int restarts_before = restart_requests;
+    FrameServices services{window_, [](App&, double) {}, [](bool force) { save_pilot_store(force); }};
+    {
+      ProbeRecording recording;
+      gui_.frame([&] { update(*app_, services); }, kFrameSeconds);
+      probe_ = std::move(recording.probe());
+    }
+    // The restarted program: its state built again from the pilot file.
+    if (restart_requests != restarts_before) {
+      app_.reset();
+      reset_shared_store_for_tests();
+      app_ = std::make_unique<App>(new_app());
+    }
+  }
+}
+
+void UiHarness::open_tab(Tab tab) {
+  const auto cell = std::find_if(kTabCells.begin(), kTabCells.end(), [&](const TabCell& c) { return c.tab == tab; });
+  for (int attempt = 0; attempt < 3 && app_->current_tab != tab; ++attempt) {
+    if (!press(ControlKind::Button, cell->label)) frame();
+  }
+  frame();  // the tab's own first frame sizes its windows
+}
+
+void UiHarness::hover(ImVec2 pos) {
+  gui_.move_to(pos);
+  frame();
+}
+
+void UiHarness::click(ImVec2 pos, int button) {
+  gui_.move_to(pos);
+  frame();
+  gui_.press(button);
+  frame();
+  gui_.release(button);
+  frame();
+  frame();  // what the click opened shows
+}
+
+bool UiHarness::press_control(const ProbeControl& control, int button) {
+  if (!has_area(control.visible)) return false;
+  click(control.visible.GetCenter(), button);
+  return true;
+}
+
+bool UiHarness::press(ControlKind kind, std::string_view label) {
+  const ProbeControl* control = probe_.find_control(kind, label);
+  if (control == nullptr) return false;
+  const ProbeControl copy = *control;
+  return press_control(copy);
+}
+
+bool UiHarness::click_text(std::string_view text) {
+  const ProbeText* found = probe_.find_text(text);
+  if (found == nullptr) return false;
+  click(found->rect.GetCenter());
+  return true;
+}
+
+bool UiHarness::choose(std::string_view combo_preview, std::string_view item) {
+  if (!press(ControlKind::Combo, combo_preview)) return false;
+  return press(ControlKind::ComboItem, item);
+}
+
+void UiHarness::type(std::string_view utf8) {
+  ImGui::SetCurrentContext(gui_.context());
+  const std::string text(utf8);
+  ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
+  frame();
+}
+
+bool UiHarness::type_into(std::string_view field_label, std::string_view utf8) {
+  if (!press(ControlKind::TextField, field_label)) return false;
+  type(utf8);
+  return true;
+}
+
+void UiHarness::drag(ImVec2 from, ImVec2 to, int steps) {
+  gui_.move_to(from);
+  frame();
+  gui_.press(0);
+  frame();
+  for (int i = 1; i <= steps; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(steps);
+    gui_.move_to(ImVec2(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
+    frame();
+  }
+  gui_.release(0);
+  frame();
+}
+
+void UiHarness::wheel(ImVec2 pos, float notches) {
+  gui_.move_to(pos);
+  frame();
+  ImGui::SetCurrentContext(gui_.context());
+  ImGui::GetIO().MouseWheel = notches;
+  frame();
+}
+
+void UiHarness::key(ImGuiKey key, bool ctrl) {
+  ImGui::SetCurrentContext(gui_.context());
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyCtrl = ctrl;
+  io.KeysDown[key] = true;
+  frame();
+  ImGui::SetCurrentContext(gui_.context());
+  io.KeysDown[key] = false;
+  io.KeyCtrl = false;
+  frame();
+}
+
+Store UiHarness::saved() const { return load_pilot_file(pilot_store_path()); }
+
+void UiHarness::answer_folder_dialog(const std::filesystem::path& folder) {
+  const std::filesystem::path answer = data_.path() / "chooser-answer";
+  if (folder.empty()) {
+    std::filesystem::remove(answer);
+    return;
+  }
+  std::ofstream(answer) << folder.string() << "\n";
+}
+
+std::vector<std::string> UiHarness::opened_links() const {
+  std::vector<std::string> links;
+  std::ifstream in(data_.path() / "opened-links");
+  for (std::string line; std::getline(in, line);) links.push_back(line);
+  return links;
+}
+
+std::vector<const ProbeControl*> tab_controls(const WidgetProbe& probe) {
+  const ImRect content = content_rect();
+  std::vector<const ProbeControl*> out;
+  for (const ProbeControl& c : probe.controls) {
+    if (is_window_chrome(c) || !has_area(c.visible) || !content.Overlaps(c.visible)) continue;
+    out.push_back(&c);
+  }
+  return out;
+}
+
+namespace {
+
+constexpr std::string_view kTypedTexts[] = {"%s %d %n 100%", "##", "\xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC"};
+
+using ControlKey = std::tuple<ControlKind, ImGuiID, std::string>;
+ControlKey key_of(const ProbeControl& c) { return {c.kind, c.id, c.label}; }
+
+const ProbeControl* find_by_id(const WidgetProbe& probe, ControlKind kind, ImGuiID id) {
+  for (const ProbeControl& c : probe.controls)
+    if (c.kind == kind && c.id == id && has_area(c.visible)) return &c;
+  return nullptr;
+}
+
+std::vector<ProbeControl> combo_items(const WidgetProbe& probe) {
+  std::vector<ProbeControl> items;
+  for (const ProbeControl& c : probe.controls)
+    if (c.kind == ControlKind::ComboItem && has_area(c.visible)) items.push_back(c);
+  return items;
+}
+
+// Ctrl+Enter leaves a one-line field and a multi-line one alike, keeping the text.
+void leave_field(UiHarness& ui) { ui.key(ImGuiKey_Enter, true); }
+
+void drive(UiHarness& ui, const ProbeControl& control, std::set<ControlKey>& driven) {
+  switch (control.kind) {
+    case ControlKind::Button:
+    case ControlKind::ComboItem:
+      ui.press_control(control);
+      break;
+    case ControlKind::Toggle:
+      ui.press_control(control);
+      break;
+    case ControlKind::TextField:
+      for (std::string_view text : kTypedTexts) {
+        const ProbeControl* field = find_by_id(ui.probe(), ControlKind::TextField, control.id);
+        if (field == nullptr || !ui.press_control(*field)) break;
+        ui.type(text);
+        leave_field(ui);
+      }
+      break;
+    case ControlKind::Combo: {
+      // Open it, then choose each entry in turn, opening it again before each.
+      if (!ui.press_control(control)) break;
+      const std::vector<ProbeControl> items = combo_items(ui.probe());
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) {
+          const ProbeControl* combo = find_by_id(ui.probe(), ControlKind::Combo, control.id);
+          if (combo == nullptr || !ui.press_control(*combo)) break;
+        }
+        const ProbeControl* item = find_by_id(ui.probe(), ControlKind::ComboItem, items[i].id);
+        if (item == nullptr) break;
+        driven.insert(key_of(*item));
+        ui.press_control(*item);
+      }
+      break;
+    }
+    case ControlKind::Area: {
+      const ImVec2 c = control.visible.GetCenter();
+      const ImVec2 half(control.visible.GetWidth() * 0.25f, control.visible.GetHeight() * 0.25f);
+      ui.drag(c, ImVec2(c.x + half.x, c.y + half.y));
+      ui.drag(ImVec2(c.x + half.x, c.y + half.y), c);
+      ui.wheel(c, 2);
+      ui.wheel(c, -2);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab) {
+  constexpr int kMaxSteps = 400;
+  ui.open_tab(tab);
+  std::set<ControlKey> driven;
+  std::vector<std::string> labels;
+  for (int step = 0; step < kMaxSteps; ++step) {
+    if (ui.app().current_tab != tab) ui.open_tab(tab);
+    const ProbeControl* next = nullptr;
+    for (const ProbeControl* c : tab_controls(ui.probe())) {
+      if (!driven.count(key_of(*c))) {
+        next = c;
+        break;
+      }
+    }
+    if (next == nullptr) break;
+    const ProbeControl control = *next;
+    driven.insert(key_of(control));
+    labels.push_back(control.label);
+    drive(ui, control, driven);
+  }
+  return labels;
+}
+
+void run_monkey(UiHarness& ui, Tab tab, std::uint32_t seed, int steps) {
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
+  const ImRect content = content_rect();
+  auto point = [&] {
+    std::uniform_real_distribution<float> x(content.Min.x, content.Max.x), y(content.Min.y, content.Max.y);
+    return ImVec2(x(rng), y(rng));
+  };
+  constexpr ImGuiKey keys[] = {ImGuiKey_Escape, ImGuiKey_Enter,     ImGuiKey_Tab,       ImGuiKey_Backspace,
+                               ImGuiKey_Delete, ImGuiKey_LeftArrow, ImGuiKey_DownArrow, ImGuiKey_A};
+  ui.open_tab(tab);
+  for (int step = 0; step < steps; ++step) {
+    if (ui.app().current_tab != tab) ui.open_tab(tab);
+    const std::vector<const ProbeControl*> controls = tab_controls(ui.probe());
+    const int action = pick(100);
+    if (action < 50 && !controls.empty()) {
+      const ProbeControl control = *controls[static_cast<std::size_t>(pick(static_cast<int>(controls.size())))];
+      ui.press_control(control, pick(10) == 0 ? 1 : 0);
+      if (control.kind == ControlKind::TextField) ui.type(kTypedTexts[pick(3)]);
+    } else if (action < 60) {
+      ui.type(kTypedTexts[pick(3)]);
+    } else if (action < 72) {
+      ui.drag(point(), point(), 1 + pick(6));
+    } else if (action < 84) {
+      ui.wheel(point(), static_cast<float>(pick(7) - 3));
+    } else if (action < 94) {
+      ui.key(keys[pick(static_cast<int>(std::size(keys)))], pick(3) == 0);
+    } else {
+      ui.click(point(), pick(3));
+    }
+  }
+  ui.frame();
+}
+
+}  // namespace korva::test

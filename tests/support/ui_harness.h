@@ -1,0 +1,86 @@
+// The whole program headless, driven as a user drives it: real frames through
+// update() with the embedded pack's fonts and database, the recording probe read
+// after every frame, and pointer, wheel, key and text input fed between frames.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+#include "shell/app.h"
+#include "shell/update.h"
+#include "shell/widgets/widget_probe.h"
+#include "shell/window_commands.h"
+#include "store/store_record.h"
+#include "support/gui_harness.h"
+#include "support/paths.h"
+
+namespace korva::test {
+
+// The whole program headless: the embedded pack's fonts and database through new_app, a
+// fresh pilot store in a temporary XDG data folder, no background pump, no web requests;
+// frames run through the real update() (frame, header, tab dispatcher, tab bar).
+//
+// Outside programs are stand-ins on PATH: the folder chooser prints the folder set
+// with answer_folder_dialog (nothing: cancelled) and the link opener records its
+// argument. A delete that restarts the program builds the state again from the
+// pilot file, as the restarted program would.
+class UiHarness {
+ public:
+  UiHarness();
+  ~UiHarness();
+  UiHarness(const UiHarness&) = delete;
+  UiHarness& operator=(const UiHarness&) = delete;
+
+  App& app();
+  void frame(int count = 1);              // real frames; probe() holds what the last one drew
+  void open_tab(Tab tab);                 // presses the tab's cell in the tab bar, draws until it shows
+  const WidgetProbe& probe() const;       // texts, images, hover cards, controls of the last frame
+  void hover(ImVec2 pos);                 // pointer there, one frame
+  void click(ImVec2 pos, int button = 0); // press and release over frames
+  bool press(ControlKind kind, std::string_view label);            // the control drawn last frame; false if absent
+  bool click_text(std::string_view text);                          // centre of that recorded text
+  bool choose(std::string_view combo_preview, std::string_view item); // open the combo, pick the entry
+  bool type_into(std::string_view field_label, std::string_view utf8); // focus the field, type the text
+  void drag(ImVec2 from, ImVec2 to, int steps = 8);
+  void wheel(ImVec2 pos, float notches);
+  void key(ImGuiKey key, bool ctrl = false);
+  Store saved() const;                    // the pilot file as it is on disk now
+
+  // Beyond the shared API.
+  bool press_control(const ProbeControl& control, int button = 0);  // at its visible centre
+  void type(std::string_view utf8);       // text into whatever has the keyboard, one frame
+  void answer_folder_dialog(const std::filesystem::path& folder);  // empty: the chooser is cancelled
+  std::vector<std::string> opened_links() const;  // what the link opener was asked to open
+  int restarts() const;                   // program restarts asked for by the deletes
+  RecordingWindowCommands& window() { return window_; }
+  const std::filesystem::path& data_home() const { return data_.path(); }
+
+ private:
+  TempDir data_;
+  std::string saved_path_env_;
+  bool had_path_env_ = false;
+  std::string saved_xdg_env_;
+  bool had_xdg_env_ = false;
+  GuiHarness gui_;
+  RecordingWindowCommands window_;
+  std::unique_ptr<App> app_;
+  WidgetProbe probe_;
+};
+
+// The controls the current tab draws: the probe's controls inside the content area or
+// in a window over it, without the window frame's own (tab cells, pin, drag strip).
+std::vector<const ProbeControl*> tab_controls(const WidgetProbe& probe);
+
+// Drives every control the tab draws, re-reading the probe after each (buttons pressed,
+// combos opened and each entry chosen, fields typed into with '%', '##' and non-ASCII
+// text, toggles flipped, areas dragged and wheeled); returns the labels driven.
+std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab);
+// Seeded random presses, drags, wheel turns and keys on the tab.
+void run_monkey(UiHarness& ui, Tab tab, std::uint32_t seed, int steps);
+
+}  // namespace korva::test
