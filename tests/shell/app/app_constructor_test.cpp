@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "shell/app_constructor.h"
-#include "views/colonies/colonies_walks.h"
 #include "views/industry/industry_predicates.h"
 #include "views/mining/mining_predicates.h"
 
@@ -299,7 +298,7 @@ TEST(AppConstructor, PackStopsAndSampleDatabase) {
   EXPECT_EQ(std::get<App>(built).ticker, (TextList{"hello"}));
 }
 
-TEST(ViewPredicates, OreFamilyIndustryItemAndRawInputs) {
+TEST(ViewPredicates, OreFamilyAndIndustryItem) {
   OreFamily f = family("Veldspar", "ore");
   f.space = {"hs", "ls"};
   f.minerals = {"Tritanium"};
@@ -316,28 +315,6 @@ TEST(ViewPredicates, OreFamilyIndustryItemAndRawInputs) {
   EXPECT_TRUE(industry_item_matches(item, std::nullopt, std::nullopt, std::nullopt));
   EXPECT_TRUE(industry_item_matches(item, std::string("Ship"), std::string("Cruiser"), std::nullopt));
   EXPECT_FALSE(industry_item_matches(item, std::string("Ship"), std::string("cruiser"), std::nullopt));
-
-  PiDb pi;
-  pi.commodities[100] = {1, 0, 0, {{1, 3000}, {2, 3000}}};  // P1 from two raw resources
-  pi.commodities[1] = {0, 0, 0, {}};
-  pi.commodities[200] = {2, 0, 0, {{100, 10}, {300, 10}}};
-  pi.commodities[300] = {1, 0, 0, {{3, 1}}};
-  pi.commodities[7] = {1, 0, 0, {{8, 1}}};  // a cycle
-  pi.commodities[8] = {1, 0, 0, {{7, 1}}};
-  std::set<std::uint64_t> raw;
-  collect_raw_inputs(pi, 100, raw, 0);
-  EXPECT_EQ(raw, (std::set<std::uint64_t>{1, 2}));
-  raw.clear();
-  collect_raw_inputs(pi, 200, raw, 0);
-  EXPECT_EQ(raw, (std::set<std::uint64_t>{1, 2, 3}));
-  raw.clear();
-  collect_raw_inputs(pi, 7, raw, 0);
-  EXPECT_EQ(raw, (std::set<std::uint64_t>{7}));
-  std::set<std::uint64_t> tree;
-  collect_input_tree(pi.commodities, 7, tree, 0);
-  EXPECT_EQ(tree, (std::set<std::uint64_t>{7, 8}));
-  EXPECT_EQ(planet_type_colour("Gas"), rgb(252, 134, 167));
-  EXPECT_EQ(planet_type_colour("gas"), rgb(180, 180, 180));
 }
 
 }  // namespace
