@@ -90,7 +90,7 @@ struct App {
   std::optional<std::string> last_mission;
   PiDb pi;
   std::optional<std::string> selected_planet_type;
-  std::array<std::vector<std::uint64_t>, 5> commodity_columns;  // one list per tier 0..4
+  std::array<std::vector<std::pair<std::uint64_t, std::string>>, 5> commodity_columns;  // (type id, name) per tier 0..4
   std::optional<std::string> commodity_columns_for;
   std::vector<std::vector<std::uint64_t>> chain_layout;
   NamedDescMap races;
