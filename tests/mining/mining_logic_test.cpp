@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "views/mining/mining_logic.h"
+#include "views/mining/mining_predicates.h"
 
 namespace korva {
 namespace {
@@ -38,6 +39,42 @@ MiningDb sample() {
   db.families.push_back(ice);
   db.families.push_back(family("Bare", "ore", {}, {}));
   return db;
+}
+
+TEST(OreFamilyMatches, SecurityAndMineral) {
+  const MiningDb db = sample();
+  const std::optional<std::string> any;
+  struct Case {
+    std::size_t family;
+    std::uint8_t space;
+    std::optional<std::string> mineral;
+    bool matches;
+  };
+  const Case cases[] = {
+      {0, 5, any, true},
+      {0, 0, any, true},                        // "hs"
+      {0, 2, any, false},                       // no "ns"
+      {0, 1, std::string("Tritanium"), true},
+      {0, 1, std::string("Pyerite"), false},
+      {0, 5, std::string("tritanium"), false},  // byte for byte
+      {3, 5, any, true},                        // empty space and minerals pass only with "-"
+      {3, 0, any, false},
+      {3, 5, std::string("Tritanium"), false},
+      {2, 2, std::string("Helium Isotopes"), true},
+      {2, 9, any, true},                        // out of range counts as any
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ore_family_matches(db.families[c.family], c.space, c.mineral), c.matches)
+        << db.families[c.family].name << " " << int(c.space) << " " << c.mineral.value_or("-");
+
+  App app;
+  app.mining = db;
+  EXPECT_TRUE(any_ore_family_matches(app, 2));
+  EXPECT_FALSE(any_ore_family_matches(app, 3));
+  app.mining_mineral = "Pyerite";
+  EXPECT_FALSE(any_ore_family_matches(app, 0));  // the mineral filter counts too
+  EXPECT_TRUE(any_ore_family_matches(app, 1));
+  EXPECT_FALSE(any_ore_family_matches(App{}, 5));  // no family at all
 }
 
 TEST(MiningChoices, FollowTheOtherFilter) {
@@ -105,6 +142,11 @@ TEST(OreTiles, RowSizes) {
   EXPECT_EQ(ice_row_sizes(5), (std::pair<std::size_t, std::size_t>{2, 3}));
   EXPECT_EQ(ice_row_sizes(2), (std::pair<std::size_t, std::size_t>{0, 2}));
   EXPECT_EQ(ice_row_sizes(0), (std::pair<std::size_t, std::size_t>{0, 0}));
+  using Rows = std::vector<std::size_t>;
+  EXPECT_EQ(fit_tile_row(7, 26, 1000), (Rows{7}));
+  EXPECT_EQ(fit_tile_row(20, 26, 847), (Rows{10, 10}));  // 10 x 54.6 + 9 x 26 = 780 fits, 11 do not
+  EXPECT_EQ(fit_tile_row(3, 26, 10), (Rows{1, 1, 1}));   // at least one a row
+  EXPECT_EQ(fit_tile_row(0, 26, 847), (Rows{0}));        // an empty row still takes its place
   EXPECT_FLOAT_EQ(ore_tile_row_width(0, 26), 0);
   EXPECT_FLOAT_EQ(ore_tile_row_width(3, 26), 3 * 54.6f + 2 * 26);
 }
@@ -169,6 +211,13 @@ TEST(OreDetail, NamesYieldsAndPrice) {
   EXPECT_FALSE(ore_price_per_m3(brimful, 0, prices));
   EXPECT_FALSE(ore_price_per_m3(grade("x", 6, {}), 16, prices));
   EXPECT_FALSE(ore_price_per_m3(brimful, 16, PriceMap{}));
+
+  const OreDetailWidths wide = ore_detail_widths(847);
+  EXPECT_FLOAT_EQ(wide.right, 360);
+  EXPECT_FLOAT_EQ(wide.left, 847 - 360 - 12);
+  const OreDetailWidths narrow = ore_detail_widths(300);
+  EXPECT_FLOAT_EQ(narrow.right, 220);
+  EXPECT_FLOAT_EQ(narrow.left, 220);
 
   EXPECT_EQ(refine_output_caption("Helium Isotopes"), "HELIUM\nISOTOPES");
   EXPECT_EQ(refine_output_caption("Tritanium"), "TRITANIUM");

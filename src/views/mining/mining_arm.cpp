@@ -3,6 +3,7 @@
 
 #include "shell/tab_dispatcher.h"
 #include "shell/widgets/themed.h"
+#include "shell/widgets/widget_probe.h"
 #include "views/mining/mining_logic.h"
 #include "views/mining/mining_views.h"
 
@@ -34,6 +35,7 @@ void show_mining_arm(App& app) {
   ImGui::BeginChild("mining_categories", ImVec2(0, 0), false);
   show_ore_categories(app);
   ImGui::EndChild();
+  probe_control(ControlKind::Area, "mining_categories");  // the tile area scrolls by wheel
 }
 
 }  // namespace korva

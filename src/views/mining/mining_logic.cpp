@@ -67,6 +67,15 @@ float ore_tile_row_width(std::size_t tiles, float spacing) {
   return static_cast<float>(tiles) * 54.6f + static_cast<float>(tiles - 1) * spacing;
 }
 
+std::vector<std::size_t> fit_tile_row(std::size_t tiles, float spacing, float available) {
+  if (tiles == 0) return {0};
+  std::size_t per_row = tiles;
+  while (per_row > 1 && ore_tile_row_width(per_row, spacing) > available) --per_row;
+  std::vector<std::size_t> rows;
+  for (std::size_t left = tiles; left > 0; left -= std::min(left, per_row)) rows.push_back(std::min(left, per_row));
+  return rows;
+}
+
 bool ore_tile_lit(const MiningDb& mining, const OreTileRef& tile, std::uint8_t space,
                   const std::optional<std::string>& mineral) {
   if (tile.family >= mining.families.size()) return false;
@@ -101,6 +110,11 @@ OreLabel ore_detail_label(const OreFamily& family, const OreGrade* shown) {
 std::string ore_detail_description(const OreFamily& family, const OreGrade* shown) {
   if (shown && shown->desc && !shown->desc->empty()) return *shown->desc;
   return family.desc;
+}
+
+OreDetailWidths ore_detail_widths(float available) {
+  const float right = std::min(std::max(available - 220.0f, 220.0f), 360.0f);
+  return {std::max(available - right - 12.0f, 220.0f), right};
 }
 
 std::vector<std::pair<std::string, std::uint64_t>> refine_yields(const MiningDb& mining, const OreGrade& grade) {

@@ -31,6 +31,9 @@ const OreGrade* grade_at(const OreFamily& family, std::size_t slot);
 std::vector<std::size_t> asteroid_row_sizes(std::size_t tiles);   // at most three rows of ceil(n/3)
 std::pair<std::size_t, std::size_t> ice_row_sizes(std::size_t tiles);  // the last three ices on a row of their own
 float ore_tile_row_width(std::size_t tiles, float spacing);
+// A row of `tiles` split into rows that fit `available` (at least one tile each), so
+// a long section (many moon ores) wraps instead of running out of sight.
+std::vector<std::size_t> fit_tile_row(std::size_t tiles, float spacing, float available);
 
 // A tile is lit when its family passes the filters and, for a grade tile while a
 // mineral is chosen, that grade yields the mineral.
@@ -45,6 +48,14 @@ std::string ore_tile_description(const OreFamily& family, const OreTileRef& tile
 // The detail's name and image for the shown grade.
 OreLabel ore_detail_label(const OreFamily& family, const OreGrade* shown);
 std::string ore_detail_description(const OreFamily& family, const OreGrade* shown);
+
+// The detail row's column widths for the available width: the description box
+// min(max(W - 220, 220), 360), the left column max(W - box - 12, 220).
+struct OreDetailWidths {
+  float left = 0;
+  float right = 0;
+};
+OreDetailWidths ore_detail_widths(float available);
 
 // The grade's yields of the database's minerals, in the database's order.
 std::vector<std::pair<std::string, std::uint64_t>> refine_yields(const MiningDb& mining, const OreGrade& grade);

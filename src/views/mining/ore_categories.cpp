@@ -8,12 +8,15 @@
 #include "shell/pack/data_pack.h"
 #include "shell/theme.h"
 #include "shell/widgets/colour.h"
+#include "shell/widgets/detail_box.h"
+#include "shell/widgets/look_button.h"
 #include "shell/widgets/pack_images.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_format.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/themed.h"
 #include "shell/widgets/tooltip.h"
+#include "shell/widgets/widget_probe.h"
 #include "views/mining/mining_logic.h"
 #include "views/mining/mining_views.h"
 
@@ -42,9 +45,7 @@ void show_caption(std::string_view text) {
   caption.size = 15.0f;
   caption.family = bold_family();
   caption.colour = kTitleColour;
-  const TextLayout layout = layout_text_line(caption.text, 15.0f, kTitleColour);
-  centre_next(layout.size.x);
-  show_label(caption, layout.size.x + 1);
+  show_centred_label(caption);
   ImGui::Dummy(ImVec2(0, 2));
 }
 
@@ -72,47 +73,63 @@ void show_ore_tile_card(const OreFamily& family, const OreTileRef& tile, float w
   ImGui::PopStyleColor();
 }
 
+// The tile's own key: its family and grade, so tiles showing the same picture (a
+// moon family also listed as classified, two tiles whose picture is missing) never
+// share a GUI id.
+void push_tile_key(const OreTileRef& tile) {
+  ImGui::PushID(static_cast<int>(tile.family));
+  ImGui::PushID(tile.grade ? static_cast<int>(*tile.grade) : -1);
+}
+
 void draw_ore_tile(const App& app, const OreTileRef& tile, std::optional<OreTileRef>& click) {
   if (tile.family >= app.mining.families.size()) return;
   const OreFamily& family = app.mining.families[tile.family];
   const bool lit = ore_tile_lit(app.mining, tile, app.mining_space, app.mining_mineral);
   const OreLabel label = ore_tile_label(family, tile);
+  const std::string shown_name = to_upper(label.name);
   const Colour tint = lit ? rgb(255, 255, 255) : kDimmed;
   const bool selected = app.selected_ore_family == tile.family && (!tile.grade || app.selected_grade == *tile.grade);
 
-  ImGui::PushID(static_cast<int>(tile.family));
-  ImGui::PushID(tile.grade ? static_cast<int>(*tile.grade) : -1);
+  push_tile_key(tile);
   ImDrawList& list = *ImGui::GetWindowDrawList();
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const ImRect frame(origin, ImVec2(origin.x + kTileImage + 2 * kTileMargin,
                                     origin.y + kTileMargin * 2 + kTileImage + 1 + kTileNameHeight));
   const ImVec2 image_min(origin.x + kTileMargin, origin.y + kTileMargin);
   const ImVec2 image_max(image_min.x + kTileImage, image_min.y + kTileImage);
+  ImGui::BeginGroup();
+  ImGui::SetCursorScreenPos(image_min);
+  // The image button: a press over the picture, without a button frame of its own.
+  const bool pressed = ImGui::InvisibleButton("tile", ImVec2(kTileImage, kTileImage));
+  probe_control(ControlKind::Button, shown_name);
+  if (pressed && lit) click = tile;
   if (selected) {
     const Theme& t = theme();
     list.AddRectFilled(image_min, image_max, to_imu32(t.selection_fill), 3);
     list.AddRect(image_min, image_max, to_imu32(t.selection_stroke.colour), 3, 0, t.selection_stroke.width);
   }
-  ImGui::BeginGroup();
   ImGui::SetCursorScreenPos(image_min);
   PackImage image = pack_image("ores/" + label.slug + ".png", kTileImage);
   image.tint = to_imu32(tint);
-  const Response picture = show_pack_image(image);
-  if (picture.clicked && lit) click = tile;
+  const ImVec2 before = ImGui::GetCursorScreenPos();
+  show_pack_image(image);
+  ImGui::SetCursorScreenPos(ImVec2(before.x, image_max.y));
   ImGui::Dummy(ImVec2(kTileImage, 1));
   const ImVec2 name_min = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(kTileImage, kTileNameHeight));
-  const TextLayout name = layout_text_line(to_upper(label.name), kTileNameSize, tint);
+  const TextLayout name = layout_text_line(shown_name, kTileNameSize, tint);
   paint_text_layout(list, ImVec2(name_min.x + (kTileImage - name.size.x) / 2,
                                  name_min.y + (kTileNameHeight - name.size.y) / 2),
                     name);
+  ImGui::SetCursorScreenPos(ImVec2(frame.Min.x, frame.Min.y));
+  ImGui::Dummy(frame.GetSize());
   ImGui::EndGroup();
   if (family.border == "orange" || family.border == "red") {
     const Colour colour = family.border == "orange" ? kOrangeBorder : kRedBorder;
     list.AddRect(frame.Min, frame.Max, to_imu32(colour), 4, 0, 1.5f);
   }
   Response card;
-  card.id = ImGui::GetID("tile");
+  card.id = ImGui::GetID("card");
   card.rect = frame;
   card.hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
                  ImGui::IsMouseHoveringRect(frame.Min, frame.Max);
@@ -121,34 +138,37 @@ void draw_ore_tile(const App& app, const OreTileRef& tile, std::optional<OreTile
   ImGui::PopID();
 }
 
+// One centred row of tiles (a row too wide for the area wraps into several), each
+// followed by 6 units of space.
 void draw_ore_tile_row(const App& app, const std::vector<OreTileRef>& tiles, std::size_t begin, std::size_t count,
                        float spacing, std::optional<OreTileRef>& click, int row_id) {
   ImGui::PushID(row_id);
-  const float width = ore_tile_row_width(count, spacing);
-  const float start = ImGui::GetCursorPosX() + std::max((ImGui::GetContentRegionAvail().x - width) / 2, 0.0f);
-  ImGui::SetCursorPosX(start);
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing, ImGui::GetStyle().ItemSpacing.y));
-  if (count == 0) ImGui::Dummy(ImVec2(0, kTileImage + kTileMargin * 2 + 1 + kTileNameHeight));
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) ImGui::SameLine();
-    draw_ore_tile(app, tiles[begin + i], click);
+  std::size_t first = begin;
+  for (std::size_t n : fit_tile_row(count, spacing, ImGui::GetContentRegionAvail().x)) {
+    const float width = ore_tile_row_width(n, spacing);
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max((ImGui::GetContentRegionAvail().x - width) / 2, 0.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing, ImGui::GetStyle().ItemSpacing.y));
+    if (n == 0) ImGui::Dummy(ImVec2(0, kTileImage + kTileMargin * 2 + 1 + kTileNameHeight));
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0) ImGui::SameLine();
+      draw_ore_tile(app, tiles[first + i], click);
+    }
+    ImGui::PopStyleVar();
+    ImGui::Dummy(ImVec2(0, 6));
+    first += n;
   }
-  ImGui::PopStyleVar();
-  ImGui::Dummy(ImVec2(0, 6));
   ImGui::PopID();
 }
 
-bool show_classified_toggle(bool& open) {
-  ButtonOptions options;
-  options.family = bold_family();
-  options.text_colour = kRedBorder;
-  const TextLayout face = layout_text_line("CLASSIFIED", options.font_size, kRedBorder);
-  options.size = ImVec2(face.size.x + 24, face.size.y + 10);
-  centre_next(options.size.x);
-  const bool clicked = themed_button("classified", "CLASSIFIED", options);
-  ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), to_imu32(kRedBorder), 3, 0, 1);
-  if (clicked) open = !open;
-  return clicked;
+void show_classified_toggle(bool& open) {
+  ButtonLook look;
+  look.text = kRedBorder;
+  look.fill = rgb(0, 0, 0);
+  look.border = kRedBorder;
+  const TextLayout face = layout_text_line("CLASSIFIED", look.font_size, kRedBorder);
+  const ImVec2 size(face.size.x + 24, face.size.y + 10);
+  centre_next(size.x);
+  if (look_button("classified", "CLASSIFIED", size, look)) open = !open;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "shell/texture_cache.h"
 #include "shell/theme.h"
 #include "shell/widgets/colour.h"
+#include "shell/widgets/detail_box.h"
+#include "shell/widgets/look_button.h"
 #include "shell/widgets/number_format.h"
 #include "shell/widgets/pack_images.h"
 #include "shell/widgets/rich_text_paint.h"
@@ -32,41 +34,43 @@ constexpr float kMineralIcon = 32.0f;
 constexpr Colour kLabelGrey = rgb(130, 130, 130);
 constexpr Colour kAmount = rgb(150, 255, 150);
 constexpr Colour kMineralName = rgb(170, 170, 170);
+constexpr Colour kGradeSelected = rgb(32, 96, 32);
+constexpr Colour kGradeIdle = rgb(30, 30, 30);
 
 void show_grade_selector(const OreFamily& family, std::size_t selected, std::optional<std::size_t>& clicked) {
-  if (family.kind == "ice") {
-    ImGui::Dummy(ImVec2(0, kGradeRowHeight));
-    return;
-  }
-  std::vector<std::size_t> present;
-  for (std::size_t i = 0; i < std::min<std::size_t>(family.grades.size(), 5); ++i)
-    if (family.grades[i]) present.push_back(i);
-  const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  const TextLayout label = layout_text_line("GRADE ", 15.0f, rgb(255, 255, 255));
-  const float total = label.size.x + static_cast<float>(present.size()) * (kGradeButton.x + spacing);
   const float top = ImGui::GetCursorPosY();
-  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(ImGui::GetContentRegionAvail().x - total, 0.0f));
-  ImGui::SetCursorPosY(top + (kGradeRowHeight - label.size.y) / 2);
-  show_weak_label("GRADE ");
-  for (std::size_t i : present) {
-    ImGui::SameLine();
-    ImGui::SetCursorPosY(top + (kGradeRowHeight - kGradeButton.y) / 2);
-    ButtonOptions options;
-    options.size = kGradeButton;
-    options.selected = i == selected;
-    const std::string id = "grade" + std::to_string(i);
-    const bool pressed = themed_button(id, "", options);
-    const Response button = item_response();
-    const ImVec2 min = ImGui::GetItemRectMin();
-    ImDrawList& list = *ImGui::GetWindowDrawList();
-    const std::string icon_path = "grades/grade" + std::to_string(i) + ".png";
-    const ImVec2 icon_min(min.x + 5, min.y + (kGradeButton.y - kGradeIcon) / 2);
-    paint_texture(list, pack_texture(icon_path), icon_min, ImVec2(icon_min.x + kGradeIcon, icon_min.y + kGradeIcon));
-    const TextLayout number = layout_text_line(std::to_string(i), 15.0f, theme().strong_text);
-    paint_text_layout(list, ImVec2(icon_min.x + kGradeIcon + 6, min.y + (kGradeButton.y - number.size.y) / 2), number);
-    show_tooltip(button, tip_text(family.grades[i]->name));
-    if (pressed) clicked = i;
+  if (family.kind != "ice") {
+    std::vector<std::size_t> present;
+    for (std::size_t i = 0; i < std::min<std::size_t>(family.grades.size(), 5); ++i)
+      if (family.grades[i]) present.push_back(i);
+    // The row runs right to left: the buttons end at the right edge, "GRADE " left of them.
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const TextLayout label = layout_text_line("GRADE ", 15.0f, rgb(255, 255, 255));
+    const float total = label.size.x + static_cast<float>(present.size()) * (kGradeButton.x + spacing);
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(ImGui::GetContentRegionAvail().x - total, 0.0f));
+    ImGui::SetCursorPosY(top + (kGradeRowHeight - label.size.y) / 2);
+    show_weak_label("GRADE ");
+    for (std::size_t i : present) {
+      ImGui::SameLine();
+      ImGui::SetCursorPosY(top + (kGradeRowHeight - kGradeButton.y) / 2);
+      ButtonLook look;
+      look.fill = i == selected ? kGradeSelected : kGradeIdle;
+      const bool pressed = look_button("grade" + std::to_string(i), "", kGradeButton, look);
+      const Response button = item_response();
+      const ImVec2 min = ImGui::GetItemRectMin();
+      ImDrawList& list = *ImGui::GetWindowDrawList();
+      const ImVec2 icon_min(min.x + 5, min.y + (kGradeButton.y - kGradeIcon) / 2);
+      paint_texture(list, pack_texture("grades/grade" + std::to_string(i) + ".png"), icon_min,
+                    ImVec2(icon_min.x + kGradeIcon, icon_min.y + kGradeIcon));
+      const TextLayout number = layout_text_line(std::to_string(i), 15.0f, theme().strong_text);
+      paint_text_layout(list, ImVec2(icon_min.x + kGradeIcon + 6, min.y + (kGradeButton.y - number.size.y) / 2),
+                        number);
+      show_tooltip(button, tip_text(family.grades[i]->name));
+      if (pressed) clicked = i;
+    }
   }
+  ImGui::SetCursorPosY(top);
+  ImGui::Dummy(ImVec2(0, kGradeRowHeight));
 }
 
 void show_refine_output(const std::string& mineral, std::uint64_t amount) {
@@ -85,7 +89,7 @@ void show_refine_output(const std::string& mineral, std::uint64_t amount) {
   ImGui::PopID();
 }
 
-void show_ore_header(const OreLabel& label, const OreGrade* grade, const MiningDb& mining) {
+void show_ore_header(const OreLabel& label, const OreGrade* grade, const MiningDb& mining, float width) {
   show_pack_image(pack_image("ores/" + label.slug + ".png", kOreImage));
   ImGui::SameLine(0, 8);
   ImGui::BeginGroup();
@@ -93,7 +97,7 @@ void show_ore_header(const OreLabel& label, const OreGrade* grade, const MiningD
   name.text = to_upper(label.name);
   name.size = 18.0f;
   name.family = bold_family();
-  show_label(name);
+  show_label(name, std::max(width - kOreImage - 8, 1.0f));
   if (grade) {
     ImGui::Dummy(ImVec2(0, 4));
     const auto yields = refine_yields(mining, *grade);
@@ -110,11 +114,11 @@ void show_ore_header(const OreLabel& label, const OreGrade* grade, const MiningD
 }
 
 void show_price_per_m3(const OreLabel& label, const OreGrade* grade, const PriceMap& prices,
-                       const MiningDb& mining, const OreFamily& family) {
-  show_ore_header(label, grade, mining);
+                       const MiningDb& mining, const OreFamily& family, float width) {
+  show_ore_header(label, grade, mining, width);
   if (!grade) return;
   ImGui::Dummy(ImVec2(0, 2));
-  show_weak_label("per " + std::to_string(family.portion) + " units");
+  show_weak_label("per " + std::to_string(family.portion) + " units", 10.5f);
   ImGui::Dummy(ImVec2(0, 4));
   show_label(style_text(10.0f, false, "PRICE PER M3", kLabelGrey));
   if (const std::optional<double> price = ore_price_per_m3(*grade, family.volume, prices))
@@ -133,16 +137,18 @@ void show_ore_list(const OreFamily& family, const PriceMap& prices, const Mining
   ImGui::Dummy(ImVec2(0, 2));
   const OreLabel label = ore_detail_label(family, shown);
   const std::string description = ore_detail_description(family, shown);
-  const float avail = ImGui::GetContentRegionAvail().x;
-  const float right = std::min(std::max(avail - 220, 220.0f), 360.0f);
-  const float left = std::max(avail - right - 12, 220.0f);
-  const float top = ImGui::GetCursorPosY();
-  ImGui::BeginChild("ore_columns_left", ImVec2(left, kDetailHeight), false, ImGuiWindowFlags_NoScrollbar);
-  show_price_per_m3(label, shown, prices, mining, family);
-  ImGui::EndChild();
-  ImGui::SameLine(0, 12);
-  ImGui::SetCursorPosY(top);
-  show_description_box("ore_description", right, kDescriptionScroll, description, "");
+  const OreDetailWidths widths = ore_detail_widths(ImGui::GetContentRegionAvail().x);
+  // Both columns start at the row's top; the row is at least 214 high and grows
+  // with a left column that needs more (many yields), so nothing is cut off.
+  const ImVec2 top = ImGui::GetCursorScreenPos();
+  ImGui::BeginGroup();
+  show_price_per_m3(label, shown, prices, mining, family, widths.left);
+  ImGui::EndGroup();
+  const float left_height = ImGui::GetItemRectSize().y;
+  ImGui::SetCursorScreenPos(ImVec2(top.x + widths.left + 12, top.y));
+  show_description_box("ore_description", widths.right, kDescriptionScroll, description, "");
+  ImGui::SetCursorScreenPos(top);
+  ImGui::Dummy(ImVec2(widths.left + 12 + widths.right, std::max(kDetailHeight, left_height)));
   ImGui::PopID();
 }
 

@@ -1,0 +1,75 @@
+#include "shell/widgets/detail_box.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "shell/widgets/colour.h"
+#include "shell/widgets/rich_text_paint.h"
+#include "shell/widgets/text_styles.h"
+
+namespace korva {
+
+namespace {
+
+constexpr Colour kBoxFill = rgb(18, 26, 20);
+constexpr Colour kBoxBorder = rgb(60, 130, 80);
+constexpr Colour kBoxText = rgb(150, 220, 160);
+constexpr Colour kFeedUpdating = rgb(225, 80, 70);
+constexpr float kBoxRounding = 4.0f;
+constexpr float kMarginLeft = 14.0f;
+constexpr float kMarginRight = 8.0f;
+constexpr float kMarginTop = 12.0f;
+constexpr float kMarginBottom = 6.0f;
+constexpr float kBoxTextSize = 13.5f;
+
+}  // namespace
+
+void show_centred_label(const StyledText& text) {
+  const TextLayout layout = layout_gui_text(plain_rich_text(text.text, resolve_style(text, label_defaults())));
+  const float room = ImGui::GetContentRegionAvail().x;
+  if (room > layout.size.x) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (room - layout.size.x) / 2);
+  add_text_layout(layout);
+}
+
+void show_description_box(std::string_view id, float width, float scroll_height, std::string_view text,
+                          std::string_view empty_text) {
+  const ImVec2 min = ImGui::GetCursorScreenPos();
+  const ImVec2 max(min.x + width, min.y + kMarginTop + scroll_height + kMarginBottom);
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  list.AddRectFilled(min, max, to_imu32(kBoxFill), kBoxRounding);
+  list.AddRect(min, max, to_imu32(kBoxBorder), kBoxRounding, 0, 1.0f);
+  ImGui::BeginGroup();
+  ImGui::SetCursorScreenPos(ImVec2(min.x + kMarginLeft, min.y + kMarginTop));
+  const ImGuiID scroll_id = ImGui::GetID(id.data(), id.data() + id.size());
+  const float inner = std::max(width - kMarginLeft - kMarginRight, 1.0f);
+  ImGui::BeginChild(scroll_id, ImVec2(inner, std::max(scroll_height, 1.0f)), false,
+                    ImGuiWindowFlags_NoBackground);
+  if (!text.empty()) {
+    StyledText body;
+    body.text = std::string(text);
+    body.size = kBoxTextSize;
+    body.colour = kBoxText;
+    show_label(body);
+  } else if (!empty_text.empty()) {
+    show_weak_label(empty_text);
+  }
+  ImGui::EndChild();
+  ImGui::SetCursorScreenPos(min);
+  ImGui::Dummy(ImVec2(width, max.y - min.y));
+  ImGui::EndGroup();
+}
+
+StyledText weak_text(std::string_view text, float size) {
+  StyledText weak;
+  weak.text = std::string(text);
+  weak.size = size;
+  weak.colour = from_imvec4(ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  return weak;
+}
+
+void show_weak_label(std::string_view text, float size) { show_label(weak_text(text, size)); }
+
+void show_price_feed_updating(float size) { show_label(style_text(size, true, "PRICE FEED UPDATING", kFeedUpdating)); }
+
+}  // namespace korva
