@@ -2,6 +2,8 @@
 // material cost, the material groups and the block's price pieces.
 #include <gtest/gtest.h>
 
+#include "shell/widgets/number_format.h"
+#include "shell/widgets/text_styles.h"
 #include "views/industry/industry_logic.h"
 
 namespace korva {
@@ -136,14 +138,53 @@ TEST(MaterialGroups, CategoryByKindAndName) {
   EXPECT_EQ(standard[1]->qty, 3u);
 }
 
-TEST(MaterialGroups, BlockPriceParts) {
+TEST(MaterialGroups, BlockPricePieces) {
   const std::tuple<double, const char*, const char*> cases[] = {
       {950, "950.00", ""}, {1250, "1.25", "k"}, {2'500'000'000.0, "2.50", "B"}, {1'234'567, "1.23", "M"}};
   for (const auto& [price, number, suffix] : cases) {
-    const BlockPrice parts = block_price_parts(price);
+    const IskPriceParts parts = split_isk_price(price);
     EXPECT_EQ(parts.number, number) << price;
     EXPECT_EQ(parts.suffix, suffix) << price;
   }
+}
+
+// Every character is half the size wide; a row is the size tall.
+class HalfWidth final : public TextMeasure {
+ public:
+  void select(const RunStyle& style) override { size_ = style.size; }
+  float line_height() const override { return size_; }
+  float advance(char32_t) const override { return size_ / 2; }
+
+ private:
+  float size_ = 0;
+};
+
+TEST(MaterialGroups, NameShrinksByHalfPoints) {
+  struct Case {
+    const char* name;
+    float width, height;
+    float size;
+  };
+  const Case cases[] = {
+      {"TRITANIUM", 100, 40, 12.5f},
+      {"ABCDEFGHIJ", 50, 40, 10.0f},             // 10 characters fit 50 at 10 points (a whole-point step gives 9.5)
+      {"NANITE REPAIR PASTE", 60, 24, 10.0f},    // NANITE / REPAIR PASTE: two rows of 10
+      {"NANITE REPAIR PASTE", 60, 19.5f, 9.5f},
+      {"SUPERCALIFRAGILISTIC", 10, 100, 7.5f},   // never fits: 7.5 whatever the fit
+      {"", 100, 0, 7.5f},
+  };
+  for (const Case& c : cases) {
+    HalfWidth measure;
+    const FittedText fit = fit_bold_layout(c.name, c.width, c.height, FontFamily::Bold, rgb(100, 255, 120), measure,
+                                           kMaterialNameSizes);
+    EXPECT_FLOAT_EQ(fit.size, c.size) << c.name << " " << c.width << "x" << c.height;
+  }
+}
+
+TEST(ItemDetail, DescriptionWidth) {
+  EXPECT_FLOAT_EQ(item_description_width(879, 8), 879 - 260 - 8 - 10 - 16);
+  EXPECT_FLOAT_EQ(item_description_width(400, 8), 240);
+  EXPECT_FLOAT_EQ(item_description_width(0, 8), 240);
 }
 
 }  // namespace

@@ -11,9 +11,6 @@
 namespace korva {
 namespace {
 
-constexpr float kFitStartSize = 12.5f;
-constexpr float kFitStep = 1.0f;
-constexpr float kFitLastSize = 8.0f;  // a size at or below this is always taken
 constexpr float kPriceUnitSize = 12.0f;
 constexpr float kComboArrowShare = 0.6f;
 
@@ -70,12 +67,12 @@ Response show_label(const StyledText& text, float wrap_width) {
 }
 
 FittedText fit_bold_layout(std::string_view text, float width, float height, FontFamily family, Colour colour,
-                           TextMeasure& measure) {
+                           TextMeasure& measure, const FitSizes& sizes) {
   const std::vector<std::string_view> words = split_words(text);
   RunStyle style;
   style.family = family;
   style.colour = colour;
-  for (float size = kFitStartSize;; size -= kFitStep) {
+  for (float size = sizes.start;; size -= sizes.step) {
     style.size = size;
     TextLayout layout = layout_rich_text(plain_rich_text(text, style), width, measure);
     measure.select(style);
@@ -88,7 +85,8 @@ FittedText fit_bold_layout(std::string_view text, float width, float height, Fon
         break;
       }
     }
-    if ((words_fit && layout.size.y <= height) || size <= kFitLastSize) return FittedText{size, std::move(layout)};
+    const bool last = size <= sizes.last || !(sizes.step > 0);
+    if ((words_fit && layout.size.y <= height) || last) return FittedText{size, std::move(layout)};
   }
 }
 

@@ -61,8 +61,14 @@ struct FittedText {
   float size = 0;
   TextLayout layout;
 };
+// The sizes tried: from `start` down by `step`; a size at or below `last` is always taken.
+struct FitSizes {
+  float start = 12.5f;
+  float step = 1.0f;
+  float last = 8.0f;
+};
 FittedText fit_bold_layout(std::string_view text, float width, float height, FontFamily family, Colour colour,
-                           TextMeasure& measure);
+                           TextMeasure& measure, const FitSizes& sizes = {});
 // Adds the fitted name in the space left in the current window (its width, half its
 // height).
 Response fit_bold_text(std::string_view text, Colour colour);

@@ -1,10 +1,9 @@
 #include <imgui.h>
 
-#include <algorithm>
-
 #include "database/type_records.h"
 #include "feeds/feed_tables.h"
 #include "shell/tab_dispatcher.h"
+#include "shell/widgets/widget_probe.h"
 #include "views/industry/industry_logic.h"
 #include "views/industry/industry_views.h"
 
@@ -15,9 +14,7 @@ void show_industry_arm(App& app) {
   repair_industry_filters(app);
   ImGui::Separator();
   if (app.industry.items.empty()) {
-    ImGui::BeginGroup();
     show_no_industry_data();
-    ImGui::EndGroup();
     return;
   }
   refresh_industry_matches(app);
@@ -28,17 +25,16 @@ void show_industry_arm(App& app) {
   const IndustryItem& item = app.industry.items[selected];
   ImGui::Dummy(ImVec2(0, 8));
   const std::string_view description = lookup_type_desc(app.types, item.product_id);
-  const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  const float text_width = std::max(
-      240.0f, ImGui::GetContentRegionAvail().x - kItemBlockWidth - kItemGap - 10.0f - 2.0f * spacing);
+  const float text_width =
+      item_description_width(ImGui::GetContentRegionAvail().x, ImGui::GetStyle().ItemSpacing.x);
   std::optional<std::size_t> picked;
-  show_industry_item(kItemBlockWidth, kItemBlockHeight, item, app.types, app.hull_icons, app.industry.items,
-                     app.selected_industry_item, description, kSummaryWidth, app.industry_matches, picked, app.prices,
-                     kItemGap, text_width, kItemDescriptionScroll, trade_hub(app.market_hub).hub_name);
+  show_industry_item(item, app.types, app.hull_icons, app.industry.items, app.selected_industry_item, description,
+                     app.industry_matches, picked, app.prices, text_width, trade_hub(app.market_hub).hub_name);
   ImGui::Dummy(ImVec2(0, 10));
   ImGui::BeginChild("industry_materials", ImVec2(0, 0), false);
   show_material_groups(item, app.types, app.prices);
   ImGui::EndChild();
+  probe_control(ControlKind::Area, "industry_materials");  // the material area scrolls by wheel
   if (picked) app.selected_industry_item = *picked;
 }
 

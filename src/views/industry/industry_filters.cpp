@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "shell/widgets/detail_box.h"
 #include "shell/widgets/text_format.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/themed.h"
 #include "views/industry/industry_views.h"
-#include "views/mining/mining_views.h"
 
 namespace korva {
 
@@ -58,7 +58,7 @@ void show_industry_filters(App& app) {
 
 void show_no_industry_data() {
   ImGui::Dummy(ImVec2(0, 24));
-  show_weak_label("No industry data packed (db/industry.json).");
+  show_centred_label(weak_text("No industry data packed (db/industry.json)."));
 }
 
 }  // namespace korva

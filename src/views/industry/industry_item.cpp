@@ -8,6 +8,7 @@
 #include "shell/pack/data_pack.h"
 #include "shell/theme.h"
 #include "shell/widgets/colour.h"
+#include "shell/widgets/detail_box.h"
 #include "shell/widgets/number_format.h"
 #include "shell/widgets/pack_images.h"
 #include "shell/widgets/text_format.h"
@@ -15,7 +16,6 @@
 #include "shell/widgets/themed.h"
 #include "shell/widgets/tooltip.h"
 #include "views/industry/industry_views.h"
-#include "views/mining/mining_views.h"
 
 namespace korva {
 
@@ -86,14 +86,15 @@ void show_build_cost(const IndustryItem& item, const TypeMap& types, const std::
 
 }  // namespace
 
-void show_industry_item(float block_width, float block_height, const IndustryItem& item, const TypeMap& types,
-                        const IdTextMap& hull_icons, const std::vector<IndustryItem>& items,
-                        std::optional<std::size_t> selected, std::string_view description, float summary_width,
-                        const std::vector<std::size_t>& matches, std::optional<std::size_t>& picked,
-                        const PriceMap& prices, float gap, float text_width, float scroll_height,
+void show_industry_item(const IndustryItem& item, const TypeMap& types, const IdTextMap& hull_icons,
+                        const std::vector<IndustryItem>& items, std::optional<std::size_t> selected,
+                        std::string_view description, const std::vector<std::size_t>& matches,
+                        std::optional<std::size_t>& picked, const PriceMap& prices, float description_width,
                         std::string_view hub_name) {
   ImGui::PushID("industry_item");
-  const float top = ImGui::GetCursorPosY();
+  // Both blocks start at the row's top; the item block is at least 260 x 130 and the
+  // row as tall as what it holds.
+  const ImVec2 top = ImGui::GetCursorScreenPos();
   ImGui::BeginGroup();
   begin_themed_frame(FrameStyle{Colour{0, 0, 0, 0}, Stroke{1, kIconBorder}, 4, ImVec2(4, 4)});
   const Response icon = show_pack_image(pack_image(item_icon_path(item, types, hull_icons), kItemIcon));
@@ -101,16 +102,15 @@ void show_industry_item(float block_width, float block_height, const IndustryIte
   end_themed_frame();
   ImGui::SameLine(0, 10);
   ImGui::BeginGroup();
-  show_build_cost(item, types, items, selected, matches, picked, description, prices, summary_width, hub_name);
+  show_build_cost(item, types, items, selected, matches, picked, description, prices, kSummaryWidth, hub_name);
   ImGui::EndGroup();
   ImGui::EndGroup();
-  const float used = ImGui::GetItemRectSize().x;
-  ImGui::SameLine(0, 0);
-  ImGui::Dummy(ImVec2(std::max(block_width - used, 0.0f), 0.0f));
-  (void)block_height;  // the row is as tall as its content
-  ImGui::SameLine(0, gap);
-  ImGui::SetCursorPosY(top);
-  show_description_box("item_description", text_width, scroll_height, description, "No description on record.");
+  const float left_height = ImGui::GetItemRectSize().y;
+  ImGui::SetCursorScreenPos(ImVec2(top.x + kItemBlockWidth + kItemGap, top.y));
+  show_description_box("item_description", description_width, kItemDescriptionScroll, description,
+                       "No description on record.");
+  ImGui::SetCursorScreenPos(top);
+  ImGui::Dummy(ImVec2(kItemBlockWidth + kItemGap + description_width, std::max(kItemBlockHeight, left_height)));
   ImGui::PopID();
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "shell/widgets/number_format.h"
 #include "views/industry/industry_predicates.h"
 
 namespace korva {
@@ -100,17 +99,8 @@ std::vector<const Material*> materials_in_group(const IndustryItem& item, std::s
   return out;
 }
 
-BlockPrice block_price_parts(double price) {
-  std::string text = format_isk_compact(price);
-  constexpr std::string_view unit = " ISK";
-  if (text.size() >= unit.size() && text.compare(text.size() - unit.size(), unit.size(), unit) == 0)
-    text.resize(text.size() - unit.size());
-  if (!text.empty()) {
-    const char last = text.back();
-    if ((last >= 'a' && last <= 'z') || (last >= 'A' && last <= 'Z'))
-      return {text.substr(0, text.size() - 1), std::string(1, last)};
-  }
-  return {text, ""};
+float item_description_width(float available, float item_spacing) {
+  return std::max(available - 260.0f - 8.0f - 10.0f - 2.0f * item_spacing, 240.0f);
 }
 
 }  // namespace korva

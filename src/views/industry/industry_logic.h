@@ -11,6 +11,7 @@
 #include "database/industry_records.h"
 #include "database/type_records.h"
 #include "shell/app.h"
+#include "shell/widgets/text_styles.h"
 
 namespace korva {
 
@@ -45,15 +46,15 @@ inline constexpr std::array<MaterialGroup, 5> material_group_table{{
 inline constexpr std::array<std::string_view, 8> mineral_type_names{
     "Tritanium", "Pyerite", "Mexallon", "Isogen", "Nocxium", "Zydrine", "Megacyte", "Morphite"};
 
+// The sizes a material block's name is tried at: 12.5 down by half points to 7.5.
+inline constexpr FitSizes kMaterialNameSizes{12.5f, 0.5f, 7.5f};
+
 bool material_in_category(const Material& material, std::string_view word, const TypeMap& types);
 // The item's materials of one group, in their order.
 std::vector<const Material*> materials_in_group(const IndustryItem& item, std::string_view word, const TypeMap& types);
 
-// The compact unit price split for the block: number, letter (maybe empty).
-struct BlockPrice {
-  std::string number;
-  std::string suffix;
-};
-BlockPrice block_price_parts(double price);
+// The width of the item's description block for the available width and the GUI's
+// horizontal item spacing: max(W - 260 - 8 - 10 - 2 s, 240).
+float item_description_width(float available, float item_spacing);
 
 }  // namespace korva

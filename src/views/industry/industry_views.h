@@ -10,23 +10,28 @@
 
 namespace korva {
 
+// The item detail's fixed sizes.
 inline constexpr float kItemBlockWidth = 260.0f;
 inline constexpr float kItemBlockHeight = 130.0f;
 inline constexpr float kSummaryWidth = 170.0f;
 inline constexpr float kItemGap = 8.0f;
 inline constexpr float kItemDescriptionScroll = 108.0f;
 
+// The CLASS, TYPE and SUBTYPE combo boxes; writes the three filters.
 void show_industry_filters(App& app);
+// "No industry data packed (db/industry.json)." below 24 units of space.
 void show_no_industry_data();
 
-// The detail row of the selected item; `picked` gets an item chosen in its list.
-void show_industry_item(float block_width, float block_height, const IndustryItem& item, const TypeMap& types,
-                        const IdTextMap& hull_icons, const std::vector<IndustryItem>& items,
-                        std::optional<std::size_t> selected, std::string_view description, float summary_width,
-                        const std::vector<std::size_t>& matches, std::optional<std::size_t>& picked,
-                        const PriceMap& prices, float gap, float text_width, float scroll_height,
+// The detail row of the selected item, `description_width` being the description
+// block's width; `picked` gets an item chosen in its list. The price line names
+// `hub_name`, the market hub the prices come from.
+void show_industry_item(const IndustryItem& item, const TypeMap& types, const IdTextMap& hull_icons,
+                        const std::vector<IndustryItem>& items, std::optional<std::size_t> selected,
+                        std::string_view description, const std::vector<std::size_t>& matches,
+                        std::optional<std::size_t>& picked, const PriceMap& prices, float description_width,
                         std::string_view hub_name);
 
+// The item's materials in the groups of material_group_table, as priced blocks.
 void show_material_groups(const IndustryItem& item, const TypeMap& types, const PriceMap& prices);
 
 }  // namespace korva

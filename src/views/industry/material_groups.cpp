@@ -10,14 +10,15 @@
 #include "shell/texture_cache.h"
 #include "shell/theme.h"
 #include "shell/widgets/colour.h"
+#include "shell/widgets/detail_box.h"
 #include "shell/widgets/number_format.h"
 #include "shell/widgets/pack_images.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/themed.h"
 #include "shell/widgets/tooltip.h"
+#include "shell/widgets/widget_probe.h"
 #include "views/industry/industry_views.h"
-#include "views/mining/mining_views.h"
 
 namespace korva {
 
@@ -30,6 +31,7 @@ constexpr Colour kTimes = rgb(220, 60, 60);
 constexpr Colour kQuantity = rgb(150, 255, 150);
 constexpr Colour kFeedUpdating = rgb(225, 80, 70);
 constexpr Colour kNoIconTint = rgb(70, 70, 70);
+
 
 TextLayout line_in(std::string_view text, float size, Colour colour, FontFamily family) {
   RichText rich;
@@ -50,8 +52,8 @@ void draw_material_block(ImDrawList& list, ImVec2 min, ImVec2 max, const Materia
   const float centre = (split + max.y) / 2;
   const FontFamily bold = bold_family();
   GuiTextMeasure measure;
-  const FittedText name =
-      fit_bold_layout(to_upper(lookup_type_name(types, material.type_id)), w, 0.56f * h, bold, kMaterialName, measure);
+  const FittedText name = fit_bold_layout(to_upper(lookup_type_name(types, material.type_id)), w, 0.56f * h, bold,
+                                          kMaterialName, measure, kMaterialNameSizes);
   paint_text_layout(list, ImVec2(min.x + (w - name.layout.size.x) / 2, (min.y + split) / 2 - name.layout.size.y / 2),
                     name.layout);
   const TextLayout times = line_in("\xC3\x97", 14.0f, kTimes, bold);
@@ -59,7 +61,7 @@ void draw_material_block(ImDrawList& list, ImVec2 min, ImVec2 max, const Materia
   const TextLayout qty = line_in(format_thousands(material.qty), 14.0f, kQuantity, bold);
   paint_text_layout(list, ImVec2(min.x + times.size.x + 3, centre - qty.size.y / 2), qty);
   if (auto it = prices.find(material.type_id); it != prices.end()) {
-    const BlockPrice parts = block_price_parts(it->second);
+    const IskPriceParts parts = split_isk_price(it->second);
     const TextLayout number = layout_text_line(parts.number, 11.5f, kPriceNumberColour);
     const TextLayout suffix = layout_text_line(parts.suffix, 11.5f, kPriceUnitColour);
     const TextLayout unit = layout_text_line("ISK", 9.2f, kPriceUnitColour);
@@ -88,7 +90,9 @@ void draw_material_cell(const Material& material, const TypeMap& types, const Pr
   const float h = material_cell_height(width);
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const ImVec2 max(min.x + width, min.y + h);
-  ImGui::InvisibleButton("cell", ImVec2(width, h));
+  ImGui::InvisibleButton("cell", ImVec2(width, h));  // hovered for its card; a click does nothing
+  const std::string_view name = lookup_type_name(types, material.type_id);
+  probe_control(ControlKind::Button, name.empty() ? std::string_view("cell") : name);
   const Response cell = item_response();
   ImDrawList& list = *ImGui::GetWindowDrawList();
   const std::string icon = type_icon_path(types, material.type_id);
@@ -119,7 +123,7 @@ void draw_material_cell(const Material& material, const TypeMap& types, const Pr
                         prices);
   }
   const std::string_view desc = lookup_type_desc(types, material.type_id);
-  show_tooltip(cell, tip_text(desc.empty() ? lookup_type_name(types, material.type_id) : desc));
+  show_tooltip(cell, tip_text(desc.empty() ? name : desc));
 }
 
 void show_material_row(float width, std::size_t first, const std::vector<const Material*>& group,
@@ -159,10 +163,8 @@ void show_material_groups(const IndustryItem& item, const TypeMap& types, const 
     title.text = std::string(group.title);
     title.size = 15.0f;
     title.colour = theme().strong_text;
-    const TextLayout face = layout_text_line(title.text, 15.0f, *title.colour);
+    show_centred_label(title);
     const float room = ImGui::GetContentRegionAvail().x;
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max((room - face.size.x) / 2, 0.0f));
-    show_label(title, face.size.x + 1);
     ImGui::Dummy(ImVec2(0, 4));
     const float width = std::max(room - 28, 60.0f);
     for (std::size_t first = 0; first < materials.size(); first += 4) {
@@ -176,11 +178,7 @@ void show_material_groups(const IndustryItem& item, const TypeMap& types, const 
   if (!any) {
     ImGui::Separator();
     ImGui::Dummy(ImVec2(0, 12));
-    constexpr std::string_view none = "No build materials on record (research artifact).";
-    const float room = ImGui::GetContentRegionAvail().x;
-    const float w = layout_text_line(none, 15.0f, rgb(255, 255, 255)).size.x;
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max((room - w) / 2, 0.0f));
-    show_weak_label(none);
+    show_centred_label(weak_text("No build materials on record (research artifact)."));
   }
 }
 

@@ -1,0 +1,204 @@
+// The INDUSTRY tab driven as a user drives it: real frames of the whole program, the
+// CLASS, TYPE and SUBTYPE filters, the item list and the material blocks, with the
+// visible result and the pilot file checked after each step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "database/type_records.h"
+#include "database/unicode_text.h"
+#include "shell/widgets/text_format.h"
+#include "support/ui_harness.h"
+#include "views/industry/industry_logic.h"
+#include "views/industry/industry_predicates.h"
+
+namespace korva {
+namespace {
+
+using test::UiHarness;
+
+std::size_t groups_of(const IndustryItem& item, const TypeMap& types) {
+  std::size_t n = 0;
+  for (const MaterialGroup& g : material_group_table) n += materials_in_group(item, g.word, types).empty() ? 0 : 1;
+  return n;
+}
+
+std::string item_name(const App& app, std::size_t index) {
+  return std::string(lookup_type_name(app.types, app.industry.items[index].product_id));
+}
+
+// The texts of the last frame equal to `text` and drawn at `size` points.
+std::size_t count_text(const WidgetProbe& probe, std::string_view text, float size) {
+  return static_cast<std::size_t>(std::count_if(probe.texts.begin(), probe.texts.end(), [&](const ProbeText& t) {
+    return t.text == text && t.style.size == size;
+  }));
+}
+
+class IndustryWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui.open_tab(Tab::Industry);
+    before = ui.saved();
+  }
+  // The INDUSTRY tab writes nothing to the pilot file.
+  void expect_store_untouched() { EXPECT_EQ(ui.saved(), before); }
+  UiHarness ui;
+  Store before;
+};
+
+TEST_F(IndustryWalk, FiltersItemsAndPrices) {
+  App& app = ui.app();
+  ASSERT_FALSE(app.industry.items.empty());
+  // At start: the item whose product is named "Arbitrator", no prices yet.
+  ASSERT_TRUE(app.selected_industry_item);
+  EXPECT_EQ(item_name(app, *app.selected_industry_item), "Arbitrator");
+  EXPECT_TRUE(ui.probe().find_text("ARBITRATOR"));
+  // The product's price and the material cost (at 11 points), and each block's price (at 9.5).
+  EXPECT_EQ(count_text(ui.probe(), "PRICE FEED UPDATING", 11.0f), 2u);
+  EXPECT_GE(count_text(ui.probe(), "PRICE FEED UPDATING", 9.5f), 1u);
+  EXPECT_TRUE(ui.probe().find_text("MATERIAL COST"));
+
+  // From the packed data: an item whose materials fill at least three groups.
+  std::optional<std::size_t> rich;
+  for (std::size_t i = 0; i < app.industry.items.size() && !rich; ++i)
+    if (groups_of(app.industry.items[i], app.types) >= 3) rich = i;
+  ASSERT_TRUE(rich);
+  const IndustryItem& item = app.industry.items[*rich];
+  const std::string name = item_name(app, *rich);
+  std::optional<std::string> other_class;
+  for (const IndustryItem& i : app.industry.items)
+    if (i.class_ != item.class_) other_class = i.class_;
+  ASSERT_TRUE(other_class);
+
+  struct Step {
+    const char* what;
+    std::function<bool()> act;
+    std::function<void()> check;
+  };
+  const Step steps[] = {
+      {"CLASS", [&] { return ui.choose("-", truncate_chars(item.class_, 24)); },
+       [&] {
+         EXPECT_EQ(app.industry_class, item.class_);
+         for (std::size_t m : app.industry_matches) EXPECT_EQ(app.industry.items[m].class_, item.class_);
+       }},
+      {"TYPE", [&] { return ui.choose("-", truncate_chars(item.type, 28)); },
+       [&] { EXPECT_EQ(app.industry_type, item.type); }},
+      {"SUBTYPE", [&] { return ui.choose("-", truncate_chars(item.subtype, 28)); },
+       [&] {
+         EXPECT_EQ(app.industry_subtype, item.subtype);
+         ASSERT_TRUE(app.selected_industry_item);
+         EXPECT_TRUE(industry_item_matches(app.industry.items[*app.selected_industry_item], app.industry_class,
+                                           app.industry_type, app.industry_subtype));
+       }},
+      {"the item list picks the item",
+       [&] {
+         const std::string face = truncate_chars(item_name(app, *app.selected_industry_item), 20);
+         return ui.choose(face, truncate_chars(name, 26));
+       },
+       [&] {
+         EXPECT_EQ(app.selected_industry_item, rich);
+         EXPECT_TRUE(ui.probe().find_text(to_upper(name)) || ui.probe().all_text().find(to_upper(name)) !=
+                                                                  std::string::npos);
+         std::size_t shown = 0;
+         for (const MaterialGroup& g : material_group_table)
+           if (ui.probe().find_text(g.title)) ++shown;
+         EXPECT_EQ(shown, groups_of(item, app.types));
+       }},
+      {"prices arrive: the product's price at the chosen hub and the material cost",
+       [&] {
+         app.prices[item.product_id] = 2'500'000'000.0;
+         for (const Material& m : item.materials) app.prices[m.type_id] = 1250;
+         ui.frame();
+         return true;
+       },
+       [&] {
+         EXPECT_TRUE(ui.probe().find_text("JITA CURRENT"));
+         EXPECT_EQ(count_text(ui.probe(), "PRICE FEED UPDATING", 11.0f), 0u);
+         EXPECT_EQ(count_text(ui.probe(), "PRICE FEED UPDATING", 9.5f), 0u);
+         EXPECT_TRUE(ui.probe().find_text("1.25"));  // a block's unit price: 1.25 k ISK
+       }},
+      {"another hub names itself",
+       [&] {
+         app.market_hub = 2;
+         ui.frame();
+         return true;
+       },
+       [&] {
+         EXPECT_TRUE(ui.probe().find_text("DODIXIE CURRENT"));
+         EXPECT_FALSE(ui.probe().find_text("JITA CURRENT"));
+       }},
+      {"a material block's card; its click changes nothing",
+       [&] {
+         const std::string material = std::string(lookup_type_name(app.types, item.materials.front().type_id));
+         const ProbeControl* block = ui.probe().find_control(ControlKind::Button, material);
+         if (!block) return false;
+         ui.hover(block->visible.GetCenter());
+         ui.frame();
+         const bool card = !ui.probe().cards.empty();
+         return ui.press(ControlKind::Button, material) && card;
+       },
+       [&] { EXPECT_EQ(app.selected_industry_item, rich); }},
+      {"another CLASS clears TYPE and SUBTYPE and moves the selection",
+       [&] { return ui.choose(truncate_chars(item.class_, 24), truncate_chars(*other_class, 24)); },
+       [&] {
+         EXPECT_EQ(app.industry_class, other_class);
+         EXPECT_FALSE(app.industry_type);
+         EXPECT_FALSE(app.industry_subtype);
+         ASSERT_TRUE(app.selected_industry_item);
+         EXPECT_EQ(app.industry.items[*app.selected_industry_item].class_, *other_class);
+         EXPECT_EQ(app.selected_industry_item, app.industry_matches.front());
+       }},
+      {"CLASS back to -", [&] { return ui.choose(truncate_chars(*other_class, 24), "-"); },
+       [&] {
+         EXPECT_FALSE(app.industry_class);
+         EXPECT_EQ(app.industry_matches.size(), app.industry.items.size());
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(step.act());
+    ui.frame();
+    step.check();
+    expect_store_untouched();
+  }
+}
+
+TEST_F(IndustryWalk, NoItemsShowsThePlaceholder) {
+  App& app = ui.app();
+  app.industry.items.clear();
+  app.selected_industry_item.reset();
+  ui.frame();
+  EXPECT_TRUE(ui.probe().find_text("No industry data packed (db/industry.json)."));
+  EXPECT_FALSE(ui.probe().find_text("MATERIAL COST"));
+  // Every filter list holds only "-".
+  ASSERT_TRUE(ui.press(ControlKind::Combo, "-"));
+  ui.frame();
+  std::size_t entries = 0;
+  for (const ProbeControl& c : ui.probe().controls) entries += c.kind == ControlKind::ComboItem ? 1 : 0;
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(IndustryWalk, AFilterNoItemHasIsCleared) {
+  App& app = ui.app();
+  app.industry_subtype = "No Such Subtype";
+  ui.frame();
+  EXPECT_FALSE(app.industry_subtype);
+  EXPECT_TRUE(ui.probe().find_text("MATERIAL COST"));
+}
+
+TEST_F(IndustryWalk, EveryControlAndMonkey) {
+  const std::vector<std::string> driven = test::walk_every_control(ui, Tab::Industry);
+  EXPECT_NE(std::find(driven.begin(), driven.end(), "-"), driven.end());
+  EXPECT_GE(driven.size(), 8u);
+  expect_store_untouched();
+  test::run_monkey(ui, Tab::Industry, 1601, 300);
+  const App& app = ui.app();
+  ASSERT_TRUE(app.selected_industry_item);
+  EXPECT_LT(*app.selected_industry_item, app.industry.items.size());
+}
+
+}  // namespace
+}  // namespace korva
