@@ -36,6 +36,21 @@ bool look_button(std::string_view id, std::string_view label, ImVec2 size, const
   return pressed;
 }
 
+namespace {
+
+// The window's close button as the title bar places it, recorded for the tests.
+void probe_close_button(const char* title) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float size = ImGui::GetFontSize();
+  const ImRect bar = window->TitleBarRect();
+  const ImVec2 min(bar.Max.x - style.FramePadding.x * 2 - size, bar.Min.y);
+  const ImRect rect(min, ImVec2(min.x + size + style.FramePadding.x * 2, min.y + size + style.FramePadding.y * 2));
+  probe_control_at(ControlKind::Button, window->GetID("#CLOSE"), std::string("close ") + title, rect);
+}
+
+}  // namespace
+
 bool begin_centred_window(const char* title, bool* open, float title_size, bool bold_title,
                           std::optional<Colour> title_colour, std::optional<ImVec2> fixed_size) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -47,15 +62,24 @@ bool begin_centred_window(const char* title, bool* open, float title_size, bool 
   } else {
     flags |= ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize;
   }
-  ImFont* font = font_for(bold_title ? bold_family() : FontFamily::Proportional, title_size);
-  if (font) ImGui::PushFont(font);
+  // The title's font stays pushed until the window has ended: a font pushed in one
+  // window and popped in another leaves the new window's draw list without the font
+  // texture. The body gets the font that was current before.
+  ImFont* body_font = ImGui::GetFont();
+  ImFont* title_font = font_for(bold_title ? bold_family() : FontFamily::Proportional, title_size);
+  ImGui::PushFont(title_font != nullptr ? title_font : body_font);
   if (title_colour) ImGui::PushStyleColor(ImGuiCol_Text, to_imu32(*title_colour));
   const bool shown = begin_themed_window(title, open, flags);
   if (title_colour) ImGui::PopStyleColor();
-  if (font) ImGui::PopFont();
+  ImGui::PushFont(body_font);
+  if (open != nullptr && shown) probe_close_button(title);
   return shown;
 }
 
-void end_centred_window() { end_themed_window(); }
+void end_centred_window() {
+  ImGui::PopFont();
+  end_themed_window();
+  ImGui::PopFont();
+}
 
 }  // namespace korva
