@@ -1,0 +1,259 @@
+// The COLONIES tab driven as a user drives it: real frames of the whole program with
+// the packed database; planet buttons and cards pressed, the grip dragged to both
+// ends, the chain panned and its nodes clicked, the visible result and the pilot file
+// checked after each step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "database/type_records.h"
+#include "support/ui_harness.h"
+#include "views/colonies/chain_layout.h"
+#include "views/colonies/colonies_logic.h"
+
+namespace korva {
+namespace {
+
+using test::UiHarness;
+
+constexpr std::string_view kHint = "Click a commodity to see its production chain (drag to pan).";
+
+bool has_area(const ImRect& r) { return r.GetWidth() > 0 && r.GetHeight() > 0; }
+
+// The visible controls of that label, in drawing order.
+std::vector<ProbeControl> controls_named(const WidgetProbe& probe, ControlKind kind, std::string_view label) {
+  std::vector<ProbeControl> out;
+  for (const ProbeControl& c : probe.controls)
+    if (c.kind == kind && c.label == label && has_area(c.visible)) out.push_back(c);
+  return out;
+}
+
+const ProbeControl* area(const WidgetProbe& probe, std::string_view label) {
+  const ProbeControl* c = probe.find_control(ControlKind::Area, label);
+  return c != nullptr && has_area(c->visible) ? c : nullptr;
+}
+
+// The card of that commodity in the tier list (above the grip), wheeling the list
+// until it is in view.
+bool press_card_in_list(UiHarness& ui, std::string_view name) {
+  for (int turn = 0; turn < 40; ++turn) {
+    const ProbeControl* grip = area(ui.probe(), "grip");
+    if (grip == nullptr) return false;
+    for (const ProbeControl& c : controls_named(ui.probe(), ControlKind::Button, name))
+      if (c.visible.Max.y <= grip->rect.Min.y && c.visible.GetHeight() >= c.rect.GetHeight() - 0.5f)
+        return ui.press_control(c);
+    const ImVec2 over_list(grip->rect.GetCenter().x, grip->rect.Min.y - 40);
+    ui.wheel(over_list, turn < 20 ? -2.0f : 2.0f);
+  }
+  return false;
+}
+
+// The chain node of that commodity (below the grip).
+std::optional<ProbeControl> chain_node(const WidgetProbe& probe, std::string_view name) {
+  const ProbeControl* grip = area(probe, "grip");
+  if (grip == nullptr) return std::nullopt;
+  for (const ProbeControl& c : controls_named(probe, ControlKind::Button, name))
+    if (c.visible.Min.y >= grip->rect.Max.y) return c;
+  return std::nullopt;
+}
+
+class ColoniesWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui.open_tab(Tab::Colonies);
+    before = ui.saved();
+  }
+  // The COLONIES tab keeps its choices in memory only.
+  void expect_store_untouched() { EXPECT_EQ(ui.saved(), before); }
+  std::string name_of(std::uint64_t id) { return std::string(lookup_type_name(ui.app().types, id)); }
+  UiHarness ui;
+  Store before;
+};
+
+TEST_F(ColoniesWalk, PlanetButtonsAndCards) {
+  App& app = ui.app();
+  ASSERT_FALSE(app.pi.planets.empty());
+  const std::string first = app.pi.planets.begin()->first;
+  EXPECT_EQ(app.selected_planet_type, first);
+  EXPECT_EQ(app.commodity_columns_for, first);
+  EXPECT_NE(ui.probe().find_text(kHint), nullptr);
+  EXPECT_NE(ui.probe().find_text(" - RAW RESOURCES"), nullptr);
+  // The selected planet's caption is red, the others in their planet colour.
+  const auto caption_colour = [&](std::string_view name) {
+    for (const ProbeText& t : ui.probe().texts)
+      if (t.text == name) return t.style.colour;
+    return Colour{};
+  };
+  EXPECT_EQ(caption_colour(first), rgb(235, 60, 55));
+
+  for (const auto& [planet, resources] : app.pi.planets) {
+    ASSERT_TRUE(ui.press(ControlKind::Button, planet)) << planet;
+    EXPECT_EQ(app.selected_planet_type, planet);
+    EXPECT_EQ(app.commodity_columns_for, planet);
+    EXPECT_EQ(caption_colour(planet), rgb(235, 60, 55)) << planet;
+    const CommodityColumns expected = build_commodity_columns(app.pi, app.types, planet);
+    EXPECT_EQ(app.commodity_columns, expected) << planet;
+    // Every listed P0 resource is one the planet type lists.
+    for (const auto& [id, name] : app.commodity_columns[0])
+      EXPECT_NE(std::find(resources.begin(), resources.end(), id), resources.end()) << planet << " " << name;
+    expect_store_untouched();
+  }
+
+  // Every card of the chosen planet type, pressed in turn, becomes the selection and
+  // opens its chain, panned back to the origin.
+  ASSERT_TRUE(ui.press(ControlKind::Button, first));
+  int pressed = 0;
+  for (const auto& tier : app.commodity_columns) {
+    for (const auto& [id, name] : tier) {
+      ASSERT_TRUE(press_card_in_list(ui, name)) << name;
+      EXPECT_EQ(app.selected_commodity, id) << name;
+      EXPECT_EQ(app.chain_layout_for, id);
+      EXPECT_EQ(app.chain_pan[0], 0.0f);
+      EXPECT_EQ(app.chain_pan[1], 0.0f);
+      EXPECT_EQ(ui.probe().find_text(kHint), nullptr);
+      // Raw resources on the left: the first node of column 0 is in view.
+      EXPECT_TRUE(chain_node(ui.probe(), name_of(app.chain_layout[0].front())).has_value()) << name;
+      ++pressed;
+    }
+  }
+  EXPECT_GT(pressed, 10);
+  expect_store_untouched();
+}
+
+TEST_F(ColoniesWalk, GripToBothEndsAndBack) {
+  App& app = ui.app();
+  const ProbeControl* grip = area(ui.probe(), "grip");
+  ASSERT_NE(grip, nullptr);
+  const float start = app.colonies_graph_height;
+  EXPECT_FLOAT_EQ(start, 220);
+  const ImVec2 centre = grip->visible.GetCenter();
+  // Up to the planet row and beyond: the pane as tall as the room allows.
+  ui.drag(centre, ImVec2(centre.x, 0), 12);
+  const float tallest = app.colonies_graph_height;
+  EXPECT_GT(tallest, 600);
+  ASSERT_NE(area(ui.probe(), "grip"), nullptr);
+  const ImVec2 high = area(ui.probe(), "grip")->visible.GetCenter();
+  EXPECT_LT(high.y, centre.y - 300);
+  // Further up changes nothing.
+  ui.drag(high, ImVec2(high.x, high.y - 200), 4);
+  EXPECT_FLOAT_EQ(app.colonies_graph_height, tallest);
+  // Down to the bottom: the pane keeps 120, and the grip is still in reach.
+  const ImVec2 now = area(ui.probe(), "grip")->visible.GetCenter();
+  ui.drag(now, ImVec2(now.x, 2000), 12);
+  EXPECT_FLOAT_EQ(app.colonies_graph_height, 120);
+  const ProbeControl* low = area(ui.probe(), "grip");
+  ASSERT_NE(low, nullptr);
+  // And back up by 100: taller by exactly that.
+  const ImVec2 low_centre = low->visible.GetCenter();
+  ui.drag(low_centre, ImVec2(low_centre.x, low_centre.y - 100), 5);
+  EXPECT_NEAR(app.colonies_graph_height, 220, 0.01);
+  EXPECT_NE(area(ui.probe(), "grip"), nullptr);
+  expect_store_untouched();
+}
+
+TEST_F(ColoniesWalk, PanTheChainAndWalkDownIt) {
+  App& app = ui.app();
+  // A P4 commodity, selected from the planet type that lists it.
+  std::optional<std::uint64_t> p4;
+  std::string planet;
+  for (const auto& [name, ids] : app.pi.planets) {
+    const CommodityColumns columns = build_commodity_columns(app.pi, app.types, name);
+    if (!columns[4].empty()) {
+      p4 = columns[4].front().first;
+      planet = name;
+      break;
+    }
+  }
+  ASSERT_TRUE(p4.has_value());
+  ASSERT_TRUE(ui.press(ControlKind::Button, planet));
+  ASSERT_TRUE(press_card_in_list(ui, name_of(*p4)));
+  ASSERT_EQ(app.selected_commodity, p4);
+  ASSERT_EQ(app.chain_layout.size(), 5u);
+  ASSERT_NE(area(ui.probe(), "chain"), nullptr);
+  const ProbeControl chain = *area(ui.probe(), "chain");  // the probe changes with every frame
+  const PanRange range = chain_pan_range(chain.rect.GetWidth(), chain.rect.GetHeight(), app.chain_layout);
+  EXPECT_LT(range.min_x, 0);  // five columns are wider than the pane
+
+  // Drag the empty top strip of the graph far left and up: the pan stops at the bounds.
+  const ImVec2 grab(chain.visible.Min.x + 4, chain.visible.Min.y + 4);
+  ui.drag(grab, ImVec2(grab.x - 2000, grab.y - 2000), 6);
+  EXPECT_FLOAT_EQ(app.chain_pan[0], range.min_x);
+  EXPECT_FLOAT_EQ(app.chain_pan[1], range.min_y);
+  // Dragging back moves at once.
+  const ImVec2 grab2(chain.visible.Max.x - 4, chain.visible.Max.y - 4);
+  ui.drag(grab2, ImVec2(grab2.x + 30, grab2.y + 10), 3);
+  EXPECT_FLOAT_EQ(app.chain_pan[0], range.min_x + 30);
+  EXPECT_FLOAT_EQ(app.chain_pan[1], std::min(range.min_y + 10, range.max_y));
+  expect_store_untouched();
+
+  // Walk down: click the first input of each selected node until a P0 is reached.
+  for (int depth = 0; depth < 6; ++depth) {
+    const auto record = app.pi.commodities.find(*app.selected_commodity);
+    if (record == app.pi.commodities.end() || record->second.inputs.empty()) break;
+    const std::uint64_t input = record->second.inputs.front().type_id;
+    std::optional<ProbeControl> node = chain_node(ui.probe(), name_of(input));
+    for (int tries = 0; !node && tries < 3; ++tries) {  // pan it into view
+      const ProbeControl* graph = area(ui.probe(), "chain");
+      ASSERT_NE(graph, nullptr);
+      const ImVec2 at(graph->visible.Min.x + 4, graph->visible.Min.y + 4);
+      ui.drag(at, ImVec2(at.x + 400, at.y + 400), 4);
+      node = chain_node(ui.probe(), name_of(input));
+    }
+    ASSERT_TRUE(node.has_value()) << name_of(input);
+    ui.press_control(*node);
+    EXPECT_EQ(app.selected_commodity, input);
+    EXPECT_EQ(app.chain_layout_for, input);
+    EXPECT_EQ(app.chain_pan[0], 0.0f);
+    EXPECT_EQ(app.chain_pan[1], 0.0f);
+  }
+  const auto last = app.pi.commodities.find(*app.selected_commodity);
+  ASSERT_NE(last, app.pi.commodities.end());
+  EXPECT_EQ(last->second.tier, 0);
+  EXPECT_EQ(app.chain_layout.size(), 2u);  // a P0: itself and an empty column
+  EXPECT_TRUE(app.chain_layout[1].empty());
+  expect_store_untouched();
+}
+
+TEST_F(ColoniesWalk, HoverCards) {
+  App& app = ui.app();
+  // A planet button's card: its description.
+  const std::string planet = app.pi.planets.begin()->first;
+  const ProbeControl* button = ui.probe().find_control(ControlKind::Button, planet);
+  ASSERT_NE(button, nullptr);
+  ui.hover(button->visible.GetCenter());
+  ui.frame();
+  EXPECT_FALSE(ui.probe().cards.empty());
+  const auto desc = app.planet_desc.find(planet);
+  ASSERT_NE(desc, app.planet_desc.end());
+  EXPECT_NE(ui.probe().all_text().find(desc->second.substr(0, 20)), std::string::npos);
+  // A card's: the supplying planet types after the description.
+  const auto& [id, name] = app.commodity_columns[1].front();
+  ASSERT_TRUE(press_card_in_list(ui, name));
+  std::optional<ProbeControl> card;
+  for (const ProbeControl& c : controls_named(ui.probe(), ControlKind::Button, name)) card = c;
+  ASSERT_TRUE(card.has_value());
+  ui.hover(card->visible.GetCenter());
+  ui.frame();
+  EXPECT_FALSE(ui.probe().cards.empty());
+  for (const std::string& supplier : supplying_planet_types(app.pi, id))
+    EXPECT_NE(ui.probe().find_text(supplier), nullptr) << supplier;
+}
+
+TEST_F(ColoniesWalk, EveryControlAndMonkey) {
+  const std::vector<std::string> labels = test::walk_every_control(ui, Tab::Colonies);
+  const std::set<std::string> seen(labels.begin(), labels.end());
+  for (const auto& [planet, ids] : ui.app().pi.planets) EXPECT_TRUE(seen.count(planet)) << planet;
+  EXPECT_TRUE(seen.count("grip"));
+  EXPECT_TRUE(seen.count("chain"));
+  EXPECT_GT(labels.size(), 15u);
+  test::run_monkey(ui, Tab::Colonies, 17, 300);
+  ui.open_tab(Tab::Colonies);
+  EXPECT_NE(area(ui.probe(), "grip"), nullptr);
+  EXPECT_GE(ui.app().colonies_graph_height, 120);
+  expect_store_untouched();
+}
+
+}  // namespace
+}  // namespace korva
