@@ -1,45 +1,133 @@
-// Writes a PNG of the program's window for each tab: screenshots <folder>.
+// Writes PNGs of the program's window: one per tab, then one per registered scene
+// (or only the scenes named): window_screenshots <folder> [scene names...]. Every
+// picture comes from the one program run; the scenes follow the tabs frame by frame.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "frame_capture.h"
+#include "scene.h"
+#include "shell/app_constructor.h"
 #include "shell/program.h"
 #include "shell/window_frame.h"
+#include "store/pilot_store.h"
 #include "support/paths.h"
+
+namespace korva {
+namespace {
+std::vector<Scene>& scene_list() {
+  static std::vector<Scene> list;
+  return list;
+}
+}  // namespace
+
+bool register_scene(Scene scene) {
+  scene_list().push_back(std::move(scene));
+  return true;
+}
+
+const std::vector<Scene>& registered_scenes() { return scene_list(); }
+
+void scene_pointer(ImVec2 pos) {
+  if (GLFWwindow* window = glfwGetCurrentContext()) glfwSetCursorPos(window, pos.x, pos.y);
+}
+
+}  // namespace korva
+
+namespace {
+
+constexpr int kFramesPerTab = 3;
+constexpr int kTabs = 8;  // the tab bar's cells but POWER
+
+// One picture to take: its file name, the frames it spans and what sets it up.
+struct Shot {
+  std::string name;
+  int first = 0;  // frame number of its first frame
+  int frames = 1;
+  const korva::test::Scene* scene = nullptr;  // none: a tab picture
+};
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::filesystem::path out = argc > 1 ? argv[1] : "screenshots";
   std::filesystem::create_directories(out);
   korva::test::TempDir data;  // the pilot's files stay out of the real data folder
   setenv("XDG_DATA_HOME", data.path().c_str(), 1);
-  constexpr int kFramesPerTab = 3;
+
+  std::vector<const korva::test::Scene*> chosen;
+  for (int i = 2; i < argc; ++i) {
+    const korva::test::Scene* found = nullptr;
+    for (const korva::test::Scene& scene : korva::test::registered_scenes())
+      if (scene.name == argv[i]) found = &scene;
+    if (found == nullptr) {
+      std::fprintf(stderr, "no scene named %s\n", argv[i]);
+      return 1;
+    }
+    chosen.push_back(found);
+  }
+  if (argc <= 2)
+    for (const korva::test::Scene& scene : korva::test::registered_scenes()) chosen.push_back(&scene);
+
+  // The tabs first, three frames each (the picture after the second), then each scene.
+  std::vector<Shot> shots;
+  for (int t = 0; t < kTabs; ++t) shots.push_back({lower(korva::kTabCells[t].label), t * kFramesPerTab, 2, nullptr});
+  int next = kTabs * kFramesPerTab;
+  for (const korva::test::Scene* scene : chosen) {
+    shots.push_back({scene->name, next, std::max(scene->frames, 1), scene});
+    next += std::max(scene->frames, 1) + 1;
+  }
+  const int end = next;
+
   int written = 0;
   korva::ProgramProbe probe;
   probe.pump = [](korva::App&, double) {};  // no web requests from here
-  probe.after_update = [](korva::App& app, korva::WindowCommands& window, int frame) {
-    const std::size_t tab = static_cast<std::size_t>(frame / kFramesPerTab);
-    if (tab + 1 >= korva::kTabCells.size()) {
+  // What is set after frame n shows from frame n + 1 on.
+  probe.after_update = [&](korva::App& app, korva::WindowCommands& window, int frame) {
+    if (frame + 1 >= end) {
       window.close();
       return;
     }
-    // The tab shown from the next frame on, as the tab bar sets it.
-    if (frame % kFramesPerTab == kFramesPerTab - 1 && korva::kTabCells[tab + 1].tab) {
-      app.current_tab = *korva::kTabCells[tab + 1].tab;
+    for (const Shot& shot : shots) {
+      const int step = frame + 1 - shot.first;
+      if (step < 0 || step >= shot.frames) continue;
+      if (shot.scene == nullptr) {
+        app.current_tab = *korva::kTabCells[static_cast<std::size_t>(shot.first / kFramesPerTab)].tab;
+        continue;
+      }
+      if (step == 0) {
+        // Each scene starts from the state a fresh start builds.
+        korva::reset_shared_store_for_tests();
+        app = korva::new_app();
+        app.first_frame_done = true;
+        if (shot.scene->setup) shot.scene->setup(app);
+      }
+      if (shot.scene->before_frame) shot.scene->before_frame(app, step);
     }
   };
   probe.after_render = [&](korva::App&, int frame) {
-    const std::size_t tab = static_cast<std::size_t>(frame / kFramesPerTab);
-    if (frame % kFramesPerTab != 1 || tab + 1 >= korva::kTabCells.size()) return;
-    std::string name(korva::kTabCells[tab].label);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const auto path = out / (name + ".png");
-    if (korva::test::write_png(korva::test::capture_frame(), path)) {
-      std::printf("%s\n", path.c_str());
-      ++written;
+    for (const Shot& shot : shots) {
+      if (frame != shot.first + shot.frames - 1) continue;
+      const auto path = out / (shot.name + ".png");
+      if (korva::test::write_png(korva::test::capture_frame(), path)) {
+        std::printf("%s\n", path.c_str());
+        ++written;
+      }
     }
   };
   const int code = korva::run_program(probe);
   std::fflush(nullptr);
-  std::_Exit(code == 0 && written == 8 ? 0 : 1);
+  std::_Exit(code == 0 && written == static_cast<int>(shots.size()) ? 0 : 1);
 }
