@@ -1,8 +1,32 @@
+#include <memory>
+
+#include <imgui.h>
+
 #include "shell/tab_dispatcher.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/themed.h"
+#include "views/history/history_views.h"
 
 namespace korva {
+namespace {
 
-// The tab's views join here; until then its area stays empty.
-void show_history_arm(App& app) { (void)app; }
+constexpr Colour kNoLoreColour = rgb(220, 120, 60);
+constexpr Colour kTabFill = rgb(8, 8, 8);
+constexpr float kTabMarginY = 8;
+
+}  // namespace
+
+void show_history_arm(App& app) {
+  if (app.lore.empty())
+    show_label(style_text(kBodyTextSize, false, "db/lore_entities.json not packed: entity highlighting is off",
+                          kNoLoreColour));
+  if (!app.history_text_cache) app.history_text_cache = std::make_shared<HistoryTextCache>();
+  const float height = ImGui::GetContentRegionAvail().y - 2 * kTabMarginY;
+  begin_themed_frame(FrameStyle{kTabFill, Stroke{0, Colour{0, 0, 0, 0}}, 0, ImVec2(0, kTabMarginY)});
+  show_history_tab(HistoryView{app.factions, app.lore, app.lore_names_lower, app.history, app.history_open_ages,
+                               app.history_open_entries, *app.history_text_cache},
+                   height);
+  end_themed_frame();
+}
 
 }  // namespace korva

@@ -1,0 +1,179 @@
+// CPU time of a HISTORY frame (the whole shell frame through update()) with every age
+// and every entry open, headless with the embedded pack's fonts: on the packed
+// history and on one ten times larger. Prints the first frame (lines matched and
+// laid out) and the frames after it, at the top of the timeline and scrolled to its
+// middle.
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "shell/app_constructor.h"
+#include "shell/font_registry.h"
+#include "shell/pack/data_pack.h"
+#include "shell/texture_cache.h"
+#include "shell/theme.h"
+#include "shell/update.h"
+#include "shell/window_frame.h"
+
+namespace {
+
+double cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct Stats {
+  double mean_ms, p50_ms, p99_ms;
+};
+
+Stats summarise(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  double sum = 0;
+  for (double v : ms) sum += v;
+  return {sum / static_cast<double>(ms.size()), ms[ms.size() / 2], ms[ms.size() * 99 / 100]};
+}
+
+void open_everything(korva::App& app) {
+  app.history_open_ages.clear();
+  app.history_open_entries.clear();
+  for (std::size_t a = 0; a < app.history.size(); ++a) {
+    app.history_open_ages.insert(a);
+    for (std::size_t e = 0; e < app.history[a].entries.size(); ++e) app.history_open_entries.insert({a, e});
+  }
+}
+
+// The text with " (copy N)" at the end of every non-empty line.
+std::string marked(const std::string& text, int copy) {
+  const std::string mark = " (copy " + std::to_string(copy) + ")";
+  std::string out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t lf = std::min(text.find('\n', start), text.size());
+    out.append(text, start, lf - start);
+    if (lf > start) out += mark;
+    if (lf == text.size()) break;
+    out += '\n';
+    start = lf + 1;
+  }
+  return out;
+}
+
+// The timeline's scroll area, found by its window name.
+ImGuiWindow* timeline_window() {
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).find("##history_timeline") != std::string_view::npos) return w;
+  return nullptr;
+}
+
+}  // namespace
+
+int main() {
+  using namespace korva;
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(895, 1008);
+  const DataPack& pack = data_pack();
+  register_pack_assets(pack);
+  install_fonts(*io.Fonts, pack);
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(1)));
+  io.FontDefault = font_for(TextStyle::Body);
+  apply_start_spacing(ImGui::GetStyle());
+  apply_theme(ImGui::GetStyle());
+
+  auto built = build_app_from_pack(pack, Store{}, "bench-pilot.korva");
+  if (auto* error = std::get_if<std::string>(&built)) {
+    std::fprintf(stderr, "%s\n", error->c_str());
+    return 1;
+  }
+  App& app = std::get<App>(built);
+  RecordingWindowCommands window;
+  FrameServices services{window, [](App&, double) {}, [](bool) {}};
+  app.current_tab = Tab::History;
+
+  auto frame = [&] {
+    io.DeltaTime = 1.0f / 60.0f;
+    ImGui::NewFrame();
+    update(app, services);
+    ImGui::Render();
+  };
+  // Settle the shell's own first frames on a closed timeline.
+  app.history_open_ages.clear();
+  for (int i = 0; i < 30; ++i) frame();
+
+  const std::vector<HistoryAge> packed = app.history;
+  std::vector<HistoryAge> grown;
+  for (int copy = 0; copy < 10; ++copy) {
+    for (HistoryAge age : packed) {
+      // Every copy's lines differ, so no line is matched once for several copies.
+      if (age.intro) *age.intro = marked(*age.intro, copy);
+      for (HistoryEntry& e : age.entries) {
+        e.text = marked(e.text, copy);
+        e.title = marked(e.title, copy);
+      }
+      grown.push_back(std::move(age));
+    }
+  }
+  const std::vector<HistoryAge> larger = std::move(grown);
+
+  constexpr int kFrames = 1000;
+  std::printf("HISTORY frame, every age and entry open, CPU time per frame (%d frames, target < 2 ms after the first)\n",
+              kFrames);
+  for (const auto* history : {&packed, &larger}) {
+    app.history = *history;
+    app.history_text_cache.reset();
+    open_everything(app);
+    std::size_t entries = 0, bytes = 0;
+    for (const HistoryAge& age : app.history) {
+      entries += age.entries.size();
+      bytes += age.intro ? age.intro->size() : 0;
+      for (const HistoryEntry& e : age.entries) bytes += e.text.size();
+    }
+    const double t0 = cpu_seconds();
+    frame();
+    const double first_ms = (cpu_seconds() - t0) * 1000.0;
+    std::printf("  %zu ages, %zu entries, %zu text bytes: first frame %.3f ms\n", app.history.size(), entries, bytes,
+                first_ms);
+    for (const char* where : {"top", "middle"}) {
+      if (std::string_view(where) == "middle") {
+        if (ImGuiWindow* timeline = timeline_window()) {
+          ImGui::SetScrollY(timeline, timeline->ScrollMax.y * 0.5f);
+        }
+        frame();
+        frame();
+      }
+      std::vector<double> ms;
+      ms.reserve(kFrames);
+      for (int i = 0; i < kFrames; ++i) {
+        const double s = cpu_seconds();
+        frame();
+        ms.push_back((cpu_seconds() - s) * 1000.0);
+      }
+      const Stats st = summarise(std::move(ms));
+      std::printf("    scrolled to the %-6s mean %.4f ms  p50 %.4f ms  p99 %.4f ms  (%d vertices)\n", where, st.mean_ms,
+                  st.p50_ms, st.p99_ms, ImGui::GetDrawData()->TotalVtxCount);
+    }
+    // For comparison: every line matched and laid out afresh in every frame.
+    std::vector<double> fresh;
+    for (int i = 0; i < 100; ++i) {
+      const double s = cpu_seconds();
+      app.history_text_cache.reset();
+      frame();
+      fresh.push_back((cpu_seconds() - s) * 1000.0);
+    }
+    const Stats st = summarise(std::move(fresh));
+    std::printf("    without the line cache  mean %.4f ms  p50 %.4f ms  p99 %.4f ms\n", st.mean_ms, st.p50_ms, st.p99_ms);
+  }
+  ImGui::DestroyContext();
+  return 0;
+}

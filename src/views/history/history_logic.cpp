@@ -1,0 +1,76 @@
+#include "views/history/history_logic.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "database/unicode_text.h"
+
+namespace korva {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, AgeColours>, 6> kAgePalette{{
+    {"Empyrean Age", {rgb(10, 32, 38), rgb(90, 200, 210)}},
+    {"Jovian Age", {rgb(12, 32, 26), rgb(90, 190, 150)}},
+    {"Gate Age", {rgb(26, 34, 48), rgb(140, 165, 200)}},
+    {"New Eden", {rgb(46, 22, 26), rgb(210, 130, 140)}},
+    {"Eden Age", {rgb(26, 28, 34), rgb(140, 150, 165)}},
+    {"Dark Age", {rgb(38, 30, 12), rgb(215, 170, 70)}},
+}};
+constexpr AgeColours kOtherAge{rgb(26, 26, 26), rgb(220, 220, 220)};
+
+constexpr std::string_view kSubnetLead = "The Subnet";
+
+}  // namespace
+
+AgeColours age_palette(std::string_view age) {
+  for (const auto& [name, colours] : kAgePalette)
+    if (name == age) return colours;
+  return kOtherAge;
+}
+
+Colour scale_colour(Colour colour, int percent) {
+  // Premultiplied channels first, then scaled together with the alpha.
+  const float a = colour.a / 255.0f;
+  auto scaled = [&](float channel) {
+    const float v = channel * static_cast<float>(percent) / 100.0f + 0.5f;
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
+  };
+  const std::uint8_t pa = scaled(colour.a);
+  return from_premultiplied(scaled(std::round(colour.r * a)), scaled(std::round(colour.g * a)),
+                            scaled(std::round(colour.b * a)), pa);
+}
+
+SubnetSplit split_subnet_note(std::string_view text) {
+  const std::size_t at = text.rfind("\n\n");
+  if (at == std::string_view::npos) return {text, {}};
+  const std::string_view rest = text.substr(at);
+  const std::string_view note = trim(rest);
+  if (!note.starts_with(kSubnetLead)) return {text, {}};
+  return {trim_end(text.substr(0, at)), note};
+}
+
+std::string age_fold_label(std::string_view age) { return "fold " + std::string(age); }
+
+std::string entry_fold_label(std::string_view age, std::size_t entry, const HistoryEntry& e) {
+  std::string label = age_fold_label(age) + " " + std::to_string(entry + 1) + ": " + e.date;
+  if (!e.title.empty()) label += " " + e.title;
+  return label;
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, lf - start));
+    start = lf + 1;
+  }
+}
+
+}  // namespace korva

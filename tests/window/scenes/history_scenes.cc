@@ -1,0 +1,47 @@
+// HISTORY states for the screenshots: "New Eden" open with its first entry open and
+// the pointer over the first highlighted term drawn, its lore card showing.
+#include <memory>
+
+#include "scene.h"
+#include "shell/widgets/widget_probe.h"
+#include "views/history/lore_text.h"
+
+namespace korva {
+namespace {
+
+std::unique_ptr<ProbeRecording> recording;
+
+// The centre of the first highlighted term below the tab bar, read from what the
+// last frame drew; (-1, -1) when there is none.
+ImVec2 first_term(const WidgetProbe& probe) {
+  for (const ProbeText& t : probe.texts) {
+    if (t.style.letter_spacing != kLoreLetterSpacing || t.style.family != FontFamily::Bold) continue;
+    if (t.rect.Min.y > 150 && t.rect.Max.y < 980) return t.rect.GetCenter();
+  }
+  return ImVec2(-1, -1);
+}
+
+const bool registered = register_scene(
+    {"history_lore_card",
+     [](App& app) {
+       app.current_tab = Tab::History;
+       for (std::size_t a = 0; a < app.history.size(); ++a) {
+         if (app.history[a].age != "New Eden") continue;
+         app.history_open_ages.insert(a);
+         if (!app.history[a].entries.empty()) app.history_open_entries.insert({a, 0});
+       }
+     },
+     [](App&, int frame) {
+       // Record frame 3, then move the pointer over a term it drew.
+       if (frame == 3) {
+         recording = std::make_unique<ProbeRecording>();
+       } else if (frame == 4 && recording) {
+         const ImVec2 at = first_term(recording->probe());
+         recording.reset();
+         if (at.x >= 0) scene_pointer(at);
+       }
+     },
+     10});
+
+}  // namespace
+}  // namespace korva
