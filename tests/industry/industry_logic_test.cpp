@@ -5,6 +5,7 @@
 #include "shell/widgets/number_format.h"
 #include "shell/widgets/text_styles.h"
 #include "views/industry/industry_logic.h"
+#include "widgets/fake_measure.h"
 
 namespace korva {
 namespace {
@@ -148,17 +149,6 @@ TEST(MaterialGroups, BlockPricePieces) {
   }
 }
 
-// Every character is half the size wide; a row is the size tall.
-class HalfWidth final : public TextMeasure {
- public:
-  void select(const RunStyle& style) override { size_ = style.size; }
-  float line_height() const override { return size_; }
-  float advance(char32_t) const override { return size_ / 2; }
-
- private:
-  float size_ = 0;
-};
-
 TEST(MaterialGroups, NameShrinksByHalfPoints) {
   struct Case {
     const char* name;
@@ -174,7 +164,7 @@ TEST(MaterialGroups, NameShrinksByHalfPoints) {
       {"", 100, 0, 7.5f},
   };
   for (const Case& c : cases) {
-    HalfWidth measure;
+    test::HalfSizeMeasure measure;  // a character is half the size wide, a row the size tall
     const FittedText fit = fit_bold_layout(c.name, c.width, c.height, FontFamily::Bold, rgb(100, 255, 120), measure,
                                            kMaterialNameSizes);
     EXPECT_FLOAT_EQ(fit.size, c.size) << c.name << " " << c.width << "x" << c.height;

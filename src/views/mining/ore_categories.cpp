@@ -103,16 +103,16 @@ void draw_ore_tile(const App& app, const OreTileRef& tile, std::optional<OreTile
   const bool pressed = ImGui::InvisibleButton("tile", ImVec2(kTileImage, kTileImage));
   probe_control(ControlKind::Button, shown_name);
   if (pressed && lit) click = tile;
-  if (selected) {
-    const Theme& t = theme();
-    list.AddRectFilled(image_min, image_max, to_imu32(t.selection_fill), 3);
-    list.AddRect(image_min, image_max, to_imu32(t.selection_stroke.colour), 3, 0, t.selection_stroke.width);
-  }
+  const Theme& t = theme();
+  if (selected) list.AddRectFilled(image_min, image_max, to_imu32(t.selection_fill), 3);
   ImGui::SetCursorScreenPos(image_min);
   PackImage image = pack_image("ores/" + label.slug + ".png", kTileImage);
   image.tint = to_imu32(tint);
   const ImVec2 before = ImGui::GetCursorScreenPos();
   show_pack_image(image);
+  // The outline over the picture, so an opaque picture (or the missing-image box) keeps it.
+  if (selected)
+    list.AddRect(image_min, image_max, to_imu32(t.selection_stroke.colour), 3, 0, t.selection_stroke.width);
   ImGui::SetCursorScreenPos(ImVec2(before.x, image_max.y));
   ImGui::Dummy(ImVec2(kTileImage, 1));
   const ImVec2 name_min = ImGui::GetCursorScreenPos();

@@ -1,0 +1,78 @@
+// MINING states for the screenshots: an asteroid family with its grades, yields and
+// the price of a cubic metre; a moon family under a mineral filter that dims tiles,
+// with a tile's hover card; the UNKNOWN section open at the end of the tile area.
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "scene.h"
+
+namespace korva {
+namespace {
+
+std::size_t present_grades(const OreFamily& family) {
+  return static_cast<std::size_t>(std::count_if(family.grades.begin(), family.grades.end(),
+                                                [](const std::optional<OreGrade>& g) { return g.has_value(); }));
+}
+
+// The first family of the list that yields the most minerals, among those with the most grades.
+std::optional<std::size_t> richest(const App& app, const std::vector<OreTileRef>& tiles) {
+  std::optional<std::size_t> best;
+  for (const OreTileRef& t : tiles) {
+    const OreFamily& f = app.mining.families[t.family];
+    if (!best) {
+      best = t.family;
+      continue;
+    }
+    const OreFamily& b = app.mining.families[*best];
+    if (std::make_pair(present_grades(f), f.minerals.size()) > std::make_pair(present_grades(b), b.minerals.size()))
+      best = t.family;
+  }
+  return best;
+}
+
+// Prices for every grade of the family: 40 ISK a unit for the first, more for the better ones.
+void price_family(App& app, std::size_t family) {
+  double price = 40;
+  for (const std::optional<OreGrade>& g : app.mining.families[family].grades) {
+    if (!g) continue;
+    if (g->type_id != 0) app.prices[g->type_id] = price;
+    price *= 1.6;
+  }
+}
+
+// Scrolls the tile area to its end from the next frame on.
+void scroll_tiles_to_end() {
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+    if (std::strstr(window->Name, "mining_categories") != nullptr) ImGui::SetScrollY(window, 1e6f);
+}
+
+const bool registered =
+    register_scene({"mining_family_priced",
+                    [](App& app) {
+                      app.current_tab = Tab::Mining;
+                      app.selected_ore_family = richest(app, app.asteroid_families);
+                      app.selected_grade = 3;
+                      if (app.selected_ore_family) price_family(app, *app.selected_ore_family);
+                    },
+                    nullptr, 8}) &&
+    register_scene({"mining_moon_classified",
+                    [](App& app) {
+                      app.current_tab = Tab::Mining;
+                      app.selected_ore_family = richest(app, app.moon_families);
+                      app.selected_grade = 1;
+                      app.classified_open = true;
+                      if (!app.mining.minerals.empty()) app.mining_mineral = app.mining.minerals.front();
+                    },
+                    [](App&, int) { scene_pointer(ImVec2(118, 450)); }, 10}) &&
+    register_scene({"mining_unknown_open",
+                    [](App& app) {
+                      app.current_tab = Tab::Mining;
+                      app.classified_open = true;
+                      if (!app.classified_families.empty()) app.selected_ore_family = app.classified_families[0].family;
+                    },
+                    [](App&, int) { scroll_tiles_to_end(); }, 10});
+
+}  // namespace
+}  // namespace korva
