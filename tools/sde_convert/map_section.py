@@ -11,7 +11,7 @@ KNOWN_REGIONS = set(range(10000001, 10000071)) | {10001000}
 MARGIN = 0.02
 DIGITS = 5
 CELL_RADIUS = 0.012      # how far an area reaches beyond its outermost systems
-SIMPLIFY = 0.0012        # outline simplification tolerance
+SIMPLIFY = 0.00005       # outline simplification tolerance: drops only points on straight runs, so neighbours keep one border
 MIN_HOLE = 0.0004        # holes of a smaller area are filled
 TRIANGLE_EDGE = 0.02     # longest boundary piece before triangulation
 

@@ -10,7 +10,7 @@ from scipy.spatial import Delaunay, Voronoi
 from shapely.geometry import MultiPolygon, Point, Polygon
 from shapely.ops import polylabel, unary_union
 
-DISC_SIDES = 24
+DISC_SIDES = 16
 
 
 def disc(x, y, radius):
