@@ -16,6 +16,7 @@ namespace {
 constexpr Colour kHeadingRest = rgb(150, 255, 150);
 constexpr float kHeadingSize = 15.0f;
 constexpr float kEmptyTileHeight = 66.0f;
+constexpr float kFrameBorderRoom = 2.0f;  // the framed card's border below its 66 units
 constexpr float kRowMargin = 14.0f;
 
 void show_tier_heading(const TierLook& look) {
@@ -40,7 +41,8 @@ void show_card_row(float width, std::size_t first, const std::vector<CommodityEn
                    const PiDb& pi, std::optional<std::uint64_t>& selected) {
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   const float column = std::max((width - 3 * spacing) / 4, 1.0f);
-  const float height = std::max(pi_card_height(column, pack_has_asset("ui/materialblock.png")), kEmptyTileHeight);
+  const float height =
+      std::max(pi_card_height(column, pack_has_asset("ui/materialblock.png")), kEmptyTileHeight + kFrameBorderRoom);
   ImGui::PushID(static_cast<int>(first));
   ImGui::BeginGroup();
   for (std::size_t i = 0; i < 4; ++i) {
