@@ -46,6 +46,37 @@ TEST(MissionPickerRules, LevelChangeKeepsNameThenPartThenLowestPart) {
   EXPECT_FALSE(mission_passes_level(missions[0], 3));
 }
 
+TEST(MissionPickerRules, ReportAppliedClearedBeforeChosenThenLevelMove) {
+  const std::vector<Mission> missions = {
+      mission("x4p2", "X", 4, 2), mission("x3p1", "X", 3, 1), mission("x3p2", "X", 3, 2),
+      mission("y4p1", "Y", 4, 1), mission("x5p3", "X", 5, 3), mission("x5p1", "X", 5, 1),
+  };
+  using L = std::optional<std::uint8_t>;
+  using S = std::optional<std::size_t>;
+  struct Case {
+    const char* what;
+    L level;
+    S selected;
+    MissionPick pick;
+    S after;
+  } cases[] = {
+      {"nothing selected, nothing chosen", {}, {}, {}, {}},
+      {"kept without a filter", {}, 0, {}, 0},
+      {"kept at its own level", 4, 0, {}, 0},
+      {"a chosen row selects", {}, 0, {3, false}, 3},
+      {"dash clears", {}, 0, {{}, true}, {}},
+      {"dash wins over a chosen row", {}, 0, {3, true}, {}},
+      {"filter 3: same name and part", 3, 0, {}, 2},
+      {"filter 5: no part 2, lowest part", 5, 0, {}, 5},
+      {"filter 3 for Y: none", 3, 3, {}, {}},
+      {"filter 1: none at all", 1, 0, {}, {}},
+      {"a chosen row of another level follows the filter", 3, 3, {0, false}, 2},
+      {"a selection outside the list", {}, 9, {}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(apply_mission_pick(missions, c.level, c.selected, c.pick), c.after) << c.what;
+  EXPECT_EQ(apply_mission_pick({}, 3, std::nullopt, {}), std::nullopt);
+}
+
 TEST(MissionBodyRules, WarningTagsDamageAndTexts) {
   Mission m;
   EXPECT_FALSE(mission_has_standing_risk(m));
@@ -200,6 +231,36 @@ TEST(MissionNotes, ActionsChangeMissionNotesAndBuffers) {
   EXPECT_EQ(notes["other"], "kept");
   EXPECT_EQ(notes.count("m42#1"), 0u);
   EXPECT_EQ(note_store_key("m42", 0), "m42#0");
+}
+
+TEST(MissionNotes, EverySaveInAFrameSavesOnceWithTheWholeMap) {
+  Mission m = mission("m7", "X", 4, 1);
+  m.pockets.resize(1);
+  m.pockets[0].notes = "p0";
+  m.pockets[0].notes_default = "p0 shipped";
+  NoteMap notes{{"other", "kept"}};
+  NoteEditBuffers buffers{{{"m7", std::nullopt}, ""}, {{"m7", 0}, "p0 typed"}};
+  std::vector<NoteMap> saves;
+  const NoteSaver save = [&](const NoteMap& n) { saves.push_back(n); };
+  using K = NoteActionKind;
+  // An emptied mission note, the pocket note, a reset and a default (no saves), and a
+  // pocket that does not exist.
+  apply_note_actions(m, notes, buffers,
+                     {{K::Save, std::nullopt}, {K::Save, 0}, {K::Reset, 0}, {K::Default, 0}, {K::Save, 3}}, save);
+  ASSERT_EQ(saves.size(), 3u);
+  EXPECT_EQ(saves[0], (NoteMap{{"other", "kept"}, {"m7", ""}}));
+  EXPECT_EQ(saves[1], (NoteMap{{"other", "kept"}, {"m7", ""}, {"m7#0", "p0 typed"}}));
+  EXPECT_EQ(saves[2], (NoteMap{{"other", "kept"}, {"m7", ""}, {"m7#0", "p0 typed"}, {"m7#3", ""}}));
+  EXPECT_EQ(m.notes, "");
+  EXPECT_EQ(m.pockets[0].notes, "p0 typed");
+  EXPECT_EQ((buffers[{"m7", 0}]), "p0 shipped");
+  EXPECT_EQ(m.pockets.size(), 1u);  // the missing pocket is not made up
+
+  saves.clear();
+  apply_note_actions(m, notes, buffers, {}, save);
+  apply_note_actions(m, notes, buffers, {{K::Reset, std::nullopt}, {K::Default, 5}}, save);
+  EXPECT_TRUE(saves.empty());
+  EXPECT_EQ((buffers[{"m7", 5}]), "");
 }
 
 }  // namespace

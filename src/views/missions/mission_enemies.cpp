@@ -133,6 +133,7 @@ void show_unit_card(const Unit& unit, const std::string& hull_text, const TextMa
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const ImVec2 max(min.x + w, min.y + h);
   ImGui::InvisibleButton("unit_card", ImVec2(std::max(w, 1.0f), h));
+  probe_control(ControlKind::Button, unit.name);
   const Response card = item_response();
   ImDrawList& list = *ImGui::GetWindowDrawList();
   if (block) {

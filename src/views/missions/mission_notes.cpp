@@ -1,27 +1,34 @@
 #include "views/missions/mission_notes.h"
 
-#include <imgui.h>
-#include <imgui_internal.h>
+#include <cfloat>
+#include <string>
 
+#include <imgui.h>
+
+#include "shell/font_registry.h"
 #include "shell/theme.h"
+#include "shell/widgets/text_field.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/themed.h"
-#include "shell/widgets/widget_probe.h"
+#include "views/missions/missions_logic.h"
 
 namespace korva {
 namespace {
 
-int resize_buffer(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* text = static_cast<std::string*>(data->UserData);
-    text->resize(static_cast<std::size_t>(data->BufTextLen));
-    data->Buf = text->data();
-  }
-  return 0;
+constexpr float kHeadingWrap = 80.0f;
+constexpr int kEditorRows = 3;
+constexpr float kButtonSidePadding = 8.0f;
+
+// Each button gets an explicit width, so the row can be laid out from its right edge.
+float note_button_width(const char* label) {
+  const TextStyleSpec spec = text_style(TextStyle::Button);
+  ImFont* font = font_for(spec.family, spec.size);
+  const float text = font != nullptr ? font->CalcTextSizeA(spec.size, FLT_MAX, 0.0f, label).x : 0.0f;
+  return text + 2 * kButtonSidePadding;
 }
 
+// Added from the right edge: Save stands at the right, Default at the left.
 void push_note_actions(std::vector<PendingNoteAction>& pending, std::optional<std::size_t> pocket) {
-  // Added from the right edge: Save stands at the right, Default at the left.
   struct Button {
     const char* label;
     NoteActionKind kind;
@@ -33,14 +40,25 @@ void push_note_actions(std::vector<PendingNoteAction>& pending, std::optional<st
   float x = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   const float y = ImGui::GetCursorScreenPos().y;
   for (const Button& button : kButtons) {
-    x -= ImGui::CalcTextSize(button.label).x + style.FramePadding.x * 2;
+    ButtonOptions options;
+    options.size.x = note_button_width(button.label);
+    x -= options.size.x;
     ImGui::SetCursorScreenPos(ImVec2(x, y));
-    if (themed_button(button.label, button.label)) pending.push_back({button.kind, pocket});
-    if (WidgetProbe* probe = active_probe()) {
-      probe->texts.push_back({button.label, RunStyle{}, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax())});
-    }
+    if (themed_button(button.label, button.label, options)) pending.push_back({button.kind, pocket});
     x -= style.ItemSpacing.x;
   }
+}
+
+// The heading row: "Notes" at the left, the three buttons at the right.
+void show_note_buttons(std::vector<PendingNoteAction>& pending, std::optional<std::size_t> pocket) {
+  const float row_top = ImGui::GetCursorScreenPos().y;
+  ImGui::AlignTextToFramePadding();
+  StyledText heading;
+  heading.text = "Notes";
+  heading.colour = theme().strong_text;
+  show_label(heading, kHeadingWrap);
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, row_top));
+  push_note_actions(pending, pocket);
 }
 
 }  // namespace
@@ -49,25 +67,14 @@ void show_note_editor(const NoteKey& key, NoteEditBuffers& buffers, const std::s
                       std::vector<PendingNoteAction>& pending) {
   auto entry = buffers.find(key);
   if (entry == buffers.end()) entry = buffers.emplace(key, current).first;
-  std::string& text = entry->second;
 
-  ImGui::PushID(key.mission_id.c_str());
-  ImGui::PushID(key.pocket ? static_cast<int>(*key.pocket) : -1);
-  const float row_top = ImGui::GetCursorScreenPos().y;
-  ImGui::AlignTextToFramePadding();
-  StyledText heading;
-  heading.text = "Notes";
-  heading.colour = theme().strong_text;
-  show_label(heading, 80);
-  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, row_top));
-  push_note_actions(pending, key.pocket);
-
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 2));
-  const float height = ImGui::GetTextLineHeight() * 3 + 4;
-  ImGui::InputTextMultiline("##note", text.data(), text.capacity() + 1, ImVec2(-FLT_MIN, height),
-                            ImGuiInputTextFlags_CallbackResize, resize_buffer, &text);
-  ImGui::PopStyleVar();
-  ImGui::PopID();
+  // Every button and field of this note lives under the note's own key.
+  const std::string store_key = note_store_key(key.mission_id, key.pocket);
+  ImGui::PushID(store_key.c_str());
+  show_note_buttons(pending, key.pocket);
+  const float height = ImGui::GetTextLineHeight() * kEditorRows + 4;
+  const std::string field_id = "##notes " + store_key;
+  text_area(field_id.c_str(), entry->second, ImVec2(-FLT_MIN, height));
   ImGui::PopID();
 }
 

@@ -15,7 +15,6 @@ namespace korva {
 namespace {
 
 constexpr float kLevelComboWidth = 78.0f;
-constexpr float kLevelListHeight = 240.0f;
 constexpr float kListItemSpacing = 2.0f;
 constexpr float kFactionIconSize = 14.0f;
 
@@ -45,7 +44,7 @@ void list_mission_rows(const std::vector<Mission>& missions, std::optional<std::
     if (position >= missions.size() || position >= mission_labels.size()) continue;
     const Mission& mission = missions[position];
     if (!mission_passes_level(mission, mission_level)) continue;
-    ImGui::PushID(mission.id.c_str());
+    ImGui::PushID(static_cast<int>(position));
     if (themed_combo_item(mission_labels[position], selected_mission == position)) pick.chosen = position;
     ImGui::SameLine();
     const Response icon = show_pack_image(pack_image(faction_icon_path(mission.enemy_faction), kFactionIconSize));
@@ -71,7 +70,6 @@ void show_mission_picker(const std::vector<Mission>& missions, std::optional<std
   show_label(title_text("LEVEL"));
   ImGui::SameLine();
   const std::string level_text = mission_level ? std::to_string(*mission_level) : std::string("-");
-  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(kLevelComboWidth * 4, kLevelListHeight));
   if (begin_themed_combo("mission_level", level_text, kLevelComboWidth, paint_combo_arrow)) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(style.ItemSpacing.x, kListItemSpacing));
     show_level_filter(missions, mission_level, selected_name);

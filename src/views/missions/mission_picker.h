@@ -6,14 +6,9 @@
 #include <vector>
 
 #include "database/mission_records.h"
+#include "views/missions/missions_logic.h"
 
 namespace korva {
-
-// What one frame of the picker reports: the clicked mission row, or the "-" row.
-struct MissionPick {
-  std::optional<std::size_t> chosen;
-  bool cleared = false;
-};
 
 void show_mission_picker(const std::vector<Mission>& missions, std::optional<std::uint8_t>& mission_level,
                          const std::optional<std::size_t>& selected_mission,

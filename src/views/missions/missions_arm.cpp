@@ -13,8 +13,8 @@
 namespace korva {
 namespace {
 
-// Picker row, then the report applied: "-" clears, a clicked row selects, and a
-// selection of another level follows the level filter. False when nothing is selected.
+// The picker row, then its report applied to the selection. False when nothing is
+// selected afterwards (the body is not drawn).
 bool pick_mission(App& app) {
   std::optional<std::string> selected_name;
   if (app.selected_mission && *app.selected_mission < app.missions.size()) {
@@ -25,18 +25,11 @@ bool pick_mission(App& app) {
   show_mission_picker(app.missions, app.mission_level, app.selected_mission, app.mission_labels, app.mission_order,
                       selected_name, pick);
   ImGui::EndGroup();
-  if (pick.cleared) {
-    app.selected_mission.reset();
-    return false;
-  }
-  if (pick.chosen) app.selected_mission = pick.chosen;
-  if (!app.selected_mission || *app.selected_mission >= app.missions.size()) return false;
-  if (app.mission_level && app.missions[*app.selected_mission].level != *app.mission_level) {
-    app.selected_mission = mission_at_level(app.missions, *app.selected_mission, *app.mission_level);
-  }
+  app.selected_mission = apply_mission_pick(app.missions, app.mission_level, app.selected_mission, pick);
   return app.selected_mission.has_value();
 }
 
+// The whole notes map into the shared record, then one forced save.
 void write_notes_to_store(const NoteMap& notes) {
   {
     StoreGuard guard = lock_shared_store();
@@ -57,9 +50,7 @@ void show_missions_arm(App& app) {
     show_mission_body(mission, app.factions, app.enemies, app.collapsed_pockets, app.note_buffers, pending);
   }
   ImGui::EndChild();
-  for (const PendingNoteAction& action : pending) {
-    if (apply_note_action(mission, app.notes, app.note_buffers, action)) write_notes_to_store(app.notes);
-  }
+  apply_note_actions(mission, app.notes, app.note_buffers, pending, write_notes_to_store);
 }
 
 }  // namespace korva

@@ -12,6 +12,7 @@
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/themed.h"
 #include "shell/widgets/tooltip.h"
+#include "shell/widgets/widget_probe.h"
 #include "views/missions/mission_enemies.h"
 #include "views/missions/mission_notes.h"
 #include "views/missions/mission_tags.h"
@@ -106,7 +107,7 @@ void show_mission_header(const Mission& mission, const TextMap& factions, NoteEd
   StyledText title = coloured(mission.name, faction_colour(mission.enemy_faction));
   const TextStyleSpec heading = text_style(TextStyle::Heading);
   title.size = heading.size;
-  title.family = bold_family();
+  title.family = heading.family;
   inline_label(title);
   ImGui::SameLine();
   show_faction_icon(mission.enemy_faction, 30, factions);
@@ -134,7 +135,6 @@ void show_mission_header(const Mission& mission, const TextMap& factions, NoteEd
   ImGui::Dummy(ImVec2(0, 6));
   StyledText subnet = coloured("KORVA Subnet Report", kSubnetColour);
   subnet.size = 13.5f;
-  subnet.family = bold_family();
   show_label(subnet);
   show_label(coloured(double_line_breaks(mission.subnet_report), kBodyText));
   ImGui::Dummy(ImVec2(0, 6));
@@ -163,6 +163,7 @@ bool show_fold_toggle(float top, bool folded) {
   PackImage image = pack_image(folded ? "expand.png" : "collapse.png", 36);
   image.tint = to_imu32(folded ? kFoldedColour : kOpenColour);
   const bool clicked = show_pack_image(image).clicked;
+  probe_control(ControlKind::Toggle, folded ? "expand pocket" : "fold pocket");
   ImGui::SetCursorScreenPos(cursor);
   return clicked;
 }

@@ -34,6 +34,16 @@ std::optional<std::size_t> mission_at_level(const std::vector<Mission>& missions
   return lowest;
 }
 
+std::optional<std::size_t> apply_mission_pick(const std::vector<Mission>& missions,
+                                              std::optional<std::uint8_t> level,
+                                              std::optional<std::size_t> selected, const MissionPick& pick) {
+  if (pick.cleared) return std::nullopt;
+  if (pick.chosen) selected = pick.chosen;
+  if (!selected || *selected >= missions.size()) return std::nullopt;
+  if (level && missions[*selected].level != *level) return mission_at_level(missions, *selected, *level);
+  return selected;
+}
+
 namespace {
 constexpr std::string_view kStandingRisk = "standing_loss_risk";
 bool has_tag(const TextList& tags, std::string_view key) {
@@ -225,6 +235,13 @@ bool apply_note_action(Mission& mission, NoteMap& notes, NoteEditBuffers& buffer
     }
   }
   return false;
+}
+
+void apply_note_actions(Mission& mission, NoteMap& notes, NoteEditBuffers& buffers,
+                        const std::vector<PendingNoteAction>& pending, const NoteSaver& save) {
+  for (const PendingNoteAction& action : pending) {
+    if (apply_note_action(mission, notes, buffers, action)) save(notes);
+  }
 }
 
 }  // namespace korva

@@ -4,6 +4,7 @@
 // an enemy group, a unit's icon path, and the note buttons' effect.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,18 @@ bool level_offered(const std::vector<Mission>& missions, std::uint8_t level,
 // part, else the same name at the lowest part, else none.
 std::optional<std::size_t> mission_at_level(const std::vector<Mission>& missions, std::size_t selected,
                                             std::uint8_t level);
+
+// What the picker reported in one frame: the clicked mission row, or the "-" row.
+struct MissionPick {
+  std::optional<std::size_t> chosen;
+  bool cleared = false;
+};
+// The selection after the picker's report: "-" clears (over a clicked row), a
+// clicked row selects, and a selection of another level than the filter moves to
+// mission_at_level. A selection outside the list becomes none.
+std::optional<std::size_t> apply_mission_pick(const std::vector<Mission>& missions,
+                                              std::optional<std::uint8_t> level,
+                                              std::optional<std::size_t> selected, const MissionPick& pick);
 
 // "standing_loss_risk" on the mission or any of its pockets.
 bool mission_has_standing_risk(const Mission& mission);
@@ -58,5 +71,10 @@ std::string note_store_key(const std::string& mission_id, std::optional<std::siz
 // Applies one note button click to the mission, App's notes and the edit buffers.
 // Returns true for a Save, after which the caller writes the notes to the store.
 bool apply_note_action(Mission& mission, NoteMap& notes, NoteEditBuffers& buffers, const PendingNoteAction& action);
+// Applies the clicks in order; after each Save, `save` is called once with the whole
+// notes map.
+using NoteSaver = std::function<void(const NoteMap& notes)>;
+void apply_note_actions(Mission& mission, NoteMap& notes, NoteEditBuffers& buffers,
+                        const std::vector<PendingNoteAction>& pending, const NoteSaver& save);
 
 }  // namespace korva

@@ -1,0 +1,342 @@
+// The MISSIONS tab driven as a user drives it, through real frames of the whole
+// program: the picker's combos, the note editors and their buttons with the pilot
+// file checked after each, the pocket folds, the hover cards, a walk over every
+// control and a seeded monkey.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/ui_harness.h"
+#include "views/missions/missions_logic.h"
+
+namespace korva {
+namespace {
+
+constexpr const char* kAngel = "angel_extravaganza_l4_p1";
+constexpr const char* kTyped = "%s 100% ##x \xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC";  // "... Ærø 東京"
+
+bool usable(const ProbeControl& c) { return c.visible.Min.x < c.visible.Max.x && c.visible.Min.y < c.visible.Max.y; }
+
+std::size_t mission_index(const App& app, std::string_view id) {
+  for (std::size_t i = 0; i < app.missions.size(); ++i) {
+    if (app.missions[i].id == id) return i;
+  }
+  ADD_FAILURE() << "no mission " << id;
+  return 0;
+}
+
+std::vector<ProbeControl> controls(const WidgetProbe& probe, ControlKind kind, std::string_view label = {}) {
+  std::vector<ProbeControl> out;
+  for (const ProbeControl& c : probe.controls) {
+    if (c.kind == kind && (label.empty() || c.label == label)) out.push_back(c);
+  }
+  return out;
+}
+
+std::size_t count_text(const WidgetProbe& probe, std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(probe.texts.begin(), probe.texts.end(),
+                                                [&](const ProbeText& t) { return t.text == text; }));
+}
+
+// The note editors drawn (in view or scrolled away).
+std::size_t note_editors(const WidgetProbe& probe) {
+  return static_cast<std::size_t>(std::count_if(probe.controls.begin(), probe.controls.end(), [](const ProbeControl& c) {
+    return c.kind == ControlKind::TextField && c.label.rfind("##notes ", 0) == 0;
+  }));
+}
+
+class MissionsWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui_.open_tab(Tab::Missions);
+    ASSERT_TRUE(app().selected_mission);
+    ASSERT_EQ(app().missions[*app().selected_mission].id, kAngel);
+  }
+  App& app() { return ui_.app(); }
+  const Mission& shown() { return app().missions.at(*app().selected_mission); }
+
+  // The level combo is the first combo of the row, the mission combo the second.
+  ProbeControl combo(std::size_t which) {
+    const std::vector<ProbeControl> combos = controls(ui_.probe(), ControlKind::Combo);
+    EXPECT_GT(combos.size(), which);
+    return combos.at(which);
+  }
+  bool choose(std::size_t which, std::string_view item) {
+    if (!ui_.press_control(combo(which))) return false;
+    return ui_.press(ControlKind::ComboItem, item);
+  }
+
+  // Wheels the body until the note field of `store_key` is wholly in view.
+  const ProbeControl* note_field(const std::string& store_key) {
+    const std::string label = "##notes " + store_key;
+    for (int turn = 0; turn < 40; ++turn) {
+      const ProbeControl* field = ui_.probe().find_control(ControlKind::TextField, label);
+      if (field && usable(*field) && field->visible.GetHeight() >= field->rect.GetHeight() - 0.5f) return field;
+      const float down = field == nullptr || field->rect.Min.y > 500 ? -1.0f : 1.0f;
+      ui_.wheel(ImVec2(447, 600), down);
+    }
+    ADD_FAILURE() << "note field not in view: " << store_key;
+    return nullptr;
+  }
+  // One of the Save, Reset or Default buttons of the note (drawn right before its field).
+  bool press_note_button(const std::string& store_key, std::string_view button) {
+    const ProbeControl* field = note_field(store_key);
+    if (field == nullptr) return false;
+    const auto& all = ui_.probe().controls;
+    const auto at = static_cast<std::size_t>(field - all.data());
+    for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
+      const ProbeControl button_control = all[at - back];
+      if (button_control.kind == ControlKind::Button && button_control.label == button) {
+        return ui_.press_control(button_control);
+      }
+    }
+    ADD_FAILURE() << "no " << button << " for " << store_key;
+    return false;
+  }
+  // Replaces the field's text with `text` and leaves the field.
+  void retype(const std::string& store_key, std::string_view text) {
+    const ProbeControl* field = note_field(store_key);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(ui_.press_control(*field));
+    ui_.key(ImGuiKey_A, true);
+    ui_.key(ImGuiKey_Backspace);
+    ui_.type(text);
+    ui_.key(ImGuiKey_Enter, true);
+  }
+
+  test::UiHarness ui_;
+};
+
+TEST_F(MissionsWalk, MissionAndPocketNotesSaveResetAndDefaultWithThePilotFileAfterEach) {
+  const std::size_t m = *app().selected_mission;
+  const std::string shipped_mission = shown().notes_default.value_or("");
+  const std::string shipped_pocket = shown().pockets.at(0).notes_default.value_or("");
+  ASSERT_FALSE(shipped_pocket.empty());
+  struct Step {
+    const char* what;
+    std::string key;                  // store name of the note
+    std::optional<std::string> type;  // typed first, replacing the field's text
+    const char* button;
+    std::string buffer;               // the edit buffer afterwards
+    std::optional<std::string> stored;  // App's notes and the pilot file afterwards
+  };
+  const std::string mission_key = kAngel;
+  const std::string pocket_key = mission_key + "#0";
+  const Step steps[] = {
+      {"type into the mission note", mission_key, kTyped, nullptr, kTyped, std::nullopt},
+      {"save it", mission_key, std::nullopt, "Save", kTyped, kTyped},
+      {"reset brings back the saved note", mission_key, "scratch", "Reset", kTyped, kTyped},
+      {"default brings back the shipped note", mission_key, std::nullopt, "Default", shipped_mission, kTyped},
+      {"an emptied pocket note is saved empty", pocket_key, "", "Save", "", ""},
+      {"default on the pocket", pocket_key, std::nullopt, "Default", shipped_pocket, ""},
+      {"saved again", pocket_key, std::nullopt, "Save", shipped_pocket, shipped_pocket},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.type) retype(s.key, *s.type);
+    if (s.button) ASSERT_TRUE(press_note_button(s.key, s.button));
+    const std::optional<std::size_t> pocket =
+        s.key == mission_key ? std::nullopt : std::optional<std::size_t>(0);
+    EXPECT_EQ((app().note_buffers[NoteKey{kAngel, pocket}]), s.buffer);
+    const Store file = ui_.saved();
+    const auto in_app = app().notes.find(s.key);
+    const auto in_file = file.notes.find(s.key);
+    if (s.stored) {
+      ASSERT_NE(in_app, app().notes.end());
+      ASSERT_NE(in_file, file.notes.end());
+      EXPECT_EQ(in_app->second, *s.stored);
+      EXPECT_EQ(in_file->second, *s.stored);
+      EXPECT_EQ(pocket ? app().missions[m].pockets[0].notes : app().missions[m].notes, *s.stored);
+    } else {
+      EXPECT_EQ(in_app, app().notes.end());
+      EXPECT_EQ(in_file, file.notes.end());
+    }
+  }
+  // Both notes are in the file together, and the mission's shipped texts are kept.
+  EXPECT_EQ(ui_.saved().notes.at(mission_key), kTyped);
+  EXPECT_EQ(app().missions[m].notes_default.value_or(""), shipped_mission);
+}
+
+TEST_F(MissionsWalk, PickerLevelsAndTheDashRow) {
+  // A level-3 copy of the selected mission, as a database with several levels has it.
+  Mission copy = shown();
+  copy.id = "angel_extravaganza_l3_p1";
+  copy.level = 3;
+  app().missions.push_back(copy);
+  app().mission_labels.push_back(app().mission_labels[*app().selected_mission]);
+  app().mission_order.push_back(app().missions.size() - 1);
+  ui_.frame();
+
+  // Level 1 has no Angel Extravaganza: the entry is greyed and does nothing.
+  ASSERT_TRUE(choose(0, "1"));
+  EXPECT_FALSE(app().mission_level);
+  ui_.press_control(combo(0));  // a greyed entry leaves the list open
+  ASSERT_TRUE(choose(0, "3"));
+  EXPECT_EQ(app().mission_level, 3);
+  EXPECT_EQ(shown().id, "angel_extravaganza_l3_p1");
+  EXPECT_EQ(ui_.saved().last_mission, "angel_extravaganza_l3_p1");
+  EXPECT_EQ(combo(0).label, "3");
+  // The mission list holds "-" and the level-3 mission only.
+  ASSERT_TRUE(ui_.press_control(combo(1)));
+  EXPECT_EQ(controls(ui_.probe(), ControlKind::ComboItem).size(), 2u);
+  ui_.press_control(combo(1));
+
+  ASSERT_TRUE(choose(0, "4"));
+  EXPECT_EQ(shown().id, kAngel);
+  ASSERT_TRUE(choose(0, "-"));
+  EXPECT_FALSE(app().mission_level);
+  EXPECT_EQ(shown().id, kAngel);  // the filter goes, the mission stays
+
+  ASSERT_TRUE(choose(1, "-"));
+  EXPECT_FALSE(app().selected_mission);
+  EXPECT_EQ(ui_.saved().last_mission, "");
+  EXPECT_EQ(combo(1).label, "-");
+  EXPECT_EQ(ui_.probe().find_text("Description"), nullptr);  // the picker row alone
+  EXPECT_TRUE(ui_.probe().find_text("MISSION"));
+
+  ASSERT_TRUE(choose(1, "Worlds Collide"));
+  EXPECT_EQ(shown().id, "worlds_collide_l4");
+  EXPECT_EQ(ui_.saved().last_mission, "worlds_collide_l4");
+  EXPECT_TRUE(ui_.probe().find_text("Description"));
+  EXPECT_NE(ui_.probe().all_text().find("Worlds Collide"), std::string::npos);
+}
+
+TEST_F(MissionsWalk, NoMissionsShowsThePickerWithTheDashAloneAndFiveGreyLevels) {
+  app().missions.clear();
+  app().mission_labels.clear();
+  app().mission_order.clear();
+  app().selected_mission.reset();
+  ui_.frame(2);
+  EXPECT_EQ(combo(0).label, "-");
+  EXPECT_EQ(combo(1).label, "-");
+  EXPECT_EQ(ui_.probe().find_text("Description"), nullptr);
+  ASSERT_TRUE(ui_.press_control(combo(1)));
+  const std::vector<ProbeControl> rows = controls(ui_.probe(), ControlKind::ComboItem);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].label, "-");
+  ui_.press_control(rows[0]);
+  for (const char* level : {"1", "2", "3", "4", "5"}) {
+    ASSERT_TRUE(choose(0, level)) << level;
+    EXPECT_FALSE(app().mission_level) << level;
+    ui_.press_control(combo(0));
+  }
+  EXPECT_FALSE(app().selected_mission);
+}
+
+TEST_F(MissionsWalk, FoldsHideThePocketPerMissionId) {
+  const std::string id = kAngel;
+  ASSERT_EQ(shown().pockets.size(), 3u);
+  EXPECT_EQ(count_text(ui_.probe(), "POCKET-1"), 1u);
+  EXPECT_EQ(note_editors(ui_.probe()), 4u);
+  std::vector<ProbeControl> folds = controls(ui_.probe(), ControlKind::Toggle, "fold pocket");
+  ASSERT_FALSE(folds.empty());
+  ASSERT_TRUE(ui_.press_control(folds[0]));
+  EXPECT_EQ(app().collapsed_pockets, (CollapsedPockets{{id, 0}}));
+  EXPECT_EQ(controls(ui_.probe(), ControlKind::Toggle, "expand pocket").size(), 1u);
+  EXPECT_EQ(note_editors(ui_.probe()), 3u);
+  EXPECT_EQ(ui_.probe().find_control(ControlKind::TextField, "##notes " + id + "#0"), nullptr);
+
+  // The second mission of the same name folds on its own.
+  ASSERT_TRUE(choose(1, app().mission_labels[mission_index(app(), "angel_extravaganza_l4_p2")]));
+  EXPECT_TRUE(controls(ui_.probe(), ControlKind::Toggle, "expand pocket").empty());
+  ASSERT_TRUE(choose(1, app().mission_labels[mission_index(app(), kAngel)]));
+  ASSERT_EQ(controls(ui_.probe(), ControlKind::Toggle, "expand pocket").size(), 1u);
+
+  // Every pocket folded, then every one opened again.
+  for (int guard = 0; guard < 6; ++guard) {
+    folds = controls(ui_.probe(), ControlKind::Toggle, "fold pocket");
+    const auto open = std::find_if(folds.begin(), folds.end(), usable);
+    if (open == folds.end()) break;
+    ui_.press_control(*open);
+  }
+  EXPECT_EQ(app().collapsed_pockets.size(), 3u);
+  EXPECT_EQ(note_editors(ui_.probe()), 1u);  // the mission's own note only
+  for (int guard = 0; guard < 6 && !app().collapsed_pockets.empty(); ++guard) {
+    const std::vector<ProbeControl> closed = controls(ui_.probe(), ControlKind::Toggle, "expand pocket");
+    // From the bottom up, so the toggles above stay in view.
+    const auto shown_toggle = std::find_if(closed.rbegin(), closed.rend(), usable);
+    ASSERT_NE(shown_toggle, closed.rend());
+    ui_.press_control(*shown_toggle);
+  }
+  EXPECT_TRUE(app().collapsed_pockets.empty());
+  EXPECT_TRUE(ui_.saved().notes.empty());  // folding is never saved
+}
+
+TEST_F(MissionsWalk, HoverCardsOfTagsDamageFactionsPocketsAndUnits) {
+  const Mission& m = shown();
+  auto card_at = [&](ImVec2 at) -> std::string {
+    ui_.hover(at);
+    ui_.hover(at);
+    if (ui_.probe().cards.empty()) return "<no card>";
+    const std::string text = ui_.probe().cards.back().text;
+    return text.empty() ? ui_.probe().all_text() : text;
+  };
+  auto image_card = [&](std::string_view path) -> std::string {
+    const ProbeImage* image = ui_.probe().find_image(path);
+    if (image == nullptr) return "<no image " + std::string(path) + ">";
+    return card_at(image->rect.GetCenter());
+  };
+  // The mission's tag row, its blitz method on "blitz_available".
+  for (const std::string& tag : m.tags) {
+    const std::optional<std::string_view> tip = tag_tip(tag);
+    ASSERT_TRUE(tip) << tag;
+    EXPECT_EQ(image_card("tags/" + tag + ".png"), tag_hover_text(tag, *tip, &m.blitz.method)) << tag;
+  }
+  EXPECT_EQ(image_card("combat/offense.png"), "Use");
+  EXPECT_EQ(image_card("combat/defense.png"), "Resist");
+  EXPECT_EQ(image_card("damage/kinetic.png"), "Kinetic Damage");
+  EXPECT_NE(image_card("factions/angel_cartel.png").find("Angel Cartel"), std::string::npos);
+
+  const ProbeText* pocket = ui_.probe().find_text("POCKET-1");
+  ASSERT_TRUE(pocket);
+  EXPECT_EQ(card_at(pocket->rect.GetCenter()), m.pockets[0].label);
+
+  // Unit cards: the name and the lore, or "no lore on record".
+  ui_.wheel(ImVec2(447, 600), -3);
+  int cards_seen = 0;
+  std::vector<ProbeControl> units;
+  for (const ProbeControl* c : test::tab_controls(ui_.probe())) {
+    if (c->kind == ControlKind::Button && c->label != "Save" && c->label != "Reset" && c->label != "Default") {
+      units.push_back(*c);
+    }
+  }
+  for (const ProbeControl& c : units) {
+    const std::string shown_card = card_at(c.visible.GetCenter());
+    EXPECT_NE(shown_card.find(c.label), std::string::npos) << c.label;
+    const auto lore = app().enemies.find(c.label);
+    EXPECT_EQ(shown_card.find("no lore on record") != std::string::npos, lore == app().enemies.end()) << c.label;
+    ++cards_seen;
+  }
+  EXPECT_GE(cards_seen, 2);
+}
+
+TEST_F(MissionsWalk, WalkEveryControlThenMonkey) {
+  // The open mission's own controls, at every scroll position of the body.
+  std::vector<std::string> driven;
+  for (int turn = 0; turn < 12; ++turn) {
+    for (const ProbeControl* c : test::tab_controls(ui_.probe())) driven.push_back(c->label);
+    ui_.wheel(ImVec2(447, 600), -2);
+  }
+  for (const char* button : {"Save", "Reset", "Default"}) {
+    EXPECT_EQ(std::count(driven.begin(), driven.end(), button) > 0, true) << button;
+  }
+  for (const std::string key : {std::string(kAngel), std::string(kAngel) + "#0", std::string(kAngel) + "#1",
+                                std::string(kAngel) + "#2"}) {
+    EXPECT_NE(std::find(driven.begin(), driven.end(), "##notes " + key), driven.end()) << key;
+  }
+
+  const std::vector<std::string> walked = test::walk_every_control(ui_, Tab::Missions);
+  EXPECT_NE(std::find(walked.begin(), walked.end(), "Save"), walked.end());
+  EXPECT_NE(std::find(walked.begin(), walked.end(), "fold pocket"), walked.end());
+  EXPECT_NE(std::find(walked.begin(), walked.end(), "-"), walked.end());  // the level combo
+  EXPECT_NE(std::find(walked.begin(), walked.end(), app().mission_labels[mission_index(app(), kAngel)]), walked.end());
+  test::run_monkey(ui_, Tab::Missions, 1407, 250);
+  if (app().selected_mission) EXPECT_LT(*app().selected_mission, app().missions.size());
+  const Store file = ui_.saved();
+  for (const auto& [key, text] : file.notes) EXPECT_EQ(app().notes.at(key), text) << key;
+}
+
+}  // namespace
+}  // namespace korva
