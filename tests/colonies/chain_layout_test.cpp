@@ -3,17 +3,13 @@
 
 #include <limits>
 
+#include "colonies/pi_fixture.h"
 #include "views/colonies/chain_layout.h"
 
 namespace korva {
 namespace {
 
-PiCommodity commodity(std::uint8_t tier, std::vector<std::uint64_t> inputs = {}) {
-  PiCommodity c;
-  c.tier = tier;
-  for (std::uint64_t id : inputs) c.inputs.push_back(PiInput{id, 1});
-  return c;
-}
+using test::commodity;
 
 TEST(ChainLayout, Cases) {
   // The worked example: X (P2) from u < w; u uses only b, w only a, a < b.

@@ -4,18 +4,14 @@
 
 #include <cmath>
 
+#include "colonies/pi_fixture.h"
 #include "views/colonies/colonies_logic.h"
 #include "views/colonies/colonies_walks.h"
 
 namespace korva {
 namespace {
 
-PiCommodity commodity(std::uint8_t tier, std::vector<std::uint64_t> inputs = {}) {
-  PiCommodity c;
-  c.tier = tier;
-  for (std::uint64_t id : inputs) c.inputs.push_back(PiInput{id, 1});
-  return c;
-}
+using test::commodity;
 
 void name(TypeMap& types, std::uint64_t id, std::string text) { types[id].n = std::move(text); }
 
