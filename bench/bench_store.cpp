@@ -60,22 +60,41 @@ double thread_cpu_ms() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// Prints the median wall time and the median processor time of this thread, in
-// milliseconds, over `runs` calls (the difference is mostly waiting for the disk).
-void measure(const char* what, int runs, const std::function<void()>& f) {
-  std::vector<double> wall, cpu;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const double c0 = thread_cpu_ms();
-    f();
-    cpu.push_back(thread_cpu_ms() - c0);
-    wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
+struct Figures {
+  double wall = 0, cpu = 0, fastest_cpu = 0;  // medians, and the fastest processor time
+};
+
+Figures summarise(std::vector<double> wall, std::vector<double> cpu) {
   std::sort(wall.begin(), wall.end());
   std::sort(cpu.begin(), cpu.end());
-  std::printf("%-22s wall %8.2f ms   cpu %8.2f ms   (fastest: cpu %.2f ms)\n", what, wall[wall.size() / 2],
-              cpu[cpu.size() / 2], cpu.front());
+  return {wall[wall.size() / 2], cpu[cpu.size() / 2], cpu.front()};
 }
+
+void print(const char* what, const Figures& f) {
+  std::printf("%-28s wall %8.2f ms   cpu %8.2f ms   (fastest: cpu %.2f ms)\n", what, f.wall, f.cpu, f.fastest_cpu);
+}
+
+// The median wall time and the median processor time of this thread, in
+// milliseconds, over `runs` calls of each function, the calls taking turns so that
+// both see the same machine (the difference is mostly waiting for the disk or for
+// helper threads).
+std::vector<Figures> measure_together(int runs, const std::vector<std::function<void()>>& fs) {
+  std::vector<std::vector<double>> wall(fs.size()), cpu(fs.size());
+  for (int i = 0; i < runs; ++i) {
+    for (std::size_t k = 0; k < fs.size(); ++k) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = thread_cpu_ms();
+      fs[k]();
+      cpu[k].push_back(thread_cpu_ms() - c0);
+      wall[k].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+  }
+  std::vector<Figures> out;
+  for (std::size_t k = 0; k < fs.size(); ++k) out.push_back(summarise(wall[k], cpu[k]));
+  return out;
+}
+
+void measure(const char* what, int runs, const std::function<void()>& f) { print(what, measure_together(runs, {f})[0]); }
 
 }  // namespace
 
@@ -100,8 +119,24 @@ int main() {
   }
   const auto target = std::filesystem::path(tmpl) / "probe.korva";
   measure("atomic write", kRuns, [&] { write_file_atomically(target, temp_store_path(target), sealed); });
-  measure("save_pilot_store", kRuns, [] { save_pilot_store(true); });
+
+  // The save as it was: JSON, compression and cipher one after the other on the
+  // calling thread, then the atomic write.
+  const auto single = [&] {
+    const std::string text = write_store_json(record);
+    StoreKey k;
+    build_store_key(k);
+    const auto bytes = seal_store_envelope(text, k);
+    write_file_atomically(target, temp_store_path(target), bytes);
+  };
+  const auto figures = measure_together(kRuns, {single, [] { save_pilot_store(true); }});
+  print("single-threaded save", figures[0]);
+  print("save_pilot_store", figures[1]);
   std::printf("  (the whole save: JSON, zstd, cipher, write, fsync, rename, folder fsync)\n");
+  std::printf("  calling thread: cpu %.2f ms against %.2f ms (%.2fx; target <= 2 ms and <= 0.25x), "
+              "wall %.2f ms against %.2f ms (%.2fx)\n",
+              figures[1].cpu, figures[0].cpu, figures[1].cpu / figures[0].cpu, figures[1].wall, figures[0].wall,
+              figures[1].wall / figures[0].wall);
   measure("decrypt + decompress", kRuns, [&] { (void)open_store_envelope(sealed, key); });
   measure("read_store_json", kRuns, [&] { (void)read_store_json(json); });
   measure("load_pilot_store", kRuns, [] { (void)load_pilot_store(); });

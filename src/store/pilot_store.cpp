@@ -1,9 +1,16 @@
 #include "store/pilot_store.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "store/older_files.h"
+#include "store/save_crew.h"
 #include "store/store_envelope.h"
 #include "store/store_files.h"
 #include "store/store_json.h"
@@ -33,6 +40,46 @@ thread_local bool holds_store_lock = false;
 Store set_aside_unreadable(const std::filesystem::path& path) {
   set_aside(path, kUnreadableSuffix);
   return Store{};
+}
+
+// Where the JSON text is cut into pieces written at once: the character (mostly
+// the portrait), the journal, the small fields with the prices, the feeds, each
+// kill map with what follows it.
+constexpr std::array<std::size_t, 8> kPieceCuts{0, 1, 2, 6, 7, 8, 9, kStoreFieldCount};
+constexpr std::size_t kPieces = kPieceCuts.size() - 1;
+
+// Helper threads: a few, leaving one core to the caller.
+unsigned helper_threads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 1 ? std::min(cores - 1, 4u) : 0u;
+}
+
+// What every save reuses: the helper threads, the compressor with its threads and
+// the buffers of the pieces and the file.
+struct SaveEngine {
+  pid_t owner = ::getpid();
+  SaveCrew crew{helper_threads()};
+  EnvelopeSealer sealer{static_cast<int>(helper_threads())};
+  std::array<std::string, kPieces> pieces;
+};
+
+std::mutex save_engine_lock;
+
+// The engine of this process. A child made by fork() has none of its parent's
+// threads, so it makes its own and leaves the parent's copy untouched.
+SaveEngine& save_engine() {
+  static SaveEngine* engine = nullptr;
+  if (engine == nullptr || engine->owner != ::getpid()) engine = new SaveEngine;
+  return *engine;
+}
+
+SaveFault file_fault(AtomicWrite result) {
+  switch (result) {
+    case AtomicWrite::Done: return SaveFault::None;
+    case AtomicWrite::TempFile: return SaveFault::TempFile;
+    case AtomicWrite::Rename: return SaveFault::Rename;
+  }
+  return SaveFault::TempFile;
 }
 
 }  // namespace
@@ -77,14 +124,27 @@ Store load_shared_pilot_store() {
   return guard.record();
 }
 
-bool write_pilot_file(const Store& record, const std::filesystem::path& path) {
-  const std::string json = write_store_json(record);
+SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path) {
+  std::lock_guard<std::mutex> hold(save_engine_lock);
+  SaveEngine& e = save_engine();
+  e.crew.start(kPieces, [&e, &record](std::size_t i) {
+    e.pieces[i].clear();
+    write_store_fields(e.pieces[i], record, kPieceCuts[i], kPieceCuts[i + 1]);
+  });
+  // Each piece goes to the compressor as soon as it and those before it are done;
+  // every piece is waited for, whatever happens, as the helpers read the record.
+  bool compressed = e.sealer.begin();
+  for (std::size_t i = 0; i < kPieces; ++i) {
+    e.crew.wait(i);
+    if (compressed) compressed = e.sealer.add(e.pieces[i]);
+  }
+  if (!compressed) return SaveFault::Compressor;
   StoreKey key;
   build_store_key(key);
-  const auto bytes = seal_store_envelope(json, key);
-  if (bytes.empty()) return false;
-  create_private_folders(path.parent_path());
-  return write_file_atomically(path, temp_store_path(path), bytes);
+  const auto bytes = e.sealer.finish(key);
+  if (bytes.empty()) return SaveFault::Compressor;
+  if (!create_private_folders(path.parent_path())) return SaveFault::Folder;
+  return file_fault(write_file_atomically(path, temp_store_path(path), bytes));
 }
 
 void save_pilot_store(bool force) {
@@ -97,7 +157,9 @@ void save_pilot_store(bool force) {
   }
   auto guard = lock_shared_store();
   if (!guard.slot() || guard.pilot_file_frozen()) return;
-  if (!write_pilot_file(*guard.slot(), pilot_store_path())) store_dirty.store(true, std::memory_order_release);
+  if (write_pilot_file(*guard.slot(), pilot_store_path()) != SaveFault::None) {
+    store_dirty.store(true, std::memory_order_release);
+  }
 }
 
 void reset_shared_store_for_tests() {

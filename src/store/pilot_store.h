@@ -57,9 +57,22 @@ Store load_shared_pilot_store();
 // write is silent but leaves the record dirty, so the autosave tries again.
 void save_pilot_store(bool force);
 
+// Why a save did not replace the pilot file.
+enum class SaveFault {
+  None,        // written
+  Compressor,  // the compressor failed: nothing was written
+  Folder,      // the pilot file's folder could not be created
+  TempFile,    // the temporary file could not be created, written or flushed
+  Rename,      // the temporary file could not replace the pilot file
+};
+
 // JSON, compression, encryption and the atomic write of one record to one path,
-// with the key built for this write and wiped after it. True when written.
-bool write_pilot_file(const Store& record, const std::filesystem::path& path);
+// with the key built for this write and wiped after it. The work is shared out:
+// helper threads write parts of the JSON text at once, the compressor's own
+// threads compress it while it is still being written, and the caller only feeds
+// the compressor, encrypts and writes; it returns once the file is on disk (or
+// the save failed). Callers hold the store lock, so the record stays as it is.
+SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path);
 
 // Empties the slot and clears the dirty flag and the freeze (tests only).
 void reset_shared_store_for_tests();

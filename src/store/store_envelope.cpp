@@ -24,37 +24,6 @@ struct DctxFree {
   void operator()(ZSTD_DCtx* c) const { ZSTD_freeDCtx(c); }
 };
 
-// The compressor and its output buffer stay with the thread that saves: the next
-// save reuses their tables and pages instead of allocating and clearing them anew.
-struct Compressor {
-  std::unique_ptr<ZSTD_CCtx, CctxFree> ctx;
-  std::unique_ptr<std::uint8_t[]> out;
-  std::size_t capacity = 0;
-};
-
-// One frame from a streaming compressor: level 3, no checksum, no dictionary. The
-// frame stays valid until the thread compresses again.
-std::optional<std::span<std::uint8_t>> compress_frame(std::string_view text) {
-  thread_local Compressor c;
-  if (!c.ctx) c.ctx.reset(ZSTD_createCCtx());
-  if (!c.ctx) return std::nullopt;
-  ZSTD_CCtx_reset(c.ctx.get(), ZSTD_reset_session_and_parameters);
-  if (ZSTD_isError(ZSTD_CCtx_setParameter(c.ctx.get(), ZSTD_c_compressionLevel, kStoreZstdLevel))) {
-    return std::nullopt;
-  }
-  const std::size_t bound = ZSTD_compressBound(text.size());
-  if (c.capacity < bound) {
-    c.out.reset(new std::uint8_t[bound]);  // left uninitialised: only what is written gets touched
-    c.capacity = bound;
-  }
-  ZSTD_inBuffer in{text.data(), text.size(), 0};
-  ZSTD_outBuffer o{c.out.get(), c.capacity, 0};
-  // With room for the bound the frame is done in one call.
-  const std::size_t left = ZSTD_compressStream2(c.ctx.get(), &o, &in, ZSTD_e_end);
-  if (ZSTD_isError(left) || left != 0) return std::nullopt;
-  return std::span<std::uint8_t>(c.out.get(), o.pos);
-}
-
 // Every frame in the input, decompressed to its end; input that stops inside a
 // frame is a fault.
 bool decompress_frames(std::span<const std::uint8_t> frame, std::string& out) {
@@ -107,18 +76,66 @@ std::variant<std::string, EnvelopeFault> open_store_envelope(std::span<const std
   return json;
 }
 
-std::vector<std::uint8_t> seal_store_envelope(std::string_view json, const StoreKey& key) {
-  if (!sodium_ready()) return {};
-  const auto frame = compress_frame(json);
-  if (!frame) return {};
-  std::vector<std::uint8_t> file(kStoreNonceBytes + frame->size() + kStoreTagBytes);
-  randombytes_buf(file.data(), kStoreNonceBytes);
+struct EnvelopeSealer::Context {
+  std::unique_ptr<ZSTD_CCtx, CctxFree> cctx{ZSTD_createCCtx()};
+};
+
+EnvelopeSealer::EnvelopeSealer(int workers) : ctx_(new Context) {
+  ZSTD_CCtx* c = ctx_->cctx.get();
+  ready_ = c != nullptr && !ZSTD_isError(ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, kStoreZstdLevel)) &&
+           !ZSTD_isError(ZSTD_CCtx_setParameter(c, ZSTD_c_checksumFlag, 0));
+  if (ready_ && workers > 0 && !ZSTD_isError(ZSTD_CCtx_setParameter(c, ZSTD_c_nbWorkers, workers))) {
+    // The smallest jobs the compressor takes, so that a record of a few megabytes
+    // is spread over all the workers (a library without threads stays on the caller).
+    ZSTD_CCtx_setParameter(c, ZSTD_c_jobSize, 512 * 1024);
+  }
+}
+
+EnvelopeSealer::~EnvelopeSealer() { delete ctx_; }
+
+bool EnvelopeSealer::begin() {
+  frame_size_ = 0;
+  return ready_ && sodium_ready() && !ZSTD_isError(ZSTD_CCtx_reset(ctx_->cctx.get(), ZSTD_reset_session_only));
+}
+
+bool EnvelopeSealer::feed(std::string_view piece, int directive) {
+  const auto mode = static_cast<ZSTD_EndDirective>(directive);
+  ZSTD_inBuffer in{piece.data(), piece.size(), 0};
+  for (;;) {
+    // Room for at least one block more; the buffer keeps its size for later saves.
+    const std::size_t room = ZSTD_CStreamOutSize();
+    if (frame_.size() - frame_size_ < room) {
+      frame_.resize(std::max(frame_.size() * 2, frame_size_ + std::max(room, piece.size())));
+    }
+    ZSTD_outBuffer out{frame_.data(), frame_.size(), frame_size_};
+    const std::size_t left = ZSTD_compressStream2(ctx_->cctx.get(), &out, &in, mode);
+    frame_size_ = out.pos;
+    if (ZSTD_isError(left)) return false;
+    if (mode == ZSTD_e_end ? left == 0 : in.pos == in.size) return true;
+  }
+}
+
+bool EnvelopeSealer::add(std::string_view piece) { return feed(piece, ZSTD_e_continue); }
+
+std::span<const std::uint8_t> EnvelopeSealer::finish(const StoreKey& key) {
+  if (!feed({}, ZSTD_e_end)) {
+    sodium_memzero(frame_.data(), frame_size_);
+    return {};
+  }
+  file_.resize(kStoreNonceBytes + frame_size_ + kStoreTagBytes);
+  randombytes_buf(file_.data(), kStoreNonceBytes);
   unsigned long long len = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(file.data() + kStoreNonceBytes, &len, frame->data(), frame->size(),
-                                             nullptr, 0, nullptr, file.data(), key.data());
-  sodium_memzero(frame->data(), frame->size());
-  file.resize(kStoreNonceBytes + static_cast<std::size_t>(len));
-  return file;
+  crypto_aead_xchacha20poly1305_ietf_encrypt(file_.data() + kStoreNonceBytes, &len, frame_.data(), frame_size_,
+                                             nullptr, 0, nullptr, file_.data(), key.data());
+  sodium_memzero(frame_.data(), frame_size_);
+  return std::span<const std::uint8_t>(file_.data(), kStoreNonceBytes + static_cast<std::size_t>(len));
+}
+
+std::vector<std::uint8_t> seal_store_envelope(std::string_view json, const StoreKey& key) {
+  thread_local EnvelopeSealer sealer(0);
+  if (!sealer.begin() || !sealer.add(json)) return {};
+  const auto file = sealer.finish(key);
+  return {file.begin(), file.end()};
 }
 
 }  // namespace korva

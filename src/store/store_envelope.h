@@ -41,8 +41,40 @@ enum class EnvelopeFault { TooShort, Integrity, Decompress };
 std::variant<std::string, EnvelopeFault> open_store_envelope(std::span<const std::uint8_t> file,
                                                              const StoreKey& key);
 
-// The file bytes for a JSON text under a fresh nonce; empty when the compressor
-// fails.
+// The file bytes for a JSON text under a fresh nonce, compressed on the calling
+// thread; empty when the compressor fails.
 std::vector<std::uint8_t> seal_store_envelope(std::string_view json, const StoreKey& key);
+
+// Seals a JSON text handed over in pieces: each piece goes to the compressor as it
+// comes, and with workers the compressor cuts the text into jobs that its own
+// threads compress at once while more text arrives. The result is still one frame
+// at level 3 without checksum or dictionary, read like any other. The compressor,
+// its threads and the buffers stay for the next text.
+class EnvelopeSealer {
+ public:
+  // workers: compressor threads besides the caller (0: all on the caller).
+  explicit EnvelopeSealer(int workers);
+  ~EnvelopeSealer();
+  EnvelopeSealer(const EnvelopeSealer&) = delete;
+  EnvelopeSealer& operator=(const EnvelopeSealer&) = delete;
+
+  // Starts a new frame. False on a compressor error.
+  bool begin();
+  // The next piece of the text. False on a compressor error.
+  bool add(std::string_view piece);
+  // Ends the frame and encrypts it under a fresh nonce. The file bytes stay valid
+  // until the next begin(); empty on a compressor error.
+  std::span<const std::uint8_t> finish(const StoreKey& key);
+
+ private:
+  bool feed(std::string_view piece, int directive);
+
+  struct Context;
+  Context* ctx_;
+  bool ready_ = false;  // the parameters took
+  std::vector<std::uint8_t> frame_;
+  std::size_t frame_size_ = 0;
+  std::vector<std::uint8_t> file_;
+};
 
 }  // namespace korva

@@ -98,21 +98,25 @@ bool create_private_folders(const std::filesystem::path& dir) {
   return errno == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
-                           std::span<const std::uint8_t> bytes) {
+AtomicWrite write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
+                                  std::span<const std::uint8_t> bytes) {
   // A leftover temporary file (or anything planted under its name) goes first, so
   // the new one is ours alone.
   ::unlink(temp.c_str());
   Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (fd.get() < 0) return false;
+  if (fd.get() < 0) return AtomicWrite::TempFile;
   const bool written = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-  if (!fd.close() || !written || ::rename(temp.c_str(), target.c_str()) != 0) {
+  if (!fd.close() || !written) {
     ::unlink(temp.c_str());
-    return false;
+    return AtomicWrite::TempFile;
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return AtomicWrite::Rename;
   }
   // The rename is in place; a folder that cannot be flushed does not undo it.
   sync_folder(folder_of(target));
-  return true;
+  return AtomicWrite::Done;
 }
 
 std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path, std::string_view reason) {

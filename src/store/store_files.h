@@ -23,8 +23,13 @@ bool create_private_folders(const std::filesystem::path& dir);
 // Replaces `target` with `bytes` in one step: the bytes go to `temp` (same folder,
 // created afresh with mode 0600), are flushed to disk, and `temp` is renamed over
 // `target`; then the folder itself is flushed. On any failure `target` is left as
-// it was, `temp` is removed and false is returned.
-bool write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
+// it was, `temp` is removed, and the step that failed is returned.
+enum class AtomicWrite {
+  Done,
+  TempFile,  // the temporary file could not be created, written, flushed or closed
+  Rename,    // it was written but could not replace the target
+};
+AtomicWrite write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
                            std::span<const std::uint8_t> bytes);
 
 // Renames whatever is at `path` to a new name beside it: the file name, ".",

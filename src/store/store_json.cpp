@@ -1,6 +1,8 @@
 #include "store/store_json.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -15,25 +17,39 @@ using P = Presence;
 // Fast paths for the bulk of a large record (the portrait, the per-system maps):
 // the same text the codec writes, built in place instead of one append per token.
 
-// A portrait as an array of decimal byte values.
+// Each byte's decimal digits followed by a comma, padded to four characters.
+struct ByteText {
+  char text[4];
+  std::uint8_t length;
+};
+
+constexpr std::array<ByteText, 256> byte_texts = [] {
+  std::array<ByteText, 256> table{};
+  for (unsigned v = 0; v < 256; ++v) {
+    ByteText& t = table[v];
+    unsigned n = 0;
+    if (v >= 100) t.text[n++] = static_cast<char>('0' + v / 100);
+    if (v >= 10) t.text[n++] = static_cast<char>('0' + v / 10 % 10);
+    t.text[n++] = static_cast<char>('0' + v % 10);
+    t.text[n++] = ',';
+    t.length = static_cast<std::uint8_t>(n);
+  }
+  return table;
+}();
+
+// A portrait as an array of decimal byte values: four characters copied a byte,
+// of which the table says how many count.
 void write_portrait(JsonWriter& w, const std::vector<std::uint8_t>& bytes) {
   std::string& out = w.text;
   const std::size_t start = out.size();
   out.resize(start + 2 + bytes.size() * 4);  // at most three digits and a comma a byte
   char* p = out.data() + start;
   *p++ = '[';
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i) *p++ = ',';
-    unsigned v = bytes[i];
-    if (v >= 100) {
-      *p++ = static_cast<char>('0' + v / 100);
-      v %= 100;
-      *p++ = static_cast<char>('0' + v / 10);
-    } else if (v >= 10) {
-      *p++ = static_cast<char>('0' + v / 10);
-    }
-    *p++ = static_cast<char>('0' + v % 10);
+  for (const std::uint8_t b : bytes) {
+    std::memcpy(p, byte_texts[b].text, 4);
+    p += byte_texts[b].length;
   }
+  if (!bytes.empty()) --p;  // the last comma
   *p++ = ']';
   out.resize(static_cast<std::size_t>(p - out.data()));
 }
@@ -149,6 +165,8 @@ constexpr auto store_table = keyed_record<Store>(
     field<&Store::market>("market", P::defaulted),
     field<&Store::log_read>("log_read", P::defaulted), field<&Store::log_dir>("log_dir", P::defaulted));
 
+static_assert(store_table.fields.size() == kStoreFieldCount);
+
 }  // namespace
 
 bool read_json(JsonReader& r, CharProfile& out) { return read_record(r, out, char_profile_table); }
@@ -162,13 +180,28 @@ void write_json(JsonWriter& w, const KillCounts& value) { write_record(w, value,
 void write_json(JsonWriter& w, const KillAverage& value) { write_record(w, value, kill_average_table); }
 void write_json(JsonWriter& w, const Store& value) { write_record(w, value, store_table); }
 
-std::string write_store_json(const Store& store) {
-  JsonWriter w;
+std::size_t store_json_size_hint(const Store& store) {
   const std::size_t portrait = store.character ? store.character->portrait.size() : 0;
-  w.text.reserve(4096 + portrait * 4 + (store.kills_now.size() + store.kills_prev.size()) * 40 +
-                 store.kills_avg.size() * 40);
-  write_json(w, store);
-  return std::move(w.text);
+  return 4096 + portrait * 4 + (store.kills_now.size() + store.kills_prev.size()) * 40 + store.kills_avg.size() * 40;
+}
+
+void write_store_fields(std::string& out, const Store& store, std::size_t first, std::size_t end) {
+  JsonWriter w{std::move(out)};
+  for (std::size_t k = first; k < end && k < kStoreFieldCount; ++k) {
+    w.text.push_back(k == 0 ? '{' : ',');
+    write_json_string(w.text, store_table.fields[k].key);
+    w.text.push_back(':');
+    store_table.fields[k].write(w, store);
+  }
+  if (first < end && end >= kStoreFieldCount) w.text.push_back('}');
+  out = std::move(w.text);
+}
+
+std::string write_store_json(const Store& store) {
+  std::string out;
+  out.reserve(store_json_size_hint(store));
+  write_store_fields(out, store, 0, kStoreFieldCount);
+  return out;
 }
 
 std::optional<Store> read_store_json(std::string_view json, JsonFault* fault) {

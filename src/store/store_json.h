@@ -15,6 +15,15 @@ namespace korva {
 // Compact JSON (no whitespace), one object with all 13 keys in declaration order.
 std::string write_store_json(const Store& store);
 
+// The same text in pieces, so that pieces can be written at once on several
+// threads: fields [first, end) of the 13, each with its key and the "{" or ","
+// before it, and the closing "}" after the last field; appended to `out`. The
+// pieces of any cut of 0..13, joined in order, are write_store_json's text.
+inline constexpr std::size_t kStoreFieldCount = 13;
+void write_store_fields(std::string& out, const Store& store, std::size_t first, std::size_t end);
+// About how many bytes the JSON text of `store` takes.
+std::size_t store_json_size_hint(const Store& store);
+
 // The whole document, or nothing (the fault, never shown, goes to `fault`).
 std::optional<Store> read_store_json(std::string_view json, JsonFault* fault = nullptr);
 

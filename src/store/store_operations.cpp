@@ -128,7 +128,7 @@ bool move_pilot_store(const std::filesystem::path& new_path) {
   // Another pilot file there is kept under a new name; if it cannot be, it stays
   // and nothing is written over it.
   const bool moved = (!occupied || same_file(new_path, old_path) || set_aside(new_path, kReplacedSuffix)) &&
-                     write_pilot_file(record, new_path) && set_pilot_store_location(new_path);
+                     write_pilot_file(record, new_path) == SaveFault::None && set_pilot_store_location(new_path);
   // Whatever failed, the record is written again by the next save at the location
   // the location file names.
   if (!moved) store_dirty.store(true);

@@ -217,6 +217,63 @@ TEST_F(PilotFile, FailedSaveKeepsTheOldFileAndStaysDirty) {
   EXPECT_EQ(load_pilot_store().location, "Amarr");
 }
 
+// Each way a save can fail is told apart, and none of them touches the old file.
+TEST_F(PilotFile, WriteFaultsAreToldApart) {
+  const auto target = scratch() / "faults" / "pilot.korva";
+  ASSERT_EQ(write_pilot_file(sample_store(), target), SaveFault::None);
+  const Bytes before = read_bytes(target);
+  struct Case {
+    const char* what;
+    std::filesystem::path path;
+    std::function<void()> arrange;
+    SaveFault fault;
+  };
+  const auto blocker = scratch() / "blocker";
+  const Case cases[] = {
+      {"folder is a file", blocker / "sub" / "pilot.korva", [&] { test::write_text(blocker, "x"); },
+       SaveFault::Folder},
+      {"temporary name is a full folder", target,
+       [&] { std::filesystem::create_directories(temp_store_path(target) / "x"); }, SaveFault::TempFile},
+      {"pilot path is a full folder", scratch() / "taken" / "pilot.korva",
+       [&] { std::filesystem::create_directories(scratch() / "taken" / "pilot.korva" / "x"); }, SaveFault::Rename},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    EXPECT_EQ(write_pilot_file(sample_store(), c.path), c.fault);
+  }
+  EXPECT_EQ(read_bytes(target), before);
+  std::filesystem::remove_all(temp_store_path(target));
+  // The engine is fine after its failures: the next write goes through.
+  Store changed = sample_store();
+  changed.location = "Dodixie";
+  ASSERT_EQ(write_pilot_file(changed, target), SaveFault::None);
+  EXPECT_EQ(load_pilot_file(target).location, "Dodixie");
+}
+
+// The record written in parallel pieces reads back like one written in one go,
+// for records small and large, whatever fields are empty.
+TEST_F(PilotFile, ParallelSaveOfLargeAndSparseRecords) {
+  Store large = sample_store();
+  large.character->portrait.assign(300 * 1024, 0);
+  for (std::size_t i = 0; i < large.character->portrait.size(); ++i) {
+    large.character->portrait[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+  }
+  for (std::uint64_t i = 0; i < 20000; ++i) {
+    large.kills_now[30000000 + i] = {static_cast<std::uint32_t>(i), 1, 2};
+    large.kills_avg[30000000 + i] = {static_cast<double>(i) / 7.0, 3};
+    large.feeds["system_jumps"][30000000 + i] = i;
+  }
+  Store sparse;
+  sparse.log_dir = "Ærø 東京";
+  const Store empty;
+  for (const Store* s : std::initializer_list<const Store*>{&large, &sparse, &empty}) {
+    const auto path = scratch() / "parallel" / "pilot.korva";
+    ASSERT_EQ(write_pilot_file(*s, path), SaveFault::None);
+    EXPECT_TRUE(load_pilot_file(path) == *s);
+  }
+}
+
 TEST_F(PilotFile, SaveWhileHoldingTheLockDoesNotWaitForItself) {
   auto guard = lock_shared_store();
   guard.slot() = sample_store();

@@ -33,6 +33,31 @@ TEST(StoreJson, ProfileAndEntryKeysInDeclarationOrder) {
       << json;
 }
 
+// Pieces written apart, at any cut and appended to what is already there, join to
+// the whole text; the portrait's table writes every byte value as its digits.
+TEST(StoreJson, PiecesJoinToTheWholeText) {
+  Store s = sample_store();
+  s.character->portrait.resize(256);
+  std::string every;
+  for (unsigned v = 0; v < 256; ++v) {
+    s.character->portrait[v] = static_cast<std::uint8_t>(v);
+    every += (v ? "," : "") + std::to_string(v);
+  }
+  const std::string whole = write_store_json(s);
+  EXPECT_NE(whole.find("\"portrait\":[" + every + "]"), std::string::npos);
+  for (std::size_t cut = 0; cut <= kStoreFieldCount; ++cut) {
+    std::string first = "x", second;
+    write_store_fields(first, s, 0, cut);
+    write_store_fields(second, s, cut, kStoreFieldCount);
+    EXPECT_EQ(first + second, "x" + whole) << "cut at " << cut;
+  }
+  std::string one;
+  for (std::size_t k = 0; k < kStoreFieldCount; ++k) write_store_fields(one, s, k, k + 1);
+  EXPECT_EQ(one, whole);
+  s.character->portrait.clear();
+  EXPECT_NE(write_store_json(s).find("\"portrait\":[]"), std::string::npos);
+}
+
 TEST(StoreJson, RecordsReadBackEqual) {
   Store big = sample_store();
   big.character->portrait.resize(524288);
