@@ -63,6 +63,9 @@ struct NoteKey {
 };
 using NoteEditBuffers = std::map<NoteKey, std::string>;
 
+// HISTORY: each drawn line's lore matches and layout, made once (views/history).
+struct HistoryTextCache;
+
 enum class NoteActionKind : std::uint8_t { Save = 0, Reset = 1, Default = 2 };
 
 // One click of a note button; the note's mission is the selected mission.
@@ -157,6 +160,7 @@ struct App {
   std::vector<HistoryAge> history;
   std::set<std::size_t> history_open_ages;
   std::set<std::pair<std::size_t, std::size_t>> history_open_entries;
+  std::shared_ptr<HistoryTextCache> history_text_cache;  // made by the tab on its first frame
 
   // MINING and INDUSTRY.
   MiningDb mining;
