@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <chrono>
 #include <fstream>
+#include <thread>
+#include <map>
 #include <random>
 #include <set>
 #include <tuple>
@@ -63,7 +66,11 @@ bool has_area(const ImRect& r) { return r.Min.x < r.Max.x && r.Min.y < r.Max.y; 
 UiHarness::UiHarness() {
   had_xdg_env_ = remember_env("XDG_DATA_HOME", saved_xdg_env_);
   had_path_env_ = remember_env("PATH", saved_path_env_);
+  had_home_env_ = remember_env("HOME", saved_home_env_);
   setenv("XDG_DATA_HOME", (data_.path() / "data").c_str(), 1);
+  // A home of its own, so the chat-log search finds only what a test puts there.
+  std::filesystem::create_directories(data_.path() / "home");
+  setenv("HOME", (data_.path() / "home").c_str(), 1);
   // The outside programs the views start: a folder chooser answering from a file and
   // a link opener writing down what it was given.
   const std::filesystem::path bin = data_.path() / "bin";
@@ -89,6 +96,7 @@ UiHarness::~UiHarness() {
   reset_shared_store_for_tests();
   restore_env("XDG_DATA_HOME", had_xdg_env_, saved_xdg_env_);
   restore_env("PATH", had_path_env_, saved_path_env_);
+  restore_env("HOME", had_home_env_, saved_home_env_);
 }
 
 App& UiHarness::app() { return *app_; }
@@ -240,8 +248,9 @@ namespace {
 
 constexpr std::string_view kTypedTexts[] = {"%s %d %n 100%", "##", "\xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC"};
 
+// A control as the walk tells them apart: by GUI id, by label for the ones without.
 using ControlKey = std::tuple<ControlKind, ImGuiID, std::string>;
-ControlKey key_of(const ProbeControl& c) { return {c.kind, c.id, c.label}; }
+ControlKey key_of(const ProbeControl& c) { return {c.kind, c.id, c.id == 0 ? c.label : std::string()}; }
 
 const ProbeControl* find_by_id(const WidgetProbe& probe, ControlKind kind, ImGuiID id) {
   for (const ProbeControl& c : probe.controls)
@@ -259,7 +268,8 @@ std::vector<ProbeControl> combo_items(const WidgetProbe& probe) {
 // Ctrl+Enter leaves a one-line field and a multi-line one alike, keeping the text.
 void leave_field(UiHarness& ui) { ui.key(ImGuiKey_Enter, true); }
 
-void drive(UiHarness& ui, const ProbeControl& control, std::set<ControlKey>& driven) {
+void drive(UiHarness& ui, const ProbeControl& control, std::set<ControlKey>& driven,
+           std::vector<std::string>& labels) {
   switch (control.kind) {
     case ControlKind::Button:
     case ControlKind::ComboItem:
@@ -288,7 +298,9 @@ void drive(UiHarness& ui, const ProbeControl& control, std::set<ControlKey>& dri
         const ProbeControl* item = find_by_id(ui.probe(), ControlKind::ComboItem, items[i].id);
         if (item == nullptr) break;
         driven.insert(key_of(*item));
-        ui.press_control(*item);
+        labels.push_back(item->label);
+        const ProbeControl chosen = *item;
+        ui.press_control(chosen);
       }
       break;
     }
@@ -307,24 +319,58 @@ void drive(UiHarness& ui, const ProbeControl& control, std::set<ControlKey>& dri
 }  // namespace
 
 std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab) {
-  constexpr int kMaxSteps = 400;
+  constexpr int kMaxSteps = 600;
+  constexpr int kMaxReopens = 6;  // presses of one control to reach what it opens
   ui.open_tab(tab);
   std::set<ControlKey> driven;
+  std::map<ControlKey, std::set<ControlKey>> opened_by;  // what appeared when a control was driven
+  std::map<ControlKey, int> reopens;
   std::vector<std::string> labels;
+  auto visible_keys = [&] {
+    std::set<ControlKey> keys;
+    for (const ProbeControl* c : tab_controls(ui.probe())) keys.insert(key_of(*c));
+    return keys;
+  };
   for (int step = 0; step < kMaxSteps; ++step) {
     if (ui.app().current_tab != tab) ui.open_tab(tab);
+    const std::vector<const ProbeControl*> controls = tab_controls(ui.probe());
     const ProbeControl* next = nullptr;
-    for (const ProbeControl* c : tab_controls(ui.probe())) {
+    for (const ProbeControl* c : controls) {
       if (!driven.count(key_of(*c))) {
         next = c;
         break;
       }
     }
-    if (next == nullptr) break;
+    if (next == nullptr) {
+      // Everything in sight is driven: press again a control that opened something
+      // not yet driven (a window closed by its first button, a fold closed again).
+      const ProbeControl* opener = nullptr;
+      for (const ProbeControl* c : controls) {
+        const auto opened = opened_by.find(key_of(*c));
+        if (opened == opened_by.end() || reopens[key_of(*c)] >= kMaxReopens) continue;
+        if (std::any_of(opened->second.begin(), opened->second.end(),
+                        [&](const ControlKey& k) { return !driven.count(k); })) {
+          opener = c;
+          break;
+        }
+      }
+      if (opener == nullptr) break;
+      const ProbeControl copy = *opener;
+      ++reopens[key_of(copy)];
+      // A disabled opener waits for a background job (an import) to end.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ui.frame();
+      ui.press_control(copy);
+      continue;
+    }
     const ProbeControl control = *next;
+    const std::set<ControlKey> before = visible_keys();
     driven.insert(key_of(control));
     labels.push_back(control.label);
-    drive(ui, control, driven);
+    drive(ui, control, driven, labels);
+    ui.frame();  // a window sizes itself in its first frame and shows its body in the next
+    for (const ControlKey& k : visible_keys())
+      if (!before.count(k)) opened_by[key_of(control)].insert(k);
   }
   return labels;
 }

@@ -64,6 +64,8 @@ class UiHarness {
   TempDir data_;
   std::string saved_path_env_;
   bool had_path_env_ = false;
+  std::string saved_home_env_;
+  bool had_home_env_ = false;
   std::string saved_xdg_env_;
   bool had_xdg_env_ = false;
   GuiHarness gui_;

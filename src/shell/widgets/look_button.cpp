@@ -46,7 +46,9 @@ void probe_close_button(const char* title) {
   const ImRect bar = window->TitleBarRect();
   const ImVec2 min(bar.Max.x - style.FramePadding.x * 2 - size, bar.Min.y);
   const ImRect rect(min, ImVec2(min.x + size + style.FramePadding.x * 2, min.y + size + style.FramePadding.y * 2));
+  ImGui::PushClipRect(window->Rect().Min, window->Rect().Max, false);  // the title bar is outside the body
   probe_control_at(ControlKind::Button, window->GetID("#CLOSE"), std::string("close ") + title, rect);
+  ImGui::PopClipRect();
 }
 
 }  // namespace

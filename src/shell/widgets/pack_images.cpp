@@ -53,6 +53,8 @@ Response show_pack_image_button(const PackImage& image, std::string_view label) 
   return response;
 }
 
+std::string_view fold_icon_path(bool open) { return open ? "collapse.png" : "expand.png"; }
+
 std::string faction_icon_path(std::string_view faction) { return "factions/" + slugify_faction(faction) + ".png"; }
 
 Response show_faction_icon(std::string_view faction, float size, const TextMap& texts) {

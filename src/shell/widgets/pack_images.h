@@ -46,6 +46,10 @@ using AssetQuery = std::function<bool(std::string_view asset_path)>;
 std::string type_icon_path(const TypeMap& types, std::uint64_t type_id, const AssetQuery& is_packed);
 std::string type_icon_path(const TypeMap& types, std::uint64_t type_id);
 
+// The fold icon every foldable part shows: "collapse.png" while open, "expand.png"
+// while folded.
+std::string_view fold_icon_path(bool open);
+
 // The placeholder cell: the available width, 66 units tall.
 void draw_empty_tile();
 

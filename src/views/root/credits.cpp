@@ -12,6 +12,7 @@
 #include "shell/theme.h"
 #include "shell/window_runner.h"
 #include "shell/widgets/look_button.h"
+#include "shell/widgets/widget_probe.h"
 
 namespace korva {
 namespace {
@@ -164,6 +165,7 @@ void show_support_links(float total_width) {
     ImGui::PushID(static_cast<int>(i));
     const Response response = add_text_layout(layout_gui_text(plain_rich_text(piece.text, style)));
     if (!piece.link.empty()) {
+      probe_control(ControlKind::Button, piece.text);
       if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
       if (response.clicked) open_link(piece.link);
     }

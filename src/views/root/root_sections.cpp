@@ -9,6 +9,7 @@
 #include "feeds/chat_log_folders.h"
 #include "shell/app.h"
 #include "shell/pack/data_pack.h"
+#include "shell/texture_cache.h"
 #include "shell/widgets/pack_images.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
@@ -17,6 +18,7 @@
 #include "store/store_operations.h"
 #include "shell/widgets/look_button.h"
 #include "shell/widgets/text_field.h"
+#include "shell/widgets/widget_probe.h"
 #include "views/root/root_logic.h"
 
 namespace korva {
@@ -52,7 +54,8 @@ std::optional<std::string> first_existing_candidate() {
 
 }  // namespace
 
-float begin_root_card() {
+float begin_root_card(std::string_view id) {
+  ImGui::PushID(id.data(), id.data() + id.size());
   const float avail = ImGui::GetContentRegionAvail().x;
   const float outer = std::min(avail, kRootCardWidth);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (avail - outer) * 0.5f));
@@ -67,6 +70,7 @@ float begin_root_card() {
 void end_root_card() {
   ImGui::PopItemWidth();
   end_themed_frame();
+  ImGui::PopID();
 }
 
 void show_reset_device_button(bool& reset_window_open) {
@@ -90,7 +94,7 @@ void show_reset_warning(bool& reset_window_open) {
 }
 
 void show_market_section(App& app) {
-  const float width = begin_root_card();
+  const float width = begin_root_card("market_network");
   const float left = ImGui::GetCursorPosX();
   show_label(title_text("MARKET NETWORK"), kNoWrap);
   ImGui::SameLine();
@@ -115,7 +119,7 @@ void show_market_section(App& app) {
 }
 
 void show_local_data_card(std::string& pilot_path_input) {
-  const float width = begin_root_card();
+  const float width = begin_root_card("local_data");
   const float left = ImGui::GetCursorPosX();
   show_label(title_text("LOCAL DATA"), kNoWrap);
   ImGui::SameLine();
@@ -141,10 +145,11 @@ void show_local_data_card(std::string& pilot_path_input) {
 }
 
 void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log_dir_status, bool& log_section_open) {
-  const float width = begin_root_card();
+  const float width = begin_root_card("chat_logs");
   const float left = ImGui::GetCursorPosX();
   bool ticked = log_read;
   const bool changed = ImGui::Checkbox("Enable Log Reading", &ticked);
+  probe_control(ControlKind::Toggle, "Enable Log Reading");
   if (ImGui::IsItemHovered())
     ImGui::SetTooltip("%s", "Reads the Local channel logs EVE writes to disk. Nothing is sent anywhere; the app only "
                             "reads the files.");
@@ -152,10 +157,12 @@ void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), left + width - 20));
   const ImVec2 fold = ImGui::GetCursorScreenPos();
   if (ImGui::InvisibleButton("##fold", ImVec2(20, 20))) log_section_open = !log_section_open;
-  const char* fold_image = log_section_open ? "ui/collapse.png" : "ui/expand.png";
+  probe_control(ControlKind::Toggle, "##fold");
+  const std::string_view fold_image = fold_icon_path(log_section_open);
   if (pack_has_asset(fold_image)) {
-    ImGui::GetWindowDrawList()->AddImage(pack_texture(fold_image).id, fold, ImVec2(fold.x + 20, fold.y + 20),
-                                         ImVec2(0, 0), ImVec2(1, 1), to_imu32(kFoldColour));
+    const ImVec2 fold_max(fold.x + 20, fold.y + 20);
+    paint_texture(*ImGui::GetWindowDrawList(), pack_texture(fold_image), fold, fold_max, to_imu32(kFoldColour));
+    if (WidgetProbe* probe = active_probe()) probe->images.push_back(ProbeImage{std::string(fold_image), ImRect(fold, fold_max)});
   } else {
     RunStyle style{bold_family(), 13, kFoldColour};
     const TextLayout mark = layout_gui_text(plain_rich_text(log_section_open ? "v" : ">", style));

@@ -2,6 +2,7 @@
 // NETWORK, LOCAL DATA and chat-log cards.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace korva {
 
@@ -15,9 +16,10 @@ void show_market_section(App& app);
 void show_local_data_card(std::string& pilot_path_input);
 void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log_dir_status, bool& log_section_open);
 
-// Begins a section card centred in the available width (at most 560 wide); its
-// content width is returned. end_root_card closes it.
-float begin_root_card();
+// Begins a section card centred in the available width (at most 560 wide), its
+// widgets in an id scope of their own named `id`; its content width is returned.
+// end_root_card closes it.
+float begin_root_card(std::string_view id);
 void end_root_card();
 
 }  // namespace korva
