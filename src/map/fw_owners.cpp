@@ -32,6 +32,9 @@ HashMap<std::uint64_t, std::uint64_t> compute_fw_owners(const FeedMaps& feeds, c
   return owners;
 }
 
-void recompute_fw_owners(App& app) { app.fw_owners = compute_fw_owners(app.feeds, app.map); }
+void recompute_fw_owners(App& app) {
+  app.fw_owners = compute_fw_owners(app.feeds, app.map);
+  ++app.map_cache.feeds_generation;  // the map's feed colours and icons follow
+}
 
 }  // namespace korva

@@ -6,14 +6,6 @@
 
 namespace korva {
 
-float MapCamera::world_size() const { return std::min(area.width(), area.height()) * 1.6f * zoom; }
-
-void MapCamera::to_screen(float x, float y, float& sx, float& sy) const {
-  const float w = world_size();
-  sx = area.cx() + pan_x + w * (x - 0.5f);
-  sy = area.cy() + pan_y + w * (0.5f - y);
-}
-
 PanRange pan_range_x(const MapArea& area, float w) {
   const float hw = area.width() / 2;
   return {hw - 50 - 0.52f * w, 50 - hw + 0.52f * w};
@@ -114,12 +106,17 @@ NodeSizes node_sizes(float z) {
 float constellation_label_size(float z) { return std::min(10 * (1 + 0.06f * (z - 1)), 22.0f); }
 float region_label_size(float z) { return std::min(12 * (1 + 0.06f * (z - 1)), 26.4f); }
 
-std::string security_label(std::string_view name, float security, std::string_view separator) {
+void append_security_label(std::string& out, std::string_view name, float security, std::string_view separator) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(security));
-  std::string out(name);
+  out += name;
   out += separator;
   out += buf;
+}
+
+std::string security_label(std::string_view name, float security, std::string_view separator) {
+  std::string out;
+  append_security_label(out, name, security, separator);
   return out;
 }
 

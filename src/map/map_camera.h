@@ -2,6 +2,7 @@
 // pan limits, what shows at which zoom, colour ramps and the safety panel's trend.
 // Plain maths, no GUI context.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,9 +31,13 @@ struct MapCamera {
   float pan_x = 0, pan_y = 0;
   float zoom = kMinMapZoom;
 
-  float world_size() const;
+  float world_size() const { return std::min(area.width(), area.height()) * 1.6f * zoom; }
   // Normalised map position (y upward) to screen.
-  void to_screen(float x, float y, float& sx, float& sy) const;
+  void to_screen(float x, float y, float& sx, float& sy) const {
+    const float w = world_size();
+    sx = area.cx() + pan_x + w * (x - 0.5f);
+    sy = area.cy() + pan_y + w * (0.5f - y);
+  }
 };
 
 struct PanRange {
@@ -82,6 +87,7 @@ float region_label_size(float zoom);
 
 // "Jita 0.9": the security rounded to one decimal after `separator`.
 std::string security_label(std::string_view name, float security, std::string_view separator);
+void append_security_label(std::string& out, std::string_view name, float security, std::string_view separator);
 
 // Constellation label overlap, both boxes shrunk by 4 on every side.
 bool labels_overlap(const MapArea& a, const MapArea& b);

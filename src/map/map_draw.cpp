@@ -1,88 +1,70 @@
 #include "map/map_draw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/widgets/rich_text_paint.h"
 
 namespace korva {
 
-namespace {
-void push_vertex(MapMesh& m, ImVec2 p, Colour c) {
-  ImDrawVert v;
-  v.pos = p;
-  v.uv = ImVec2(0, 0);
-  v.col = to_imu32(c);
-  m.vertices.push_back(v);
-}
-
-void push_band(MapMesh& m, ImVec2 p, ImVec2 q, float width, Colour cp, Colour cq) {
+bool segment_corners(ImVec2 p, ImVec2 q, float width, ImVec2 (&c)[4]) {
   const float dx = q.x - p.x, dy = q.y - p.y;
   const float len = std::sqrt(dx * dx + dy * dy);
-  if (len < 0.01f) return;
+  if (len < 0.01f) return false;
   const ImVec2 n(-dy / len * width / 2, dx / len * width / 2);
-  const unsigned base = static_cast<unsigned>(m.vertices.size());
-  push_vertex(m, ImVec2(p.x + n.x, p.y + n.y), cp);
-  push_vertex(m, ImVec2(p.x - n.x, p.y - n.y), cp);
-  push_vertex(m, ImVec2(q.x + n.x, q.y + n.y), cq);
-  push_vertex(m, ImVec2(q.x - n.x, q.y - n.y), cq);
-  for (unsigned i : {0u, 1u, 2u, 1u, 2u, 3u}) m.indices.push_back(base + i);
-}
-}  // namespace
-
-void add_segment_quad(MapMesh& mesh, ImVec2 p, ImVec2 q, float width, Colour colour) {
-  push_band(mesh, p, q, width, colour, colour);
+  c[0] = ImVec2(p.x + n.x, p.y + n.y);
+  c[1] = ImVec2(p.x - n.x, p.y - n.y);
+  c[2] = ImVec2(q.x + n.x, q.y + n.y);
+  c[3] = ImVec2(q.x - n.x, q.y - n.y);
+  return true;
 }
 
-void add_two_colour_band(MapMesh& mesh, const TwoColourBand& b) { push_band(mesh, b.a, b.b, b.width, b.at_a, b.at_b); }
+ShapeWriter::ShapeWriter(ImDrawList& list, int vertices_per_shape, std::span<const ImDrawIdx> pattern,
+                         std::size_t count)
+    : list_(list), vertices_(vertices_per_shape), pattern_(pattern), left_(count), uv_(list._Data->TexUvWhitePixel) {}
 
-void add_triangle(MapMesh& mesh, ImVec2 a, ImVec2 b, ImVec2 c, Colour colour) {
-  const unsigned base = static_cast<unsigned>(mesh.vertices.size());
-  push_vertex(mesh, a, colour);
-  push_vertex(mesh, b, colour);
-  push_vertex(mesh, c, colour);
-  for (unsigned i : {0u, 1u, 2u}) mesh.indices.push_back(base + i);
+ShapeWriter::~ShapeWriter() {
+  if (room_ > 0)
+    list_.PrimUnreserve(static_cast<int>(room_ * pattern_.size()), static_cast<int>(room_) * vertices_);
 }
 
-void add_rim(MapMesh& mesh, const std::vector<ImVec2>& outer, const std::vector<ImVec2>& inner, Colour colour) {
+void ShapeWriter::begin_shape() {
+  if (room_ == 0) {
+    const std::size_t per_batch = kMaxMeshBatchVertices / static_cast<std::size_t>(vertices_);
+    room_ = std::clamp<std::size_t>(left_, 1, per_batch);
+    list_.PrimReserve(static_cast<int>(room_ * pattern_.size()), static_cast<int>(room_) * vertices_);
+  }
+  --room_;
+  if (left_ > 0) --left_;
+  const unsigned base = list_._VtxCurrentIdx;
+  for (ImDrawIdx i : pattern_) list_.PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+}
+
+void add_rim(ImDrawList& list, std::span<const ImVec2> outer, std::span<const ImVec2> inner, Colour colour) {
   const std::size_t n = outer.size();
   if (n == 0 || inner.size() != n) return;
-  const unsigned base = static_cast<unsigned>(mesh.vertices.size());
-  for (std::size_t k = 0; k < n; ++k) {
-    push_vertex(mesh, outer[k], colour);
-    push_vertex(mesh, inner[k], with_alpha(colour, 0));
-  }
-  for (std::size_t k = 0; k < n; ++k) {
-    const unsigned a = base + static_cast<unsigned>(2 * k), b = base + static_cast<unsigned>(2 * ((k + 1) % n));
-    for (unsigned i : {a, a + 1, b, a + 1, b + 1, b}) mesh.indices.push_back(i);
-  }
-}
-
-void add_mesh(ImDrawList& list, const MapMesh& mesh) {
-  std::size_t i = 0;
-  while (i + 3 <= mesh.indices.size()) {
-    // Gather whole triangles until the batch's vertex budget is spent, remapping
-    // indices into the batch.
-    std::vector<unsigned> remap(mesh.vertices.size(), ~0u);
-    std::vector<ImDrawVert> verts;
-    std::vector<ImDrawIdx> idx;
-    for (; i + 3 <= mesh.indices.size(); i += 3) {
-      int fresh = 0;
-      for (int k = 0; k < 3; ++k) fresh += remap[mesh.indices[i + k]] == ~0u ? 1 : 0;
-      if (verts.size() + fresh > kMaxMeshBatchVertices) break;
-      for (int k = 0; k < 3; ++k) {
-        unsigned& r = remap[mesh.indices[i + k]];
-        if (r == ~0u) {
-          r = static_cast<unsigned>(verts.size());
-          verts.push_back(mesh.vertices[mesh.indices[i + k]]);
-        }
-        idx.push_back(static_cast<ImDrawIdx>(r));
-      }
+  const ImU32 solid = to_imu32(colour), clear = to_imu32(with_alpha(colour, 0));
+  const ImVec2 uv = list._Data->TexUvWhitePixel;
+  // The ring in arcs of at most kMaxMeshBatchVertices / 2 - 1 quads; an arc repeats
+  // the point it ends on, so the next arc starts there.
+  const std::size_t max_quads = kMaxMeshBatchVertices / 2 - 1;
+  for (std::size_t start = 0; start < n;) {
+    const std::size_t quads = std::min(max_quads, n - start);
+    const bool wraps = start + quads == n;  // the last quad returns to point 0
+    const std::size_t points = wraps && start == 0 ? n : quads + 1;
+    list.PrimReserve(static_cast<int>(6 * quads), static_cast<int>(2 * points));
+    const unsigned base = list._VtxCurrentIdx;
+    for (std::size_t k = 0; k < points; ++k) {
+      const std::size_t p = (start + k) % n;
+      list.PrimWriteVtx(outer[p], uv, solid);
+      list.PrimWriteVtx(inner[p], uv, clear);
     }
-    if (verts.empty()) break;
-    list.PrimReserve(static_cast<int>(idx.size()), static_cast<int>(verts.size()));
-    const ImDrawIdx base = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
-    for (const ImDrawVert& v : verts) list.PrimWriteVtx(v.pos, v.uv, v.col);
-    for (ImDrawIdx k : idx) list.PrimWriteIdx(static_cast<ImDrawIdx>(base + k));
+    for (std::size_t k = 0; k < quads; ++k) {
+      const unsigned a = base + static_cast<unsigned>(2 * k);
+      const unsigned b = base + static_cast<unsigned>(2 * ((k + 1) % points));
+      for (unsigned i : {a, a + 1, b, a + 1, b + 1, b}) list.PrimWriteIdx(static_cast<ImDrawIdx>(i));
+    }
+    start += quads;
   }
 }
 

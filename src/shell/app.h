@@ -19,6 +19,7 @@
 #include "feeds/chat_log_follower.h"
 #include "feeds/messages.h"
 #include "map/edge_resolution.h"
+#include "map/star_map_cache.h"
 #include "shell/texture_cache.h"
 #include "store/store_record.h"
 
@@ -225,6 +226,8 @@ struct App {
   bool centre_on_pilot = false;
   std::uint8_t mining_space = 5;
   Tab current_tab = Tab::Main;
+  // The star map's derived tables and reused scratch lists (rebuilt on demand).
+  StarMapCache map_cache;
 };
 
 }  // namespace korva

@@ -2,10 +2,16 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <imgui.h>
 
+#include "map/faction_colour_map.h"
+#include "map/fw_owners.h"
 #include "map/map_camera.h"
+#include "map/map_draw.h"
+#include "map/map_text.h"
 #include "map/star_map.h"
 #include "shell/app.h"
 #include "shell/app_constructor.h"
@@ -61,6 +67,136 @@ bool vertex_colour_drawn(ImU32 colour) {
     for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
       if (v.col == colour) return true;
   return false;
+}
+
+// Every vertex of that colour, with the uv it samples.
+std::vector<ImDrawVert> vertices_of(ImU32 colour) {
+  std::vector<ImDrawVert> out;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.col == colour) out.push_back(v);
+  return out;
+}
+
+// A hand-made map: two regions side by side (filled, rimmed), one constellation in
+// each, and gate edges of every kind across them.
+App shapes_app() {
+  App app;
+  app.map_first_show = false;
+  auto square = [](float x0, float y0, float x1, float y1) {
+    return MapPolygon{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  };
+  app.map.regions[10] = AreaEntry{"West", 500001};
+  app.map.regions[11] = AreaEntry{"East", 500004};
+  app.map.constellations[20] = AreaEntry{"Wcon", 10};
+  app.map.constellations[21] = AreaEntry{"Econ", 11};
+  app.map.region_polys[10] = {square(0.40f, 0.45f, 0.50f, 0.55f)};
+  app.map.region_polys[11] = {square(0.50f, 0.45f, 0.60f, 0.55f)};
+  app.map.con_polys[20] = {square(0.42f, 0.47f, 0.48f, 0.53f)};
+  app.map.con_polys[21] = {square(0.52f, 0.47f, 0.58f, 0.53f)};
+  for (auto [id, x0] : {std::pair{10, 0.40f}, std::pair{11, 0.50f}}) {
+    app.map.region_tris[id] = {{{x0, 0.45f}, {x0 + 0.1f, 0.45f}, {x0 + 0.1f, 0.55f}},
+                               {{x0, 0.45f}, {x0 + 0.1f, 0.55f}, {x0, 0.55f}}};
+    app.region_insets[id] = {square(x0 + 0.005f, 0.455f, x0 + 0.095f, 0.545f)};
+    app.region_bounds[id] = MapRect{x0, 0.45f, x0 + 0.1f, 0.55f};
+  }
+  for (auto [id, x0] : {std::pair{20, 0.42f}, std::pair{21, 0.52f}})
+    app.map.con_tris[id] = {{{x0, 0.47f}, {x0 + 0.06f, 0.47f}, {x0 + 0.06f, 0.53f}}};
+  app.map.systems[1] = SystemEntry{"A", 0.45f, 0.50f, 0.5f, 20, 10};
+  app.map.systems[2] = SystemEntry{"B", 0.55f, 0.50f, 0.5f, 21, 11};
+  app.map.systems[3] = SystemEntry{"C", 0.45f, 0.52f, 0.5f, 20, 10};
+  for (std::uint8_t kind : {0, 1, 2, 3}) {
+    const float y = 0.49f + 0.005f * kind;
+    app.map_edges.push_back(ResolvedEdge{1, 2, 10, 11, 0.48f, y, 0.52f, y, kind});
+  }
+  recompute_fw_owners(app);
+  return app;
+}
+
+TEST(StarMap, EveryMeshSamplesTheAtlasWhiteTexel) {
+  App app = shapes_app();
+  app.map_zoom = 7;  // every edge kind
+  MapFrames f(app);
+  app.map_pan[0] = app.map_pan[1] = 0;
+  f.frame();
+  const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+  // Edges and constellations take the region's own faction; regions their owner's
+  // (none here, so faction 0).
+  const Colour west = faction_map_colour(500001, 10), east = faction_map_colour(500004, 11);
+  const Colour west_region = faction_map_colour(0, 10);
+  struct Case {
+    const char* what;
+    ImU32 colour;
+    float zoom;
+  };
+  const Case cases[] = {
+      {"edge shadows", to_imu32(Colour{0, 0, 0, 140}), 7},
+      {"kind-0 core", to_imu32(rgb(60, 60, 60)), 7},
+      {"kind-1 core", to_imu32(rgb(95, 95, 95)), 7},
+      {"two-colour core at the west end", to_imu32(east), 7},
+      {"two-colour core at the east end", to_imu32(west), 7},
+      {"constellation fill", to_imu32(with_alpha(lighten_channel_mix(west), 20)), 3},
+      {"region fill", to_imu32(with_alpha(west_region, 10)), 3},
+      {"region rim", to_imu32(with_alpha(west_region, 55)), 3},
+  };
+  for (const Case& c : cases) {
+    app.map_zoom = c.zoom;
+    app.map_pan[0] = app.map_pan[1] = 0;
+    f.frame();
+    const std::vector<ImDrawVert> found = vertices_of(c.colour);
+    EXPECT_FALSE(found.empty()) << c.what;
+    for (const ImDrawVert& v : found) {
+      EXPECT_EQ(v.uv.x, white.x) << c.what;
+      EXPECT_EQ(v.uv.y, white.y) << c.what;
+    }
+  }
+}
+
+TEST(StarMap, LargeMeshesSplitIntoAddressableBatches) {
+  test::GuiHarness gui;
+  struct Case {
+    const char* what;
+    std::size_t points;
+  };
+  for (const Case c : {Case{"small ring", 5}, Case{"ring over one batch", 40000}}) {
+    gui.frame([&] {
+      ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+      test::GuiHarness::in_window([&] {
+        ImDrawList& list = *ImGui::GetWindowDrawList();
+        std::vector<ImVec2> outer, inner;
+        for (std::size_t k = 0; k < c.points; ++k) {
+          const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(c.points);
+          outer.emplace_back(400 + 300 * std::cos(a), 400 + 300 * std::sin(a));
+          inner.emplace_back(400 + 290 * std::cos(a), 400 + 290 * std::sin(a));
+        }
+        const int first_vertex = list.VtxBuffer.Size, first_index = list.IdxBuffer.Size;
+        const int first_cmd = list.CmdBuffer.Size - 1;
+        add_rim(list, outer, inner, rgb(200, 100, 50));
+        EXPECT_EQ(list.IdxBuffer.Size - first_index, static_cast<int>(6 * c.points)) << c.what;
+        // Every index of every batch names a vertex of the batch, and the
+        // triangles go round the ring: outer point k, inner k, outer k + 1.
+        std::size_t tri = 0;
+        for (int cmd = first_cmd; cmd < list.CmdBuffer.Size; ++cmd) {
+          const ImDrawCmd& dc = list.CmdBuffer[cmd];
+          for (unsigned i = 0; i < dc.ElemCount; ++i) {
+            const unsigned at = dc.IdxOffset + i;
+            if (static_cast<int>(at) < first_index) continue;
+            const unsigned v = dc.VtxOffset + list.IdxBuffer[static_cast<int>(at)];
+            ASSERT_LT(static_cast<int>(v), list.VtxBuffer.Size) << c.what;
+            ASSERT_GE(static_cast<int>(v), first_vertex) << c.what;
+            if ((at - first_index) % 6 == 2) {
+              const std::size_t k = ((at - first_index) / 6 + 1) % c.points;
+              EXPECT_FLOAT_EQ(list.VtxBuffer[static_cast<int>(v)].pos.x, outer[k].x) << c.what << " quad " << tri;
+              ++tri;
+            }
+          }
+          EXPECT_LE(dc.ElemCount, 6 * (kMaxMeshBatchVertices / 2)) << c.what;
+        }
+        EXPECT_EQ(tri, c.points) << c.what;
+      });
+    });
+  }
 }
 
 TEST(StarMap, WheelZoomsOnlyOverTheMapAndDragPans) {
@@ -182,6 +318,94 @@ TEST(StarMap, LegendBarTogglesAndOpenLegendListsBands) {
   EXPECT_FALSE(app.map_legend_open);
 }
 
+TEST(StarMap, StationNamesShowTheFadedCardColour) {
+  App app = sample_app();
+  const SystemNode* with_stations = nullptr;
+  for (const SystemNode& node : app.system_nodes) {
+    const auto it = app.map.stations.find(node.system_id);
+    if (it != app.map.stations.end() && !it->second.empty()) {
+      with_stations = &node;
+      break;
+    }
+  }
+  ASSERT_NE(with_stations, nullptr);
+  const StationEntry& station = app.map.stations.at(with_stations->system_id).front();
+  app.map_zoom = 9;
+  app.pilot_system = with_stations->system_id;
+  app.centre_on_pilot = true;
+  MapFrames f(app);
+  f.frame();
+  MapCamera cam{kArea, app.map_pan[0], app.map_pan[1], app.map_zoom};
+  float x, y;
+  cam.to_screen(with_stations->x, with_stations->y, x, y);
+  f.gui.move_to(ImVec2(x, y));
+  f.frame();
+  ProbeRecording rec;
+  f.frame();
+  const ProbeText* name = rec.probe().find_text(station.name);
+  ASSERT_NE(name, nullptr) << rec.probe().all_text();
+  // The card text (226,205,165) faded to 70 % once: straight (225,205,165) at alpha 179.
+  EXPECT_EQ(name->style.colour, (Colour{225, 205, 165, 179}));
+  EXPECT_EQ(name->style.colour, from_premultiplied(158, 144, 116, 179));
+}
+
+TEST(StarMap, OverlayButtonsTakeNoInputBeyondTheirRectangles) {
+  App app = sample_app();
+  app.log_read = true;
+  app.character = CharProfile{};
+  MapFrames f(app);
+  // Points just outside the 30 x 30 follow button and the 22-high legend bar, inside
+  // the 32 x 32 an overlay window would keep as its least size.
+  const float B = kArea.bottom - 8, L = kArea.right - 8 - 140;
+  const ImVec2 points[] = {ImVec2(kArea.left + 10 + 31, kArea.top + 20), ImVec2(kArea.left + 20, kArea.top + 10 + 31),
+                           ImVec2(L + 20, B - 25 + 22 + 2), ImVec2(L + 3 + 134 + 1, B - 10)};
+  for (const ImVec2 p : points) {
+    app.map_zoom = 1;
+    f.gui.move_to(p);
+    f.frame();
+    f.wheel(2);
+    EXPECT_NEAR(app.map_zoom, 1.15f, 1e-5) << p.x << "," << p.y;
+  }
+  // The rectangles themselves still take the pointer: the wheel does not reach the map.
+  for (const ImVec2 p : {ImVec2(kArea.left + 25, kArea.top + 25), ImVec2(L + 40, B - 14)}) {
+    app.map_zoom = 1;
+    f.gui.move_to(p);
+    f.frame();
+    f.wheel(2);
+    EXPECT_FLOAT_EQ(app.map_zoom, 1) << p.x << "," << p.y;
+  }
+}
+
+TEST(StarMap, TickerRefillsAndTrimsWithoutMovingTheText) {
+  App app;
+  app.map_first_show = false;
+  app.ticker = {"ALPHA"};
+  MapFrames f(app);
+  f.frame(0.5f);  // a long pause counts as 0.1 s
+  const FontFamily font = pack_has_asset("fonts/tickertext.ttf") ? FontFamily::Ticker : FontFamily::Proportional;
+  auto width = [&](std::string_view s) { return map_line_width(s, font, 13); };
+  ASSERT_EQ(app.ticker_text.rfind("ALPHA  ::  ALPHA", 0), 0u) << app.ticker_text;
+  EXPECT_FLOAT_EQ(app.ticker_offset, 895 - 5.5f);
+  EXPECT_GE(app.ticker_offset + 5.5f + width(app.ticker_text), 2 * 895);
+  const float piece = width("ALPHA  ::  ");
+  bool trimmed = false;
+  for (int i = 0; i < 400 && !trimmed; ++i) {
+    const std::string text = app.ticker_text;
+    const float offset = app.ticker_offset;
+    f.frame(0.1f);
+    if (app.ticker_text.size() < text.size() ||
+        (app.ticker_text.size() == text.size() && app.ticker_offset > offset)) {
+      trimmed = true;
+      // One line and its separator left; what remains stays where it was, less the step.
+      EXPECT_NEAR(app.ticker_offset, offset + piece - 5.5f, 1e-3);
+      EXPECT_GE(app.ticker_offset + 5.5f + width(app.ticker_text), 2 * 895);
+    } else {
+      EXPECT_NEAR(app.ticker_offset, offset - 5.5f, 1e-3);
+    }
+  }
+  EXPECT_TRUE(trimmed);
+}
+
 TEST(StarMap, GateColoursFollowTrafficFeedOrGrey) {
   App app;
   app.map_first_show = false;
@@ -194,6 +418,7 @@ TEST(StarMap, GateColoursFollowTrafficFeedOrGrey) {
   f.frame();
   EXPECT_TRUE(vertex_colour_drawn(to_imu32(rgb(95, 95, 95))));
   app.feeds["system_jumps"] = FeedMap{{1, 40}, {2, 700}};
+  recompute_fw_owners(app);  // as the pump does after every feed result
   f.frame();
   EXPECT_FALSE(vertex_colour_drawn(to_imu32(rgb(95, 95, 95))));
   EXPECT_TRUE(vertex_colour_drawn(to_imu32(rgb(225, 210, 70))));

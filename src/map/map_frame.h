@@ -1,0 +1,67 @@
+// What the star map's layers share within one frame: the camera, the painter, the
+// pointer and the cache, and the layer functions draw_star_map calls in order.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "map/map_camera.h"
+#include "map/star_map_cache.h"
+#include "shell/font_registry.h"
+
+namespace korva {
+
+struct App;
+
+struct MapFrame {
+  MapCamera cam;
+  ImDrawList* dl = nullptr;
+  bool hovering = false;
+  ImVec2 pointer{0, 0};
+  bool clicked = false;
+  StarMapCache* cache = nullptr;
+  ImVec2 at(float x, float y) const {
+    ImVec2 p;
+    cam.to_screen(x, y, p.x, p.y);
+    return p;
+  }
+};
+
+struct HoveredSystem {
+  std::uint64_t id = 0;
+  ImVec2 pos;
+};
+
+// Brings the cache up to date with the App's tables and feeds.
+void refresh_star_map_cache(App& app);
+
+// Whether the pack holds the asset (asked once).
+bool map_asset_packed(StarMapCache& cache, MapAsset asset);
+// Paints the asset's texture over (min, max); the texture is looked up once.
+void paint_map_asset(ImDrawList& dl, StarMapCache& cache, MapAsset asset, ImVec2 min, ImVec2 max,
+                     ImU32 tint = IM_COL32_WHITE);
+// The bold family when the pack has the bold font, else the proportional one.
+FontFamily map_bold_family(StarMapCache& cache);
+
+// Layers, in drawing order.
+void draw_map_background(const App& app, MapFrame& f);
+void draw_gate_edges(const App& app, MapFrame& f);
+void draw_constellation_shapes(const App& app, MapFrame& f);
+void draw_region_shapes(const App& app, MapFrame& f);
+std::optional<HoveredSystem> draw_system_nodes(const App& app, MapFrame& f);
+void draw_area_labels(const App& app, MapFrame& f);
+void draw_pilot_marker(App& app, MapFrame& f);
+void draw_safety_panel(const App& app, MapFrame& f, const HoveredSystem& hovered);
+void draw_follow_button(App& app, MapFrame& f);
+void draw_legend(App& app, MapFrame& f);
+void draw_decorations(MapFrame& f);
+
+// One cell per letter (UTF-8 characters), 29.67 apart: the service's icon, or its
+// coloured square when the icon is not packed.
+void draw_station_services(ImDrawList& dl, StarMapCache& cache, std::string_view letters, float x, float y);
+inline constexpr float kServiceCell = 25.8f;
+inline constexpr float kServiceStep = 25.8f * 1.15f;
+
+}  // namespace korva

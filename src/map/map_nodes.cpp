@@ -1,0 +1,60 @@
+// The close-up layer: a node per system in view (its owner's icon or a
+// security-coloured dot), the selection ring, the system labels and the hovered node.
+#include <imgui.h>
+
+#include "map/map_frame.h"
+#include "map/map_text.h"
+#include "shell/app.h"
+
+namespace korva {
+
+std::optional<HoveredSystem> draw_system_nodes(const App& app, MapFrame& f) {
+  if (!system_nodes_shown(f.cam.zoom)) return std::nullopt;
+  StarMapCache& c = *f.cache;
+  const NodeSizes n = node_sizes(f.cam.zoom);
+  std::vector<NodeLabel>& labels = c.node_labels;
+  labels.clear();
+  std::optional<HoveredSystem> hovered;
+  const bool mixed = map_asset_packed(c, MapAsset::MixedNode);
+  for (std::size_t i = 0; i < app.system_nodes.size(); ++i) {
+    const SystemNode& node = app.system_nodes[i];
+    const ImVec2 p = f.at(node.x, node.y);
+    if (!f.cam.area.contains(p.x, p.y)) continue;
+    if (c.node_occupied[i] && mixed) {
+      const float h = 0.7f * n.icon_side;
+      paint_map_asset(*f.dl, c, MapAsset::MixedNode, ImVec2(p.x - h, p.y - h), ImVec2(p.x + h, p.y + h));
+    }
+    const MapAsset icon = c.node_icon[i];
+    if (map_asset_packed(c, icon)) {
+      const float h = n.icon_side / 2;
+      paint_map_asset(*f.dl, c, icon, ImVec2(p.x - h, p.y - h), ImVec2(p.x + h, p.y + h));
+    } else {
+      f.dl->AddCircleFilled(p, n.dot_radius, c.node_colour[i]);
+    }
+    if (app.selected_system == node.system_id) f.dl->AddCircle(p, n.reach, IM_COL32_WHITE, 0, 1.5f);
+    labels.push_back(NodeLabel{static_cast<std::uint32_t>(i), ImVec2(p.x, p.y + n.label_drop)});
+    if (f.hovering) {
+      const float dx = f.pointer.x - p.x, dy = f.pointer.y - p.y;
+      if (dx * dx + dy * dy <= n.reach * n.reach) hovered = HoveredSystem{node.system_id, p};
+    }
+  }
+  // Every other label first, the hovered system's last so it lies on top.
+  auto draw_label = [&](const NodeLabel& l) {
+    const MapLine t = map_line(c.node_label[l.node], FontFamily::Proportional, n.label_size,
+                               security_colour(app.system_nodes[l.node].security));
+    const float w = t.size.x, h = t.size.y;
+    f.dl->AddRectFilled(ImVec2(l.pos.x - (w + 6) / 2, l.pos.y - 1.5f),
+                        ImVec2(l.pos.x + (w + 6) / 2, l.pos.y + h + 1.5f), to_imu32(Colour{0, 0, 0, 191}), 2);
+    paint_map_line(*f.dl, ImVec2(l.pos.x - w / 2, l.pos.y), t);
+  };
+  auto is_hovered = [&](const NodeLabel& l) {
+    return hovered && app.system_nodes[l.node].system_id == hovered->id;
+  };
+  for (const NodeLabel& l : labels)
+    if (!is_hovered(l)) draw_label(l);
+  for (const NodeLabel& l : labels)
+    if (is_hovered(l)) draw_label(l);
+  return hovered;
+}
+
+}  // namespace korva
