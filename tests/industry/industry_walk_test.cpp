@@ -166,6 +166,29 @@ TEST_F(IndustryWalk, FiltersItemsAndPrices) {
   }
 }
 
+TEST_F(IndustryWalk, WheelOverTheBlocksScrollsTheMaterials) {
+  App& app = ui.app();
+  // An item of forty materials, far more than the area shows at once.
+  IndustryItem big = app.industry.items.front();
+  const Material sample = big.materials.empty() ? Material{34, 1, "standard"} : big.materials.front();
+  big.materials.assign(40, sample);
+  app.industry.items.push_back(big);
+  app.industry_matches_filters.reset();  // the item list changed: build the matches again
+  app.selected_industry_item = app.industry.items.size() - 1;
+  ui.frame(2);
+  ASSERT_EQ(app.selected_industry_item, app.industry.items.size() - 1);
+  const std::string name(lookup_type_name(app.types, sample.type_id));
+  const ProbeControl* block = ui.probe().find_control(ControlKind::Button, name);
+  ASSERT_TRUE(block);
+  const float top = block->rect.Min.y;
+  ui.wheel(block->visible.GetCenter(), -3);
+  ui.frame();
+  const ProbeControl* moved = ui.probe().find_control(ControlKind::Button, name);
+  ASSERT_TRUE(moved);
+  EXPECT_LT(moved->rect.Min.y, top);
+  expect_store_untouched();
+}
+
 TEST_F(IndustryWalk, NoItemsShowsThePlaceholder) {
   App& app = ui.app();
   app.industry.items.clear();

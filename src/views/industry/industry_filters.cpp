@@ -1,6 +1,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "shell/widgets/detail_box.h"
 #include "shell/widgets/text_format.h"
@@ -16,14 +17,15 @@ constexpr float kClassComboWidth = 195.5f;
 constexpr float kSubtypeComboWidth = 230.0f;
 constexpr float kTypeComboMinWidth = 60.0f;
 
-// One filter combo: "-" then the choices; a pick stores the full text.
-void filter_combo(const char* id, std::optional<std::string>& filter, const std::vector<std::string>& choices,
-                  std::size_t limit, float width) {
+// One filter combo: "-" then the choices, listed only while the list is open; a
+// pick stores the full text.
+void filter_combo(const char* id, std::optional<std::string>& filter,
+                  const std::function<std::vector<std::string>()>& choices, std::size_t limit, float width) {
   const std::string face = truncate_chars(filter ? *filter : std::string("-"), limit);
   if (!begin_themed_combo(id, face, width, paint_combo_arrow)) return;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
   if (themed_combo_item("-", !filter)) filter.reset();
-  for (const std::string& choice : choices) {
+  for (const std::string& choice : choices()) {
     ImGui::PushID(choice.c_str());
     if (themed_combo_item(truncate_chars(choice, limit), filter == choice)) filter = choice;
     ImGui::PopID();
@@ -41,19 +43,24 @@ void show_industry_filters(App& app) {
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   show_label(title_text("CLASS"), title_width("CLASS") + 1);
   ImGui::SameLine();
-  filter_combo("industry_class", app.industry_class, industry_class_choices(app.industry), 24, kClassComboWidth);
+  filter_combo(
+      "industry_class", app.industry_class, [&] { return industry_class_choices(app.industry); }, 24,
+      kClassComboWidth);
   ImGui::SameLine();
   show_label(title_text("TYPE"), title_width("TYPE") + 1);
   ImGui::SameLine();
   const float type_width = std::max(ImGui::GetContentRegionAvail().x - kSubtypeComboWidth - title_width("SUBTYPE") -
                                         2 * spacing - 2,
                                     kTypeComboMinWidth);
-  filter_combo("industry_type", app.industry_type, industry_type_choices(app.industry, now), 28, type_width);
+  filter_combo(
+      "industry_type", app.industry_type, [&] { return industry_type_choices(app.industry, now); }, 28,
+      type_width);
   ImGui::SameLine();
   show_label(title_text("SUBTYPE"), title_width("SUBTYPE") + 1);
   ImGui::SameLine();
-  filter_combo("industry_subtype", app.industry_subtype, industry_subtype_choices(app.industry, now), 28,
-               kSubtypeComboWidth);
+  filter_combo(
+      "industry_subtype", app.industry_subtype, [&] { return industry_subtype_choices(app.industry, now); }, 28,
+      kSubtypeComboWidth);
 }
 
 void show_no_industry_data() {

@@ -136,8 +136,10 @@ void show_material_row(float width, std::size_t first, const std::vector<const M
   for (std::size_t i = 0; i < 4; ++i) {
     if (i > 0) ImGui::SameLine(0, spacing);
     ImGui::PushID(static_cast<int>(i));
-    ImGui::BeginChild("column", ImVec2(column, height), false,
-                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
+    // The wheel over a column scrolls the material area around it.
+    constexpr ImGuiWindowFlags kColumn =
+        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground;
+    ImGui::BeginChild("column", ImVec2(column, height), false, kColumn);
     if (first + i < group.size())
       draw_material_cell(*group[first + i], types, prices);
     else
