@@ -20,6 +20,7 @@
 #include "shell/widgets/tooltip.h"
 #include "shell/widgets/widget_probe.h"
 #include "views/missions/mission_tags.h"
+#include "views/missions/mission_frames.h"
 #include "views/missions/missions_logic.h"
 
 namespace korva {
@@ -56,7 +57,7 @@ void show_group_header(std::size_t position, const Group& group, const TextMap& 
 }
 
 void show_hull_counts(const std::vector<HullEntry>& tally, const Group& group) {
-  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  const float right = region_right();
   for (std::size_t i = 0; i < tally.size(); ++i) {
     const HullEntry& entry = tally[i];
     ImGui::PushID(static_cast<int>(i));
@@ -84,7 +85,7 @@ void show_isk_amount(std::uint64_t amount) {
   const float number_width = ImGui::CalcTextSize(number.c_str()).x;
   const float isk_width = ImGui::CalcTextSize("ISK").x;
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x - 16;
+  const float right = region_right() - 16;
   const float y = ImGui::GetCursorScreenPos().y;
   ImGui::SetCursorScreenPos(ImVec2(right - number_width - spacing - isk_width, y));
   show_label(coloured("ISK", kIskColour), isk_width + 4);
@@ -99,7 +100,7 @@ void show_enemy_name_row(const Unit& unit) {
   if (unit.bounty_isk) {
     show_isk_amount(*unit.bounty_isk);
   } else {
-    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x - 16;
+    const float right = region_right() - 16;
     ImGui::SetCursorScreenPos(ImVec2(right - ImGui::CalcTextSize("-").x, ImGui::GetCursorScreenPos().y));
     ImGui::TextUnformatted("-");
   }

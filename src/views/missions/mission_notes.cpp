@@ -10,6 +10,7 @@
 #include "shell/widgets/text_field.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/themed.h"
+#include "views/missions/mission_frames.h"
 #include "views/missions/missions_logic.h"
 
 namespace korva {
@@ -37,7 +38,7 @@ void push_note_actions(std::vector<PendingNoteAction>& pending, std::optional<st
                                  {"Reset", NoteActionKind::Reset},
                                  {"Default", NoteActionKind::Default}};
   const ImGuiStyle& style = ImGui::GetStyle();
-  float x = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  float x = region_right();
   const float y = ImGui::GetCursorScreenPos().y;
   for (const Button& button : kButtons) {
     ButtonOptions options;

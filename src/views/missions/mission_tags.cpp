@@ -7,6 +7,7 @@
 #include "shell/widgets/pack_images.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/tooltip.h"
+#include "views/missions/mission_frames.h"
 #include "views/missions/missions_logic.h"
 
 namespace korva {
@@ -17,7 +18,7 @@ std::size_t known_tags(const TextList& tags) {
       std::count_if(tags.begin(), tags.end(), [](const std::string& key) { return tag_tip(key).has_value(); }));
 }
 
-float row_right_edge() { return ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x; }
+float row_right_edge() { return region_right(); }
 
 }  // namespace
 

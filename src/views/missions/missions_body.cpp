@@ -14,6 +14,7 @@
 #include "shell/widgets/tooltip.h"
 #include "shell/widgets/widget_probe.h"
 #include "views/missions/mission_enemies.h"
+#include "views/missions/mission_frames.h"
 #include "views/missions/mission_notes.h"
 #include "views/missions/mission_tags.h"
 #include "views/missions/missions_logic.h"
@@ -32,6 +33,9 @@ constexpr Colour kOpenColour = rgb(220, 60, 60);
 constexpr Colour kFoldedColour = rgb(60, 220, 60);
 constexpr float kCombatIconSize = 22.5f;
 constexpr float kPanelMargin = 12.0f;
+constexpr Colour kGroupFill = rgb(30, 17, 17);
+constexpr Colour kTriggerFill = rgb(48, 24, 24);
+constexpr float kGroupMargin = 10.0f;
 
 StyledText coloured(std::string_view text, Colour colour) {
   StyledText styled;
@@ -49,13 +53,6 @@ Response inline_label(const StyledText& text) {
 FrameStyle group_frame(Colour fill, float margin) {
   const WidgetVisuals& v = theme().non_interactive;
   return {fill, v.border, v.rounding, ImVec2(margin, margin)};
-}
-
-// Opens a frame that spans the available width.
-void begin_wide_frame(const FrameStyle& style) {
-  const float width = ImGui::GetContentRegionAvail().x - 2 * style.inner_margin.x;
-  begin_themed_frame(style);
-  ImGui::Dummy(ImVec2(std::max(width, 1.0f), 0));
 }
 
 void show_image_with_tip(const PackImage& image, std::string_view tip) {
@@ -153,11 +150,10 @@ void show_pocket_header(const Pocket& pocket, const TextMap& factions) {
   show_tag_row(pocket.tags, 20, nullptr, true);
 }
 
-// Returns true when the toggle was clicked.
-bool show_fold_toggle(float top, bool folded) {
+// Centred on the panel's width [left, right], its centre 13 units below the panel's
+// top; returns true when clicked.
+bool show_fold_toggle(float left, float right, float top, bool folded) {
   const ImVec2 cursor = ImGui::GetCursorScreenPos();
-  const float left = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMin().x;
-  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   const float centre_x = (left + right) / 2;
   ImGui::SetCursorScreenPos(ImVec2(centre_x - 18, top + 13 - 18));
   PackImage image = pack_image(folded ? "expand.png" : "collapse.png", 36);
@@ -171,10 +167,11 @@ bool show_fold_toggle(float top, bool folded) {
 void show_pocket_panel(const Mission& mission, const Pocket& pocket, std::size_t i, bool folded,
                        const TextMap& factions, const TextMap& enemies, CollapsedPockets& collapsed,
                        NoteEditBuffers& note_buffers, std::vector<PendingNoteAction>& pending) {
-  const float top = ImGui::GetCursorScreenPos().y;
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float right = region_right();
   show_pocket_header(pocket, factions);
   const std::pair<std::string, std::size_t> key{mission.id, i};
-  if (show_fold_toggle(top, folded)) {
+  if (show_fold_toggle(start.x, right, start.y, folded)) {
     if (folded) {
       collapsed.erase(key);
       return;
@@ -192,9 +189,10 @@ void show_pocket_panel(const Mission& mission, const Pocket& pocket, std::size_t
         const Group& group = pocket.groups[g + c];
         ImGui::TableSetColumnIndex(static_cast<int>(c));
         ImGui::PushID(static_cast<int>(g + c));
-        begin_wide_frame(group_frame(group.modifiers.trigger ? rgb(48, 24, 24) : rgb(30, 17, 17), 10));
-        show_group_card(g + c, group, factions, enemies);
-        end_themed_frame();
+        {
+          const WideFrame frame(group_frame(group.modifiers.trigger ? kTriggerFill : kGroupFill, kGroupMargin));
+          show_group_card(g + c, group, factions, enemies);
+        }
         ImGui::PopID();
       }
       ImGui::EndTable();
@@ -219,9 +217,10 @@ void show_mission_body(const Mission& mission, const TextMap& factions, const Te
                        CollapsedPockets& collapsed_pockets, NoteEditBuffers& note_buffers,
                        std::vector<PendingNoteAction>& pending) {
   ImGui::PushID(mission.id.c_str());
-  begin_wide_frame(group_frame(kPanelFill, kPanelMargin));
-  show_mission_header(mission, factions, note_buffers, pending);
-  end_themed_frame();
+  {
+    const WideFrame panel(group_frame(kPanelFill, kPanelMargin));
+    show_mission_header(mission, factions, note_buffers, pending);
+  }
   ImGui::Separator();
   if (mission.pockets.empty()) {
     ImGui::Dummy(ImVec2(0, 6));
@@ -240,10 +239,11 @@ void show_mission_body(const Mission& mission, const TextMap& factions, const Te
     }
     ImGui::Dummy(ImVec2(0, 6));
     const bool folded = collapsed_pockets.count({mission.id, i}) > 0;
-    begin_wide_frame(group_frame(kPanelFill, kPanelMargin));
-    show_pocket_panel(mission, mission.pockets[i], i, folded, factions, enemies, collapsed_pockets, note_buffers,
-                      pending);
-    end_themed_frame();
+    {
+      const WideFrame panel(group_frame(kPanelFill, kPanelMargin));
+      show_pocket_panel(mission, mission.pockets[i], i, folded, factions, enemies, collapsed_pockets, note_buffers,
+                        pending);
+    }
     ImGui::PopID();
   }
   ImGui::PopID();
