@@ -116,9 +116,9 @@ std::optional<ImageSize> image_dimensions(std::string_view bytes) {
 
 bool portrait_acceptable(std::string_view bytes) {
   if (bytes.size() > portrait_byte_limit) return false;
-  const std::optional<ImageSize> size = image_dimensions(bytes);
-  return size && size->width >= 1 && size->height >= 1 && size->width <= portrait_max_side &&
-         size->height <= portrait_max_side;
+  // The picture's size is judged where it is decoded (before decoding), so that a
+  // picture too large can be reported there.
+  return image_dimensions(bytes).has_value();
 }
 
 ImportOutcome import_character(const std::string& name) {

@@ -40,8 +40,9 @@ struct ImageSize {
 std::optional<ImageSize> image_dimensions(std::string_view bytes);
 
 // Whether fetched portrait bytes may be kept: at most 524,288 bytes, the PNG
-// signature or the JPEG start bytes, and a readable size of 1 to 512 pixels on each
-// side, so a small file can never make the decoder allocate a huge picture.
+// signature or the JPEG start bytes, and a header the decoder reads. The picture's
+// pixel size is not judged here: the JOURNAL reads it from the header before it
+// decodes and rejects a picture over portrait_max_side on either side.
 bool portrait_acceptable(std::string_view bytes);
 
 // Every request of the import and the profile they give, without touching the

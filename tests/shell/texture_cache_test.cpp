@@ -2,24 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
-#include <stb_image_write.h>
 
 #include "shell/pack/data_pack.h"
+#include "support/png_bytes.h"
 
 namespace korva {
 namespace {
 
-Bytes png_of(int width, int height) {
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 200);
-  Bytes out;
-  stbi_write_png_to_func(
-      [](void* context, void* data, int size) {
-        auto* bytes = static_cast<Bytes*>(context);
-        bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-      },
-      &out, width, height, 4, pixels.data(), width * 4);
-  return out;
-}
+using test::png_of;
 
 class TextureCache : public ::testing::Test {
  protected:

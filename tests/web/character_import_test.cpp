@@ -48,7 +48,7 @@ TEST(NameLookup, TakesTheFirstCharacterId) {
   EXPECT_EQ(broken.error.rfind("Failed to read JSON: ", 0), 0u) << broken.error;
 }
 
-TEST(Portrait, OnlySmallPngOrJpegPicturesAreKept) {
+TEST(Portrait, OnlySmallPngOrJpegFilesAreKept) {
   std::string jpeg_with_fill = jpeg_header(300, 200);
   jpeg_with_fill.insert(2, "\xff\xff");  // fill bytes before a marker are allowed
   const struct {
@@ -63,12 +63,12 @@ TEST(Portrait, OnlySmallPngOrJpegPicturesAreKept) {
       {jpeg_header(512, 512, 0xC2), true},  // progressive
       {jpeg_with_fill, true},
       {png_header(256, 256, portrait_byte_limit + 1), false},
-      {png_header(513, 200), false},
-      {png_header(200, 513), false},
-      {png_header(20000, 20000), false},
+      {png_header(513, 200), true},  // its pixel size is judged when shown
+      {png_header(200, 513), true},
+      {png_header(20000, 20000), false},  // the decoder itself refuses a picture this large
       {png_header(0, 256), false},
-      {jpeg_header(513, 200), false},
-      {jpeg_header(65535, 65535), false},
+      {jpeg_header(513, 200), true},
+      {jpeg_header(65535, 65535), true},
       {jpeg_header(256, 256, 0xC3), false},  // a frame kind the decoder does not read
       {jpeg_header(256, 256, 0xDA), false},  // scan data before any frame header
       {jpeg_header(256, 256).substr(0, 24), false},
@@ -230,7 +230,8 @@ TEST_F(CharacterImportTest, LaterFailuresOnlyLeaveFieldsEmpty) {
   EXPECT_TRUE(p->start_corp.empty());
   EXPECT_EQ(p->start_corp_faction, 0u);
   EXPECT_TRUE(p->bio.empty());
-  EXPECT_TRUE(p->portrait.empty());  // oversized dimensions
+  // Kept: the JOURNAL rejects a picture this size when it shows it.
+  EXPECT_EQ(std::string(p->portrait.begin(), p->portrait.end()), png_header(513, 200));
   EXPECT_EQ(load_pilot_file(pilot_store_path()).character, p);
 
   // A history whose reply fails, and portraits too big or of another kind.

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <set>
 #include <string>
 
 #include "support/gui_harness.h"
+#include "support/png_bytes.h"
 #include "shell/texture_cache.h"
 #include "shell/theme.h"
 #include "shell/widgets/pack_images.h"
@@ -14,17 +14,7 @@
 namespace korva {
 namespace {
 
-std::vector<std::uint8_t> png_of(int width, int height) {
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 200);
-  std::vector<std::uint8_t> out;
-  stbi_write_png_to_func(
-      [](void* context, void* data, int size) {
-        auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
-        bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-      },
-      &out, width, height, 4, pixels.data(), width * 4);
-  return out;
-}
+using test::png_of;
 
 TEST(PackImages, FitKeepsTheAspect) {
   const struct {

@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include "feeds/character_import.h"
 #include "shell/app.h"
 #include "shell/pack/data_pack.h"
 #include "shell/tab_dispatcher.h"
@@ -104,7 +105,8 @@ void show_journal_windows(App& app) {
 // hidden because the picture is too large.
 bool ensure_portrait(App& app) {
   if (app.portrait_texture || app.character->portrait.empty()) return true;
-  const NamedTextureLoad load = load_texture_from_bytes("portrait", app.character->portrait, 512, TextureFilter::Linear);
+  const NamedTextureLoad load = load_texture_from_bytes("portrait", app.character->portrait,
+                                                         static_cast<int>(portrait_max_side), TextureFilter::Linear);
   if (load.status == NamedTextureStatus::BadDimensions) {
     app.character.reset();
     app.import_message = std::string(kPortraitRejected);
