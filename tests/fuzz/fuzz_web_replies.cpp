@@ -1,0 +1,51 @@
+// Any bytes as a reply of the game's web API or its image server: every reader of
+// the sweeps and the character import gives a value or an error, never a crash.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "feeds/character_import.h"
+#include "feeds/feed_tables.h"
+#include "feeds/kills_sweep.h"
+#include "feeds/map_feeds.h"
+#include "feeds/price_sweep.h"
+#include "feeds/web_values.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view body(reinterpret_cast<const char*>(data), size);
+
+  if (const auto price = korva::lowest_sell_price(body); price && !(*price >= 0)) std::abort();
+  const korva::KillsOutcome kills = korva::read_kills_reply(body);
+  if (kills.ok == !kills.error.empty()) std::abort();
+  for (const auto& spec : korva::feed_table) {
+    const korva::FeedOutcome feed = korva::read_feed_reply(spec, body);
+    if (feed.ok == !feed.error.empty()) std::abort();
+  }
+
+  // The character import's replies: the name lookup, then the character, its
+  // corporation history and the corporations, read through the same accessors.
+  const korva::NameLookup lookup = korva::read_name_lookup(body, "Ærø 東京");
+  if (lookup.ok == !lookup.error.empty()) std::abort();
+  const korva::WebJson json = korva::read_web_json(body);
+  if (json.ok) {
+    for (const char* key : {"name", "birthday", "description", "faction_id", "race_id", "corporation_id"}) {
+      const nlohmann::json* member = korva::web_member(json.doc, key);
+      (void)korva::web_text(member);
+      (void)korva::web_u32(member);
+      (void)korva::web_u64(member);
+      (void)korva::web_id(member);
+    }
+    if (json.doc.is_array() && !json.doc.empty()) {
+      (void)korva::web_id(korva::web_member(json.doc.back(), "corporation_id"));
+    }
+  }
+
+  // The portrait: only a small file with a readable picture size is ever kept.
+  const auto dims = korva::image_dimensions(body);
+  if (korva::portrait_acceptable(body)) {
+    if (size > korva::portrait_byte_limit || !dims || dims->width == 0 || dims->height == 0) std::abort();
+  }
+  return 0;
+}
