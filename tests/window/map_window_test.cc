@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "frame_capture.h"
@@ -112,6 +113,8 @@ TEST(MapWindow, ZoomedInTheGateEdgesAndAreaFillsShow) {
   };
   ASSERT_EQ(run_program(probe), 0);
   ASSERT_TRUE(checked);
+  std::printf("%d of %d edge middles lit, %d of %d fill centres tinted\n", s.bright_edges, s.edges, s.tinted_fills,
+              s.fills);
   ASSERT_GT(s.edges, 10);
   ASSERT_GT(s.fills, 10);
   EXPECT_GE(s.bright_edges * 10, s.edges * 7) << s.bright_edges << " of " << s.edges << " edge middles lit";
