@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -313,18 +315,63 @@ TEST_F(MissionsWalk, HoverCardsOfTagsDamageFactionsPocketsAndUnits) {
 }
 
 TEST_F(MissionsWalk, WalkEveryControlThenMonkey) {
-  // The open mission's own controls, at every scroll position of the body.
-  std::vector<std::string> driven;
-  for (int turn = 0; turn < 12; ++turn) {
-    for (const ProbeControl* c : test::tab_controls(ui_.probe())) driven.push_back(c->label);
+  // The open mission's own controls at every scroll position of the body: each field
+  // typed into with the three test texts, each button pressed, each fold flipped and
+  // flipped back (the combos are walked below).
+  std::set<std::pair<int, std::string>> driven;  // (kind, label + "#" + GUI id)
+  int saves = 0;
+  for (int turn = 0; turn < 16; ++turn) {
+    bool any = false;
+    for (int pass = 0; pass < 40; ++pass) {
+      std::optional<ProbeControl> next;
+      for (const ProbeControl* c : test::tab_controls(ui_.probe())) {
+        if (c->kind == ControlKind::Combo || c->kind == ControlKind::ComboItem || !usable(*c)) continue;
+        if (c->visible.GetHeight() < c->rect.GetHeight() - 0.5f) continue;  // half in view
+        if (driven.insert({static_cast<int>(c->kind), c->label + "#" + std::to_string(c->id)}).second) {
+          next = *c;
+          break;
+        }
+      }
+      if (!next) break;
+      any = true;
+      if (next->kind == ControlKind::TextField) {
+        for (const char* text : {"%s %d %n 100%", "##", "\xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC"}) {
+          ASSERT_TRUE(ui_.press_control(*next));
+          ui_.type(text);
+          ui_.key(ImGuiKey_Enter, true);
+        }
+      } else {
+        ASSERT_TRUE(ui_.press_control(*next));
+        if (next->label == "Save") ++saves;
+        if (next->kind == ControlKind::Toggle) {  // back open
+          for (const ProbeControl& expand : controls(ui_.probe(), ControlKind::Toggle, "expand pocket")) {
+            if (usable(expand)) ui_.press_control(expand);
+          }
+        }
+      }
+    }
+    if (!any && turn > 0) break;
     ui_.wheel(ImVec2(447, 600), -2);
   }
-  for (const char* button : {"Save", "Reset", "Default"}) {
-    EXPECT_EQ(std::count(driven.begin(), driven.end(), button) > 0, true) << button;
-  }
-  for (const std::string key : {std::string(kAngel), std::string(kAngel) + "#0", std::string(kAngel) + "#1",
-                                std::string(kAngel) + "#2"}) {
-    EXPECT_NE(std::find(driven.begin(), driven.end(), "##notes " + key), driven.end()) << key;
+  EXPECT_TRUE(app().collapsed_pockets.empty());
+  auto count = [&](ControlKind kind, std::string_view prefix) {
+    return std::count_if(driven.begin(), driven.end(), [&](const auto& d) {
+      return d.first == static_cast<int>(kind) && d.second.rfind(prefix, 0) == 0;
+    });
+  };
+  EXPECT_EQ(count(ControlKind::TextField, "##notes "), 4);
+  EXPECT_EQ(count(ControlKind::Button, "Save#"), 4);
+  EXPECT_EQ(count(ControlKind::Button, "Reset#"), 4);
+  EXPECT_EQ(count(ControlKind::Button, "Default#"), 4);
+  EXPECT_EQ(count(ControlKind::Toggle, "fold pocket#"), 3);
+  EXPECT_EQ(saves, 4);
+  // Every note saved once, in App and in the pilot file alike; the fields hold the
+  // last typed text after the Save, Reset and Default that stand before them.
+  const Store file = ui_.saved();
+  for (const std::string& key : {std::string(kAngel), std::string(kAngel) + "#0", std::string(kAngel) + "#1",
+                                 std::string(kAngel) + "#2"}) {
+    ASSERT_TRUE(file.notes.count(key)) << key;
+    EXPECT_EQ(file.notes.at(key), app().notes.at(key)) << key;
   }
 
   const std::vector<std::string> walked = test::walk_every_control(ui_, Tab::Missions);
@@ -334,8 +381,8 @@ TEST_F(MissionsWalk, WalkEveryControlThenMonkey) {
   EXPECT_NE(std::find(walked.begin(), walked.end(), app().mission_labels[mission_index(app(), kAngel)]), walked.end());
   test::run_monkey(ui_, Tab::Missions, 1407, 250);
   if (app().selected_mission) EXPECT_LT(*app().selected_mission, app().missions.size());
-  const Store file = ui_.saved();
-  for (const auto& [key, text] : file.notes) EXPECT_EQ(app().notes.at(key), text) << key;
+  const Store after_monkey = ui_.saved();
+  for (const auto& [key, text] : after_monkey.notes) EXPECT_EQ(app().notes.at(key), text) << key;
 }
 
 }  // namespace

@@ -37,12 +37,6 @@ constexpr float kUnitIconSize = 54.0f;
 constexpr std::string_view kMaterialBlock = "ui/materialblock.png";
 constexpr std::string_view kNoIcon = "ui/noicon.png";
 
-StyledText coloured(std::string_view text, Colour colour) {
-  StyledText styled;
-  styled.text = std::string(text);
-  styled.colour = colour;
-  return styled;
-}
 
 void show_group_header(std::size_t position, const Group& group, const TextMap& factions) {
   ImGui::AlignTextToFramePadding();

@@ -1,8 +1,16 @@
 #include "views/missions/mission_frames.h"
 
 #include <algorithm>
+#include <string>
 
 namespace korva {
+
+StyledText coloured(std::string_view text, Colour colour) {
+  StyledText styled;
+  styled.text = std::string(text);
+  styled.colour = colour;
+  return styled;
+}
 
 float region_right() { return ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x; }
 

@@ -1,13 +1,19 @@
-// Layout helpers of the MISSIONS views: the right edge of the space left in the
-// current region (a table cell or a frame included), and a themed frame across the
-// available width whose content stays inside it.
+// Helpers of the MISSIONS views: a label text in a colour, the right edge of the
+// space left in the current region (a table cell or a frame included), and a themed
+// frame across the available width whose content stays inside it.
 #pragma once
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <string_view>
+
+#include "shell/widgets/text_styles.h"
 #include "shell/widgets/themed.h"
 
 namespace korva {
+
+// The text at the label size in `colour`.
+StyledText coloured(std::string_view text, Colour colour);
 
 // The screen x at which the current region ends.
 float region_right();

@@ -36,13 +36,6 @@ constexpr float kPanelMargin = 12.0f;
 constexpr Colour kGroupFill = rgb(30, 17, 17);
 constexpr Colour kTriggerFill = rgb(48, 24, 24);
 constexpr float kGroupMargin = 10.0f;
-
-StyledText coloured(std::string_view text, Colour colour) {
-  StyledText styled;
-  styled.text = std::string(text);
-  styled.colour = colour;
-  return styled;
-}
 StyledText strong(std::string_view text) { return coloured(text, theme().strong_text); }
 
 // A label that takes only its own width, so further items can follow on its line.
