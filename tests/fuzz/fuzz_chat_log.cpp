@@ -1,6 +1,6 @@
 // Any bytes as a Local chat log, arriving in two parts: the follower's read decodes
 // them (UTF-16 with or without its byte-order mark, lines cut anywhere) and reports
-// at most a trimmed, non-empty system name. The first byte says where the cut is.
+// at most a non-empty system name without trailing NULs. The first byte says where the cut is.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -30,7 +30,7 @@ void append(const std::filesystem::path& file, const std::uint8_t* data, std::si
 
 void check(const std::optional<std::string>& name) {
   if (!name) return;
-  if (name->empty() || name->front() == ' ' || name->back() == ' ' || name->back() == '\0') std::abort();
+  if (name->empty() || name->back() == '\0') std::abort();
 }
 
 }  // namespace

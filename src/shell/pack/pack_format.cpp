@@ -80,7 +80,10 @@ std::variant<Bytes, PackError> decompress_pack(std::span<const std::uint8_t> fra
   std::size_t capacity = ZSTD_DStreamOutSize();
   if (hinted != ZSTD_CONTENTSIZE_UNKNOWN && hinted != ZSTD_CONTENTSIZE_ERROR &&
       hinted < (1ull << 31)) {
-    capacity = std::max<std::size_t>(capacity, static_cast<std::size_t>(hinted) + 1);
+    // A header may claim any size: the first allocation trusts it only as far as
+    // the input could plausibly grow, and the buffer doubles from there.
+    const std::size_t plausible = std::max<std::size_t>(capacity, frame.size() * 64);
+    capacity = std::max<std::size_t>(capacity, std::min<std::size_t>(static_cast<std::size_t>(hinted) + 1, plausible));
   }
   out.resize(capacity);
   std::size_t produced = 0;
