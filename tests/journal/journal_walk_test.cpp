@@ -3,6 +3,9 @@
 // monkey.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "store/pilot_store.h"
 #include "store/store_operations.h"
 #include "support/png_bytes.h"
@@ -52,6 +55,70 @@ TEST(JournalWalk, ThePortraitsPixelSizeIsJudgedWhenItIsShown) {
     EXPECT_EQ(ui.probe().find_text(kPortraitRejected) != nullptr, !c.shown) << at;
     EXPECT_EQ(ui.saved().character, profile) << "the pilot file keeps the profile: " << at;
   }
+}
+
+TEST(JournalWalk, ImportWithATypedNameReportsTheFailureAndKeepsTheWindowUsable) {
+  test::UiHarness ui;
+  ui.open_tab(Tab::Journal);
+  ASSERT_TRUE(ui.press(ControlKind::Button, "Import Character"));
+  ASSERT_TRUE(ui.type_into("##import_name", "Ria %s ## \xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC"));
+  EXPECT_EQ(ui.app().import_name, "Ria %s ## \xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC");
+  ASSERT_TRUE(ui.press(ControlKind::Button, "IMPORT"));
+  EXPECT_FALSE(ui.app().import_window_open);
+  // No web from here: the request is refused and the error shows.
+  for (int i = 0; i < 200 && ui.app().import_pending; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ui.frame();
+  }
+  ui.frame();
+  EXPECT_FALSE(ui.app().import_pending);
+  EXPECT_FALSE(ui.app().import_message.empty());
+  EXPECT_NE(ui.probe().find_text(ui.app().import_message), nullptr);
+  EXPECT_FALSE(ui.saved().character.has_value());
+  ASSERT_TRUE(ui.press(ControlKind::Button, "Import Character"));
+  ASSERT_TRUE(ui.press(ControlKind::Button, "close IMPORT CHARACTER"));
+  EXPECT_FALSE(ui.app().import_window_open);
+}
+
+TEST(JournalWalk, EntriesAndTheDeleteWarningWithAPilot) {
+  test::UiHarness ui;
+  store_set_character(pilot());
+  save_pilot_store(true);
+  ui.app().character = pilot();
+  ui.open_tab(Tab::Journal);
+  ASSERT_TRUE(ui.click_text("Combat Report"));
+  ASSERT_EQ(ui.app().journal.size(), 1u);
+  EXPECT_EQ(ui.saved().journal, ui.app().journal);
+  ui.frame();
+  ASSERT_TRUE(ui.click_text("CONFIRM ENTRY"));
+  EXPECT_TRUE(ui.app().journal[0].confirmed);
+  EXPECT_EQ(ui.saved().journal, ui.app().journal);
+
+  ASSERT_TRUE(ui.press(ControlKind::Button, "Delete Record"));
+  EXPECT_TRUE(ui.app().delete_window_open);
+  ASSERT_TRUE(ui.press(ControlKind::Button, "close DELETE RECORD"));
+  EXPECT_FALSE(ui.app().delete_window_open);
+  ASSERT_TRUE(ui.press(ControlKind::Button, "Delete Record"));
+  ASSERT_TRUE(ui.press(ControlKind::Button, "CANCEL"));
+  EXPECT_FALSE(ui.app().delete_window_open);
+  EXPECT_EQ(ui.restarts(), 0);
+  ASSERT_TRUE(ui.press(ControlKind::Button, "Delete Record"));
+  ASSERT_TRUE(ui.press(ControlKind::Button, "DELETE AND RESTART"));
+  EXPECT_EQ(ui.restarts(), 1);
+  EXPECT_FALSE(ui.saved().character.has_value());
+  EXPECT_TRUE(ui.saved().journal.empty());
+  EXPECT_FALSE(ui.app().character.has_value()) << "the restarted program has no pilot";
+}
+
+TEST(JournalMonkey, RandomInputNeverAbortsAndThePilotFileReadsBack) {
+  test::UiHarness ui;
+  store_set_character(pilot());
+  save_pilot_store(true);
+  ui.app().character = pilot();
+  test::run_monkey(ui, Tab::Journal, 1313, 250);
+  ui.open_tab(Tab::Journal);
+  EXPECT_EQ(ui.app().current_tab, Tab::Journal);
+  EXPECT_EQ(ui.saved().journal, ui.app().journal);
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 // and a seeded monkey.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "shell/widgets/pack_images.h"
+#include "store/store_operations.h"
 #include "support/ui_harness.h"
+#include "views/root/root_logic.h"
 
 namespace korva {
 namespace {
@@ -60,6 +65,105 @@ TEST(RootWalk, TheChatLogFoldShowsTheSharedFoldIcons) {
   ASSERT_TRUE(ui.press(ControlKind::Toggle, "##fold"));
   EXPECT_FALSE(ui.app().log_section_open);
   EXPECT_EQ(ui.probe().find_control(ControlKind::Button, "Search for it"), nullptr);
+}
+
+// One user step and what must show afterwards.
+struct Step {
+  std::function<bool(test::UiHarness&)> act;
+  std::function<void(test::UiHarness&)> check;
+  const char* what;
+};
+
+TEST(RootWalk, EveryButtonWindowAndFieldInTurn) {
+  test::UiHarness ui;
+  const std::filesystem::path moved = ui.data_home() / "home" / "elsewhere";
+  std::filesystem::create_directories(moved);
+  ui.open_tab(Tab::Root);
+  const Step steps[] = {
+      {[](auto& u) { return u.press(ControlKind::Button, "RESET DEVICE"); },
+       [](auto& u) { EXPECT_NE(u.probe().find_control(ControlKind::Button, "DELETE AND RESTART"), nullptr); },
+       "RESET DEVICE opens the warning"},
+      {[](auto& u) { return u.press(ControlKind::Button, "CANCEL"); },
+       [](auto& u) {
+         EXPECT_FALSE(u.app().reset_window_open);
+         EXPECT_EQ(u.restarts(), 0);
+       },
+       "CANCEL closes it"},
+      {[](auto& u) { return u.press(ControlKind::Button, "RESET DEVICE") && u.press(ControlKind::Button, "close RESET DEVICE"); },
+       [](auto& u) { EXPECT_FALSE(u.app().reset_window_open); }, "the close box closes it"},
+      {[](auto& u) { return u.choose("JITA - THE FORGE", "RENS - HEIMATAR"); },
+       [](auto& u) {
+         EXPECT_EQ(u.app().market_hub, 3u);
+         EXPECT_EQ(u.saved().market, 3u);
+         EXPECT_NE(u.probe().find_control(ControlKind::Combo, "RENS - HEIMATAR"), nullptr);
+       },
+       "a hub is chosen and saved"},
+      {[&](auto& u) {
+         u.answer_folder_dialog(moved);
+         return u.press(ControlKind::Button, "Browse");
+       },
+       [&](auto& u) {
+         EXPECT_EQ(u.app().pilot_path_input, (moved / "pilot.korva").string());
+         EXPECT_EQ(u.saved().market, 3u) << "the record moved with the file";
+       },
+       "LOCAL DATA's Browse moves the pilot file"},
+      {[](auto& u) { return u.press(ControlKind::Button, "Default"); },
+       [](auto& u) { EXPECT_EQ(u.app().pilot_path_input, (u.data_home() / "data" / "korva-db" / "pilot.korva").string()); },
+       "Default moves it back"},
+      {[](auto& u) { return u.type_into("##pilot_path", "%s ## \xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC"); },
+       [](auto& u) {
+         EXPECT_NE(u.app().pilot_path_input.find("%s ## \xC3\x86r\xC3\xB8"), std::string::npos);
+         EXPECT_NE(u.probe().all_text().find(kPilotFileMissing), std::string::npos);
+       },
+       "typing a path shows its description"},
+      {[](auto& u) { return u.press(ControlKind::Button, "Open Collective"); },
+       [](auto& u) {
+         for (int i = 0; i < 50 && u.opened_links().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         EXPECT_EQ(u.opened_links(), std::vector<std::string>{"https://opencollective.com/tarnwell-studio"});
+       },
+       "a support link opens the maker's page"},
+      {[](auto& u) { return u.press(ControlKind::Button, "Credits"); },
+       [](auto& u) {
+         EXPECT_TRUE(u.app().thanks_open);
+         EXPECT_NE(u.probe().find_control(ControlKind::Button, "close Credits"), nullptr);
+       },
+       "Credits opens the rolling window"},
+      {[](auto& u) { return u.press(ControlKind::Button, "close Credits"); },
+       [](auto& u) { EXPECT_FALSE(u.app().thanks_open); }, "its close box closes it"},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(step.act(ui)) << step.what;
+    step.check(ui);
+    EXPECT_EQ(ui.app().current_tab, Tab::Root) << step.what;
+  }
+}
+
+TEST(RootWalk, TheCreditsNameTheGameDatasSourceAndLicence) {
+  test::UiHarness ui;
+  ui.open_tab(Tab::Root);
+  const std::string shown = ui.probe().all_text();
+  EXPECT_NE(shown.find("static data export"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("developer licence"), std::string::npos);
+  EXPECT_NE(shown.find("non-commercial use, with credit"), std::string::npos);
+}
+
+TEST(RootWalk, DeleteAndRestartClearsEverythingAndStartsAgain) {
+  test::UiHarness ui;
+  store_set_journal({JournalEntry{}});
+  ui.open_tab(Tab::Root);
+  ASSERT_TRUE(ui.press(ControlKind::Button, "RESET DEVICE"));
+  ASSERT_TRUE(ui.press(ControlKind::Button, "DELETE AND RESTART"));
+  EXPECT_EQ(ui.restarts(), 1);
+  EXPECT_TRUE(ui.saved().journal.empty());
+  EXPECT_FALSE(ui.app().reset_window_open) << "the restarted program";
+}
+
+TEST(RootMonkey, RandomInputNeverAbortsAndThePilotFileReadsBack) {
+  test::UiHarness ui;
+  test::run_monkey(ui, Tab::Root, 1313, 250);
+  ui.open_tab(Tab::Root);
+  EXPECT_EQ(ui.app().current_tab, Tab::Root);
+  EXPECT_EQ(ui.saved().market, ui.app().market_hub);
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ constexpr std::string_view kNotice =
     "under that maker's licence for outside developers. This program is not endorsed by the maker and has no "
     "part in running the game.";
 
+constexpr std::string_view kDataSource =
+    "The game data comes from the game maker's static data export, used under the game maker's developer licence "
+    "(non-commercial use, with credit).";
+
 constexpr std::string_view kContributors[] = {
     "Aran Thal",
     "Arir Brand",
@@ -202,6 +206,8 @@ void show_credits(bool& thanks_open, double& thanks_opened_at) {
   const float indent = std::max(0.0f, (ImGui::GetContentRegionAvail().x - width) * 0.5f);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
   show_label(StyledText{std::string(kNotice), {}, {}, {}}, width);
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
+  show_label(StyledText{std::string(kDataSource), {}, {}, {}}, width);
   float total = 3 * ImGui::GetStyle().ItemSpacing.x;
   for (const SupportPiece& piece : kSupportRow) total += layout_gui_text(plain_rich_text(piece.text, label_defaults())).size.x;
   show_support_links(total);
