@@ -456,7 +456,7 @@ def build_tables(db):
     for i, name in enumerate(db.get("mining", {}).get("minerals", [])):
         tint = MINERAL_TINTS.get(name, hsl(stable_hue(name), 0.5, 0.6))
         out[f"minerals/{slugify(name)}.svg"] = svg(64, crystal(64, tint))
-    for i in range(0, 6):
+    for i in range(0, 10):
         shine = (150, 255, 160) if i else (120, 120, 120)
         body = crystal(54, shade((150, 150, 140), 0) and (150 + 20 * i, 150 + 15 * i, 140)) if False else crystal(54, (110 + 25 * i, 140 + 20 * i, 120 + 10 * i))
         out[f"grades/grade{i}.svg"] = svg(54, body)
@@ -486,6 +486,7 @@ def build_tables(db):
                     units.add((u["name"], u.get("hull_class") or hull_text))
                     if isinstance(u.get("hull_class"), str):
                         hulls.add(u["hull_class"].lower())
+    hulls.update(HULL_CLASSES)
     tags.update(TAG_KEYS)
     for key in sorted(t for t in tags if t):
         out[f"tags/{key}.svg"] = tag_svg(key)
@@ -515,9 +516,29 @@ def build_tables(db):
         else:
             body = item_symbol(s, kind, colour, detail if isinstance(detail, int) else 0)
         out[f"types/group_{g}.svg"] = svg(s, plate(s) + body)
+    # industry products and materials the types map does not group get an icon of their own
+    types = db.get("types", {})
+    class_kind = {"Modules": "module", "Charges": "charge", "Drones": "drone", "Components": "component",
+                  "Fuel": "fuel", "Structures": "structure"}
+    for item in db.get("industry", {}).get("items", []):
+        if not isinstance(item, dict):
+            continue
+        own = [(item.get("product_id"), item.get("class", ""), item.get("type", ""))]
+        own += [(m.get("type_id"), "material", "") for m in item.get("materials", []) if isinstance(m, dict)]
+        for tid, cls, sub in own:
+            if not tid or (types.get(str(tid)) or {}).get("g"):
+                continue
+            s = 108
+            if cls == "Ships":
+                body = hull(s, family_kind(sub), (150, 200, 160))
+            else:
+                body = item_symbol(s, class_kind.get(cls, "component"), (150, 160, 170))
+            out[f"types/{tid}.svg"] = svg(s, plate(s) + body)
     return out
 
 
+HULL_CLASSES = ["frigate", "destroyer", "cruiser", "battlecruiser", "battleship", "carrier", "dreadnought",
+                "titan", "industrial", "drone", "sentry", "structure", "ship"]
 TAG_KEYS = []  # extra tag keys beyond those the missions use (none yet)
 
 
