@@ -450,6 +450,10 @@ def build_tables(db):
         tint = ORE_TINTS.get((f.get("minerals") or ["Tritanium"])[0], hsl(stable_hue(f["slug"]), 0.45, 0.55))
         if f.get("kind") == "ice":
             out[f"ores/{f['slug']}.svg"] = svg(192, ice_block(192))
+            # ice tiles and details show each grade under its own name
+            for k, grade in enumerate(x for x in f.get("grades", []) if isinstance(x, dict)):
+                tone = hsl(190 + (zlib.crc32(grade["name"].encode()) % 40), 0.6, 0.78)
+                out[f"ores/{slugify(grade['name'])}.svg"] = svg(192, ice_block(192, tone))
         else:
             tint = hsl(stable_hue(f["slug"]), 0.5, 0.55) if f.get("kind") == "moon" else tint
             out[f"ores/{f['slug']}.svg"] = svg(192, rock(192, tint, zlib.crc32(f["slug"].encode()), f.get("kind") == "moon"))
@@ -561,12 +565,12 @@ def group_kinds(db):
     types = db.get("types", {})
     votes = {}
 
-    def vote(type_id, kind, detail=None, colour=(140, 170, 150)):
+    def vote(type_id, kind, detail=None, colour=(140, 170, 150), weight=1):
         t = types.get(str(type_id))
         if not t or not t.get("g"):
             return
         votes.setdefault(t["g"], {}).setdefault((kind, detail, colour), 0)
-        votes[t["g"]][(kind, detail, colour)] += 1
+        votes[t["g"]][(kind, detail, colour)] += weight
 
     for f in db.get("mining", {}).get("families", []):
         if not isinstance(f, dict) or not isinstance(f.get("slug"), str):
@@ -577,15 +581,15 @@ def group_kinds(db):
             tint = hsl(stable_hue(f["slug"]), 0.5, 0.55)
         for grade in f.get("grades", []):
             if isinstance(grade, dict):
-                vote(grade.get("type_id"), kind, None, tint)
+                vote(grade.get("type_id"), kind, None, tint, 1000)
     minerals = {name: MINERAL_TINTS.get(name, hsl(stable_hue(name), 0.5, 0.6))
                 for name in db.get("mining", {}).get("minerals", [])}
     for tid, t in types.items():
         if t.get("n") in minerals:
-            vote(tid, "mineral", None, minerals[t["n"]])
+            vote(tid, "mineral", None, minerals[t["n"]], 1000)
     for tid, c in db.get("pi", {}).get("commodities", {}).items():
         tier = c.get("tier", 0) if isinstance(c, dict) else 0
-        vote(tid, "pi", tier, [(120, 200, 140), (110, 170, 220), (200, 170, 90), (200, 120, 200), (230, 90, 80)][min(tier, 4)])
+        vote(tid, "pi", tier, [(120, 200, 140), (110, 170, 220), (200, 170, 90), (200, 120, 200), (230, 90, 80)][min(tier, 4)], 1000)
     class_kind = {"Modules": "module", "Charges": "charge", "Drones": "drone", "Components": "component",
                   "Fuel": "fuel", "Structures": "structure"}
     for item in db.get("industry", {}).get("items", []):

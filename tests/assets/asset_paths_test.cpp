@@ -10,6 +10,8 @@
 #include "shell/pack/data_pack.h"
 #include "shell/widgets/pack_images.h"
 #include "shell/widgets/text_format.h"
+#include "shell/app.h"
+#include "views/mining/mining_logic.h"
 #include "views/missions/missions_logic.h"
 
 namespace korva {
@@ -64,10 +66,16 @@ std::set<std::string> requested_paths() {
     }
   }
   // MINING: ore families, their grades and minerals.
-  for (const OreFamily& f : db.mining.families) {
-    paths.insert("ores/" + f.slug + ".png");
-    for (std::size_t i = 0; i < f.grades.size(); ++i)
-      if (f.grades[i]) paths.insert("grades/grade" + std::to_string(i) + ".png");
+  for (std::size_t fi = 0; fi < db.mining.families.size(); ++fi) {
+    const OreFamily& f = db.mining.families[fi];
+    paths.insert("ores/" + ore_tile_label(f, OreTileRef{fi, std::nullopt}).slug + ".png");
+    paths.insert("ores/" + ore_detail_label(f, nullptr).slug + ".png");
+    for (std::size_t i = 0; i < f.grades.size(); ++i) {
+      if (!f.grades[i]) continue;
+      paths.insert("grades/grade" + std::to_string(i) + ".png");
+      if (f.kind == "ice") paths.insert("ores/" + ore_tile_label(f, OreTileRef{fi, i}).slug + ".png");
+      paths.insert("ores/" + ore_detail_label(f, &*f.grades[i]).slug + ".png");
+    }
   }
   for (const std::string& mineral : db.mining.minerals) paths.insert("minerals/" + slugify(mineral) + ".png");
   // INDUSTRY: products and materials; COLONIES: commodities and planet types.
