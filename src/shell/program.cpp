@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "shell/app_creator.h"
 #include "shell/update.h"
@@ -35,6 +36,11 @@ int run_program(const ProgramProbe& probe) {
   if (auto error = run_window(options, hooks)) {
     std::fprintf(stderr, "Error: %s\n", error->c_str());
     return 1;
+  }
+  // POWER and every close save with force on the way out: a failure there would
+  // lose the run's changes without a word, so it is said.
+  if (const std::optional<SaveOutcome> last = last_save_outcome(); last && last->fault != SaveFault::None) {
+    std::fprintf(stderr, "The pilot file was not saved: %s (%s)\n", last->reason.c_str(), last->path.c_str());
   }
   return 0;
 }

@@ -36,6 +36,16 @@ SharedStore& shared_store() {
 // Whether this thread holds the guard (a save here would wait for itself).
 thread_local bool holds_store_lock = false;
 
+// The last save's outcome, read by the interface thread, written by any saver.
+std::mutex& last_outcome_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::optional<SaveOutcome>& last_outcome() {
+  static std::optional<SaveOutcome> outcome;
+  return outcome;
+}
+
 // The empty record, after the unreadable file has been moved out of the way.
 Store set_aside_unreadable(const std::filesystem::path& path) {
   set_aside(path, kUnreadableSuffix);
@@ -124,7 +134,9 @@ Store load_shared_pilot_store() {
   return guard.record();
 }
 
-SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path) {
+namespace {
+
+SaveFault encode_and_write(const Store& record, const std::filesystem::path& path) {
   std::lock_guard<std::mutex> hold(save_engine_lock);
   SaveEngine& e = save_engine();
   e.crew.start(kPieces, [&e, &record](std::size_t i) {
@@ -147,6 +159,15 @@ SaveFault write_pilot_file(const Store& record, const std::filesystem::path& pat
   return file_fault(write_file_atomically(path, temp_store_path(path), bytes));
 }
 
+}  // namespace
+
+SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path) {
+  const SaveFault fault = encode_and_write(record, path);
+  std::lock_guard<std::mutex> outcome_lock(last_outcome_mutex());
+  last_outcome() = SaveOutcome{std::chrono::system_clock::now(), fault, save_fault_text(fault), path};
+  return fault;
+}
+
 void save_pilot_store(bool force) {
   const bool was_dirty = store_dirty.exchange(false, std::memory_order_seq_cst);
   if (!force && !was_dirty) return;
@@ -157,12 +178,32 @@ void save_pilot_store(bool force) {
   }
   auto guard = lock_shared_store();
   if (!guard.slot() || guard.pilot_file_frozen()) return;
-  if (write_pilot_file(*guard.slot(), pilot_store_path()) != SaveFault::None) {
-    store_dirty.store(true, std::memory_order_release);
+  const std::filesystem::path path = pilot_store_path();
+  const SaveFault fault = write_pilot_file(*guard.slot(), path);
+  if (fault != SaveFault::None) store_dirty.store(true, std::memory_order_release);
+}
+
+std::optional<SaveOutcome> last_save_outcome() {
+  std::lock_guard<std::mutex> lock(last_outcome_mutex());
+  return last_outcome();
+}
+
+std::string save_fault_text(SaveFault fault) {
+  switch (fault) {
+    case SaveFault::None: return {};
+    case SaveFault::Compressor: return "the compressor failed";
+    case SaveFault::Folder: return "the folder could not be created";
+    case SaveFault::TempFile: return "the temporary file could not be written";
+    case SaveFault::Rename: return "the temporary file could not replace the pilot file";
   }
+  return "unknown failure";
 }
 
 void reset_shared_store_for_tests() {
+  {
+    std::lock_guard<std::mutex> lock(last_outcome_mutex());
+    last_outcome().reset();
+  }
   auto guard = lock_shared_store();
   guard.slot().reset();
   shared_store().frozen = false;

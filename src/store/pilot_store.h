@@ -2,9 +2,11 @@
 // `shared_store` with its dirty flag, and the load and save of the pilot file.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "store/store_record.h"
 
@@ -54,7 +56,8 @@ Store load_shared_pilot_store();
 
 // Writes the record in the slot to the pilot file atomically. With `force` false it
 // writes only when the record is dirty. An empty slot writes nothing. A failed
-// write is silent but leaves the record dirty, so the autosave tries again.
+// write leaves the record dirty, so the autosave tries again, and is kept as the
+// last save's outcome for the program to show.
 void save_pilot_store(bool force);
 
 // Why a save did not replace the pilot file.
@@ -72,7 +75,21 @@ enum class SaveFault {
 // threads compress it while it is still being written, and the caller only feeds
 // the compressor, encrypts and writes; it returns once the file is on disk (or
 // the save failed). Callers hold the store lock, so the record stays as it is.
+// The outcome is kept as the last save's (last_save_outcome).
 SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path);
+
+// The outcome of the last save that wrote or tried to write the pilot file: when,
+// why it failed (None: written), the reason in words and the path it was for.
+struct SaveOutcome {
+  std::chrono::system_clock::time_point when{};
+  SaveFault fault = SaveFault::None;
+  std::string reason;  // empty after a save that wrote the file
+  std::filesystem::path path;
+};
+// The last save's outcome; nothing before the first save of this run.
+std::optional<SaveOutcome> last_save_outcome();
+// The words for a fault: "the folder could not be created", ...; empty for None.
+std::string save_fault_text(SaveFault fault);
 
 // Empties the slot and clears the dirty flag and the freeze (tests only).
 void reset_shared_store_for_tests();

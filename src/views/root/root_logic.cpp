@@ -1,5 +1,7 @@
 #include "views/root/root_logic.h"
 
+#include <chrono>
+#include <ctime>
 #include <optional>
 #include <system_error>
 
@@ -73,6 +75,16 @@ std::string local_log_count_text(std::string_view folder) {
   }
   if (count == 0) return "no Local logs here: chat logging may be off in the client";
   return std::to_string(count) + " Local logs, newest " + newest;
+}
+
+std::optional<std::string> failed_save_text(const std::optional<SaveOutcome>& last) {
+  if (!last || last->fault == SaveFault::None) return std::nullopt;
+  const std::time_t t = std::chrono::system_clock::to_time_t(last->when);
+  std::tm local{};
+  char clock[16] = "--:--:--";
+  if (localtime_r(&t, &local)) std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+  return "Last save failed at " + std::string(clock) + ": " + last->reason + " (" + path_text(last->path) +
+         "). Changes are kept in memory and saved again when possible.";
 }
 
 std::string chatlog_status_line(std::string_view status, std::string_view count) {

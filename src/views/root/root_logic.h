@@ -1,10 +1,13 @@
 // The ROOT tab's rules without drawing: hub labels and the hub change, the LOCAL
-// DATA description, and the chat-log folder's Local-log count and status line.
+// DATA description and the failed-save warning, and the chat-log folder's Local-log count and status line.
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "store/pilot_store.h"
 
 namespace korva {
 
@@ -24,6 +27,11 @@ inline constexpr std::string_view kPilotFileThere =
     "and notes. Deleting a pilot clears their half and leaves the rest.";
 // The LOCAL DATA description for the path typed in the field.
 std::string_view local_data_description(std::string_view path_text);
+// While the last save failed: "Last save failed at 14:03:12: the folder could not be
+// created (/path/pilot.korva). Changes are kept in memory and saved again when
+// possible." (local time); nothing once a save succeeded or before any save.
+std::optional<std::string> failed_save_text(const std::optional<SaveOutcome>& last);
+
 // The file name of the pilot file inside a chosen folder.
 std::filesystem::path pilot_file_in(const std::filesystem::path& folder);
 // A path as text, invalid Unicode replaced.

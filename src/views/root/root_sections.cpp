@@ -140,7 +140,11 @@ void show_local_data_card(std::string& pilot_path_input) {
   text_field("##pilot_path", pilot_path_input, "path to the .korva file",
                      ImVec2(std::max(40.0f, left + width - ImGui::GetCursorPosX()), 0));
   ImGui::Dummy(ImVec2(0, 4));
-  centred_note(local_data_description(pilot_path_input), width, kNoteColour);
+  // A failing save is said here, where the pilot file is, until a save succeeds.
+  if (const std::optional<std::string> failed = failed_save_text(last_save_outcome()))
+    centred_note(*failed, width, theme().warning);
+  else
+    centred_note(local_data_description(pilot_path_input), width, kNoteColour);
   end_root_card();
 }
 
