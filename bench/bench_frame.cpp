@@ -2,58 +2,24 @@
 // own frame work up to its draw data), headless, with the embedded pack's fonts and
 // database. Prints the mean and the slowest percentiles per tab and with a card open.
 #include <imgui.h>
-#include <time.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <variant>
 #include <vector>
 
+#include "headless_shell.h"
 #include "shell/app_constructor.h"
-#include "shell/font_registry.h"
-#include "shell/pack/data_pack.h"
-#include "shell/texture_cache.h"
-#include "shell/theme.h"
 #include "shell/update.h"
 #include "shell/window_frame.h"
 
-namespace {
-
-double cpu_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-struct Stats {
-  double mean_ms, p50_ms, p99_ms;
-};
-
-Stats summarise(std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  double sum = 0;
-  for (double v : ms) sum += v;
-  return {sum / static_cast<double>(ms.size()), ms[ms.size() / 2], ms[ms.size() * 99 / 100]};
-}
-
-}  // namespace
-
 int main() {
   using namespace korva;
-  ImGui::CreateContext();
+  using bench::cpu_seconds;
+  using bench::Stats;
+  using bench::summarise;
+  bench::start_headless_gui();
   ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(895, 1008);
   const DataPack& pack = data_pack();
-  register_pack_assets(pack);
-  install_fonts(*io.Fonts, pack);
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
-  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(1)));
-  io.FontDefault = font_for(TextStyle::Body);
-  apply_start_spacing(ImGui::GetStyle());
-  apply_theme(ImGui::GetStyle());
 
   auto built = build_app_from_pack(pack, Store{}, "bench-pilot.korva");
   if (auto* error = std::get_if<std::string>(&built)) {
