@@ -60,9 +60,10 @@ TEST_F(ProgramWindow, OpensFixedUndecoratedAndDrawsTheChrome) {
     const std::uint8_t* p = frame.at(x, y);
     return std::array<int, 3>{p[0], p[1], p[2]};
   };
-  // Content area: opaque black behind the tab; the frame picture's tab plates are
-  // light grey-green; the shown tab's label is bright green somewhere on its plate.
-  EXPECT_EQ(rgb(600, 700), (std::array<int, 3>{0, 0, 0}));
+  // Content area: opaque black behind the tab, right of the mission body's panels;
+  // the frame picture's tab plates are light grey-green; the shown tab's label is
+  // bright green somewhere on its plate.
+  EXPECT_EQ(rgb(860, 600), (std::array<int, 3>{0, 0, 0}));
   const auto plate = rgb(60, 960);
   EXPECT_GT(plate[1], 60);
   EXPECT_GT(plate[1], plate[2]);
