@@ -520,8 +520,14 @@ def build_tables(db):
         else:
             body = item_symbol(s, kind, colour, detail if isinstance(detail, int) else 0)
         out[f"types/group_{g}.svg"] = svg(s, plate(s) + body)
-    # industry products and materials the types map does not group get an icon of their own
     types = db.get("types", {})
+    # every mineral shows its own tint wherever a view asks for its type's icon
+    mineral_names = set(db.get("mining", {}).get("minerals", []))
+    for tid, t in sorted(types.items()):
+        if t.get("n") in mineral_names:
+            tint = MINERAL_TINTS.get(t["n"], hsl(stable_hue(t["n"]), 0.5, 0.6))
+            out[f"types/{tid}.svg"] = svg(108, plate(108) + crystal(108, tint))
+    # industry products and materials the types map does not group get an icon of their own
     class_kind = {"Modules": "module", "Charges": "charge", "Drones": "drone", "Components": "component",
                   "Fuel": "fuel", "Structures": "structure"}
     for item in db.get("industry", {}).get("items", []):
@@ -596,10 +602,11 @@ def group_kinds(db):
         if not isinstance(item, dict):
             continue
         cls = item.get("class", "")
+        # what a group's items are built as says more than what they are built into
         if cls == "Ships":
-            vote(item.get("product_id"), "ship", family_kind(item.get("type", "")), (150, 200, 160))
+            vote(item.get("product_id"), "ship", family_kind(item.get("type", "")), (150, 200, 160), 3)
         else:
-            vote(item.get("product_id"), class_kind.get(cls, "crate"), None, (140, 170, 150))
+            vote(item.get("product_id"), class_kind.get(cls, "crate"), None, (140, 170, 150), 3)
         vote(item.get("bp_id"), "blueprint", None)
         for mat in item.get("materials", []):
             if isinstance(mat, dict):
@@ -610,7 +617,14 @@ def group_kinds(db):
         if not g:
             continue
         if g in votes:
-            result[g] = max(votes[g].items(), key=lambda kv: kv[1])[0]
+            # the kind with the most weight wins (a mineral group's tints split its votes,
+            # the materials' generic votes do not); then that kind's strongest look
+            by_kind = {}
+            for (kind, _, _), weight in votes[g].items():
+                by_kind[kind] = by_kind.get(kind, 0) + weight
+            kind = max(sorted(by_kind), key=lambda k: by_kind[k])
+            result[g] = max(((k, w) for k, w in sorted(votes[g].items(), key=str) if k[0] == kind),
+                            key=lambda kv: kv[1])[0]
         else:
             result[g] = ("crate", None, (140, 170, 150))
     return result
