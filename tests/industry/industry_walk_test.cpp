@@ -11,14 +11,14 @@
 #include "database/type_records.h"
 #include "database/unicode_text.h"
 #include "shell/widgets/text_format.h"
+#include "shell/widgets/themed.h"
+#include "support/tab_walk_fixture.h"
 #include "support/ui_harness.h"
 #include "views/industry/industry_logic.h"
 #include "views/industry/industry_predicates.h"
 
 namespace korva {
 namespace {
-
-using test::UiHarness;
 
 std::size_t groups_of(const IndustryItem& item, const TypeMap& types) {
   std::size_t n = 0;
@@ -37,17 +37,8 @@ std::size_t count_text(const WidgetProbe& probe, std::string_view text, float si
   }));
 }
 
-class IndustryWalk : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ui.open_tab(Tab::Industry);
-    before = ui.saved();
-  }
-  // The INDUSTRY tab writes nothing to the pilot file.
-  void expect_store_untouched() { EXPECT_EQ(ui.saved(), before); }
-  UiHarness ui;
-  Store before;
-};
+// The INDUSTRY tab writes nothing to the pilot file.
+using IndustryWalk = test::TabWalk<Tab::Industry>;
 
 TEST_F(IndustryWalk, FiltersItemsAndPrices) {
   App& app = ui.app();
@@ -186,6 +177,50 @@ TEST_F(IndustryWalk, WheelOverTheBlocksScrollsTheMaterials) {
   const ProbeControl* moved = ui.probe().find_control(ControlKind::Button, name);
   ASSERT_TRUE(moved);
   EXPECT_LT(moved->rect.Min.y, top);
+  expect_store_untouched();
+}
+
+TEST_F(IndustryWalk, FilterListsGrowToTheirOwnHeights) {
+  App& app = ui.app();
+  // Opens the filter combo drawn `nth` among those showing "-" (CLASS, TYPE, SUBTYPE),
+  // measures its list and closes it again through its "-" entry.
+  const auto list_height = [&](std::size_t nth) {
+    std::vector<ProbeControl> faces;
+    for (const ProbeControl& c : ui.probe().controls)
+      if (c.kind == ControlKind::Combo && c.label == "-") faces.push_back(c);
+    if (faces.size() != 3 || !ui.press_control(faces[nth])) return -1.0f;
+    ui.frame(2);
+    const std::vector<ImRect> popups = test::shown_popups();
+    const float height = popups.size() == 1 ? popups.front().GetHeight() : -1.0f;
+    EXPECT_TRUE(ui.press(ControlKind::ComboItem, "-"));
+    ui.frame();
+    EXPECT_TRUE(test::shown_popups().empty());
+    return height;
+  };
+  // The packed database: a few classes, far more types and subtypes than either list shows.
+  ASSERT_LT(app.industry.classes.size() + 1, 14u);
+  EXPECT_LT(list_height(0), kComboListHeight);
+  EXPECT_FLOAT_EQ(list_height(1), 400);
+  EXPECT_FLOAT_EQ(list_height(2), 600);
+  // More classes, each carried by an item: the CLASS list grows past the usual height
+  // up to its own 600.
+  const auto add_classes = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string name = "Extra class " + std::to_string(app.industry.classes.size());
+      app.industry.classes.push_back(name);
+      IndustryItem item = app.industry.items.front();
+      item.class_ = name;
+      app.industry.items.push_back(item);
+    }
+    app.industry_matches_filters.reset();
+    ui.frame();
+  };
+  add_classes(16 - app.industry.classes.size());
+  const float sixteen = list_height(0);
+  EXPECT_GT(sixteen, kComboListHeight);
+  EXPECT_LT(sixteen, 600);
+  add_classes(40);
+  EXPECT_FLOAT_EQ(list_height(0), 600);
   expect_store_untouched();
 }
 

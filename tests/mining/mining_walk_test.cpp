@@ -9,6 +9,7 @@
 #include <string>
 
 #include "database/unicode_text.h"
+#include "support/tab_walk_fixture.h"
 #include "support/ui_harness.h"
 #include "views/mining/mining_logic.h"
 
@@ -39,17 +40,8 @@ bool press_in_view(UiHarness& ui, ControlKind kind, std::string_view label) {
   return false;
 }
 
-class MiningWalk : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ui.open_tab(Tab::Mining);
-    before = ui.saved();
-  }
-  // The MINING tab writes nothing to the pilot file.
-  void expect_store_untouched() { EXPECT_EQ(ui.saved(), before); }
-  UiHarness ui;
-  Store before;
-};
+// The MINING tab writes nothing to the pilot file.
+using MiningWalk = test::TabWalk<Tab::Mining>;
 
 bool found_in(const TextList& list, std::string_view code) {
   return std::find(list.begin(), list.end(), code) != list.end();

@@ -103,12 +103,24 @@ bool themed_button(std::string_view id, std::string_view label, const ButtonOpti
   return pressed;
 }
 
-bool begin_themed_combo(std::string_view id, std::string_view preview, float width, ComboArrowPainter arrow) {
+ComboListPlacement place_combo_list(float box_top, float box_bottom, float area_top, float area_bottom,
+                                    float max_height) {
+  const float below = std::max(area_bottom - box_bottom, 0.0f);
+  const float above = std::max(box_top - area_top, 0.0f);
+  if (max_height <= below) return {max_height, false};
+  if (max_height <= above) return {max_height, true};
+  return above > below ? ComboListPlacement{above, true} : ComboListPlacement{below, false};
+}
+
+bool begin_themed_combo(std::string_view id, std::string_view preview, float width, ComboArrowPainter arrow,
+                        const ComboOptions& options) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return false;
   const TextStyleSpec body = text_style(TextStyle::Button);
-  ImFont* font = font_for(body.family, body.size);
-  const float height = body.size + kButtonPadding.y * 2.0f + 2.0f;
+  const float face_size = options.face_size.value_or(body.size);
+  ImFont* font = font_for(body.family, face_size);
+  // The face's text with the button padding above and below and 2 units of border.
+  const float height = face_size + kButtonPadding.y * 2.0f + 2.0f;
   if (width <= 0.0f) width = ImGui::GetContentRegionAvail().x;
   const ImGuiID gid = id_of(id);
   const ImGuiID popup_id = ImHashStr("##themed_combo", 0, gid);
@@ -124,9 +136,10 @@ bool begin_themed_combo(std::string_view id, std::string_view preview, float wid
     open = true;
   }
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  const float list_height = std::min(320.0f, viewport->WorkSize.y * 0.5f);
-  const bool above = bb.Max.y + list_height > viewport->WorkPos.y + viewport->WorkSize.y &&
-                     bb.Min.y - list_height >= viewport->WorkPos.y;
+  const ComboListPlacement placement = place_combo_list(bb.Min.y, bb.Max.y, viewport->WorkPos.y,
+                                                        viewport->WorkPos.y + viewport->WorkSize.y,
+                                                        options.max_list_height);
+  const bool above = placement.above;
   const WidgetVisuals& visuals = widget_visuals(interaction_state(hovered, held, open));
   ImDrawList& list = *window->DrawList;
   paint_widget_shape(list, bb.Min, bb.Max, visuals);
@@ -134,16 +147,17 @@ bool begin_themed_combo(std::string_view id, std::string_view preview, float wid
   const ImVec2 icon_min(bb.Max.x - icon - 6.0f, bb.Min.y + (height - icon) * 0.5f);
   const ImVec2 icon_max(icon_min.x + icon, icon_min.y + icon);
   if (font != nullptr && !preview.empty()) {
-    const ImVec2 s = label_size(font, body.size, preview);
+    const ImVec2 s = label_size(font, face_size, preview);
+    const Colour colour = options.face_colour.value_or(visuals.foreground.colour);
     list.PushClipRect(bb.Min, ImVec2(icon_min.x - 2.0f, bb.Max.y), true);
-    list.AddText(font, body.size, ImVec2(bb.Min.x + kButtonPadding.x, std::round(bb.Min.y + (height - s.y) * 0.5f)),
-                 to_imu32(visuals.foreground.colour), preview.data(), preview.data() + preview.size());
+    list.AddText(font, face_size, ImVec2(bb.Min.x + kButtonPadding.x, std::round(bb.Min.y + (height - s.y) * 0.5f)),
+                 to_imu32(colour), preview.data(), preview.data() + preview.size());
     list.PopClipRect();
   }
   if (arrow != nullptr) arrow(list, icon_min, icon_max, above);
   if (!open) return false;
   ImGui::SetNextWindowPos(above ? bb.GetTL() : bb.GetBL(), ImGuiCond_Always, ImVec2(0.0f, above ? 1.0f : 0.0f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(FLT_MAX, list_height));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(FLT_MAX, placement.max_height));
   const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_Popup |
                                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;

@@ -39,11 +39,32 @@ bool themed_button(std::string_view id, std::string_view label, const ButtonOpti
 // opens above the box.
 using ComboArrowPainter = void (*)(ImDrawList& list, ImVec2 min, ImVec2 max, bool opens_above);
 
+// How tall a combo box's list grows before it scrolls, unless the box says otherwise.
+inline constexpr float kComboListHeight = 320.0f;
+
+// What a combo box may change of its usual look.
+struct ComboOptions {
+  float max_list_height = kComboListHeight;
+  std::optional<float> face_size;      // the face's text size; else the button text style
+  std::optional<Colour> face_colour;   // the face's text colour; else the state's foreground
+};
+
+// Where a combo box's list opens and how tall it may grow, from the box's top and
+// bottom edges and the top and bottom of the area the list must stay in: below when
+// `max_height` fits there, else above when it fits there, else on the side with more
+// room (below on a tie), no taller than that room.
+struct ComboListPlacement {
+  float max_height;
+  bool above;
+};
+ComboListPlacement place_combo_list(float box_top, float box_bottom, float area_top, float area_bottom,
+                                    float max_height);
+
 // A combo box showing `preview`, `width` wide (0: the available width). Returns true
 // while its list is open; then add the entries with themed_combo_item and close with
 // end_themed_combo.
 bool begin_themed_combo(std::string_view id, std::string_view preview, float width,
-                        ComboArrowPainter arrow = nullptr);
+                        ComboArrowPainter arrow = nullptr, const ComboOptions& options = {});
 bool themed_combo_item(std::string_view label, bool selected);
 void end_themed_combo();
 

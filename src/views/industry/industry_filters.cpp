@@ -16,13 +16,20 @@ namespace {
 constexpr float kClassComboWidth = 195.5f;
 constexpr float kSubtypeComboWidth = 230.0f;
 constexpr float kTypeComboMinWidth = 60.0f;
+// The tallest each list grows before it scrolls.
+constexpr float kClassListHeight = 600.0f;
+constexpr float kTypeListHeight = 400.0f;
+constexpr float kSubtypeListHeight = 600.0f;
 
 // One filter combo: "-" then the choices, listed only while the list is open; a
 // pick stores the full text.
 void filter_combo(const char* id, std::optional<std::string>& filter,
-                  const std::function<std::vector<std::string>()>& choices, std::size_t limit, float width) {
+                  const std::function<std::vector<std::string>()>& choices, std::size_t limit, float width,
+                  float list_height) {
   const std::string face = truncate_chars(filter ? *filter : std::string("-"), limit);
-  if (!begin_themed_combo(id, face, width, paint_combo_arrow)) return;
+  ComboOptions options;
+  options.max_list_height = list_height;
+  if (!begin_themed_combo(id, face, width, paint_combo_arrow, options)) return;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
   if (themed_combo_item("-", !filter)) filter.reset();
   for (const std::string& choice : choices()) {
@@ -45,7 +52,7 @@ void show_industry_filters(App& app) {
   ImGui::SameLine();
   filter_combo(
       "industry_class", app.industry_class, [&] { return industry_class_choices(app.industry); }, 24,
-      kClassComboWidth);
+      kClassComboWidth, kClassListHeight);
   ImGui::SameLine();
   show_label(title_text("TYPE"), title_width("TYPE") + 1);
   ImGui::SameLine();
@@ -54,13 +61,13 @@ void show_industry_filters(App& app) {
                                     kTypeComboMinWidth);
   filter_combo(
       "industry_type", app.industry_type, [&] { return industry_type_choices(app.industry, now); }, 28,
-      type_width);
+      type_width, kTypeListHeight);
   ImGui::SameLine();
   show_label(title_text("SUBTYPE"), title_width("SUBTYPE") + 1);
   ImGui::SameLine();
   filter_combo(
       "industry_subtype", app.industry_subtype, [&] { return industry_subtype_choices(app.industry, now); }, 28,
-      kSubtypeComboWidth);
+      kSubtypeComboWidth, kSubtypeListHeight);
 }
 
 void show_no_industry_data() {

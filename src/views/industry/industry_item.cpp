@@ -25,6 +25,7 @@ constexpr float kItemIcon = 64.0f;
 constexpr Colour kLabelGrey = rgb(130, 130, 130);
 constexpr Colour kProductName = rgb(100, 255, 120);
 constexpr Colour kIconBorder = rgb(95, 95, 95);
+constexpr float kItemFaceSize = 16.0f;
 
 std::string item_icon_path(const IndustryItem& item, const TypeMap& types, const IdTextMap& hull_icons) {
   std::string hull = "hulls/" + std::to_string(item.product_id) + ".png";
@@ -55,7 +56,12 @@ void show_build_cost(const IndustryItem& item, const TypeMap& types, const std::
                      std::optional<std::size_t>& picked, std::string_view description, const PriceMap& prices,
                      float width, std::string_view hub_name) {
   const std::string_view name = lookup_type_name(types, item.product_id);
-  const bool open = begin_themed_combo("industry_item", truncate_chars(name, 20), width, paint_combo_arrow);
+  // The face names the product in strong text, a point larger than the other combos.
+  ComboOptions strong_face;
+  strong_face.face_size = kItemFaceSize;
+  strong_face.face_colour = theme().strong_text;
+  const bool open =
+      begin_themed_combo("industry_item", truncate_chars(name, 20), width, paint_combo_arrow, strong_face);
   const Response face = item_response();
   if (open) {
     show_item_picker(matches, types, items, selected, picked);
