@@ -3,9 +3,6 @@
 // monkey.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "store/pilot_store.h"
 #include "store/store_operations.h"
 #include "support/png_bytes.h"
@@ -66,12 +63,8 @@ TEST(JournalWalk, ImportWithATypedNameReportsTheFailureAndKeepsTheWindowUsable) 
   ASSERT_TRUE(ui.press(ControlKind::Button, "IMPORT"));
   EXPECT_FALSE(ui.app().import_window_open);
   // No web from here: the request is refused and the error shows.
-  for (int i = 0; i < 200 && ui.app().import_pending; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ui.frame();
-  }
+  EXPECT_TRUE(ui.frames_until([&] { return !ui.app().import_pending; }, 200));
   ui.frame();
-  EXPECT_FALSE(ui.app().import_pending);
   EXPECT_FALSE(ui.app().import_message.empty());
   EXPECT_NE(ui.probe().find_text(ui.app().import_message), nullptr);
   EXPECT_FALSE(ui.saved().character.has_value());

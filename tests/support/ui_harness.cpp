@@ -176,6 +176,15 @@ void UiHarness::type(std::string_view utf8) {
   frame();
 }
 
+bool UiHarness::frames_until(const std::function<bool()>& done, int max_frames) {
+  for (int i = 0; i < max_frames; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    frame();
+  }
+  return done();
+}
+
 bool UiHarness::type_into(std::string_view field_label, std::string_view utf8) {
   if (!press(ControlKind::TextField, field_label)) return false;
   type(utf8);
@@ -318,11 +327,12 @@ void drive(UiHarness& ui, const ProbeControl& control, std::set<ControlKey>& dri
 
 }  // namespace
 
-std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab) {
+std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab, const std::vector<std::string_view>& driven_last) {
   constexpr int kMaxSteps = 600;
   constexpr int kMaxReopens = 6;  // presses of one control to reach what it opens
   ui.open_tab(tab);
   std::set<ControlKey> driven;
+  std::set<ControlKey> held_back;  // seen with a label of `driven_last`
   std::map<ControlKey, std::set<ControlKey>> opened_by;  // what appeared when a control was driven
   std::map<ControlKey, int> reopens;
   std::vector<std::string> labels;
@@ -331,46 +341,51 @@ std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab) {
     for (const ProbeControl* c : tab_controls(ui.probe())) keys.insert(key_of(*c));
     return keys;
   };
-  for (int step = 0; step < kMaxSteps; ++step) {
-    if (ui.app().current_tab != tab) ui.open_tab(tab);
-    const std::vector<const ProbeControl*> controls = tab_controls(ui.probe());
-    const ProbeControl* next = nullptr;
-    for (const ProbeControl* c : controls) {
-      if (!driven.count(key_of(*c))) {
-        next = c;
-        break;
-      }
-    }
-    if (next == nullptr) {
-      // Everything in sight is driven: press again a control that opened something
-      // not yet driven (a window closed by its first button, a fold closed again).
-      const ProbeControl* opener = nullptr;
+  auto is_last = [&](const ProbeControl& c) {
+    return std::find(driven_last.begin(), driven_last.end(), c.label) != driven_last.end();
+  };
+  // First every other control, then the ones held back.
+  for (bool last_phase : {false, true}) {
+    auto waiting = [&](const ControlKey& k) { return !driven.count(k) && (last_phase || !held_back.count(k)); };
+    for (int step = 0; step < kMaxSteps; ++step) {
+      if (ui.app().current_tab != tab) ui.open_tab(tab);
+      const std::vector<const ProbeControl*> controls = tab_controls(ui.probe());
+      const ProbeControl* next = nullptr;
       for (const ProbeControl* c : controls) {
-        const auto opened = opened_by.find(key_of(*c));
-        if (opened == opened_by.end() || reopens[key_of(*c)] >= kMaxReopens) continue;
-        if (std::any_of(opened->second.begin(), opened->second.end(),
-                        [&](const ControlKey& k) { return !driven.count(k); })) {
-          opener = c;
-          break;
-        }
+        if (is_last(*c)) held_back.insert(key_of(*c));
+        if (next == nullptr && waiting(key_of(*c))) next = c;
       }
-      if (opener == nullptr) break;
-      const ProbeControl copy = *opener;
-      ++reopens[key_of(copy)];
-      // A disabled opener waits for a background job (an import) to end.
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      ui.frame();
-      ui.press_control(copy);
-      continue;
+      if (next == nullptr) {
+        // Everything in sight is driven: press again a control that opened something
+        // not yet driven (a window closed by its first button, a fold closed again).
+        const ProbeControl* opener = nullptr;
+        for (const ProbeControl* c : controls) {
+          const auto opened = opened_by.find(key_of(*c));
+          if (opened == opened_by.end() || reopens[key_of(*c)] >= kMaxReopens) continue;
+          if (std::any_of(opened->second.begin(), opened->second.end(), waiting)) {
+            opener = c;
+            break;
+          }
+        }
+        if (opener == nullptr) break;
+        const ProbeControl copy = *opener;
+        ++reopens[key_of(copy)];
+        // A disabled opener waits for a background job (an import) to end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ui.frame();
+        ui.press_control(copy);
+        continue;
+      }
+      const ProbeControl control = *next;
+      const std::set<ControlKey> before = visible_keys();
+      driven.insert(key_of(control));
+      labels.push_back(control.label);
+      drive(ui, control, driven, labels);
+      ui.frame();  // a window sizes itself in its first frame and shows its body in the next
+      for (const ControlKey& k : visible_keys())
+        if (!before.count(k)) opened_by[key_of(control)].insert(k);
     }
-    const ProbeControl control = *next;
-    const std::set<ControlKey> before = visible_keys();
-    driven.insert(key_of(control));
-    labels.push_back(control.label);
-    drive(ui, control, driven, labels);
-    ui.frame();  // a window sizes itself in its first frame and shows its body in the next
-    for (const ControlKey& k : visible_keys())
-      if (!before.count(k)) opened_by[key_of(control)].insert(k);
+    reopens.clear();
   }
   return labels;
 }

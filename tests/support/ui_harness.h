@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,8 +23,12 @@
 namespace korva::test {
 
 // The whole program headless: the embedded pack's fonts and database through new_app, a
-// fresh pilot store in a temporary XDG data folder, no background pump, no web requests;
-// frames run through the real update() (frame, header, tab dispatcher, tab bar).
+// fresh pilot store in a temporary XDG data folder, no background pump; frames run
+// through the real update() (frame, header, tab dispatcher, tab bar).
+//
+// Web requests are refused on the loopback address. A test that serves the web API
+// itself points the web client at its local server after the harness is made (the
+// web tests' TestWebServer::serve does); the next harness refuses them again.
 //
 // Outside programs are stand-ins on PATH: the folder chooser prints the folder set
 // with answer_folder_dialog (nothing: cancelled) and the link opener records its
@@ -54,6 +59,9 @@ class UiHarness {
   // Beyond the shared API.
   bool press_control(const ProbeControl& control, int button = 0);  // at its visible centre
   void type(std::string_view utf8);       // text into whatever has the keyboard, one frame
+  // Frames, 10 ms apart, until `done` holds (a background job has answered); false
+  // when it still does not after `max_frames`.
+  bool frames_until(const std::function<bool()>& done, int max_frames = 500);
   void answer_folder_dialog(const std::filesystem::path& folder);  // empty: the chooser is cancelled
   std::vector<std::string> opened_links() const;  // what the link opener was asked to open
   int restarts() const;                   // program restarts asked for by the deletes
@@ -81,7 +89,10 @@ std::vector<const ProbeControl*> tab_controls(const WidgetProbe& probe);
 // Drives every control the tab draws, re-reading the probe after each (buttons pressed,
 // combos opened and each entry chosen, fields typed into with '%', '##' and non-ASCII
 // text, toggles flipped, areas dragged and wheeled); returns the labels driven.
-std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab);
+// Controls showing a label of `driven_last` (one that restarts the program) wait
+// until everything else has been driven.
+std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab,
+                                            const std::vector<std::string_view>& driven_last = {});
 // Seeded random presses, drags, wheel turns and keys on the tab.
 void run_monkey(UiHarness& ui, Tab tab, std::uint32_t seed, int steps);
 

@@ -9,6 +9,7 @@
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/tooltip.h"
+#include "shell/widgets/widget_probe.h"
 #include "views/journal/journal_logic.h"
 
 namespace korva {
@@ -70,6 +71,7 @@ void show_pilot_sheet(const CharProfile& profile, const NamedDesc& race, const N
   ImDrawList& list = *ImGui::GetWindowDrawList();
   if (portrait) {
     ImGui::Image(portrait->id, ImVec2(kPortraitSide, kPortraitSide));
+    if (WidgetProbe* probe = active_probe()) probe->images.push_back(ProbeImage{"portrait", ImRect(min, max)});
   } else {
     list.AddRectFilled(min, max, to_imu32(rgb(24, 24, 24)), 4);
     ImGui::Dummy(ImVec2(kPortraitSide, kPortraitSide));

@@ -1,0 +1,209 @@
+// "Import Character" driven through real frames of the whole program against a
+// local HTTPS stand-in for the game's web API and image server: the name typed and
+// sent, the pilot sheet, portrait, Bio entry and pilot file after a successful
+// import; then failed imports showing their message while the pilot file keeps its
+// profile.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "store/pilot_store.h"
+#include "support/png_bytes.h"
+#include "support/ui_harness.h"
+#include "views/journal/journal_logic.h"
+#include "web/test_network.h"
+
+namespace korva {
+namespace {
+
+constexpr const char* kApi = "esi.evetech.net";
+constexpr const char* kImages = "images.evetech.net";
+
+// What the stand-in answers, by host and path with query; anything else is a 404.
+struct Reply {
+  int status = 200;
+  std::string body;
+};
+using Replies = std::map<std::string, Reply>;
+
+std::string bytes_text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+Replies pilot_replies(const std::string& portrait) {
+  return {
+      {"esi.evetech.net/latest/universe/ids/", {200, R"({"characters":[{"id":90000001,"name":"Ria Vask"}]})"}},
+      {"esi.evetech.net/latest/characters/90000001/",
+       {200, R"({"name":"Ria Vask","birthday":"2010-05-03T12:00:00Z","race_id":2,"bloodline_id":4,)"
+             R"("corporation_id":1000182,"description":"Raised on <b>Pator</b>, 100% ## \u00c6r\u00f8."})"}},
+      {"esi.evetech.net/latest/characters/90000001/corporationhistory/",
+       {200, R"([{"corporation_id":1000182,"record_id":2},{"corporation_id":1000167,"record_id":1}])"}},
+      {"esi.evetech.net/latest/corporations/1000167/",
+       {200, R"({"name":"Republic Military School","description":"Trains the <b>Republic</b>.","faction_id":500002})"}},
+      {"esi.evetech.net/latest/corporations/1000182/", {200, R"({"name":"Tribal Liberation Force"})"}},
+      {"images.evetech.net/characters/90000001/portrait?size=256", {200, portrait}},
+  };
+}
+
+void serve(Replies replies) {
+  test::TestWebServer::get().serve([replies = std::move(replies)](const httplib::Request& req, httplib::Response& res) {
+    const auto found = replies.find(req.get_header_value("Host") + req.target);
+    if (found == replies.end()) {
+      res.status = 404;
+      return;
+    }
+    res.status = found->second.status;
+    res.set_content(found->second.body, "application/json");
+  });
+}
+
+// Opens the import window, types the name when given, presses IMPORT and draws
+// until the answer is taken.
+void import(test::UiHarness& ui, std::string_view typed) {
+  ASSERT_TRUE(ui.press(ControlKind::Button, "Import Character")) << ui.probe().all_text();
+  if (!typed.empty()) ASSERT_TRUE(ui.type_into("##import_name", typed));
+  ASSERT_TRUE(ui.press(ControlKind::Button, "IMPORT"));
+  EXPECT_FALSE(ui.app().import_window_open);
+  ASSERT_TRUE(ui.frames_until([&] { return !ui.app().import_pending; })) << "the import answered";
+  ui.frame(2);
+}
+
+class JournalImportWalk : public ::testing::Test {
+ protected:
+  void SetUp() override { ui.open_tab(Tab::Journal); }
+  test::UiHarness ui;
+};
+
+TEST_F(JournalImportWalk, ASuccessfulImportShowsTheSheetPortraitAndBioAndStoresThem) {
+  const std::string portrait = bytes_text(test::png_of(256, 256));
+  serve(pilot_replies(portrait));
+  ASSERT_TRUE(ui.press(ControlKind::Button, "Import Character"));
+  ASSERT_TRUE(ui.type_into("##import_name", "  Ria Vask  "));
+  ui.key(ImGuiKey_Enter);  // Enter imports like the button
+  EXPECT_FALSE(ui.app().import_window_open);
+  ASSERT_TRUE(ui.frames_until([&] { return !ui.app().import_pending; }));
+  ui.frame(2);
+
+  const std::vector<test::SeenRequest> seen = test::TestWebServer::get().requests();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0].body, R"(["Ria Vask"])") << "the trimmed name";
+  EXPECT_EQ(test::TestWebServer::get().request_lines(),
+            (std::vector<std::string>{"POST esi.evetech.net/latest/universe/ids/",
+                                      "GET esi.evetech.net/latest/characters/90000001/",
+                                      "GET esi.evetech.net/latest/characters/90000001/corporationhistory/",
+                                      "GET esi.evetech.net/latest/corporations/1000167/",
+                                      "GET esi.evetech.net/latest/corporations/1000182/",
+                                      "GET images.evetech.net/characters/90000001/portrait?size=256"}));
+
+  ASSERT_TRUE(ui.app().character.has_value());
+  const CharProfile& p = *ui.app().character;
+  EXPECT_EQ(p.id, 90000001u);
+  EXPECT_EQ(p.name, "Ria Vask");
+  EXPECT_EQ(p.birthday, "2010-05-03");
+  EXPECT_EQ(p.start_corp, "Republic Military School");
+  EXPECT_EQ(p.start_corp_faction, 500002u);
+  EXPECT_EQ(p.corp_name, "Tribal Liberation Force");
+  EXPECT_EQ(bytes_text(p.portrait), portrait);
+  EXPECT_TRUE(ui.app().import_message.empty());
+  EXPECT_EQ(ui.saved().character, p) << "the import thread stored and saved the profile";
+
+  // The sheet, its portrait and the Bio entry made from the biography.
+  for (std::string_view line : {"Ria Vask", "Minmatar Republic MILITIA", "Minmatar", "Brutor", "BORN 2010-05-03",
+                                "STARTED WITH Republic Military School", "NOW Tribal Liberation Force",
+                                "Ria Vask - Personal Record"})
+    EXPECT_NE(ui.probe().find_text(line), nullptr) << line << " in " << ui.probe().all_text();
+  const ProbeImage* shown = ui.probe().find_image("portrait");
+  ASSERT_NE(shown, nullptr) << "the portrait is drawn";
+  EXPECT_FLOAT_EQ(shown->rect.GetWidth(), 128);
+  EXPECT_FLOAT_EQ(shown->rect.GetHeight(), 128);
+  EXPECT_TRUE(ui.app().portrait_texture.has_value());
+  ASSERT_EQ(ui.app().journal.size(), 1u);
+  EXPECT_EQ(ui.app().journal[0].kind, "Bio");
+  EXPECT_EQ(ui.app().journal[0].body, "Raised on <b>Pator</b>, 100% ## \xC3\x86r\xC3\xB8.");
+  EXPECT_TRUE(ui.app().journal[0].confirmed);
+  EXPECT_EQ(ui.saved().journal, ui.app().journal);
+  EXPECT_NE(ui.probe().find_control(ControlKind::Button, "Delete Record"), nullptr);
+
+  // The restarted program shows the same pilot from the pilot file.
+  ASSERT_TRUE(ui.press(ControlKind::Button, "Delete Record"));
+  ASSERT_TRUE(ui.press(ControlKind::Button, "CANCEL"));
+  EXPECT_EQ(ui.restarts(), 0);
+  EXPECT_TRUE(ui.saved().character.has_value());
+  ASSERT_TRUE(ui.press(ControlKind::Button, "Delete Record"));
+  ASSERT_TRUE(ui.press(ControlKind::Button, "DELETE AND RESTART"));
+  EXPECT_EQ(ui.restarts(), 1);
+  ui.open_tab(Tab::Journal);
+  EXPECT_NE(ui.probe().find_text("No pilot imported yet."), nullptr);
+  EXPECT_FALSE(ui.saved().character.has_value());
+  EXPECT_TRUE(ui.saved().journal.empty());
+}
+
+TEST_F(JournalImportWalk, AFailedImportShowsItsMessageAndThePilotFileKeepsItsProfile) {
+  // A portrait too large to show hides the sheet; the pilot file keeps the profile.
+  serve(pilot_replies(bytes_text(test::png_of(513, 200))));
+  import(ui, "Ria Vask");
+  EXPECT_FALSE(ui.app().character.has_value());
+  EXPECT_EQ(ui.app().import_message, kPortraitRejected);
+  EXPECT_NE(ui.probe().find_text(kPortraitRejected), nullptr);
+  EXPECT_NE(ui.probe().find_text("No pilot imported yet."), nullptr);
+  const std::optional<CharProfile> stored = ui.saved().character;
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->name, "Ria Vask");
+  EXPECT_EQ(ui.saved().journal.size(), 1u) << "the Bio entry";
+
+  const struct {
+    const char* what;
+    std::string path;
+    Reply reply;
+    std::string message;  // the whole text, or its start when `prefix`
+    bool prefix;
+  } failures[] = {
+      {"name lookup 404", "esi.evetech.net/latest/universe/ids/", {404, "{}"},
+       "https://esi.evetech.net/latest/universe/ids/: status code 404", false},
+      {"name lookup malformed", "esi.evetech.net/latest/universe/ids/", {200, R"({"characters":[)"},
+       "Failed to read JSON: ", true},
+      {"no such character", "esi.evetech.net/latest/universe/ids/", {200, R"({"characters":[]})"},
+       "no character named \"Ria Vask\"", false},
+      {"character 404", "esi.evetech.net/latest/characters/90000001/", {404, ""},
+       "https://esi.evetech.net/latest/characters/90000001/: status code 404", false},
+  };
+  for (const auto& f : failures) {
+    Replies replies = pilot_replies(bytes_text(test::png_of(64, 64)));
+    replies[f.path] = f.reply;
+    serve(replies);
+    import(ui, "");  // the name typed before is kept
+    const std::string& message = ui.app().import_message;
+    if (f.prefix) {
+      EXPECT_TRUE(message.starts_with(f.message)) << f.what << ": " << message;
+    } else {
+      EXPECT_EQ(message, f.message) << f.what;
+    }
+    EXPECT_NE(ui.probe().all_text().find(message), std::string::npos) << f.what << ": shown";
+    EXPECT_FALSE(ui.app().character.has_value()) << f.what;
+    EXPECT_EQ(ui.saved().character, stored) << f.what << ": the pilot file keeps its profile";
+    EXPECT_NE(ui.probe().find_control(ControlKind::Button, "Import Character"), nullptr) << f.what;
+  }
+
+  // A malformed character reply fails with the reader's own words.
+  Replies broken = pilot_replies("");
+  broken["esi.evetech.net/latest/characters/90000001/"] = {200, "{\"name\": "};
+  serve(broken);
+  import(ui, "");
+  EXPECT_FALSE(ui.app().import_message.empty());
+  EXPECT_FALSE(ui.app().import_message.starts_with("Failed to read JSON")) << ui.app().import_message;
+  EXPECT_EQ(ui.saved().character, stored);
+
+  // A portrait over the byte limit is left out: the sheet shows the dark square.
+  serve(pilot_replies(test::png_header(256, 256, 600'000)));
+  import(ui, "");
+  ASSERT_TRUE(ui.app().character.has_value());
+  EXPECT_TRUE(ui.app().character->portrait.empty());
+  EXPECT_TRUE(ui.app().import_message.empty());
+  EXPECT_EQ(ui.probe().find_image("portrait"), nullptr);
+  EXPECT_NE(ui.probe().find_text("NOW Tribal Liberation Force"), nullptr);
+  EXPECT_EQ(ui.saved().character, ui.app().character);
+  EXPECT_EQ(ui.saved().journal.size(), 1u) << "one Bio entry, not a second";
+}
+
+}  // namespace
+}  // namespace korva
