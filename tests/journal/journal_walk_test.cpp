@@ -103,6 +103,14 @@ TEST(JournalWalk, EntriesAndTheDeleteWarningWithAPilot) {
   EXPECT_FALSE(ui.app().character.has_value()) << "the restarted program has no pilot";
 }
 
+TEST(JournalWalk, EveryBloodlineOfTheGameDatabaseFramesThePortraitInItsColour) {
+  test::UiHarness ui;
+  ASSERT_FALSE(ui.app().bloodlines.empty());
+  for (const auto& [id, bloodline] : ui.app().bloodlines)
+    EXPECT_NE(bloodline_colour(bloodline.n), rgb(110, 110, 110)) << id << " " << bloodline.n;
+  EXPECT_EQ(bloodline_colour("Navka"), bloodline_colour("Koschoi"));
+}
+
 TEST(JournalMonkey, RandomInputNeverAbortsAndThePilotFileReadsBack) {
   test::UiHarness ui;
   store_set_character(pilot());

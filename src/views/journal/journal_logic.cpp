@@ -79,6 +79,8 @@ Colour bloodline_colour(std::string_view bloodline) {
       {"Brutor", rgb(180, 80, 70)},     {"Sebiestor", rgb(210, 120, 90)}, {"Vherokior", rgb(225, 155, 110)},
       {"Static", rgb(150, 160, 200)},   {"Modifier", rgb(150, 160, 200)}, {"Drifter", rgb(120, 200, 255)},
       {"Koschoi", rgb(200, 70, 45)},    {"Narodnya", rgb(200, 70, 45)},   {"Nakva", rgb(200, 70, 45)},
+      // The game's own spelling of the third of these bloodlines.
+      {"Navka", rgb(200, 70, 45)},
   };
   for (const Row& row : rows)
     if (row.name == bloodline) return row.colour;
