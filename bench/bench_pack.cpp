@@ -1,13 +1,18 @@
 // Opens a data pack of about 30 MB of database text and image-like entries and
 // compares it with the bare cost of decrypting and decompressing the same bytes.
+// Then the program's own pack: opening it as built against the same entries with
+// only the window chrome's three pictures, so the cost of the artwork shows.
 #include <sodium.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "shell/pack/data_pack.h"
 #include "shell/pack/pack_format.h"
 
 using namespace korva;
@@ -39,6 +44,54 @@ Bytes make_stream() {
     append_pack_record(stream, "assets/icons/" + std::to_string(n) + ".png", img);
   }
   return stream;
+}
+
+// Best of five opens of the blob, in milliseconds.
+double best_open_ms(const Bytes& blob, const PackKey& key) {
+  double best = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    const auto t0 = Clock::now();
+    auto opened = open_pack(blob, key);
+    best = std::min(best, ms_since(t0));
+    if (!std::holds_alternative<DataPack>(opened)) return -1;
+  }
+  return best;
+}
+
+// The embedded pack's entries packed again as the pack tool does (level 12), all of
+// them or all but the images other than the frame and the pin.
+void embedded_pack_figures(const PackKey& key) {
+  const DataPack& pack = data_pack();
+  std::vector<std::string> names;
+  for (const auto& [name, data] : pack) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  Bytes all, chrome_only;
+  std::size_t images = 0, image_bytes = 0;
+  for (const std::string& name : names) {
+    const Bytes& data = pack.at(name);
+    append_pack_record(all, name, data);
+    const bool image = name.starts_with("assets/") && name.ends_with(".png");
+    if (image) ++images, image_bytes += data.size();
+    if (!image || name == "assets/ui/frame.png" || name == "assets/ui/topon.png" || name == "assets/ui/topoff.png")
+      append_pack_record(chrome_only, name, data);
+  }
+  const Bytes blob_all = encrypt_pack(compress_pack(all, 12), key);
+  const Bytes blob_chrome = encrypt_pack(compress_pack(chrome_only, 12), key);
+  const double t_all = best_open_ms(blob_all, key);
+  const double t_chrome = best_open_ms(blob_chrome, key);
+  double t_embedded = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    const auto t0 = Clock::now();
+    const DataPack loaded = load_data_pack();
+    t_embedded = std::min(t_embedded, ms_since(t0));
+  }
+  std::printf("\nprogram pack: %zu entries, %zu images (%.2f MB of PNG), blob %.2f MB (embedded %.2f MB)\n",
+              names.size(), images, image_bytes / 1e6, blob_all.size() / 1e6, embedded_pack_blob().size() / 1e6);
+  std::printf("load_data_pack (embedded):                   %.2f ms\n", t_embedded);
+  std::printf("open_pack, every entry:                      %.2f ms (blob %.2f MB)\n", t_all, blob_all.size() / 1e6);
+  std::printf("open_pack, only frame and pin images:        %.2f ms (blob %.2f MB)\n", t_chrome,
+              blob_chrome.size() / 1e6);
+  std::printf("artwork's share: +%.2f ms (%.2fx)\n", t_all - t_chrome, t_all / t_chrome);
 }
 
 }  // namespace
@@ -78,5 +131,6 @@ int main() {
   std::printf("floor (bare decrypt + decompress):        %.2f ms, %.0f MB/s\n", best_floor,
               stream.size() / 1e3 / best_floor);
   std::printf("ratio: %.2fx (target at most 1.30x)\n", best_open / best_floor);
+  embedded_pack_figures(key);
   return 0;
 }

@@ -5,7 +5,8 @@
     tools/render_art.py generate   # (re)writes the table-made SVGs from the database, then renders
 
 Each SVG's width and height are the pixel size of its PNG (twice the size the views
-draw, for crispness). Rendering uses rsvg-convert (librsvg2-bin); the PNGs are
+draw, for crispness). Rendering uses rsvg-convert (librsvg2-bin), then pngquant
+stores each picture with a palette where that stays faithful; the PNGs are
 committed, so building the program needs neither this script nor the renderer.
 SVGs under pack/art/root/ render to the top of pack/assets/ (expand.png and the like).
 Hand-drawn SVGs (pack/art/ui/frame.svg and the like) are never overwritten: the
@@ -639,10 +640,22 @@ def svg_size(text):
     return int(float(w.group(1))), int(float(h.group(1)))
 
 
+def shrink(quant, path):
+    """Re-encodes a PNG with a palette and alpha when that keeps it faithful (quality 80
+    to 100) and smaller; otherwise the renderer's file stays. Halves the packed images."""
+    result = subprocess.run([quant, "--quality=80-100", "--speed", "1", "--strip", "--skip-if-larger",
+                             "--force", "--output", path, "--", path])
+    if result.returncode not in (0, 98, 99):  # 98: not smaller, 99: not faithful enough
+        sys.exit(f"pngquant failed on {path}")
+
+
 def render(only_changed=True):
     tool = shutil.which("rsvg-convert")
     if tool is None:
         sys.exit("rsvg-convert not found: install librsvg2-bin (scripts/packages.txt)")
+    quant = shutil.which("pngquant")
+    if quant is None:
+        sys.exit("pngquant not found: install pngquant (scripts/packages.txt)")
     count = 0
     for root, _, files in os.walk(ART):
         for f in sorted(files):
@@ -658,6 +671,7 @@ def render(only_changed=True):
             with open(src) as fh:
                 w, h = svg_size(fh.read())
             subprocess.run([tool, "-w", str(w), "-h", str(h), "-f", "png", "-o", dst, src], check=True)
+            shrink(quant, dst)
             count += 1
     print(f"rendered {count} images")
 
