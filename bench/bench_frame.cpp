@@ -14,9 +14,8 @@
 
 int main() {
   using namespace korva;
-  using bench::cpu_seconds;
   using bench::Stats;
-  using bench::summarise;
+  using bench::time_each;
   bench::start_headless_gui();
   ImGuiIO& io = ImGui::GetIO();
   const DataPack& pack = data_pack();
@@ -41,14 +40,7 @@ int main() {
   constexpr int kFrames = 2000;
   std::printf("shell frame, CPU time per frame (%d frames each, target < 1 ms)\n", kFrames);
   auto measure = [&](const char* label) {
-    std::vector<double> ms;
-    ms.reserve(kFrames);
-    for (int i = 0; i < kFrames; ++i) {
-      const double t0 = cpu_seconds();
-      frame();
-      ms.push_back((cpu_seconds() - t0) * 1000.0);
-    }
-    const Stats s = summarise(std::move(ms));
+    const Stats s = time_each(kFrames, frame);
     std::printf("  %-22s mean %.4f ms  p50 %.4f ms  p99 %.4f ms  (%d vertices)\n", label, s.mean_ms, s.p50_ms,
                 s.p99_ms, ImGui::GetDrawData()->TotalVtxCount);
   };

@@ -57,7 +57,7 @@ int main() {
   using namespace korva;
   using bench::cpu_seconds;
   using bench::Stats;
-  using bench::summarise;
+  using bench::time_each;
   bench::start_headless_gui();
   ImGuiIO& io = ImGui::GetIO();
   auto built = build_app_from_pack(data_pack(), Store{}, "bench-pilot.korva");
@@ -121,26 +121,15 @@ int main() {
         frame();
         frame();
       }
-      std::vector<double> ms;
-      ms.reserve(kFrames);
-      for (int i = 0; i < kFrames; ++i) {
-        const double s = cpu_seconds();
-        frame();
-        ms.push_back((cpu_seconds() - s) * 1000.0);
-      }
-      const Stats st = summarise(std::move(ms));
+      const Stats st = time_each(kFrames, frame);
       std::printf("    scrolled to the %-6s mean %.4f ms  p50 %.4f ms  p99 %.4f ms  (%d vertices)\n", where, st.mean_ms,
                   st.p50_ms, st.p99_ms, ImGui::GetDrawData()->TotalVtxCount);
     }
     // For comparison: every line matched and laid out afresh in every frame.
-    std::vector<double> fresh;
-    for (int i = 0; i < 100; ++i) {
-      const double s = cpu_seconds();
+    const Stats st = time_each(100, [&] {
       app.history_text_cache.reset();
       frame();
-      fresh.push_back((cpu_seconds() - s) * 1000.0);
-    }
-    const Stats st = summarise(std::move(fresh));
+    });
     std::printf("    without the line cache  mean %.4f ms  p50 %.4f ms  p99 %.4f ms\n", st.mean_ms, st.p50_ms, st.p99_ms);
   }
   ImGui::DestroyContext();

@@ -33,6 +33,19 @@ inline Stats summarise(std::vector<double> ms) {
   return {sum / static_cast<double>(ms.size()), ms[ms.size() / 2], ms[ms.size() * 99 / 100]};
 }
 
+// CPU time of each of `count` calls of `step`, summarised.
+template <typename Step>
+Stats time_each(int count, Step&& step) {
+  std::vector<double> ms;
+  ms.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const double t0 = cpu_seconds();
+    step();
+    ms.push_back((cpu_seconds() - t0) * 1000.0);
+  }
+  return summarise(std::move(ms));
+}
+
 // Creates the GUI context: 895 x 1008, no settings file, the pack's fonts baked with
 // a stand-in texture, the pack's images registered, start spacing and theme applied.
 inline void start_headless_gui() {
