@@ -41,6 +41,24 @@ TEST(ComboListPlacement, FitsBelowThenAboveThenTheLargerRoom) {
   }
 }
 
+TEST(ComboBoxWidth, GrowsOnlyWhenAskedAndNeeded) {
+  struct Case {
+    const char* what;
+    float width, face, height;
+    bool grow;
+    float want;
+  };
+  // Beside the face: 8 of padding, 2 of gap, the arrow (60 % of the height) and 6.
+  const Case cases[] = {
+      {"a face that fits", 170, 100, 24, true, 170},
+      {"a wide face widens the box", 170, 146.8f, 24, true, 8 + 146.8f + 2 + 14.4f + 6},
+      {"exactly the room", 170, 139.6f, 24, true, 170},
+      {"a wide face without growing is cut", 170, 146.8f, 24, false, 170},
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(combo_box_width(c.width, c.face, c.height, c.grow), c.want) << c.what;
+}
+
 // A combo box at the top left of the display holding `entries` entries.
 void combo_with(int entries, const ComboOptions& options, const char* face = "face") {
   test::GuiHarness::in_window([&] {
@@ -104,6 +122,25 @@ TEST(ThemedCombo, FaceTakesItsOwnSizeAndColour) {
   ASSERT_LT(normal.Min.x, normal.Max.x);
   EXPECT_GT(big.GetHeight(), normal.GetHeight());
   EXPECT_GT(big.GetWidth(), normal.GetWidth());
+}
+
+TEST(ThemedCombo, AGrowingBoxShowsAWideFaceWhole) {
+  test::GuiHarness gui;
+  gui.no_pointer();
+  const char* wide = "WWWWWWWWWWWWWWWWWW..";
+  ComboOptions grow;
+  grow.face_colour = theme().strong_text;
+  grow.grow_to_face = true;
+  ComboOptions cut = grow;
+  cut.grow_to_face = false;
+  gui.frame([&] { combo_with(0, cut, wide); });
+  const ImRect clipped = vertices_in(theme().strong_text);
+  gui.frame([&] { combo_with(0, grow, wide); });
+  const ImRect whole = vertices_in(theme().strong_text);
+  const ImRect arrow = vertices_in(kComboArrowColour);
+  EXPECT_GT(whole.Max.x, clipped.Max.x);
+  EXPECT_GT(arrow.Min.x, 200);  // the arrow moved right with the box's edge
+  EXPECT_LT(whole.Max.x, arrow.Min.x);
 }
 
 }  // namespace

@@ -12,6 +12,11 @@ namespace korva {
 namespace {
 
 const ImVec2 kButtonPadding{8.0f, 3.0f};
+// A combo box's arrow: 60 % of the box's height, 6 units from its right edge, the
+// face text ending 2 units before it.
+constexpr float kComboIconShare = 0.6f;
+constexpr float kComboIconInset = 6.0f;
+constexpr float kComboFaceGap = 2.0f;
 
 ImGuiID id_of(std::string_view id) { return ImGui::GetID(id.data(), id.data() + id.size()); }
 
@@ -112,6 +117,13 @@ ComboListPlacement place_combo_list(float box_top, float box_bottom, float area_
   return above > below ? ComboListPlacement{above, true} : ComboListPlacement{below, false};
 }
 
+float combo_box_width(float width, float face_width, float height, bool grow_to_face) {
+  if (!grow_to_face) return width;
+  const float needed =
+      kButtonPadding.x + face_width + kComboFaceGap + height * kComboIconShare + kComboIconInset;
+  return std::max(width, needed);
+}
+
 bool begin_themed_combo(std::string_view id, std::string_view preview, float width, ComboArrowPainter arrow,
                         const ComboOptions& options) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -122,6 +134,8 @@ bool begin_themed_combo(std::string_view id, std::string_view preview, float wid
   // The face's text with the button padding above and below and 2 units of border.
   const float height = face_size + kButtonPadding.y * 2.0f + 2.0f;
   if (width <= 0.0f) width = ImGui::GetContentRegionAvail().x;
+  const ImVec2 face = label_size(font, face_size, preview);
+  width = combo_box_width(width, face.x, height, options.grow_to_face);
   const ImGuiID gid = id_of(id);
   const ImGuiID popup_id = ImHashStr("##themed_combo", 0, gid);
   const ImRect bb(window->DC.CursorPos, ImVec2(window->DC.CursorPos.x + width, window->DC.CursorPos.y + height));
@@ -143,14 +157,13 @@ bool begin_themed_combo(std::string_view id, std::string_view preview, float wid
   const WidgetVisuals& visuals = widget_visuals(interaction_state(hovered, held, open));
   ImDrawList& list = *window->DrawList;
   paint_widget_shape(list, bb.Min, bb.Max, visuals);
-  const float icon = height * 0.6f;
-  const ImVec2 icon_min(bb.Max.x - icon - 6.0f, bb.Min.y + (height - icon) * 0.5f);
+  const float icon = height * kComboIconShare;
+  const ImVec2 icon_min(bb.Max.x - icon - kComboIconInset, bb.Min.y + (height - icon) * 0.5f);
   const ImVec2 icon_max(icon_min.x + icon, icon_min.y + icon);
   if (font != nullptr && !preview.empty()) {
-    const ImVec2 s = label_size(font, face_size, preview);
     const Colour colour = options.face_colour.value_or(visuals.foreground.colour);
-    list.PushClipRect(bb.Min, ImVec2(icon_min.x - 2.0f, bb.Max.y), true);
-    list.AddText(font, face_size, ImVec2(bb.Min.x + kButtonPadding.x, std::round(bb.Min.y + (height - s.y) * 0.5f)),
+    list.PushClipRect(bb.Min, ImVec2(icon_min.x - kComboFaceGap, bb.Max.y), true);
+    list.AddText(font, face_size, ImVec2(bb.Min.x + kButtonPadding.x, std::round(bb.Min.y + (height - face.y) * 0.5f)),
                  to_imu32(colour), preview.data(), preview.data() + preview.size());
     list.PopClipRect();
   }

@@ -47,7 +47,12 @@ struct ComboOptions {
   float max_list_height = kComboListHeight;
   std::optional<float> face_size;      // the face's text size; else the button text style
   std::optional<Colour> face_colour;   // the face's text colour; else the state's foreground
+  bool grow_to_face = false;           // wider than asked when the face's text needs it
 };
+
+// The width a combo box takes: `width`, or, growing to its face, as wide as the face
+// text of `face_width` needs beside the padding and the arrow of a box `height` tall.
+float combo_box_width(float width, float face_width, float height, bool grow_to_face);
 
 // Where a combo box's list opens and how tall it may grow, from the box's top and
 // bottom edges and the top and bottom of the area the list must stay in: below when

@@ -56,10 +56,12 @@ void show_build_cost(const IndustryItem& item, const TypeMap& types, const std::
                      std::optional<std::size_t>& picked, std::string_view description, const PriceMap& prices,
                      float width, std::string_view hub_name) {
   const std::string_view name = lookup_type_name(types, item.product_id);
-  // The face names the product in strong text, a point larger than the other combos.
+  // The face names the product in strong text, a point larger than the other combos;
+  // the box widens a little rather than cut a wide name's "..".
   ComboOptions strong_face;
   strong_face.face_size = kItemFaceSize;
   strong_face.face_colour = theme().strong_text;
+  strong_face.grow_to_face = true;
   const bool open =
       begin_themed_combo("industry_item", truncate_chars(name, 20), width, paint_combo_arrow, strong_face);
   const Response face = item_response();

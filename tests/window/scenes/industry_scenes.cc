@@ -1,7 +1,19 @@
 // INDUSTRY states for the screenshots: an item whose materials fill several groups,
 // priced at a hub other than Jita, with a material block's hover card; the same item
-// before any price has arrived.
+// before any price has arrived; the CLASS and SUBTYPE lists open; the item combo
+// naming the product whose shortened name is widest, closed and open.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_internal.h>
+
+#include <cfloat>
+#include <string>
+
+#include "database/type_records.h"
 #include "scene.h"
+#include "shell/font_registry.h"
+#include "shell/widgets/text_format.h"
 #include "views/industry/industry_logic.h"
 
 namespace korva {
@@ -21,6 +33,47 @@ std::optional<std::size_t> item_with_most_groups(const App& app) {
     }
   }
   return best;
+}
+
+// The item whose product name, shortened for the item combo, is widest at its 16 points.
+std::optional<std::size_t> item_with_widest_face(const App& app) {
+  ImFont* font = font_for(FontFamily::Proportional, 16.0f);
+  std::optional<std::size_t> best;
+  float widest = 0;
+  for (std::size_t i = 0; font != nullptr && i < app.industry.items.size(); ++i) {
+    const std::string face = truncate_chars(lookup_type_name(app.types, app.industry.items[i].product_id), 20);
+    const float w = font->CalcTextSizeA(16.0f, FLT_MAX, 0.0f, face.c_str(), face.c_str() + face.size()).x;
+    if (w > widest) {
+      best = i;
+      widest = w;
+    }
+  }
+  return best;
+}
+
+// A primary click at `at`: the pointer goes there first, the button is pressed for one
+// frame two frames later and released in the next.
+void click_at(ImVec2 at, int frame) {
+  scene_pointer(at);
+  if (frame != 2) return;
+  if (GLFWwindow* window = glfwGetCurrentContext())
+    ImGui_ImplGlfw_MouseButtonCallback(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+}
+
+// The filter row's and the item detail's combo boxes in the window.
+const ImVec2 kClassCombo(190, 100);
+const ImVec2 kSubtypeCombo(740, 100);
+const ImVec2 kItemCombo(200, 144);
+
+// The tab with no list left open by the scene before.
+void show_industry(App& app) {
+  app.current_tab = Tab::Industry;
+  if (!ImGui::GetCurrentContext()->OpenPopupStack.empty()) ImGui::ClosePopupToLevel(0, false);
+}
+
+void show_widest_face(App& app) {
+  show_industry(app);
+  app.selected_industry_item = item_with_widest_face(app);
 }
 
 const bool registered =
@@ -44,7 +97,12 @@ const bool registered =
                       app.current_tab = Tab::Industry;
                       app.selected_industry_item = item_with_most_groups(app);
                     },
-                    nullptr, 8});
+                    nullptr, 8}) &&
+    register_scene({"industry_class_list", show_industry, [](App&, int f) { click_at(kClassCombo, f); }, 10}) &&
+    register_scene({"industry_subtype_list", show_industry, [](App&, int f) { click_at(kSubtypeCombo, f); }, 10}) &&
+    register_scene({"industry_item_face", show_widest_face,
+                    [](App&, int) { scene_pointer(ImVec2(880, 520)); }, 8}) &&
+    register_scene({"industry_item_list", show_widest_face, [](App&, int f) { click_at(kItemCombo, f); }, 10});
 
 }  // namespace
 }  // namespace korva
