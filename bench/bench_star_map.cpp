@@ -3,7 +3,8 @@
 // zooms, beside bare GUI calls drawing the same circles, lines, outlines, fills and
 // labels in the same run. Prints CPU time per frame, the ratio to the bare drawing,
 // the draw-list vertex counts and the heap allocations per frame after the first
-// (operator new and the GUI's own allocator both counted).
+// (operator new and the GUI's own allocator both counted). Then the same for the
+// map the program carries.
 #include <imgui.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "headless_shell.h"
@@ -248,22 +250,16 @@ struct Run {
   long most_allocations = 0;
 };
 
-}  // namespace
-
-int main() {
-  ImGui::SetAllocatorFunctions(gui_alloc, gui_free);
-  bench::start_headless_gui();
+// The map and the bare drawing of `app` side by side at five zooms.
+void compare(App& app, const char* title) {
   ImGuiIO& io = ImGui::GetIO();
-  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // as the window's renderer
-
-  App app = build_app(synthetic_db(), Store{}, "bench-pilot.korva");
   add_feeds(app);
   app.map_first_show = false;
   BareScene bare;
   for (const ResolvedEdge& e : app.map_edges)
     bare.edge_core.push_back(to_imu32(e.kind < 2 ? rgb(95, 95, 95) : faction_map_colour(0, e.group_a)));
   for (const SystemNode& node : app.system_nodes) bare.labels.push_back(security_label(node.name, node.security, " "));
-  std::printf("synthetic map: %zu systems, %zu edges, %zu stars, %zu regions, %zu constellations\n",
+  std::printf("\n%s: %zu systems, %zu edges, %zu stars, %zu regions, %zu constellations\n", title,
               app.map.systems.size(), app.map_edges.size(), app.map.starfield.size(), app.map.regions.size(),
               app.map.constellations.size());
 
@@ -319,6 +315,22 @@ int main() {
     const Run base = measure(false, zoom);
     std::printf("%6.1f | %10.4f %10.4f %5.2fx | %9d %9d | %.2f, %ld\n", zoom, ours.ms, base.ms, ours.ms / base.ms,
                 ours.vertices, base.vertices, ours.allocations_per_frame, ours.most_allocations);
+  }
+}
+
+}  // namespace
+
+int main() {
+  ImGui::SetAllocatorFunctions(gui_alloc, gui_free);
+  bench::start_headless_gui();
+  ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // as the window's renderer
+  {
+    App app = build_app(synthetic_db(), Store{}, "bench-pilot.korva");
+    compare(app, "synthetic map");
+  }
+  {
+    auto built = build_app_from_pack(data_pack(), Store{}, "bench-pilot.korva");
+    if (auto* app = std::get_if<App>(&built)) compare(*app, "the packed New Eden");
   }
   ImGui::DestroyContext();
   return 0;
