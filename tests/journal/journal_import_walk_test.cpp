@@ -178,7 +178,13 @@ TEST_F(JournalImportWalk, AFailedImportShowsItsMessageAndThePilotFileKeepsItsPro
     } else {
       EXPECT_EQ(message, f.message) << f.what;
     }
-    EXPECT_NE(ui.probe().all_text().find(message), std::string::npos) << f.what << ": shown";
+    EXPECT_NE(ui.probe().all_text().find(message.substr(0, 20)), std::string::npos) << f.what << ": shown";
+    // However long, the message stays clear of the record button and inside the tab.
+    const ProbeControl* record = ui.probe().find_control(ControlKind::Button, "Import Character");
+    ASSERT_NE(record, nullptr);
+    for (const ProbeText& t : ui.probe().texts)
+      if (!t.text.empty() && message.find(t.text) != std::string::npos && t.rect.Min.y < record->rect.Max.y)
+        EXPECT_LE(t.rect.Max.x, record->rect.Min.x) << f.what << ": " << t.text;
     EXPECT_FALSE(ui.app().character.has_value()) << f.what;
     EXPECT_EQ(ui.saved().character, stored) << f.what << ": the pilot file keeps its profile";
     EXPECT_NE(ui.probe().find_control(ControlKind::Button, "Import Character"), nullptr) << f.what;

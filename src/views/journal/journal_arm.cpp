@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -122,7 +123,11 @@ void show_journal_arm(App& app) {
   take_import_result(app, format_stardate());
   show_record_button(app);
   show_journal_windows(app);
-  if (!app.import_message.empty()) show_label(style_text(15, false, app.import_message, kMessageColour));
+  // Wrapped left of the record button: a transport or JSON error can be longer than
+  // the row.
+  const float message_width = ImGui::GetContentRegionAvail().x - kRecordArea.x - ImGui::GetStyle().ItemSpacing.x;
+  if (!app.import_message.empty())
+    show_label(style_text(15, false, app.import_message, kMessageColour), std::max(message_width, 60.0f));
   ImGui::Dummy(ImVec2(0, 10));
   if (!app.character) {
     ImGui::BeginGroup();

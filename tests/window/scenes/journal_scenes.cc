@@ -1,32 +1,113 @@
-// JOURNAL states for the screenshots: the import window, and the delete warning
-// over an imported pilot.
+// JOURNAL states for the screenshots: the import window; the delete warning over an
+// imported pilot; the sheet right after an import, with its portrait and Bio entry;
+// an entry being written in non-ASCII text; a failed import's message.
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 #include "scene.h"
 
 namespace korva {
 namespace {
 
+// A 256 x 256 head-and-shoulders silhouette on a dusky gradient, standing in for
+// the image server's portrait.
+std::vector<std::uint8_t> scene_portrait() {
+  constexpr int side = 256;
+  std::vector<std::uint8_t> pixels(side * side * 4);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const float t = static_cast<float>(y) / side;
+      float r = 30 + 40 * t, g = 45 + 70 * t, b = 70 + 60 * t;
+      const float head = std::hypot(x - 128.0f, (y - 105.0f) * 0.85f);
+      const float shoulders = std::hypot((x - 128.0f) / 105.0f, (y - 262.0f) / 80.0f);
+      if (head < 46 || shoulders < 1) {
+        const float rim = head < 46 ? std::clamp((head - 38) / 8, 0.0f, 1.0f) : std::clamp((shoulders - 0.88f) / 0.12f, 0.0f, 1.0f);
+        r = 18 + 150 * rim;
+        g = 22 + 120 * rim;
+        b = 26 + 70 * rim;
+      }
+      std::uint8_t* p = &pixels[static_cast<std::size_t>(y * side + x) * 4];
+      p[0] = static_cast<std::uint8_t>(r);
+      p[1] = static_cast<std::uint8_t>(g);
+      p[2] = static_cast<std::uint8_t>(b);
+      p[3] = 255;
+    }
+  }
+  std::vector<std::uint8_t> png;
+  stbi_write_png_to_func(
+      [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+        out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+      },
+      &png, side, side, 4, pixels.data(), side * 4);
+  return png;
+}
+
 CharProfile scene_pilot() {
   CharProfile p;
+  p.id = 90000001;
   p.name = "Ria Vask";
+  p.birthday = "2010-05-03";
+  p.race_id = 2;       // Minmatar
+  p.bloodline_id = 4;  // Brutor
+  p.corporation_id = 1000182;
   p.corp_name = "Tribal Liberation Force";
-  p.bio = "Raised on Pator.";
+  p.start_corp = "Republic Military School";
+  p.start_corp_desc = "Trains the <b>Republic</b>'s pilots.";
+  p.start_corp_faction = 500002;
+  p.bio = "Raised on <b>Pator</b>. Flies for the <font color=\"#ff33ccff\">Republic</font>.";
   return p;
 }
 
-const bool registered = register_scene({"journal_import",
-                                        [](App& app) {
-                                          app.current_tab = Tab::Journal;
-                                          app.import_window_open = true;
-                                          app.import_name = "Ria Vask";
-                                        },
-                                        nullptr, 8}) &&
-                        register_scene({"journal_delete",
-                                        [](App& app) {
-                                          app.current_tab = Tab::Journal;
-                                          app.character = scene_pilot();
-                                          app.delete_window_open = true;
-                                        },
-                                        nullptr, 8});
+// The state an import leaves: the profile with its portrait, the Bio entry in front.
+void imported(App& app) {
+  app.current_tab = Tab::Journal;
+  app.character = scene_pilot();
+  app.character->portrait = scene_portrait();
+  app.journal = {JournalEntry{"Bio", "Ria Vask - Personal Record", app.character->bio, true,
+                              "STARDATE 03/05/122.18:40"}};
+}
+
+const bool registered =
+    register_scene({"journal_import",
+                    [](App& app) {
+                      app.current_tab = Tab::Journal;
+                      app.import_window_open = true;
+                      app.import_name = "Ria Vask";
+                    },
+                    nullptr, 8}) &&
+    register_scene({"journal_delete",
+                    [](App& app) {
+                      app.current_tab = Tab::Journal;
+                      app.character = scene_pilot();
+                      app.delete_window_open = true;
+                    },
+                    nullptr, 8}) &&
+    register_scene({"journal_imported", imported, nullptr, 8}) &&
+    register_scene({"journal_entry_editing",
+                    [](App& app) {
+                      imported(app);
+                      app.journal.push_back(JournalEntry{"Combat Report", "Gate camp at Amamake",
+                                                         "Two hostiles, one kill. 100% of the loot recovered.", true,
+                                                         "STARDATE 04/05/122.21:02"});
+                      app.journal.push_back(JournalEntry{
+                          "Personal Log", "\xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC patrol %s ##",
+                          "Left Hek at d\xC3\xA6gning, \xC3\xB8stlig kurs.\nM\xC3\xB8tte en fl\xC3\xA5te ved "
+                          "\xE6\x9D\xB1\xE4\xBA\xAC-stasjonen.\n100% ## %d",
+                          false, ""});
+                    },
+                    nullptr, 8}) &&
+    register_scene({"journal_import_failed",
+                    [](App& app) {
+                      app.current_tab = Tab::Journal;
+                      app.import_message =
+                          "https://esi.evetech.net/latest/universe/ids/: Failed to connect to esi.evetech.net port 443 "
+                          "after 10002 ms: Couldn't connect to server";
+                    },
+                    nullptr, 8});
 
 }  // namespace
 }  // namespace korva
