@@ -1,5 +1,7 @@
 #include "shell/texture_cache.h"
 
+#include <algorithm>
+
 #include <stb_image.h>
 
 #include <climits>
@@ -143,6 +145,14 @@ const Texture& texture_for_uri(std::string_view uri) {
     if (auto* image = std::get_if<RgbaImage>(&decoded)) texture = upload(*image, TextureFilter::Linear);
   }
   return c.by_uri.emplace(key, texture ? *texture : placeholder_texture()).first->second;
+}
+
+std::vector<std::string> placeholder_uris() {
+  std::vector<std::string> out;
+  for (const auto& [uri, texture] : cache().by_uri)
+    if (texture.placeholder) out.push_back(uri);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 const Texture& pack_texture(std::string_view asset_path) { return texture_for_uri(pack_asset_uri(asset_path)); }

@@ -87,6 +87,8 @@ const Texture& texture_for_uri(std::string_view uri);
 // texture_for_uri(pack_asset_uri(asset_path)).
 const Texture& pack_texture(std::string_view asset_path);
 const Texture& placeholder_texture();
+// Every URI asked for so far that drew the placeholder (unknown or undecodable), sorted.
+std::vector<std::string> placeholder_uris();
 
 // A named texture from raw bytes (the pilot portrait). The image's dimensions are
 // read from its header before anything is decoded.

@@ -1,9 +1,11 @@
 // Every control of every tab driven once through the real frames: nothing aborts
-// (the GUI's own checks are on), and the pilot file still reads back afterwards.
+// (the GUI's own checks are on), no picture drawn on the way is missing from the pack
+// (the placeholder box), and the pilot file still reads back afterwards.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
+#include "shell/texture_cache.h"
 #include "shell/window_frame.h"
 #include "support/ui_harness.h"
 
@@ -22,6 +24,9 @@ TEST_P(WalkEveryTab, DrivesEveryControlWithoutAborting) {
   std::printf("driven (%zu): %s\n", driven.size(), list.c_str());
   ui.open_tab(GetParam());
   EXPECT_EQ(ui.app().current_tab, GetParam());
+  std::string placeholders;
+  for (const std::string& uri : placeholder_uris()) placeholders += uri + "\n";
+  EXPECT_EQ(placeholders, "") << "drawn as the placeholder box";
   EXPECT_NO_FATAL_FAILURE(ui.saved());
 }
 
