@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "scene.h"
 #include "shell/app_constructor.h"
 #include "shell/program.h"
+#include "shell/texture_cache.h"
 #include "shell/window_frame.h"
 #include "store/pilot_store.h"
 #include "support/paths.h"
@@ -117,7 +119,11 @@ int main(int argc, char** argv) {
       if (shot.scene->before_frame) shot.scene->before_frame(app, step);
     }
   };
+  // Pictures any shot asked for that the pack lacks or cannot decode (drawn as the
+  // placeholder box) are worth a look at the shots.
+  std::set<std::string> missing;
   probe.after_render = [&](korva::App&, int frame) {
+    for (std::string& uri : korva::placeholder_uris()) missing.insert(std::move(uri));
     for (const Shot& shot : shots) {
       if (frame != shot.first + shot.frames - 1) continue;
       const auto path = out / (shot.name + ".png");
@@ -128,6 +134,8 @@ int main(int argc, char** argv) {
     }
   };
   const int code = korva::run_program(probe);
+  std::printf("placeholder images: %zu\n", missing.size());
+  for (const std::string& uri : missing) std::printf("  %s\n", uri.c_str());
   std::fflush(nullptr);
   std::_Exit(code == 0 && written == static_cast<int>(shots.size()) ? 0 : 1);
 }
