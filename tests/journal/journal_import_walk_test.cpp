@@ -5,6 +5,7 @@
 // profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -209,6 +210,33 @@ TEST_F(JournalImportWalk, AFailedImportShowsItsMessageAndThePilotFileKeepsItsPro
   EXPECT_NE(ui.probe().find_text("NOW Tribal Liberation Force"), nullptr);
   EXPECT_EQ(ui.saved().character, ui.app().character);
   EXPECT_EQ(ui.saved().journal.size(), 1u) << "one Bio entry, not a second";
+}
+
+TEST_F(JournalImportWalk, TheWalkImportsAPilotAndThenReachesItsJournal) {
+  serve(pilot_replies(bytes_text(test::png_of(256, 256))));
+  const std::vector<std::string> driven = test::walk_every_control(ui, Tab::Journal, {"DELETE AND RESTART"});
+  // The record button keeps its GUI id when it turns into Delete Record; the delete
+  // window is reached through it.
+  for (std::string_view label : {"Import Character", "##import_name", "Combat Report", "##title", "##body",
+                                 "CONFIRM ENTRY", "CANCEL ENTRY", "DELETE AND RESTART"})
+    EXPECT_NE(std::find(driven.begin(), driven.end(), label), driven.end()) << label;
+  const std::vector<std::string> lines = test::TestWebServer::get().request_lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "GET images.evetech.net/characters/90000001/portrait?size=256"),
+            lines.end());
+  EXPECT_EQ(ui.restarts(), 1) << "the walk ends by deleting the imported pilot";
+  ui.open_tab(Tab::Journal);
+  EXPECT_FALSE(ui.saved().character.has_value());
+}
+
+TEST_F(JournalImportWalk, MonkeyWithImportsThatSucceedNeverAbortsAndThePilotFileReadsBack) {
+  serve(pilot_replies(bytes_text(test::png_of(256, 256))));
+  ui.app().import_name = "Ria Vask";
+  test::run_monkey(ui, Tab::Journal, 4242, 250);
+  ui.frames_until([&] { return !ui.app().import_pending; });
+  ui.frame();
+  const Store saved = ui.saved();
+  EXPECT_EQ(saved.journal, ui.app().journal);
+  if (ui.app().character) EXPECT_EQ(saved.character, ui.app().character);
 }
 
 }  // namespace
