@@ -1,7 +1,7 @@
 // INDUSTRY states for the screenshots: an item whose materials fill several groups,
 // priced at a hub other than Jita, with a material block's hover card; the same item
 // before any price has arrived; the CLASS and SUBTYPE lists open; the item combo
-// naming the product whose shortened name is widest, closed and open.
+// naming the product whose shortened name is widest, open and closed.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <imgui_impl_glfw.h>
@@ -100,9 +100,10 @@ const bool registered =
                     nullptr, 8}) &&
     register_scene({"industry_class_list", show_industry, [](App&, int f) { click_at(kClassCombo, f); }, 10}) &&
     register_scene({"industry_subtype_list", show_industry, [](App&, int f) { click_at(kSubtypeCombo, f); }, 10}) &&
+    register_scene({"industry_item_list", show_widest_face, [](App&, int f) { click_at(kItemCombo, f); }, 10}) &&
+    // Last, so that no list is left open for the scenes of the other tabs.
     register_scene({"industry_item_face", show_widest_face,
-                    [](App&, int) { scene_pointer(ImVec2(880, 520)); }, 8}) &&
-    register_scene({"industry_item_list", show_widest_face, [](App&, int f) { click_at(kItemCombo, f); }, 10});
+                    [](App&, int) { scene_pointer(ImVec2(880, 520)); }, 8});
 
 }  // namespace
 }  // namespace korva
