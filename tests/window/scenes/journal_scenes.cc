@@ -104,8 +104,8 @@ const bool registered =
                     [](App& app) {
                       app.current_tab = Tab::Journal;
                       app.import_message =
-                          "https://esi.evetech.net/latest/universe/ids/: Failed to connect to esi.evetech.net port 443 "
-                          "after 10002 ms: Couldn't connect to server";
+                          "Failed to read JSON: [json.exception.parse_error.101] parse error at line 1, column 16: "
+                          "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal";
                     },
                     nullptr, 8});
 
