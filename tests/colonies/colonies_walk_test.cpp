@@ -9,6 +9,7 @@
 #include <string>
 
 #include "database/type_records.h"
+#include "support/tab_walk_fixture.h"
 #include "support/ui_harness.h"
 #include "views/colonies/chain_layout.h"
 #include "views/colonies/colonies_logic.h"
@@ -59,17 +60,10 @@ std::optional<ProbeControl> chain_node(const WidgetProbe& probe, std::string_vie
   return std::nullopt;
 }
 
-class ColoniesWalk : public ::testing::Test {
+// The COLONIES tab keeps its choices in memory only.
+class ColoniesWalk : public test::TabWalk<Tab::Colonies> {
  protected:
-  void SetUp() override {
-    ui.open_tab(Tab::Colonies);
-    before = ui.saved();
-  }
-  // The COLONIES tab keeps its choices in memory only.
-  void expect_store_untouched() { EXPECT_EQ(ui.saved(), before); }
   std::string name_of(std::uint64_t id) { return std::string(lookup_type_name(ui.app().types, id)); }
-  UiHarness ui;
-  Store before;
 };
 
 TEST_F(ColoniesWalk, PlanetButtonsAndCards) {
