@@ -217,5 +217,26 @@ TEST_F(JournalEntriesWalk, TheWalkReachesEveryFieldAndButtonOfAnOpenEntry) {
   EXPECT_FALSE(ui.saved().character.has_value());
 }
 
+TEST_F(JournalEntriesWalk, UndoInANewEntryNeverReplaysADeletedNeighboursTyping) {
+  ASSERT_TRUE(press(ControlKind::Button, "Combat Report"));
+  ASSERT_TRUE(press(ControlKind::Button, "Status Report"));
+  // The newer entry (on top) gets a long title; then the older one goes, so the newer
+  // one moves down a place.
+  ASSERT_TRUE(type_into("##title", "a title typed into the second entry"));
+  ASSERT_TRUE(press(ControlKind::Button, "CANCEL ENTRY", 1));
+  ASSERT_EQ(ui.app().journal.size(), 1u);
+  // A new entry takes the place the typed one had; undo in its empty title.
+  ASSERT_TRUE(press(ControlKind::Button, "Personal Log"));
+  ASSERT_TRUE(press(ControlKind::TextField, "##title", 0));
+  ui.key(ImGuiKey_Z, true);
+  ui.key(ImGuiKey_Z, true);
+  ui.type("x");
+  ui.key(ImGuiKey_Enter, true);
+  ASSERT_EQ(ui.app().journal.size(), 2u);
+  EXPECT_EQ(ui.app().journal[1].title, "x") << "the new entry holds only what was typed into it";
+  EXPECT_EQ(ui.app().journal[0].title, "a title typed into the second entry");
+  expect_saved_as_shown("after the undo");
+}
+
 }  // namespace
 }  // namespace korva

@@ -152,7 +152,10 @@ void show_journal_arm(App& app) {
   ImGui::BeginChild("##journal_entries", ImVec2(0, 0), false);
   show_journal_entries(app.journal, changed, delete_request);
   ImGui::EndChild();
-  if (remove_entry(app.journal, delete_request)) changed = true;
+  if (remove_entry(app.journal, delete_request)) {
+    forget_entry_edit_history();
+    changed = true;
+  }
   if (changed) store_set_journal(app.journal);
 }
 

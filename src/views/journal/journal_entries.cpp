@@ -94,6 +94,15 @@ void show_journal_entry(JournalEntry& entry, std::size_t position, float width, 
 
 }  // namespace
 
+void forget_entry_edit_history() {
+  // The GUI keeps the last edited field's cursor and undo steps under its id and
+  // takes them up again when a field of that id is clicked next; replayed over
+  // another entry's text they would run past its end.
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID) ImGui::ClearActiveID();
+  g.InputTextState.ID = 0;
+}
+
 bool show_report_kinds(float row_width, float spacing, float button_width, std::vector<JournalEntry>& journal) {
   const ButtonLook look{13, true, rgb(150, 255, 160), rgb(14, 40, 20), rgb(110, 30, 30)};
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max((ImGui::GetContentRegionAvail().x - row_width) / 2, 0.0f));

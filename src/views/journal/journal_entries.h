@@ -17,4 +17,9 @@ bool show_report_kinds(float row_width, float spacing, float button_width, std::
 void show_journal_entries(std::vector<JournalEntry>& journal, bool& changed,
                           std::optional<std::size_t>& delete_request);
 
+// The entries' fields are told apart by their places in the list. After an entry
+// is removed, another entry can come to stand at the place of the last one edited;
+// the GUI must not hand it that field's undo history. Call it after every removal.
+void forget_entry_edit_history();
+
 }  // namespace korva
