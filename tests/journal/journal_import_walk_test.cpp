@@ -139,6 +139,29 @@ TEST_F(JournalImportWalk, ASuccessfulImportShowsTheSheetPortraitAndBioAndStoresT
   EXPECT_TRUE(ui.saved().journal.empty());
 }
 
+TEST_F(JournalImportWalk, WhileTheImportRunsTheRecordButtonIsDisabled) {
+  const Replies replies = pilot_replies(bytes_text(test::png_of(64, 64)));
+  test::TestWebServer& server = test::TestWebServer::get();
+  server.serve([replies, &server](const httplib::Request& req, httplib::Response& res) {
+    if (req.method == "POST") server.stall();  // the name lookup waits for the test
+    const auto found = replies.find(req.get_header_value("Host") + req.target);
+    res.status = found == replies.end() ? 404 : found->second.status;
+    if (found != replies.end()) res.set_content(found->second.body, "application/json");
+  });
+  ASSERT_TRUE(ui.press(ControlKind::Button, "Import Character"));
+  ASSERT_TRUE(ui.type_into("##import_name", "Ria Vask"));
+  ASSERT_TRUE(ui.press(ControlKind::Button, "IMPORT"));
+  EXPECT_TRUE(ui.app().import_pending);
+  ASSERT_TRUE(ui.press(ControlKind::Button, "Import Character"));
+  EXPECT_FALSE(ui.app().import_window_open) << "the record button does nothing meanwhile";
+  EXPECT_TRUE(ui.app().import_pending);
+  server.release_stalls();
+  ASSERT_TRUE(ui.frames_until([&] { return !ui.app().import_pending; }));
+  ui.frame();
+  EXPECT_NE(ui.probe().find_text("Ria Vask"), nullptr);
+  EXPECT_NE(ui.probe().find_control(ControlKind::Button, "Delete Record"), nullptr);
+}
+
 TEST_F(JournalImportWalk, AFailedImportShowsItsMessageAndThePilotFileKeepsItsProfile) {
   // A portrait too large to show hides the sheet; the pilot file keeps the profile.
   serve(pilot_replies(bytes_text(test::png_of(513, 200))));
