@@ -124,6 +124,12 @@ TEST_F(JournalImportWalk, ASuccessfulImportShowsTheSheetPortraitAndBioAndStoresT
   EXPECT_TRUE(ui.app().journal[0].confirmed);
   EXPECT_EQ(ui.saved().journal, ui.app().journal);
   EXPECT_NE(ui.probe().find_control(ControlKind::Button, "Delete Record"), nullptr);
+  // The name's hover card holds the biography as the game marked it up.
+  ui.hover(ui.probe().find_text("Ria Vask")->rect.GetCenter());
+  ui.frame();
+  ASSERT_EQ(ui.probe().cards.size(), 1u);
+  EXPECT_NE(ui.probe().all_text().find("100% ## \xC3\x86r\xC3\xB8."), std::string::npos) << ui.probe().all_text();
+  EXPECT_EQ(ui.probe().all_text().find("<b>"), std::string::npos);
 
   // The restarted program shows the same pilot from the pilot file.
   ASSERT_TRUE(ui.press(ControlKind::Button, "Delete Record"));
