@@ -19,9 +19,6 @@
 namespace korva {
 namespace {
 
-constexpr const char* kApi = "esi.evetech.net";
-constexpr const char* kImages = "images.evetech.net";
-
 // What the stand-in answers, by host and path with query; anything else is a 404.
 struct Reply {
   int status = 200;

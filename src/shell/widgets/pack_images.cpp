@@ -43,7 +43,7 @@ Response show_pack_image(const PackImage& image) {
   ImGui::ItemSize(size);
   if (!ImGui::ItemAdd(bb, id)) return Response{id, false, false, bb};
   paint_texture(*window->DrawList, texture, bb.Min, bb.Max, image.tint);
-  if (WidgetProbe* probe = active_probe()) probe->images.push_back(ProbeImage{image.path, bb});
+  probe_image(image.path, bb);
   return item_response(id);
 }
 

@@ -44,6 +44,10 @@ void probe_control_at(ControlKind kind, ImGuiID id, std::string_view label, cons
   current_probe->controls.push_back({kind, id, std::string(label), rect, visible});
 }
 
+void probe_image(std::string_view path, const ImRect& rect) {
+  if (current_probe != nullptr) current_probe->images.push_back(ProbeImage{std::string(path), rect});
+}
+
 void probe_control(ControlKind kind, std::string_view label) {
   if (current_probe == nullptr) return;
   const ImGuiContext& g = *ImGui::GetCurrentContext();

@@ -66,6 +66,10 @@ void probe_control(ControlKind kind, std::string_view label);
 // The same for a control that is no ImGui item of its own (a window's close button).
 void probe_control_at(ControlKind kind, ImGuiID id, std::string_view label, const ImRect& rect);
 
+// Records a picture drawn over `rect` under its asset path (or a name of its own,
+// "portrait"), when a recording is alive.
+void probe_image(std::string_view path, const ImRect& rect);
+
 // The probe being recorded into on this thread, or null.
 WidgetProbe* active_probe();
 

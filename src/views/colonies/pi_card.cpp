@@ -152,7 +152,7 @@ Response draw_pi_card(const PiDb& pi, const TypeMap& types, std::uint64_t type_i
     const ImVec2 icon_max(min.x + 0.3128f * w, min.y + 0.8986f * h);
     if (pack_has_asset(icon)) {
       paint_texture(list, pack_texture(icon), icon_min, icon_max);
-      if (WidgetProbe* probe = active_probe()) probe->images.push_back({icon, ImRect(icon_min, icon_max)});
+      probe_image(icon, ImRect(icon_min, icon_max));
     } else if (pack_has_asset(kNoIcon)) {
       paint_texture(list, pack_texture(kNoIcon), icon_min, icon_max, to_imu32(kNoIconTint));
     } else {

@@ -62,7 +62,7 @@ void show_planet_button(const std::string& name, float cell_width, float square,
   if (pack_has_asset(picture)) {
     const ImVec2 pmin(smin.x + 3, smin.y + 3), pmax(smax.x - 3, smax.y - 3);
     paint_texture(list, pack_texture(picture), pmin, pmax);
-    if (WidgetProbe* probe = active_probe()) probe->images.push_back({picture, ImRect(pmin, pmax)});
+    probe_image(picture, ImRect(pmin, pmax));
   } else {
     const TextLayout letter = line_in(first_character(name), 20, FontFamily::Proportional, colour);
     paint_text_layout(list, ImVec2(cx - letter.size.x / 2, (smin.y + smax.y - letter.size.y) / 2), letter);

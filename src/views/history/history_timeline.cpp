@@ -97,7 +97,7 @@ bool show_fold_icon(std::string_view label, ImVec2 centre, bool open, Colour acc
   const ImVec2 max(centre.x + kFoldImage / 2, centre.y + kFoldImage / 2);
   if (ImGui::IsItemVisible()) {
     paint_texture(*ImGui::GetWindowDrawList(), pack_texture(path), min, max, to_imu32(tint));
-    if (WidgetProbe* probe = active_probe()) probe->images.push_back(ProbeImage{std::string(path), ImRect(min, max)});
+    probe_image(path, ImRect(min, max));
   }
   ImGui::SetCursorScreenPos(cursor);
   return clicked;

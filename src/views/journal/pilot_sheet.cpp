@@ -71,7 +71,7 @@ void show_pilot_sheet(const CharProfile& profile, const NamedDesc& race, const N
   ImDrawList& list = *ImGui::GetWindowDrawList();
   if (portrait) {
     ImGui::Image(portrait->id, ImVec2(kPortraitSide, kPortraitSide));
-    if (WidgetProbe* probe = active_probe()) probe->images.push_back(ProbeImage{"portrait", ImRect(min, max)});
+    probe_image("portrait", ImRect(min, max));
   } else {
     list.AddRectFilled(min, max, to_imu32(rgb(24, 24, 24)), 4);
     ImGui::Dummy(ImVec2(kPortraitSide, kPortraitSide));

@@ -137,7 +137,7 @@ void show_unit_card(const Unit& unit, const std::string& hull_text, const TextMa
     const ImVec2 icon_max(min.x + 0.3128f * w, min.y + 0.8986f * h);
     if (packed(icon)) {
       paint_texture(list, pack_texture(icon), icon_min, icon_max, IM_COL32_WHITE);
-      if (WidgetProbe* probe = active_probe()) probe->images.push_back({icon, ImRect(icon_min, icon_max)});
+      probe_image(icon, ImRect(icon_min, icon_max));
     } else if (packed(kNoIcon)) {
       paint_texture(list, pack_texture(kNoIcon), icon_min, icon_max, to_imu32(kNoIconTint));
     } else {

@@ -166,7 +166,7 @@ void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log
   if (pack_has_asset(fold_image)) {
     const ImVec2 fold_max(fold.x + 20, fold.y + 20);
     paint_texture(*ImGui::GetWindowDrawList(), pack_texture(fold_image), fold, fold_max, to_imu32(kFoldColour));
-    if (WidgetProbe* probe = active_probe()) probe->images.push_back(ProbeImage{std::string(fold_image), ImRect(fold, fold_max)});
+    probe_image(fold_image, ImRect(fold, fold_max));
   } else {
     RunStyle style{bold_family(), 13, kFoldColour};
     const TextLayout mark = layout_gui_text(plain_rich_text(log_section_open ? "v" : ">", style));
