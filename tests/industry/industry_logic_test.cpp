@@ -171,6 +171,24 @@ TEST(MaterialGroups, NameShrinksByHalfPoints) {
   }
 }
 
+TEST(MaterialBlock, QuantityAndPriceShrinkTogetherOnlyWhenTheyWouldMeet) {
+  struct Case {
+    float line, quantity, price, scale;
+  };
+  const Case cases[] = {
+      {122, 30, 80, 1.0f},     // "× 15" beside the updating notice, room to spare
+      {122, 30, 88, 1.0f},     // exactly the gap left
+      {122, 30, 89, 0.9916f},  // one unit short: (122 - 4) / 119
+      {122, 70, 95, 0.7152f},  // "× 405,000" beside it: (122 - 4) / 165
+      {122, 200, 200, 0.6f},   // never smaller than 0.6
+      {3, 10, 10, 0.6f},       // a line narrower than the gap
+      {122, 0, 0, 1.0f},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(material_line_scale(c.line, c.quantity, c.price), c.scale, 1e-4f)
+        << c.line << " " << c.quantity << " " << c.price;
+}
+
 TEST(ItemDetail, DescriptionWidth) {
   EXPECT_FLOAT_EQ(item_description_width(879, 8), 879 - 260 - 8 - 10 - 16);
   EXPECT_FLOAT_EQ(item_description_width(400, 8), 240);

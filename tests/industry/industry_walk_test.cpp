@@ -10,6 +10,7 @@
 
 #include "database/type_records.h"
 #include "database/unicode_text.h"
+#include "shell/widgets/number_format.h"
 #include "shell/widgets/text_format.h"
 #include "shell/widgets/themed.h"
 #include "support/tab_walk_fixture.h"
@@ -221,6 +222,40 @@ TEST_F(IndustryWalk, FilterListsGrowToTheirOwnHeights) {
   EXPECT_LT(sixteen, 600);
   add_classes(40);
   EXPECT_FLOAT_EQ(list_height(0), 600);
+  expect_store_untouched();
+}
+
+// The item with the longest quantities, unpriced and then priced: each block's
+// quantity ends left of its price (both shrink together only when they would meet).
+TEST_F(IndustryWalk, LongQuantitiesStayClearOfThePrice) {
+  App& app = ui.app();
+  std::uint64_t most = 0;
+  for (std::size_t i = 0; i < app.industry.items.size(); ++i)
+    for (const Material& m : app.industry.items[i].materials)
+      if (m.qty > most) most = m.qty, app.selected_industry_item = i;
+  ASSERT_GE(most, 1'000'000u);
+  const IndustryItem& item = app.industry.items[*app.selected_industry_item];
+  const std::string number = split_isk_price(987'654'321.0).number;
+  for (const bool priced : {false, true}) {
+    if (priced)
+      for (const Material& m : item.materials) app.prices[m.type_id] = 987'654'321.0;
+    ui.frame(2);
+    std::size_t checked = 0;
+    for (const Material& m : item.materials) {
+      const ProbeText* qty = ui.probe().find_text(format_thousands(m.qty));
+      ASSERT_NE(qty, nullptr) << m.qty;
+      // the price texts on the quantity's line, right of its start
+      for (const ProbeText& t : ui.probe().texts) {
+        const bool price = t.text == "PRICE FEED UPDATING" || t.text == "ISK" || t.text == number;
+        if (!price || t.rect.Min.x <= qty->rect.Min.x) continue;
+        if (t.rect.Max.y < qty->rect.Min.y || t.rect.Min.y > qty->rect.Max.y) continue;
+        if (t.rect.Min.x > qty->rect.Max.x + 200) continue;  // the next block's
+        EXPECT_LT(qty->rect.Max.x, t.rect.Min.x) << m.qty << " runs into \"" << t.text << "\"";
+        ++checked;
+      }
+    }
+    EXPECT_GE(checked, item.materials.size()) << (priced ? "priced" : "unpriced");
+  }
   expect_store_untouched();
 }
 

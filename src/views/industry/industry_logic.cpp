@@ -99,6 +99,12 @@ std::vector<const Material*> materials_in_group(const IndustryItem& item, std::s
   return out;
 }
 
+float material_line_scale(float line_width, float quantity_width, float price_width) {
+  const float wanted = quantity_width + price_width;
+  if (wanted <= 0.0f || wanted + kMaterialLineGap <= line_width) return 1.0f;
+  return std::clamp((line_width - kMaterialLineGap) / wanted, kMaterialLineMinScale, 1.0f);
+}
+
 float item_description_width(float available, float item_spacing) {
   return std::max(available - 260.0f - 8.0f - 10.0f - 2.0f * item_spacing, 240.0f);
 }

@@ -53,6 +53,13 @@ bool material_in_category(const Material& material, std::string_view word, const
 // The item's materials of one group, in their order.
 std::vector<const Material*> materials_in_group(const IndustryItem& item, std::string_view word, const TypeMap& types);
 
+// A material block's quantity and price share one line. When both at their own sizes
+// (widths measured at scale 1) and the gap between them are wider than the line, both
+// are drawn smaller by the returned scale, down to 0.6; otherwise 1.
+inline constexpr float kMaterialLineGap = 4.0f;
+inline constexpr float kMaterialLineMinScale = 0.6f;
+float material_line_scale(float line_width, float quantity_width, float price_width);
+
 // The width of the item's description block for the available width and the GUI's
 // horizontal item spacing: max(W - 260 - 8 - 10 - 2 s, 240).
 float item_description_width(float available, float item_spacing);

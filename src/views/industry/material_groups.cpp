@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "database/type_records.h"
 #include "database/unicode_text.h"
@@ -56,27 +58,56 @@ void draw_material_block(ImDrawList& list, ImVec2 min, ImVec2 max, const Materia
                                           kMaterialName, measure, kMaterialNameSizes);
   paint_text_layout(list, ImVec2(min.x + (w - name.layout.size.x) / 2, (min.y + split) / 2 - name.layout.size.y / 2),
                     name.layout);
-  const TextLayout times = line_in("\xC3\x97", 14.0f, kTimes, bold);
-  paint_text_layout(list, ImVec2(min.x, centre - times.size.y / 2), times);
-  const TextLayout qty = line_in(format_thousands(material.qty), 14.0f, kQuantity, bold);
-  paint_text_layout(list, ImVec2(min.x + times.size.x + 3, centre - qty.size.y / 2), qty);
-  if (auto it = prices.find(material.type_id); it != prices.end()) {
-    const IskPriceParts parts = split_isk_price(it->second);
-    const TextLayout number = layout_text_line(parts.number, 11.5f, kPriceNumberColour);
-    const TextLayout suffix = layout_text_line(parts.suffix, 11.5f, kPriceUnitColour);
-    const TextLayout unit = layout_text_line("ISK", 9.2f, kPriceUnitColour);
-    const float suffix_w = parts.suffix.empty() ? 0 : suffix.size.x;
-    const float total = number.size.x + suffix_w + 4 + unit.size.x;
-    float x = max.x - total;
-    paint_text_layout(list, ImVec2(x, centre - number.size.y / 2), number);
-    x += number.size.x;
-    if (!parts.suffix.empty()) paint_text_layout(list, ImVec2(x, centre - suffix.size.y / 2), suffix);
-    x += suffix_w + 4;
-    paint_text_layout(list, ImVec2(x, centre - unit.size.y / 2), unit);
-  } else {
-    const TextLayout feed = line_in("PRICE FEED UPDATING", 9.5f, kFeedUpdating, bold);
-    paint_text_layout(list, ImVec2(max.x - feed.size.x, centre - feed.size.y / 2), feed);
+  // The quantity sits at the left, the price at the right; a long quantity beside the
+  // updating notice would run into it, so both shrink together until they fit.
+  const std::string quantity = format_thousands(material.qty);
+  const auto price = prices.find(material.type_id);
+  const IskPriceParts parts = price != prices.end() ? split_isk_price(price->second) : IskPriceParts{};
+  // Draws the line at scale s (or only measures it); gives the widths of the
+  // quantity (with its sign) and of the price.
+  auto draw_line = [&](float s, bool paint) -> std::pair<float, float> {
+    const TextLayout times = line_in("\xC3\x97", 14.0f * s, kTimes, bold);
+    const TextLayout qty = line_in(quantity, 14.0f * s, kQuantity, bold);
+    float price_width = 0;
+    if (price != prices.end()) {
+      const TextLayout number = layout_text_line(parts.number, 11.5f * s, kPriceNumberColour);
+      const TextLayout suffix = layout_text_line(parts.suffix, 11.5f * s, kPriceUnitColour);
+      const TextLayout unit = layout_text_line("ISK", 9.2f * s, kPriceUnitColour);
+      const float suffix_w = parts.suffix.empty() ? 0 : suffix.size.x;
+      price_width = number.size.x + suffix_w + 4 * s + unit.size.x;
+      if (paint) {
+        float x = max.x - price_width;
+        paint_text_layout(list, ImVec2(x, centre - number.size.y / 2), number);
+        x += number.size.x;
+        if (!parts.suffix.empty()) paint_text_layout(list, ImVec2(x, centre - suffix.size.y / 2), suffix);
+        x += suffix_w + 4 * s;
+        paint_text_layout(list, ImVec2(x, centre - unit.size.y / 2), unit);
+      }
+    } else {
+      const TextLayout feed = line_in("PRICE FEED UPDATING", 9.5f * s, kFeedUpdating, bold);
+      price_width = feed.size.x;
+      if (paint) paint_text_layout(list, ImVec2(max.x - feed.size.x, centre - feed.size.y / 2), feed);
+    }
+    if (paint) {
+      paint_text_layout(list, ImVec2(min.x, centre - times.size.y / 2), times);
+      paint_text_layout(list, ImVec2(min.x + times.size.x + 3 * s, centre - qty.size.y / 2), qty);
+    }
+    return {times.size.x + 3 * s + qty.size.x, price_width};
+  };
+  // Glyph widths do not scale quite linearly (the fonts are baked at a few sizes), so
+  // the scale is checked at the size it gives and tightened a little where needed.
+  auto [quantity_width, price_width] = draw_line(1.0f, false);
+  float scale = 1.0f;
+  for (int step = 0; step < 6; ++step) {
+    // the widths are those at scale 1 as the last measured size suggests them
+    const float next = material_line_scale(w, quantity_width, price_width);
+    if (next >= scale) break;
+    scale = next;
+    std::tie(quantity_width, price_width) = draw_line(scale, false);
+    quantity_width /= scale;
+    price_width /= scale;
   }
+  draw_line(scale, true);
 }
 
 float material_cell_height(float width) {

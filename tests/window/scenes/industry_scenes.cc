@@ -98,6 +98,20 @@ const bool registered =
                       app.selected_industry_item = item_with_most_groups(app);
                     },
                     nullptr, 8}) &&
+    // The item with the largest material quantity: its long quantities beside the
+    // updating notice, and one of them priced.
+    register_scene({"industry_large_quantities",
+                    [](App& app) {
+                      app.current_tab = Tab::Industry;
+                      std::uint64_t most = 0;
+                      for (std::size_t i = 0; i < app.industry.items.size(); ++i)
+                        for (const Material& m : app.industry.items[i].materials)
+                          if (m.qty > most) most = m.qty, app.selected_industry_item = i;
+                      if (!app.selected_industry_item) return;
+                      const IndustryItem& item = app.industry.items[*app.selected_industry_item];
+                      if (!item.materials.empty()) app.prices[item.materials.front().type_id] = 1'234'567.0;
+                    },
+                    nullptr, 8}) &&
     register_scene({"industry_class_list", show_industry, [](App&, int f) { click_at(kClassCombo, f); }, 10}) &&
     register_scene({"industry_subtype_list", show_industry, [](App&, int f) { click_at(kSubtypeCombo, f); }, 10}) &&
     register_scene({"industry_item_list", show_widest_face, [](App&, int f) { click_at(kItemCombo, f); }, 10}) &&
