@@ -4,8 +4,7 @@
 
 namespace korva::test {
 
-std::vector<std::uint8_t> png_of(int width, int height) {
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 200);
+std::vector<std::uint8_t> png_from_rgba(int width, int height, const std::vector<std::uint8_t>& pixels) {
   std::vector<std::uint8_t> out;
   stbi_write_png_to_func(
       [](void* context, void* data, int size) {
@@ -14,6 +13,11 @@ std::vector<std::uint8_t> png_of(int width, int height) {
       },
       &out, width, height, 4, pixels.data(), width * 4);
   return out;
+}
+
+std::vector<std::uint8_t> png_of(int width, int height) {
+  return png_from_rgba(width, height,
+                       std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 200));
 }
 
 }  // namespace korva::test

@@ -1,13 +1,12 @@
 // JOURNAL states for the screenshots: the import window; the delete warning over an
 // imported pilot; the sheet right after an import, with its portrait and Bio entry;
 // an entry being written in non-ASCII text; a failed import's message.
-#include <stb_image_write.h>
-
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "scene.h"
+#include "support/png_bytes.h"
 
 namespace korva {
 namespace {
@@ -36,14 +35,7 @@ std::vector<std::uint8_t> scene_portrait() {
       p[3] = 255;
     }
   }
-  std::vector<std::uint8_t> png;
-  stbi_write_png_to_func(
-      [](void* context, void* data, int size) {
-        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-        out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-      },
-      &png, side, side, 4, pixels.data(), side * 4);
-  return png;
+  return test::png_from_rgba(side, side, pixels);
 }
 
 CharProfile scene_pilot() {
