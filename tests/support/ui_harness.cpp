@@ -355,6 +355,11 @@ std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab, const std::v
         if (is_last(*c)) held_back.insert(key_of(*c));
         if (next == nullptr && waiting(key_of(*c))) next = c;
       }
+      // A background job (an import) may still bring new controls: wait for its
+      // answer (a loaded machine takes its time) before judging the walk done.
+      if (next == nullptr && ui.app().import_pending &&
+          ui.frames_until([&] { return !ui.app().import_pending; }, 1000))
+        continue;
       if (next == nullptr) {
         // Everything in sight is driven: press again a control that opened something
         // not yet driven (a window closed by its first button, a fold closed again).
