@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
-#include <utility>
 
 #include "database/type_records.h"
 #include "database/unicode_text.h"
@@ -63,51 +61,45 @@ void draw_material_block(ImDrawList& list, ImVec2 min, ImVec2 max, const Materia
   const std::string quantity = format_thousands(material.qty);
   const auto price = prices.find(material.type_id);
   const IskPriceParts parts = price != prices.end() ? split_isk_price(price->second) : IskPriceParts{};
-  // Draws the line at scale s (or only measures it); gives the widths of the
-  // quantity (with its sign) and of the price.
-  auto draw_line = [&](float s, bool paint) -> std::pair<float, float> {
-    const TextLayout times = line_in("\xC3\x97", 14.0f * s, kTimes, bold);
-    const TextLayout qty = line_in(quantity, 14.0f * s, kQuantity, bold);
-    float price_width = 0;
+  struct Line {
+    float scale;
+    TextLayout times, qty, number, suffix, unit;  // number holds the updating notice when unpriced
+    float quantity_width, price_width;
+  };
+  auto lay_out = [&](float s) {
+    Line l{s, line_in("\xC3\x97", 14.0f * s, kTimes, bold), line_in(quantity, 14.0f * s, kQuantity, bold), {}, {}, {},
+           0, 0};
+    l.quantity_width = l.times.size.x + 3 * s + l.qty.size.x;
     if (price != prices.end()) {
-      const TextLayout number = layout_text_line(parts.number, 11.5f * s, kPriceNumberColour);
-      const TextLayout suffix = layout_text_line(parts.suffix, 11.5f * s, kPriceUnitColour);
-      const TextLayout unit = layout_text_line("ISK", 9.2f * s, kPriceUnitColour);
-      const float suffix_w = parts.suffix.empty() ? 0 : suffix.size.x;
-      price_width = number.size.x + suffix_w + 4 * s + unit.size.x;
-      if (paint) {
-        float x = max.x - price_width;
-        paint_text_layout(list, ImVec2(x, centre - number.size.y / 2), number);
-        x += number.size.x;
-        if (!parts.suffix.empty()) paint_text_layout(list, ImVec2(x, centre - suffix.size.y / 2), suffix);
-        x += suffix_w + 4 * s;
-        paint_text_layout(list, ImVec2(x, centre - unit.size.y / 2), unit);
-      }
+      l.number = layout_text_line(parts.number, 11.5f * s, kPriceNumberColour);
+      if (!parts.suffix.empty()) l.suffix = layout_text_line(parts.suffix, 11.5f * s, kPriceUnitColour);
+      l.unit = layout_text_line("ISK", 9.2f * s, kPriceUnitColour);
+      l.price_width = l.number.size.x + l.suffix.size.x + 4 * s + l.unit.size.x;
     } else {
-      const TextLayout feed = line_in("PRICE FEED UPDATING", 9.5f * s, kFeedUpdating, bold);
-      price_width = feed.size.x;
-      if (paint) paint_text_layout(list, ImVec2(max.x - feed.size.x, centre - feed.size.y / 2), feed);
+      l.number = line_in("PRICE FEED UPDATING", 9.5f * s, kFeedUpdating, bold);
+      l.price_width = l.number.size.x;
     }
-    if (paint) {
-      paint_text_layout(list, ImVec2(min.x, centre - times.size.y / 2), times);
-      paint_text_layout(list, ImVec2(min.x + times.size.x + 3 * s, centre - qty.size.y / 2), qty);
-    }
-    return {times.size.x + 3 * s + qty.size.x, price_width};
+    return l;
   };
   // Glyph widths do not scale quite linearly (the fonts are baked at a few sizes), so
-  // the scale is checked at the size it gives and tightened a little where needed.
-  auto [quantity_width, price_width] = draw_line(1.0f, false);
-  float scale = 1.0f;
+  // a smaller scale is checked at the size it gives and tightened a little where needed.
+  Line line = lay_out(1.0f);
   for (int step = 0; step < 6; ++step) {
-    // the widths are those at scale 1 as the last measured size suggests them
-    const float next = material_line_scale(w, quantity_width, price_width);
-    if (next >= scale) break;
-    scale = next;
-    std::tie(quantity_width, price_width) = draw_line(scale, false);
-    quantity_width /= scale;
-    price_width /= scale;
+    // the widths at scale 1 as the last laid-out size suggests them
+    const float next = material_line_scale(w, line.quantity_width / line.scale, line.price_width / line.scale);
+    if (next >= line.scale) break;
+    line = lay_out(next);
   }
-  draw_line(scale, true);
+  auto at_centre = [&](float x, const TextLayout& t) { paint_text_layout(list, ImVec2(x, centre - t.size.y / 2), t); };
+  at_centre(min.x, line.times);
+  at_centre(min.x + line.times.size.x + 3 * line.scale, line.qty);
+  float x = max.x - line.price_width;
+  at_centre(x, line.number);
+  if (price != prices.end()) {
+    x += line.number.size.x;
+    if (!parts.suffix.empty()) at_centre(x, line.suffix);
+    at_centre(x + line.suffix.size.x + 4 * line.scale, line.unit);
+  }
 }
 
 float material_cell_height(float width) {
