@@ -2,6 +2,7 @@
 and a full run, which must give the committed pack/db/db.json byte for byte."""
 import json
 import os
+import re
 import sys
 import unittest
 from pathlib import Path
@@ -14,7 +15,8 @@ from shapely.geometry import Point, Polygon  # noqa: E402
 
 import convert  # noqa: E402
 import map_section  # noqa: E402
-from items import classify, material_kind, ore_grades, slugify  # noqa: E402
+from items import (Types, classify, item_rank, market_path, material_kind, mining_text_faults,  # noqa: E402
+                   ore_grades, slugify)
 from sde_tables import Sde, as_int  # noqa: E402
 
 DB_PATH = ROOT / "pack" / "db" / "db.json"
@@ -76,8 +78,19 @@ class Rules(unittest.TestCase):
             (["Manufacture & Research", "Components", "Fuel Blocks"], ("Fuel", "Fuel Blocks", "Fuel Blocks")),
             (["Manufacture & Research", "Components", "Advanced Components", "Amarr"], ("Components", "Advanced Components", "Amarr")),
             (["Structures", "Citadels", "Standard Citadels"], ("Structures", "Citadels", "Standard Citadels")),
-            (["Manufacture & Research", "Materials", "Raw Materials"], None),
-            (["Implants & Boosters", "Booster"], None),
+            (["Ship and Module Modifications", "Rigs", "Armor Rigs", "Large Armor Rigs"],
+             ("Rigs", "Armor Rigs", "Large Armor Rigs")),
+            (["Ship and Module Modifications", "Subsystems", "Amarr Subsystems", "Amarr Core Subsystems"],
+             ("Subsystems", "Amarr Subsystems", "Amarr Core Subsystems")),
+            (["Implants & Boosters", "Booster", "Booster Slot 01", "Blue Pill"], ("Implants & Boosters", "Booster", "Booster Slot 01")),
+            (["Implants & Boosters", "Booster", "Booster Slot 14"], ("Implants & Boosters", "Booster", "Booster Slot 14")),
+            (["Structure Equipment", "Service Modules", "Citadel Service Modules"],
+             ("Structure Modules", "Service Modules", "Citadel Service Modules")),
+            (["Structure Modifications", "Structure Combat Rigs", "Large Structure Combat Rigs"],
+             ("Structure Rigs", "Structure Combat Rigs", "Large Structure Combat Rigs")),
+            # every other root still gets a place the filters can reach
+            (["Manufacture & Research", "Materials", "Raw Materials"], ("Other", "Manufacture & Research", "Materials")),
+            (["Trade Goods", "Filaments", "Jump Filaments"], ("Other", "Trade Goods", "Filaments")),
             (["Ships"], None),
             ([], None),
         ]
@@ -102,7 +115,7 @@ class Rules(unittest.TestCase):
 
     def test_material_kinds(self):
         class FakeTypes:
-            groups = {34: 18, 16670: 429, 16634: 427, 2393: 1042, 2268: 1032, 11478: 1141}
+            groups = {34: 18, 16670: 429, 16634: 427, 2393: 1042, 2268: 1032, 11478: 1141, 57457: 0}
             categories = {18: 4, 429: 4, 427: 4, 1042: 43, 1032: 42, 1141: 17}
 
             def group(self, t):
@@ -111,11 +124,93 @@ class Rules(unittest.TestCase):
             def category(self, t):
                 return self.categories.get(self.group(t), 0)
 
+        reactions = {57457}  # made by a reaction formula, whatever its group says
         cases = [(34, "standard"), (16670, "reaction"), (16634, "reaction"), (2393, "pi"), (2268, "pi"),
-                 (11478, "standard"), (999999, "standard")]
+                 (11478, "standard"), (999999, "standard"), (57457, "reaction")]
         for type_id, kind in cases:
             with self.subTest(type_id=type_id):
-                self.assertEqual(material_kind(FakeTypes(), type_id), kind)
+                self.assertEqual(material_kind(FakeTypes(), type_id, reactions), kind)
+
+    def test_order_within_a_subtype(self):
+        frigates = ["Ships", "Frigates", "Standard Frigates", "Minmatar"]
+        assault = ["Ships", "Frigates", "Advanced Frigates", "Assault Frigates", "Minmatar"]
+        covert = ["Ships", "Frigates", "Advanced Frigates", "Covert Ops", "Minmatar"]
+        lancer = ["Ships", "Capital Ships", "Dreadnoughts", "Advanced Dreadnoughts", "Lancer Dreadnoughts", "Amarr"]
+        dread = ["Ships", "Capital Ships", "Dreadnoughts", "Standard Dreadnoughts", "Amarr"]
+        for ships, order in [
+                ([(covert, "Hound"), (assault, "Wolf"), (frigates, "Slasher"), (assault, "Jaguar"), (frigates, "Rifter")],
+                 ["Rifter", "Slasher", "Jaguar", "Wolf", "Hound"]),
+                ([(lancer, "Bane"), (dread, "Revelation")], ["Revelation", "Bane"])]:
+            ranked = sorted(ships, key=lambda c: (item_rank("Ships", c[0], c[1]), c[1]))
+            self.assertEqual([n for _, n in ranked], order)
+        modules = sorted(["Damage Control II", "'Meditation' Damage Control", "Damage Control I", "Corpus C-Type Damage Control"],
+                         key=lambda n: (item_rank("Modules", [], n), n))
+        self.assertEqual(modules, ["Damage Control I", "Damage Control II", "'Meditation' Damage Control",
+                                   "Corpus C-Type Damage Control"])
+
+    def test_station_names(self):
+        def row(station, system, corp, name):
+            return {"stationID": str(station), "solarSystemID": str(system), "corporationID": str(corp), "stationName": name}
+        rows = [row(1, 10, 100, "Jita IV - Moon 4 - Caldari Navy Assembly Plant"),
+                row(2, 11, 100, "Op False Station 2"),
+                row(3, 12, 101, "Op False Station 3"), row(4, 12, 101, "Op False Station 4"),
+                row(5, 12, 102, "Op False Station 5"), row(6, 12, 101, "Op False Station 6"),
+                row(7, 13, 999, "Op False Station 7")]
+        names = map_section.station_names(rows, {10: "Jita", 11: "Maurasi", 12: "Saila", 13: "Nowhere"},
+                                          {100: "Caldari Business Tribunal", 101: "Caldari Navy", 102: "Ishukone"})
+        self.assertEqual(names, {
+            1: "Jita IV - Moon 4 - Caldari Navy Assembly Plant",
+            2: "Maurasi - Caldari Business Tribunal",
+            3: "Saila - Caldari Navy (1 of 3)", 4: "Saila - Caldari Navy (2 of 3)", 6: "Saila - Caldari Navy (3 of 3)",
+            5: "Saila - Ishukone",
+            7: "Nowhere",  # an owner the table lacks: the system alone
+        })
+
+    def test_ore_texts_against_yields(self):
+        minerals = ["Tritanium", "Pyerite", "Mexallon", "Isogen", "Nocxium", "Zydrine", "Megacyte", "Morphite",
+                    "Atmospheric Gases", "Cadmium", "Scandium"]
+        spodumain = {"Tritanium", "Isogen", "Nocxium", "Zydrine", "Megacyte"}
+        cases = [
+            ("valued for Megacyte and Zydrine.", {"Tritanium", "Megacyte"}, 1),
+            ("valued for megacyte; it also gives Tritanium.", {"Tritanium", "Megacyte"}, 0),
+            ("holds small amounts of every mineral up to Megacyte.", spodumain, 1),
+            ("smaller amounts of Isogen, Nocxium, Zydrine and Megacyte.", spodumain, 0),
+            ("refined for Cadmium together with the common minerals.", {"Atmospheric Gases", "Cadmium"}, 1),
+            ("refined for Cadmium, with some Atmospheric Gases.", {"Atmospheric Gases", "Cadmium"}, 0),
+            ("besides Pyerite and Mexallon, the common minerals.", {"Pyerite", "Mexallon"}, 0),
+            ("a Scandiumish word is no mineral.", set(), 0),
+        ]
+        for text, yielded, count in cases:
+            with self.subTest(text=text):
+                self.assertEqual(len(mining_text_faults("ore", text, yielded, minerals)), count)
+
+    def test_mission_faults(self):
+        class FakeTypes:
+            entities = {"Pith Obliterator": 16988, "Dire Pithi Despoiler": 24045}
+            groups = {16988: "Deadspace Guristas Battleship", 24045: "Deadspace Guristas Frigate"}
+
+            def ids_by_name(self, category):
+                return self.entities
+
+            def group_name(self, type_id):
+                return self.groups.get(type_id, "")
+
+        def mission(mid, chain, units, hull="Battleship"):
+            group = {"label": "g", "class": "initial", "count_mode": "exact", "unit_kind": "ship", "count": 1,
+                     "hull_class": hull, "units": units, "modifiers": {}, "tags": []}
+            return {"id": mid, "chain": chain, "pockets": [[1, "p", None, "", None, None, [], [], [group]]]}
+
+        good = mission("a", {"next_id": "b"}, [{"name": "Pith Obliterator"}, {"name": "Made-up Raider"}])
+        cases = [
+            ([good, mission("b", [None, None, "a"], [])], 0),
+            ([good], 1),                                                     # a link to a part not in the set
+            ([mission("c", {"variant_of": "c_l3"}, [])], 1),                  # a variant not in the set
+            ([mission("d", {}, [{"name": "Dire Pithi Despoiler"}])], 1),      # a frigate recorded as a battleship
+            ([mission("e", {}, [["Dire Pithi Despoiler", 1, None, None, "Frigate"]])], 0),  # its own hull class holds
+        ]
+        for missions, count in cases:
+            with self.subTest(ids=[m["id"] for m in missions]):
+                self.assertEqual(len(convert.mission_faults(missions, FakeTypes())), count)
 
     def test_slugify(self):
         for name, slug in [("Dark Ochre", "dark_ochre"), ("Veldspar", "veldspar"), ("  Mordu's Legion ", "mordu_s_legion")]:
@@ -204,7 +299,61 @@ class Output(unittest.TestCase):
         db = committed_db()
         ids = convert.referenced_types(db)
         self.assertTrue(ids)
-        self.assertEqual([i for i in ids if not db["types"].get(str(i), {}).get("n")], [])
+        names = {i: db["types"].get(str(i), {}).get("n", "") for i in ids}
+        self.assertEqual([i for i, n in names.items() if not n or re.fullmatch(r"Item \d+", n)], [])
+        self.assertEqual(names[578], "Multispectrum Shield Hardener I")  # renamed since 2018
+        self.assertEqual(names[57486], "Life Support Backup Unit")        # newer than the 2018 table
+
+    def test_industry_from_the_export(self):
+        db = committed_db()
+        types = db["types"]
+        items = {types[str(i["product_id"])]["n"]: i for i in db["industry"]["items"]}
+        units = {}
+        for r in Sde(ROOT / "data" / "sde").table("industryActivityProducts.csv"):
+            if r["activityID"] == "1":
+                units.setdefault(as_int(r["typeID"]), as_int(r["quantity"]))
+        for item in db["industry"]["items"]:
+            self.assertEqual(item.get("units_per_run", 1), units[item["bp_id"]], item["bp"])
+        self.assertEqual(items["Antimatter Charge S"]["units_per_run"], 100)
+        self.assertEqual(items["Hydrogen Fuel Block"]["units_per_run"], 40)
+        for name in ["Damage Control II", "Warp Disruptor II", "Stasis Webifier II", "Large Shield Extender II",
+                     "Drone Damage Amplifier II", "10MN Afterburner II", "Large Trimark Armor Pump I"]:
+            self.assertIn(name, items)
+        self.assertEqual(items["Large Trimark Armor Pump I"]["class"], "Rigs")
+        self.assertNotIn("Arkonor Mining Crystal I", items)  # no longer sold
+        self.assertEqual({i["class"] for i in db["industry"]["items"]}, set(db["industry"]["classes"]))
+        # the game's own descriptions
+        self.assertIn("Rifter", types[str(items["Rifter"]["product_id"])]["d"])
+        self.assertIn("critical system damage", types[str(items["Damage Control II"]["product_id"])]["d"])
+        kinds = {m["kind"] for i in db["industry"]["items"] for m in i["materials"] if m["type_id"] == 57457}
+        self.assertEqual(kinds, {"reaction"})
+
+    def test_ship_subtypes_list_tech_one_first(self):
+        sde = Sde(ROOT / "data" / "sde")
+        types = Types(sde)
+        groups = {as_int(g["marketGroupID"]): g for g in sde.table("invMarketGroups.csv")}
+        last = {}
+        for item in committed_db()["industry"]["items"]:
+            if item["class"] != "Ships":
+                continue
+            path = market_path(groups, types.market_group(item["product_id"]))
+            rank = item_rank("Ships", path, types.name(item["product_id"]))
+            key = (item["type"], item["subtype"])
+            self.assertGreaterEqual(rank, last.get(key, rank), item["bp"])
+            last[key] = rank
+
+    def test_stations_have_names(self):
+        stations = committed_db()["map"]["stations"]
+        for system, rows in stations.items():
+            names = [r[1] for r in rows]
+            self.assertEqual(len(names), len(set(names)), system)
+            self.assertEqual([n for n in names if map_section.is_placeholder_station_name(n)], [], system)
+        maurasi = next(k for k, v in committed_db()["map"]["systems"].items() if v[0] == "Maurasi")
+        self.assertIn("Maurasi - Caldari Business Tribunal", [r[1] for r in stations[maurasi]])
+
+    def test_missions_link_inside_the_set(self):
+        types = Types(Sde(ROOT / "data" / "sde"))
+        self.assertEqual(convert.mission_faults(committed_db()["missions"], types), [])
 
     def test_hand_written_parts_name_real_things(self):
         db = committed_db()
@@ -214,9 +363,6 @@ class Output(unittest.TestCase):
         self.assertEqual(set(db["pi"]["planets"]), set(db["planet_desc"]))
         con = db["map"]["constellations"]
         self.assertTrue(all(k in con for k in sources["con_desc"]), "constellation descriptions name real constellations")
-        self.assertEqual(set(sources["type_desc"]) - set(db["types"]), set(), "described types that are not in types")
-        for key, desc in sources["type_desc"].items():
-            self.assertEqual(db["types"][key]["d"], desc)
         # the ore names the pockets give are real ore grades
         grades = {g["name"] for f in db["mining"]["families"] for g in f["grades"] if g}
         for name in unit_and_ore_names(db["missions"]):

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Writes pack/db/db.json from the game's static data export (data/sde) and the
-hand-written sources next to this script (missions, history, lore, ticker lines,
-planet and type descriptions, ore families' descriptions and security spread).
+"""Writes pack/db/db.json from the game's static data export (data/sde: names, groups and
+descriptions of the item types from types-2026.csv) and the hand-written sources next to
+this script (missions, history, lore, ticker lines, planet descriptions, ore families'
+descriptions and security spread).
 
     /usr/bin/python3 tools/sde_convert/convert.py           # rewrite pack/db/db.json
     /usr/bin/python3 tools/sde_convert/convert.py --check   # fail when it is not up to date
@@ -60,6 +61,55 @@ def unit_type_ids(missions):
             yield v["type_id"]
 
 
+# The keys of the mission records by position, for records written in the array form.
+MISSION_KEYS = ["id", "name", "level", "part", "enemy_faction", "chain", "attributes", "tags", "blitz", "pockets",
+                "warnings", "description", "notes", "notes_default", "subnet_report", "source"]
+CHAIN_KEYS = ["total_parts", "next_id", "variant_of"]
+POCKET_KEYS = ["index", "label", "warp_in_km", "notes", "notes_default", "faction", "tags", "ore", "groups"]
+GROUP_KEYS = ["label", "class", "count_mode", "unit_kind", "count", "count_max", "hull_class", "faction", "bounty_isk",
+              "units", "modifiers", "tags"]
+UNIT_KEYS = ["name", "qty", "bounty_isk", "type_id", "hull_class"]
+HULL_WORDS = ["battlecruiser", "battleship", "destroyer", "cruiser", "frigate"]
+ENTITY_CATEGORY = 11
+
+
+def record(value, keys):
+    """A record in either form as a dict: the array form by position."""
+    return value if isinstance(value, dict) else dict(zip(keys, value))
+
+
+def hull_word(text):
+    low = (text or "").lower()
+    return next((w for w in HULL_WORDS if w in low), None)
+
+
+def mission_faults(missions, types):
+    """What the hand-written missions get wrong against themselves and the type table: a
+    chain link or variant naming a mission outside the set, and a unit that the game
+    files under another hull class than the one it stands under here."""
+    ids = {record(m, MISSION_KEYS)["id"] for m in missions}
+    entities = types.ids_by_name(ENTITY_CATEGORY)
+    faults = []
+    for m in missions:
+        m = record(m, MISSION_KEYS)
+        chain = record(m["chain"], CHAIN_KEYS)
+        for key in ("next_id", "variant_of"):
+            target = chain.get(key)
+            if target is not None and target not in ids:
+                faults.append(f"{m['id']}: {key} {target} is not in the set")
+        for pocket in m["pockets"]:
+            for group in record(pocket, POCKET_KEYS)["groups"]:
+                group = record(group, GROUP_KEYS)
+                for unit in group["units"]:
+                    unit = record(unit, UNIT_KEYS)
+                    hull = hull_word(unit.get("hull_class") or group.get("hull_class") or group["unit_kind"])
+                    type_id = unit.get("type_id") or entities.get(unit["name"])
+                    game = hull_word(types.group_name(type_id)) if type_id else None
+                    if hull and game and hull != game:
+                        faults.append(f"{m['id']}: {unit['name']} is a {game} in the game, not a {hull}")
+    return faults
+
+
 def referenced_types(db):
     """Every item type id the document refers to."""
     ids = set()
@@ -79,13 +129,15 @@ def referenced_types(db):
     return ids
 
 
-def build_types(types, ids, descs):
-    """Name, description and group of every id. Types newer than the 2018 dump (a few
-    build materials) have no name there: they are shown by their id."""
+def build_types(types, ids):
+    """Name, the game's description and group of every id; an id the type tables lack
+    stops the conversion, so nothing is ever shown by a made-up name."""
     out = {}
+    unnamed = sorted(i for i in ids if not types.name(i))
+    if unnamed:
+        raise ValueError(f"types without a name in the type tables: {unnamed[:20]}")
     for type_id in sorted(ids):
-        name = types.name(type_id) or f"Item {type_id}"
-        out[str(type_id)] = {"n": name, "d": descs.get(str(type_id), ""), "g": types.group(type_id)}
+        out[str(type_id)] = {"n": types.name(type_id), "d": types.description(type_id), "g": types.group(type_id)}
     return out
 
 
@@ -94,6 +146,9 @@ def convert(sde_dir=SDE_DIR, sources_dir=SOURCES_DIR):
     src = load_sources(sources_dir)
     types = Types(sde)
     races, bloodlines, npc_factions = named_descs(sde)
+    faults = mission_faults(src["missions"], types)
+    if faults:
+        raise ValueError("missions: " + "; ".join(faults))
     db = {
         "missions": src["missions"],
         "enemies": src["enemies"],
@@ -112,8 +167,7 @@ def convert(sde_dir=SDE_DIR, sources_dir=SOURCES_DIR):
         "ticker": src["ticker"],
         "planet_desc": src["planet_desc"],
     }
-    described = {int(k) for k in src["type_desc"]}
-    db["types"] = build_types(types, referenced_types(db) | described, src["type_desc"])
+    db["types"] = build_types(types, referenced_types(db))
     return {k: db[k] for k in SECTIONS}
 
 

@@ -1,5 +1,6 @@
 """Item sections: types, races and factions, mining, industry and planetary industry."""
 import re
+from collections import namedtuple
 
 from sde_tables import as_float, as_int
 
@@ -7,37 +8,74 @@ REACTION_GROUPS = {427, 428, 429, 712, 974, 4096}   # moon and reaction material
 PI_CATEGORIES = {42, 43}                            # planetary resources and commodities
 GRADE_SUFFIX = {"": 1, " II-Grade": 2, " III-Grade": 3, " IV-Grade": 4}
 
+TypeRow = namedtuple("TypeRow", "name group description published market_group portion")
+NO_ROW = TypeRow("", 0, "", False, 0, 0)
+
+
+def clean_name(text):
+    return text.replace("\u00a0", " ").strip()
+
 
 def slugify(name):
     return re.sub(r"[^a-z0-9]+", "_", name.lower()).strip("_")
 
 
 class Types:
-    """The 2018 type dump, with the newer ore names filling the ids it lacks."""
+    """Item types from the current type table (types-2026.csv): name, group, description,
+    published flag, market group and portion size. The 2018 dump answers only for ids
+    the current table lacks."""
 
     def __init__(self, sde):
-        self.rows = {as_int(r["TYPEID"]): r for r in sde.table("invTypes-2018.csv")}
+        self.rows = {}
+        for r in sde.table("invTypes-2018.csv"):
+            self.rows[as_int(r["TYPEID"])] = TypeRow(
+                clean_name(r["TYPENAME"]), as_int(r["GROUPID"]), "", r["PUBLISHED"] == "1",
+                as_int(r["MARKETGROUPID"]), as_int(r["PORTIONSIZE"]))
+        for r in sde.table("types-2026.csv"):
+            self.rows[as_int(r["typeID"])] = TypeRow(
+                clean_name(r["typeName"]), as_int(r["groupID"]), r["description"].strip(), r["published"] == "1",
+                as_int(r["marketGroupID"]), as_int(r["portionSize"]))
         self.groups = {as_int(g["groupID"]): g for g in sde.table("invGroups.csv")}
-        self.ore_names = {o["typeID"]: o["name"] for o in sde.table("ores.json")["ores"]}
-        self.ore_groups = {o["typeID"]: o["groupID"] for o in sde.table("ores.json")["ores"]}
+
+    def known(self, type_id):
+        return type_id in self.rows
+
+    def _row(self, type_id):
+        return self.rows.get(type_id, NO_ROW)
 
     def name(self, type_id):
-        if type_id in self.ore_names:
-            return self.ore_names[type_id]
-        row = self.rows.get(type_id)
-        return row["TYPENAME"].replace("\u00a0", " ").strip() if row else ""
+        return self._row(type_id).name
 
     def group(self, type_id):
-        row = self.rows.get(type_id)
-        return as_int(row["GROUPID"]) if row else self.ore_groups.get(type_id, 0)
+        return self._row(type_id).group
+
+    def description(self, type_id):
+        return self._row(type_id).description
+
+    def published(self, type_id):
+        return self._row(type_id).published
+
+    def market_group(self, type_id):
+        return self._row(type_id).market_group
+
+    def portion(self, type_id):
+        return self._row(type_id).portion
 
     def category(self, type_id):
         group = self.groups.get(self.group(type_id))
         return as_int(group["categoryID"]) if group else 0
 
-    def field(self, type_id, key):
-        row = self.rows.get(type_id)
-        return row[key] if row else ""
+    def group_name(self, type_id):
+        group = self.groups.get(self.group(type_id))
+        return group["groupName"] if group else ""
+
+    def ids_by_name(self, category):
+        """Name -> the lowest id of that name among the types of one category."""
+        out = {}
+        for type_id in sorted(self.rows):
+            if self.category(type_id) == category:
+                out.setdefault(self.rows[type_id].name, type_id)
+        return out
 
 
 def named_descs(sde):
@@ -70,6 +108,32 @@ def ore_grades(family, ores):
     for place, prefix in enumerate(family.get("grade_prefixes", []), start=2):
         places[place] = by_name.get(prefix + " " + family["name"])
     return places
+
+
+def minerals_named_but_not_yielded(text, yielded, minerals):
+    """The names of `minerals` that a hand-written ore text mentions (whole words, any
+    case) although the ore does not yield them."""
+    return [m for m in minerals
+            if m not in yielded and re.search(r"(?<![A-Za-z])" + re.escape(m) + r"(?![A-Za-z])", text, re.I)]
+
+
+BASIC_MINERALS = ["Tritanium", "Pyerite", "Mexallon", "Isogen", "Nocxium", "Zydrine", "Megacyte", "Morphite"]
+
+
+def mining_text_faults(name, text, yielded, minerals):
+    """What an ore's hand-written text claims of its yield that the yield does not hold:
+    a mineral by name, "the common minerals" or "every mineral up to" one."""
+    faults = [f"{name}: names {m}, which it does not yield"
+              for m in minerals_named_but_not_yielded(text, yielded, minerals)]
+    if re.search(r"common minerals", text, re.I) and not set(yielded) & set(BASIC_MINERALS):
+        faults.append(f"{name}: speaks of the common minerals but yields none")
+    every = re.search(r"every mineral up to (\w+)", text, re.I)
+    if every and every.group(1) in BASIC_MINERALS:
+        wanted = BASIC_MINERALS[:BASIC_MINERALS.index(every.group(1)) + 1]
+        lacking = [m for m in wanted if m not in yielded]
+        if lacking:
+            faults.append(f"{name}: speaks of every mineral up to {every.group(1)} but yields no {', '.join(lacking)}")
+    return faults
 
 
 def build_mining(sde, types, source):
@@ -105,7 +169,12 @@ def build_mining(sde, types, source):
             raise ValueError(f"ore family {fam['name']} has no grade in ores.json")
         first = next(o for o in ores if o["typeID"] == present[0]["type_id"])
         found = {m for g in present for m in g["yield"]}
-        portion = as_int(types.field(present[0]["type_id"], "PORTIONSIZE")) or fam.get("portion", 100)
+        faults = mining_text_faults(fam["name"], fam["desc"], found, order)
+        for g in present:
+            faults += mining_text_faults(g["name"], g.get("desc", ""), g["yield"], order)
+        if faults:
+            raise ValueError("ore descriptions that contradict the yields: " + "; ".join(faults))
+        portion = types.portion(present[0]["type_id"]) or fam.get("portion", 100)
         families.append({
             "name": fam["name"], "slug": fam.get("slug") or slugify(fam["name"]), "kind": fam["kind"],
             "border": fam.get("border"), "desc": fam["desc"], "space": fam["space"],
@@ -128,7 +197,9 @@ def market_path(groups, group_id):
 
 
 def classify(path):
-    """(class, type, subtype) of a product from its market-group path, or None."""
+    """(class, type, subtype) of a product from its market-group path, or None. Every
+    path of two groups or more gets a place: the roots an industrialist builds most
+    under their own classes, the rest under "Other" by root and second group."""
     if len(path) < 2:
         return None
     root, second = path[0], path[1]
@@ -138,68 +209,86 @@ def classify(path):
         return ("Ships", second, leaf)
     if root == "Ship Equipment":
         return ("Modules", second, third)
+    if root == "Ship and Module Modifications" and second in ("Rigs", "Subsystems") and len(path) > 2:
+        return (second, third, path[3] if len(path) > 3 else third)
     if root == "Ammunition & Charges":
         return ("Charges", second, third)
     if root == "Drones":
         return ("Drones", second, third)
+    if root == "Implants & Boosters":
+        return ("Implants & Boosters", second, third)
     if root == "Manufacture & Research" and second == "Components" and len(path) > 2:
         if path[2] == "Fuel Blocks":
             return ("Fuel", "Fuel Blocks", leaf)
         return ("Components", path[2], path[3] if len(path) > 3 else path[2])
     if root == "Structures":
         return ("Structures", second, third)
-    return None
+    if root == "Structure Equipment":
+        return ("Structure Modules", second, third)
+    if root == "Structure Modifications":
+        return ("Structure Rigs", second, third)
+    return ("Other", root, second)
 
 
-def material_kind(types, type_id):
+def material_kind(types, type_id, reaction_products=frozenset()):
     if types.category(type_id) in PI_CATEGORIES:
         return "pi"
-    if types.group(type_id) in REACTION_GROUPS:
+    if types.group(type_id) in REACTION_GROUPS or type_id in reaction_products:
         return "reaction"
     return "standard"
 
 
-def module_rank(name):
-    """Modules are many: the plain tech-one modules of each subtype come first."""
-    return (0 if name.endswith(" I") else 1, name)
+def item_rank(cls, path, name):
+    """Order within a subtype: a ship subtype is its race, so tech-one hulls come before
+    the advanced ones, each hull class together; other items plain tech one first,
+    then tech two, then the named and faction variants."""
+    if cls == "Ships":
+        return (1 if any(p.startswith("Advanced") for p in path) else 0, tuple(path[2:-1]))
+    return (0 if name.endswith(" I") else 1 if name.endswith(" II") else 2, ())
 
 
 def build_industry(sde, types, source):
+    """Every published blueprint whose published product has a market place and materials.
+    An item records how many units one run makes when that is more than one."""
     groups = {as_int(g["marketGroupID"]): g for g in sde.table("invMarketGroups.csv")}
     products = {}
+    reaction_products = set()
     for row in sde.table("industryActivityProducts.csv"):
         if row["activityID"] == "1":
-            products.setdefault(as_int(row["typeID"]), as_int(row["productTypeID"]))
+            products.setdefault(as_int(row["typeID"]), (as_int(row["productTypeID"]), as_int(row["quantity"])))
+        elif row["activityID"] == "11":
+            reaction_products.add(as_int(row["productTypeID"]))
     materials = {}
     for row in sde.table("industryActivityMaterials.csv"):
         if row["activityID"] == "1":
             materials.setdefault(as_int(row["typeID"]), []).append((as_int(row["materialTypeID"]), as_int(row["quantity"])))
-    published_bps = {as_int(r["typeID"]) for r in sde.table("industryBlueprints.csv")}
+    blueprints = {as_int(r["typeID"]) for r in sde.table("industryBlueprints.csv")}
 
-    items = []
-    for bp, product in sorted(products.items()):
-        if bp not in published_bps or types.field(product, "PUBLISHED") != "1" or types.field(bp, "PUBLISHED") != "1":
-            continue
-        cls = classify(market_path(groups, as_int(types.field(product, "MARKETGROUPID"))))
-        mats = materials.get(bp, [])
-        if cls is None or not mats or not types.name(product):
-            continue
-        items.append({"bp": types.name(bp), "class": cls[0], "type": cls[1], "subtype": cls[2], "bp_id": bp,
-                      "product_id": product,
-                      "materials": [{"type_id": m, "qty": q, "kind": material_kind(types, m)} for m, q in mats]})
-
-    cap = source["modules_per_subtype"]
-    kept, seen = [], {}
-    for item in sorted(items, key=lambda i: (i["class"], i["type"], i["subtype"], module_rank(types.name(i["product_id"])))):
-        if item["class"] == "Modules":
-            key = (item["type"], item["subtype"])
-            seen[key] = seen.get(key, 0) + 1
-            if seen[key] > cap:
-                continue
-        kept.append(item)
     order = {c: n for n, c in enumerate(source["classes"])}
-    kept.sort(key=lambda i: (order.get(i["class"], len(order)), i["type"], i["subtype"], types.name(i["product_id"]), i["bp_id"]))
-    return {"classes": source["classes"], "items": kept}
+    keyed = []
+    for bp, (product, units) in sorted(products.items()):
+        if bp not in blueprints or not types.published(product) or not types.published(bp):
+            continue
+        path = market_path(groups, types.market_group(product))
+        cls = classify(path)
+        mats = materials.get(bp, [])
+        name = types.name(product)
+        if cls is None or not mats or not name:
+            continue
+        unnamed = [m for m, _ in mats if not types.name(m)]
+        if unnamed:
+            raise ValueError(f"blueprint {bp} ({name}) takes materials without a type row: {unnamed}")
+        if cls[0] not in order:
+            raise ValueError(f"class {cls[0]} of {name} is not in sources/industry.json")
+        item = {"bp": types.name(bp), "class": cls[0], "type": cls[1], "subtype": cls[2], "bp_id": bp,
+                "product_id": product,
+                "materials": [{"type_id": m, "qty": q, "kind": material_kind(types, m, reaction_products)}
+                              for m, q in mats]}
+        if units > 1:
+            item["units_per_run"] = units
+        keyed.append(((order[cls[0]], cls[1], cls[2], item_rank(cls[0], path, name), name, bp), item))
+    keyed.sort(key=lambda k: k[0])
+    return {"classes": source["classes"], "items": [item for _, item in keyed]}
 
 
 # ---- planetary industry -------------------------------------------------------------

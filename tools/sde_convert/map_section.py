@@ -52,6 +52,32 @@ def service_letters(service_ids):
     return "".join(letter for letter, wanted in SERVICE_LETTERS if ids & wanted)
 
 
+def is_placeholder_station_name(name):
+    """The export names a station that does not take its operation's name "Op False Station <id>"."""
+    return name.startswith("Op False Station")
+
+
+def station_names(rows, system_names, corp_names):
+    """Station id -> the name a pilot sees. A station the export leaves unnamed is called
+    after its system and owner, as the game does without the orbit the export lacks;
+    several such stations of one owner in one system are told apart as (1 of 3) ...
+    in station id order."""
+    out, unnamed = {}, {}
+    for st in rows:
+        station = as_int(st["stationID"])
+        if is_placeholder_station_name(st["stationName"]):
+            system = as_int(st["solarSystemID"])
+            owner = corp_names.get(as_int(st["corporationID"]), "")
+            base = f"{system_names[system]} - {owner}" if owner else system_names[system]
+            unnamed.setdefault(base, []).append(station)
+        else:
+            out[station] = st["stationName"]
+    for base, ids in unnamed.items():
+        for n, station in enumerate(ids, start=1):
+            out[station] = base if len(ids) == 1 else f"{base} ({n} of {len(ids)})"
+    return out
+
+
 def gate_edges(jumps, systems, region_faction):
     """Each gate pair once, lower id first, in id order, between kept systems."""
     pairs = set()
@@ -128,15 +154,16 @@ def build_map(sde, sources):
     services = {}
     for row in sde.table("staOperationServices.csv"):
         services.setdefault(as_int(row["operationID"]), set()).add(as_int(row["serviceID"]))
+    rows = sorted((st for st in sde.table("staStations.csv") if as_int(st["solarSystemID"]) in place),
+                  key=lambda s: as_int(s["stationID"]))
+    names = station_names(rows, {int(k): v[0] for k, v in systems.items()},
+                          {cid: c["corporationName"] for cid, c in corps.items()})
     stations = {}
-    for st in sorted(sde.table("staStations.csv"), key=lambda s: as_int(s["stationID"])):
-        sid = as_int(st["solarSystemID"])
-        if sid not in place:
-            continue
+    for st in rows:
         corp = corps.get(as_int(st["corporationID"]), {})
         faction = faction_names.get(as_int(corp.get("factionID", "")), "")
-        stations.setdefault(str(sid), []).append([
-            as_int(st["stationID"]), st["stationName"], corp.get("corporationName", ""),
+        stations.setdefault(str(as_int(st["solarSystemID"])), []).append([
+            as_int(st["stationID"]), names[as_int(st["stationID"])], corp.get("corporationName", ""),
             faction_alias.get(faction, faction), service_letters(services.get(as_int(st["operationID"]), ()))])
 
     con_desc = {k: v for k, v in sources["con_desc"].items() if int(k) in cons}
