@@ -19,7 +19,8 @@ constexpr auto item_table = keyed_record<IndustryItem>(
     field<&IndustryItem::subtype>("subtype", P::required),
     field<&IndustryItem::bp_id>("bp_id", P::defaulted),
     field<&IndustryItem::product_id>("product_id", P::defaulted),
-    field<&IndustryItem::materials>("materials", P::defaulted));
+    field<&IndustryItem::materials>("materials", P::defaulted),
+    key_only_field<&IndustryItem::units_per_run>("units_per_run"));
 
 constexpr auto industry_table = keyed_record<IndustryDb>(
     "struct IndustryDb",

@@ -26,6 +26,10 @@ struct IndustryItem {
   std::uint64_t bp_id = 0;
   std::uint64_t product_id = 0;
   std::vector<Material> materials;
+  // How many units of the product one run of the materials makes (ammunition, fuel
+  // blocks and the like make many). A key of the object form only, so the array form
+  // keeps its seven places; absent it is 1.
+  std::uint64_t units_per_run = 1;
   friend bool operator==(const IndustryItem&, const IndustryItem&) = default;
 };
 

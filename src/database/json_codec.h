@@ -298,6 +298,7 @@ struct Field {
   Presence presence;
   bool (*read)(JsonReader&, R&);
   void (*write)(JsonWriter&, const R&);
+  bool positional = true;  // false: a key of the object form only (key_only_field)
 };
 
 template <class R, std::size_t N>
@@ -305,6 +306,9 @@ struct RecordTable {
   std::string_view name;  // "struct Mission"; unused for tuples ("a tuple of size N")
   RecordForm form;
   std::array<Field<R>, N> fields;
+  // The fields the array form holds: the first `positions` ones. The others are keys
+  // that only the object form carries.
+  std::size_t positions = N;
 };
 
 template <class M>
@@ -323,6 +327,17 @@ constexpr Field<typename member_of<decltype(Member)>::record> field(std::string_
           [](JsonWriter& w, const R& rec) { write_json(w, rec.*Member); }};
 }
 
+// A key that only the object form of a keyed record carries, with its default when
+// absent. It has no place in the array form, so a record that gains one keeps its
+// array form, its length and its length fault texts. Such keys follow every
+// positional field in the table.
+template <auto Member>
+constexpr Field<typename member_of<decltype(Member)>::record> key_only_field(std::string_view key) {
+  auto f = field<Member>(key, Presence::defaulted);
+  f.positional = false;
+  return f;
+}
+
 // One position of a tuple record.
 template <auto Member>
 constexpr auto element() {
@@ -331,7 +346,15 @@ constexpr auto element() {
 
 template <class R, class... F>
 constexpr RecordTable<R, sizeof...(F)> keyed_record(std::string_view name, F... fields) {
-  return {name, RecordForm::keyed, {fields...}};
+  RecordTable<R, sizeof...(F)> table{name, RecordForm::keyed, {fields...}};
+  std::size_t positions = 0;
+  while (positions < table.fields.size() && table.fields[positions].positional) ++positions;
+  for (std::size_t k = positions; k < table.fields.size(); ++k) {
+    // Not a constant expression: a positional field after a key-only one does not compile.
+    if (table.fields[k].positional) throw "key-only fields follow every positional field";
+  }
+  table.positions = positions;
+  return table;
 }
 
 template <class R, class... F>
@@ -381,23 +404,24 @@ bool read_record(JsonReader& r, R& rec, const RecordTable<R, N>& table) {
     return r.fail_type(keyed ? std::string(table.name) : json_detail::tuple_text(N));
   }
   if (!r.begin_array({})) return false;
-  auto expected = [&] { return keyed ? json_detail::struct_text(table.name, N) : json_detail::tuple_text(N); };
-  for (std::size_t k = 0; k < N; ++k) {
+  const std::size_t P = table.positions;
+  auto expected = [&] { return keyed ? json_detail::struct_text(table.name, P) : json_detail::tuple_text(P); };
+  for (std::size_t k = 0; k < P; ++k) {
     const JsonStep step = r.array_step(k);
     if (step == JsonStep::Fault) return false;
     if (step == JsonStep::End) {
       // The count names the positions before the first missing one without default.
-      for (std::size_t j = k; j < N; ++j) {
+      for (std::size_t j = k; j < P; ++j) {
         if (table.fields[j].presence != Presence::defaulted) return json_detail::fail_short(r, j, expected());
       }
       return true;
     }
     if (!table.fields[k].read(r, rec)) return false;
   }
-  const JsonStep step = r.array_step(N);
+  const JsonStep step = r.array_step(P);
   if (step == JsonStep::End) return true;
   if (step == JsonStep::Fault) return false;
-  return json_detail::fail_long(r, N, expected());
+  return json_detail::fail_long(r, P, expected());
 }
 
 // Keyed records are written as objects with every key in declaration order;

@@ -92,6 +92,20 @@ TEST(IndustryRecords, ItemsAndMaterials) {
   EXPECT_TRUE(fails_with<IndustryItem>(R"(["bp","c","t","s",1,2,[],3])",
                                        {"invalid length 8, expected struct IndustryItem with 7 elements"}));
 
+  // Units per run: a key of the object form only; documents without it make one unit a run.
+  EXPECT_EQ(item.units_per_run, 1u);
+  EXPECT_EQ(read_ok<IndustryItem>(R"(["bp","c","t","s",1,2,[]])").units_per_run, 1u);
+  const IndustryItem charges =
+      read_ok<IndustryItem>(R"({"class":"Charges","type":"t","subtype":"s","units_per_run":100,"product_id":222})");
+  EXPECT_EQ(charges.units_per_run, 100u);
+  EXPECT_EQ(read_ok<IndustryItem>(write_json_document(charges)), charges);
+  EXPECT_TRUE(fails_with<IndustryItem>(R"({"class":"c","type":"t","subtype":"s","units_per_run":1,"units_per_run":2})",
+                                       {"duplicate field `units_per_run`"}));
+  for (const char* bad : {R"({"class":"c","type":"t","subtype":"s","units_per_run":-1})",
+                          R"({"class":"c","type":"t","subtype":"s","units_per_run":2.5})",
+                          R"({"class":"c","type":"t","subtype":"s","units_per_run":null})"})
+    EXPECT_TRUE(fails<IndustryItem>(bad)) << bad;
+
   EXPECT_EQ(read_ok<Material>(R"([34,1000,"standard"])"), (Material{34, 1000, "standard"}));
   EXPECT_TRUE(fails<Material>(R"([34,-1,"standard"])"));
   EXPECT_TRUE(fails<Material>(R"([34,2.5,"standard"])"));

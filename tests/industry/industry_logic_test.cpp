@@ -112,6 +112,34 @@ TEST(IndustryCost, SumsOrMissing) {
   EXPECT_FALSE(material_cost(item("", "", "", 1, {{10, 1, "standard"}}), PriceMap{}));
 }
 
+// The price shown is of one unit, so the cost beside it is of one unit too: a run of
+// 100 charges costs its materials once.
+TEST(IndustryCost, PerUnitOfARun) {
+  PriceMap prices;
+  prices[34] = 4.0;   // Tritanium
+  prices[35] = 10.0;  // Pyerite
+  IndustryItem charges = item("Charges", "Hybrid Charges", "Standard Charges", 222, {{34, 204, "standard"}, {35, 17, "standard"}});
+  struct Case {
+    std::uint64_t units;
+    double per_unit;
+    std::string text;
+  };
+  const Case cases[] = {
+      {1, 986.0, ""},
+      {100, 9.86, "per run of 100"},
+      {5000, 0.1972, "per run of 5,000"},
+      {0, 986.0, ""},  // a run makes at least one unit: no division by zero
+  };
+  for (const Case& c : cases) {
+    charges.units_per_run = c.units;
+    EXPECT_DOUBLE_EQ(*material_cost(charges, prices), 986.0) << c.units;
+    EXPECT_DOUBLE_EQ(*material_cost_per_unit(charges, prices), c.per_unit) << c.units;
+    EXPECT_EQ(run_size_text(charges), c.text) << c.units;
+  }
+  prices.erase(35);
+  EXPECT_FALSE(material_cost_per_unit(charges, prices));
+}
+
 TEST(MaterialGroups, CategoryByKindAndName) {
   TypeMap types;
   const std::pair<std::uint64_t, const char*> names[] = {

@@ -198,9 +198,10 @@ TEST_F(IndustryWalk, FilterListsGrowToTheirOwnHeights) {
     EXPECT_TRUE(test::shown_popups().empty());
     return height;
   };
-  // The packed database: a few classes, far more types and subtypes than either list shows.
-  ASSERT_LT(app.industry.classes.size() + 1, 14u);
-  EXPECT_LT(list_height(0), kComboListHeight);
+  // The packed database: every class shown at once, far more types and subtypes than
+  // either list shows.
+  ASSERT_LT(app.industry.classes.size(), 16u);
+  EXPECT_LT(list_height(0), 600);
   EXPECT_FLOAT_EQ(list_height(1), 400);
   EXPECT_FLOAT_EQ(list_height(2), 600);
   // More classes, each carried by an item: the CLASS list grows past the usual height

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "shell/widgets/colour.h"
+#include "shell/widgets/game_markup.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
 
@@ -32,8 +33,11 @@ void show_centred_label(const StyledText& text) {
   add_text_layout(layout);
 }
 
-void show_description_box(std::string_view id, float width, float scroll_height, std::string_view text,
-                          std::string_view empty_text) {
+namespace {
+
+// The box's frame and scroll area around `body`, which draws the text.
+template <class Body>
+void description_frame(std::string_view id, float width, float scroll_height, const Body& body) {
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const ImVec2 max(min.x + width, min.y + kMarginTop + scroll_height + kMarginBottom);
   ImDrawList& list = *ImGui::GetWindowDrawList();
@@ -45,19 +49,39 @@ void show_description_box(std::string_view id, float width, float scroll_height,
   const float inner = std::max(width - kMarginLeft - kMarginRight, 1.0f);
   ImGui::BeginChild(scroll_id, ImVec2(inner, std::max(scroll_height, 1.0f)), false,
                     ImGuiWindowFlags_NoBackground);
-  if (!text.empty()) {
-    StyledText body;
-    body.text = std::string(text);
-    body.size = kBoxTextSize;
-    body.colour = kBoxText;
-    show_label(body);
-  } else if (!empty_text.empty()) {
-    show_weak_label(empty_text);
-  }
+  body();
   ImGui::EndChild();
   ImGui::SetCursorScreenPos(min);
   ImGui::Dummy(ImVec2(width, max.y - min.y));
   ImGui::EndGroup();
+}
+
+}  // namespace
+
+void show_description_box(std::string_view id, float width, float scroll_height, std::string_view text,
+                          std::string_view empty_text) {
+  description_frame(id, width, scroll_height, [&] {
+    if (!text.empty()) {
+      StyledText body;
+      body.text = std::string(text);
+      body.size = kBoxTextSize;
+      body.colour = kBoxText;
+      show_label(body);
+    } else if (!empty_text.empty()) {
+      show_weak_label(empty_text);
+    }
+  });
+}
+
+void show_markup_description_box(std::string_view id, float width, float scroll_height, std::string_view markup,
+                                 std::string_view empty_text) {
+  description_frame(id, width, scroll_height, [&] {
+    if (!markup.empty()) {
+      show_rich_label(layout_game_markup(markup, kBoxTextSize, kBoxText));
+    } else if (!empty_text.empty()) {
+      show_weak_label(empty_text);
+    }
+  });
 }
 
 StyledText weak_text(std::string_view text, float size) {

@@ -19,6 +19,11 @@ void show_centred_label(const StyledText& text);
 void show_description_box(std::string_view id, float width, float scroll_height, std::string_view text,
                           std::string_view empty_text);
 
+// The same box with a text in the game's own markup (an item's description), laid
+// out at the same size and colour.
+void show_markup_description_box(std::string_view id, float width, float scroll_height, std::string_view markup,
+                                 std::string_view empty_text);
+
 // The text in the GUI's weak (disabled) text colour, at `size` points.
 StyledText weak_text(std::string_view text, float size = 15.0f);
 // A label of weak_text.

@@ -9,6 +9,7 @@
 #include "shell/theme.h"
 #include "shell/widgets/colour.h"
 #include "shell/widgets/detail_box.h"
+#include "shell/widgets/markup_tooltip.h"
 #include "shell/widgets/number_format.h"
 #include "shell/widgets/pack_images.h"
 #include "shell/widgets/text_format.h"
@@ -68,8 +69,8 @@ void show_build_cost(const IndustryItem& item, const TypeMap& types, const std::
   if (open) {
     show_item_picker(matches, types, items, selected, picked);
     end_themed_combo();
-  } else if (!description.empty()) {
-    show_tooltip(face, tip_text(description));
+  } else {
+    show_markup_tooltip(face, description);
   }
   ImGui::Dummy(ImVec2(0, 3));
   if (auto it = prices.find(item.product_id); it != prices.end()) {
@@ -79,11 +80,20 @@ void show_build_cost(const IndustryItem& item, const TypeMap& types, const std::
     show_price_feed_updating(11.0f);
   }
   ImGui::Dummy(ImVec2(0, 3));
-  show_label(style_text(10.0f, false, "MATERIAL COST", kLabelGrey), width);
-  if (const std::optional<double> cost = material_cost(item, prices))
+  // The price is of one unit, so the cost beside it is too: a run that makes N units
+  // costs its materials once, and says so.
+  const std::string run = run_size_text(item);
+  show_label(style_text(10.0f, false, run.empty() ? "MATERIAL COST" : "MATERIAL COST PER UNIT", kLabelGrey), width);
+  if (const std::optional<double> cost = material_cost_per_unit(item, prices))
     show_isk_price(*cost);
   else
     show_price_feed_updating(11.0f);
+  if (!run.empty()) {
+    const std::optional<double> run_cost = material_cost(item, prices);
+    show_label(style_text(10.0f, false, to_upper(run) + (run_cost ? ": " + format_isk_compact(*run_cost) : ""),
+                          kLabelGrey),
+               width);
+  }
   ImGui::Dummy(ImVec2(0, 3));
   StyledText title;
   title.text = to_upper(name);
@@ -106,7 +116,7 @@ void show_industry_item(const IndustryItem& item, const TypeMap& types, const Id
   ImGui::BeginGroup();
   begin_themed_frame(FrameStyle{Colour{0, 0, 0, 0}, Stroke{1, kIconBorder}, 4, ImVec2(4, 4)});
   const Response icon = show_pack_image(pack_image(item_icon_path(item, types, hull_icons), kItemIcon));
-  if (!description.empty()) show_tooltip(icon, tip_text(description));
+  show_markup_tooltip(icon, description);
   end_themed_frame();
   ImGui::SameLine(0, 10);
   ImGui::BeginGroup();
@@ -115,8 +125,8 @@ void show_industry_item(const IndustryItem& item, const TypeMap& types, const Id
   ImGui::EndGroup();
   const float left_height = ImGui::GetItemRectSize().y;
   ImGui::SetCursorScreenPos(ImVec2(top.x + kItemBlockWidth + kItemGap, top.y));
-  show_description_box("item_description", description_width, kItemDescriptionScroll, description,
-                       "No description on record.");
+  show_markup_description_box("item_description", description_width, kItemDescriptionScroll, description,
+                              "No description on record.");
   ImGui::SetCursorScreenPos(top);
   ImGui::Dummy(ImVec2(kItemBlockWidth + kItemGap + description_width, std::max(kItemBlockHeight, left_height)));
   ImGui::PopID();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/widgets/number_format.h"
 #include "views/industry/industry_predicates.h"
 
 namespace korva {
@@ -77,6 +78,19 @@ std::optional<double> material_cost(const IndustryItem& item, const PriceMap& pr
     sum += static_cast<double>(material.qty) * it->second;
   }
   return sum;
+}
+
+std::uint64_t run_units(const IndustryItem& item) { return std::max<std::uint64_t>(item.units_per_run, 1); }
+
+std::optional<double> material_cost_per_unit(const IndustryItem& item, const PriceMap& prices) {
+  const std::optional<double> run = material_cost(item, prices);
+  if (!run) return std::nullopt;
+  return *run / static_cast<double>(run_units(item));
+}
+
+std::string run_size_text(const IndustryItem& item) {
+  const std::uint64_t units = run_units(item);
+  return units > 1 ? "per run of " + format_thousands(units) : std::string();
 }
 
 bool material_in_category(const Material& material, std::string_view word, const TypeMap& types) {

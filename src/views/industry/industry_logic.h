@@ -29,8 +29,15 @@ void refresh_industry_matches(App& app);
 // The selected item, moved to the first match when it is not one.
 void keep_selection_in_matches(App& app);
 
-// The summed market cost of the item's materials; none when any lacks a price.
+// The summed market cost of the item's materials (one run); none when any lacks a price.
 std::optional<double> material_cost(const IndustryItem& item, const PriceMap& prices);
+// How many units one run makes: the item's units per run, at least 1.
+std::uint64_t run_units(const IndustryItem& item);
+// The material cost of one unit of the product, to set beside the price of one unit:
+// a run's cost over the units the run makes.
+std::optional<double> material_cost_per_unit(const IndustryItem& item, const PriceMap& prices);
+// "per run of N" for a run of N > 1 units, else empty.
+std::string run_size_text(const IndustryItem& item);
 
 struct MaterialGroup {
   std::string_view word;

@@ -11,6 +11,7 @@
 #include "shell/theme.h"
 #include "shell/widgets/colour.h"
 #include "shell/widgets/detail_box.h"
+#include "shell/widgets/markup_tooltip.h"
 #include "shell/widgets/number_format.h"
 #include "shell/widgets/pack_images.h"
 #include "shell/widgets/rich_text_paint.h"
@@ -146,7 +147,10 @@ void draw_material_cell(const Material& material, const TypeMap& types, const Pr
                         prices);
   }
   const std::string_view desc = lookup_type_desc(types, material.type_id);
-  show_tooltip(cell, tip_text(desc.empty() ? name : desc));
+  if (desc.empty())
+    show_tooltip(cell, tip_text(name));
+  else
+    show_markup_tooltip(cell, desc);  // the game's description, in its markup
 }
 
 void show_material_row(float width, std::size_t first, const std::vector<const Material*>& group,

@@ -1,0 +1,17 @@
+#include "shell/widgets/markup_tooltip.h"
+
+#include "shell/widgets/game_markup.h"
+#include "shell/widgets/rich_text_paint.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/tooltip.h"
+
+namespace korva {
+
+Response show_markup_tooltip(const Response& response, std::string_view text) {
+  if (text.empty()) return response;
+  return show_tooltip_body(response, [text](float width) {
+    show_rich_label(layout_game_markup(text, 13, kTipTextColour), width);
+  });
+}
+
+}  // namespace korva
