@@ -225,6 +225,20 @@ def item_symbol(size, kind, colour, tier=0):
         return (polygon(regular(c, c, s * .32, 8, -22.5), col, lo, s * .025) +
                 f'<circle cx="{c}" cy="{c}" r="{s*.14}" fill="{lo}" stroke="{hi}" stroke-width="{s*.025}"/>'
                 f'<rect x="{c - s*.02}" y="{s*.1}" width="{s*.04}" height="{s*.12}" fill="{hi}"/>')
+    if kind == "rig":
+        # a hull plate bolted on, with the conduit it reroutes
+        return (f'<rect x="{s*.2}" y="{s*.3}" width="{s*.6}" height="{s*.4}" rx="{s*.04}" fill="{col}" stroke="{lo}" stroke-width="{s*.025}"/>' +
+                "".join(f'<circle cx="{x}" cy="{y}" r="{s*.03}" fill="{hi}"/>'
+                        for x in (s*.27, s*.73) for y in (s*.37, s*.63)) +
+                f'<path d="M{s*.34} {c} H{s*.66}" stroke="{lo}" stroke-width="{s*.05}" stroke-linecap="round"/>')
+    if kind == "subsystem":
+        # stacked hull segments
+        return "".join(f'<rect x="{s*(0.24 + 0.04*i)}" y="{s*(0.24 + 0.18*i)}" width="{s*(0.52 - 0.08*i)}" height="{s*.14}" '
+                       f'rx="{s*.03}" fill="{col if i % 2 == 0 else hi}" stroke="{lo}" stroke-width="{s*.02}"/>' for i in range(3))
+    if kind == "implant":
+        # a capsule of the kind boosters and implants come in
+        return (f'<rect x="{s*.22}" y="{s*.4}" width="{s*.56}" height="{s*.2}" rx="{s*.1}" fill="{col}" stroke="{lo}" stroke-width="{s*.025}" transform="rotate(-35 {c} {c})"/>'
+                f'<rect x="{c}" y="{s*.4}" width="{s*.28}" height="{s*.2}" rx="{s*.1}" fill="{hi}" transform="rotate(-35 {c} {c})"/>')
     if kind == "blueprint":
         return (f'<rect x="{s*.2}" y="{s*.2}" width="{s*.6}" height="{s*.6}" fill="#1d4f8c" stroke="#8fc3ff" stroke-width="{s*.025}"/>'
                 f'<path d="M{s*.3} {s*.65} L{c} {s*.32} L{s*.7} {s*.65} Z" fill="none" stroke="#cfe6ff" stroke-width="{s*.025}"/>')
@@ -273,12 +287,24 @@ DAMAGE = {"em": ("#6fb6ff", "em"), "thermal": ("#ff8a3a", "thermal"),
           "kinetic": ("#c8c8c8", "kinetic"), "explosive": ("#ffd23a", "explosive")}
 STRUCTURES = ["missile_battery", "sentry_gun", "neut_sentry", "stasis_tower", "control_tower",
               "excavator", "storage", "habitation", "container", "outpost"]
-TAG_GLYPHS = {  # tag key -> (colour, glyph)
-    "web": ("#6fb6ff", "web"), "scram": ("#ff6a5a", "lock"), "neut": ("#b87cff", "bolt"),
-    "ecm": ("#ffd23a", "wave"), "damp": ("#9ad0c0", "wave"), "paint": ("#ff8a3a", "target"),
-    "disrupt": ("#ff6a5a", "lock"), "bounty": ("#ffd23a", "coin"), "salvage": ("#c8c8c8", "gear"),
-    "chain": ("#96ffa0", "chain"), "empty": ("#7c8a80", "ring"), "aggro": ("#ff6a5a", "bang"),
-    "blitz": ("#96ffa0", "arrow"), "diamond": ("#6fe0ff", "diamond"), "warning": ("#ff6a5a", "bang"),
+TAG_GLYPHS = {  # tag key -> (colour, glyph): every key of the MISSIONS tag table its own picture
+    "web_present": ("#6fb6ff", "web"),
+    "scram_present": ("#ff6a5a", "lock"),
+    "energy_neut_present": ("#b87cff", "bolt"),
+    "ecm_present": ("#ffd23a", "jam"),
+    "damp_present": ("#9ad0c0", "wave"),
+    "painter_present": ("#ff8a3a", "target"),
+    "tracking_disrupt_present": ("#ffb060", "sight_off"),
+    "blitz_available": ("#96ffa0", "arrow"),
+    "mineable_asteroids": ("#c8a070", "rock"),
+    "standing_loss_risk": ("#ff6a5a", "standing_down"),
+    "high_bounty": ("#ffd23a", "coin"),
+    "salvage_rich": ("#c8c8c8", "gear"),
+    "multi_part_chain": ("#96ffa0", "chain"),
+    "scram_plus_neut_threat": ("#ff6a5a", "lock_bolt"),
+    "empty_pocket": ("#7c8a80", "ring"),
+    "aggro_on_warpin": ("#ff6a5a", "bang"),
+    "last_pocket_diamond_tag": ("#6fe0ff", "diamond"),
 }
 
 
@@ -354,17 +380,37 @@ def glyph(kind, colour, s=64):
                 f'<path d="M{c} {s*.38} V{s*.6}" {line}/><circle cx="{c}" cy="{s*.71}" r="{w*.6}" fill="{colour}"/>')
     if kind == "arrow":
         return f'<path d="M{s*.2} {s*.3} L{s*.44} {c} L{s*.2} {s*.7} M{s*.46} {s*.3} L{s*.7} {c} L{s*.46} {s*.7}" {line}/>'
+    if kind == "jam":
+        # a jagged signal struck through: the sensors jammed
+        zig = " ".join(f"{'M' if i == 0 else 'L'}{s*(0.16 + 0.68 * i / 8):.1f} {c + (s*.14 if i % 2 else -s*.14):.1f}"
+                       for i in range(9))
+        return f'<path d="{zig}" {line}/><path d="M{s*.22} {s*.8} L{s*.78} {s*.2}" {line} stroke-opacity="0.7"/>'
+    if kind == "sight_off":
+        # a turret's sight with a bar across it: tracking disrupted
+        return (f'<circle cx="{c}" cy="{c}" r="{s*.24}" {line}/>'
+                f'<path d="M{c} {s*.16} V{s*.36} M{c} {s*.64} V{s*.84} M{s*.16} {c} H{s*.36} M{s*.64} {c} H{s*.84}" {line}/>'
+                f'<path d="M{s*.2} {s*.8} L{s*.8} {s*.2}" stroke="#ff6a5a" stroke-width="{w}" stroke-linecap="round"/>')
+    if kind == "rock":
+        pts = [(s*.5, s*.2), (s*.72, s*.3), (s*.8, s*.55), (s*.64, s*.78), (s*.36, s*.8), (s*.2, s*.6), (s*.26, s*.34)]
+        return (polygon(pts, colour, shade((90, 70, 40), 0), w * .5) +
+                f'<path d="M{s*.38} {s*.42} L{s*.52} {s*.5} L{s*.62} {s*.4}" stroke="#5a4328" stroke-width="{w*.5}" fill="none"/>')
+    if kind == "standing_down":
+        # a falling standing: a bar with an arrow pointing down past it
+        return (f'<path d="M{s*.22} {s*.3} H{s*.78}" {line}/>'
+                f'<path d="M{c} {s*.4} V{s*.8} M{s*.36} {s*.64} L{c} {s*.8} L{s*.64} {s*.64}" {line}/>')
+    if kind == "lock_bolt":
+        # no way out: the scrambler's lock and the neutraliser's bolt together
+        return (f'<rect x="{s*.16}" y="{s*.46}" width="{s*.36}" height="{s*.28}" rx="{s*.04}" fill="{colour}"/>'
+                f'<path d="M{s*.23} {s*.46} V{s*.37} A{s*.11} {s*.11} 0 0 1 {s*.45} {s*.37} V{s*.46}" {line}/>' +
+                polygon([(s*.7, s*.16), (s*.54, s*.48), (s*.66, s*.48), (s*.6, s*.84), (s*.82, s*.42), (s*.7, s*.42)], "#b87cff"))
     if kind == "diamond":
         return polygon([(c, s*.14), (s*.8, c), (c, s*.86), (s*.2, c)], colour, shade((255, 255, 255), 0), w * .4)
     return f'<circle cx="{c}" cy="{c}" r="{s*.2}" fill="{colour}"/>'
 
 
 def tag_svg(key):
-    colour, kind = "#96ffa0", "dot"
-    for part, (col, g) in TAG_GLYPHS.items():
-        if part in key:
-            colour, kind = col, g
-            break
+    """A key the table lacks (the views draw nothing for it) gets a plain dot."""
+    colour, kind = TAG_GLYPHS.get(key, ("#96ffa0", "dot"))
     body = (f'<circle cx="32" cy="32" r="29" fill="{PANEL}" stroke="{RIM}" stroke-width="2.5"/>' + glyph(kind, colour))
     return svg(64, body)
 
@@ -529,8 +575,7 @@ def build_tables(db):
             tint = MINERAL_TINTS.get(t["n"], hsl(stable_hue(t["n"]), 0.5, 0.6))
             out[f"types/{tid}.svg"] = svg(108, plate(108) + crystal(108, tint))
     # industry products and materials the types map does not group get an icon of their own
-    class_kind = {"Modules": "module", "Charges": "charge", "Drones": "drone", "Components": "component",
-                  "Fuel": "fuel", "Structures": "structure"}
+    class_kind = CLASS_KINDS
     for item in db.get("industry", {}).get("items", []):
         if not isinstance(item, dict):
             continue
@@ -548,9 +593,14 @@ def build_tables(db):
     return out
 
 
+CLASS_KINDS = {  # industry class -> the item symbol of its products
+    "Modules": "module", "Rigs": "rig", "Subsystems": "subsystem", "Charges": "charge", "Drones": "drone",
+    "Implants & Boosters": "implant", "Components": "component", "Fuel": "fuel", "Structures": "structure",
+    "Structure Modules": "module", "Structure Rigs": "rig",
+}
 HULL_CLASSES = ["frigate", "destroyer", "cruiser", "battlecruiser", "battleship", "carrier", "dreadnought",
                 "titan", "industrial", "drone", "sentry", "structure", "ship"]
-TAG_KEYS = []  # extra tag keys beyond those the missions use (none yet)
+TAG_KEYS = list(TAG_GLYPHS)  # every key of the tag table, whether a mission uses it yet or not
 
 
 def mission_records(value):
@@ -597,8 +647,7 @@ def group_kinds(db):
     for tid, c in db.get("pi", {}).get("commodities", {}).items():
         tier = c.get("tier", 0) if isinstance(c, dict) else 0
         vote(tid, "pi", tier, [(120, 200, 140), (110, 170, 220), (200, 170, 90), (200, 120, 200), (230, 90, 80)][min(tier, 4)], 1000)
-    class_kind = {"Modules": "module", "Charges": "charge", "Drones": "drone", "Components": "component",
-                  "Fuel": "fuel", "Structures": "structure"}
+    class_kind = CLASS_KINDS
     for item in db.get("industry", {}).get("items", []):
         if not isinstance(item, dict):
             continue
