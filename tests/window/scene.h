@@ -27,11 +27,15 @@ const std::vector<Scene>& registered_scenes();
 // Moves the real pointer over the program's window (window coordinates); the GUI
 // sees it from the next frame on.
 void scene_pointer(ImVec2 pos);
+// A primary click at `pos` within a scene's frames: the pointer goes there in every
+// frame, the button is down in frame `press_frame` only (the next frame reads it up).
+void scene_click(ImVec2 pos, int frame, int press_frame = 2);
 
 namespace test {
 using korva::register_scene;
 using korva::registered_scenes;
 using korva::Scene;
+using korva::scene_click;
 using korva::scene_pointer;
 }  // namespace test
 

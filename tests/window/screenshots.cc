@@ -3,6 +3,7 @@
 // picture comes from the one program run; the scenes follow the tabs frame by frame.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <imgui_impl_glfw.h>
 
 #include <cctype>
 #include <cstdio>
@@ -38,6 +39,13 @@ const std::vector<Scene>& registered_scenes() { return scene_list(); }
 
 void scene_pointer(ImVec2 pos) {
   if (GLFWwindow* window = glfwGetCurrentContext()) glfwSetCursorPos(window, pos.x, pos.y);
+}
+
+void scene_click(ImVec2 pos, int frame, int press_frame) {
+  scene_pointer(pos);
+  if (frame != press_frame) return;
+  if (GLFWwindow* window = glfwGetCurrentContext())
+    ImGui_ImplGlfw_MouseButtonCallback(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
 }
 
 }  // namespace korva

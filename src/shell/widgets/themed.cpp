@@ -1,4 +1,5 @@
 #include "shell/widgets/themed.h"
+#include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/widget_probe.h"
 
 #include <imgui_internal.h>
@@ -20,21 +21,38 @@ constexpr float kComboFaceGap = 2.0f;
 
 ImGuiID id_of(std::string_view id) { return ImGui::GetID(id.data(), id.data() + id.size()); }
 
-ImFont* label_font(const ButtonOptions& options) { return font_for(options.family, options.font_size); }
+// What an entry of a disabled block (BeginDisabled) is drawn in: greyed out.
+constexpr Colour kDisabledText = rgb(110, 110, 110);
 
-ImVec2 label_size(ImFont* font, float size, std::string_view text) {
-  if (font == nullptr) return ImVec2(0, size);
-  return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+bool item_disabled() { return (ImGui::GetCurrentContext()->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0; }
+
+// A widget's label laid out on one line in the text layer, so the tests' probe sees
+// it like every other text.
+TextLayout label_layout(std::string_view text, FontFamily family, float size) {
+  RunStyle style;
+  style.family = family;
+  style.size = size;
+  return layout_gui_text(plain_rich_text(text, style));
 }
 
-void paint_label(ImDrawList& list, ImFont* font, float size, ImVec2 min, ImVec2 max, std::string_view text,
-                 ImU32 colour) {
-  if (font == nullptr || text.empty()) return;
-  const ImVec2 s = label_size(font, size, text);
-  const ImVec2 at(std::round((min.x + max.x - s.x) * 0.5f), std::round((min.y + max.y - s.y) * 0.5f));
-  list.PushClipRect(min, max, true);
-  list.AddText(font, size, at, colour, text.data(), text.data() + text.size());
+// The colour changes nothing of the layout, so it is given once the state is known.
+void set_colour(TextLayout& layout, Colour colour) {
+  for (TextRun& run : layout.runs) run.style.colour = colour;
+}
+
+// The label painted at `at`, cut at `clip`.
+void paint_label_at(ImDrawList& list, const TextLayout& layout, ImVec2 at, ImVec2 clip_min, ImVec2 clip_max) {
+  if (layout.text.empty()) return;
+  list.PushClipRect(clip_min, clip_max, true);
+  paint_text_layout(list, at, layout);
   list.PopClipRect();
+}
+
+// The label centred in [min, max] and cut there.
+void paint_label(ImDrawList& list, const TextLayout& layout, ImVec2 min, ImVec2 max) {
+  const ImVec2 at(std::round((min.x + max.x - layout.size.x) * 0.5f),
+                  std::round((min.y + max.y - layout.size.y) * 0.5f));
+  paint_label_at(list, layout, at, min, max);
 }
 
 struct ComboFrame {
@@ -84,11 +102,10 @@ void paint_widget_shape(ImDrawList& list, ImVec2 min, ImVec2 max, const WidgetVi
 bool themed_button(std::string_view id, std::string_view label, const ButtonOptions& options) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return false;
-  ImFont* font = label_font(options);
-  const ImVec2 text = label_size(font, options.font_size, label);
+  TextLayout layout = label_layout(label, options.family, options.font_size);
   ImVec2 size = options.size;
-  if (size.x <= 0.0f) size.x = text.x + kButtonPadding.x * 2.0f;
-  if (size.y <= 0.0f) size.y = text.y + kButtonPadding.y * 2.0f;
+  if (size.x <= 0.0f) size.x = layout.size.x + kButtonPadding.x * 2.0f;
+  if (size.y <= 0.0f) size.y = layout.size.y + kButtonPadding.y * 2.0f;
   const ImGuiID gid = id_of(id);
   const ImRect bb(window->DC.CursorPos, ImVec2(window->DC.CursorPos.x + size.x, window->DC.CursorPos.y + size.y));
   ImGui::ItemSize(size);
@@ -96,15 +113,17 @@ bool themed_button(std::string_view id, std::string_view label, const ButtonOpti
   bool hovered = false, held = false;
   const bool pressed = ImGui::ButtonBehavior(bb, gid, &hovered, &held);
   probe_control(ControlKind::Button, label.empty() ? id : label);
-  WidgetVisuals visuals = widget_visuals(interaction_state(hovered, held, false));
+  const bool disabled = item_disabled();
+  WidgetVisuals visuals =
+      widget_visuals(disabled ? WidgetState::NonInteractive : interaction_state(hovered, held, false));
   if (options.selected) {
     visuals.fill = theme().selection_fill;
     visuals.border = theme().selection_stroke;
   }
   ImDrawList& list = *window->DrawList;
   paint_widget_shape(list, bb.Min, bb.Max, visuals);
-  const ImU32 colour = to_imu32(options.text_colour.value_or(visuals.foreground.colour));
-  paint_label(list, font, options.font_size, bb.Min, bb.Max, label, colour);
+  set_colour(layout, disabled ? kDisabledText : options.text_colour.value_or(visuals.foreground.colour));
+  paint_label(list, layout, bb.Min, bb.Max);
   return pressed;
 }
 
@@ -130,12 +149,11 @@ bool begin_themed_combo(std::string_view id, std::string_view preview, float wid
   if (window->SkipItems) return false;
   const TextStyleSpec body = text_style(TextStyle::Button);
   const float face_size = options.face_size.value_or(body.size);
-  ImFont* font = font_for(body.family, face_size);
+  TextLayout face = label_layout(preview, body.family, face_size);
   // The face's text with the button padding above and below and 2 units of border.
   const float height = face_size + kButtonPadding.y * 2.0f + 2.0f;
   if (width <= 0.0f) width = ImGui::GetContentRegionAvail().x;
-  const ImVec2 face = label_size(font, face_size, preview);
-  width = combo_box_width(width, face.x, height, options.grow_to_face);
+  width = combo_box_width(width, face.size.x, height, options.grow_to_face);
   const ImGuiID gid = id_of(id);
   const ImGuiID popup_id = ImHashStr("##themed_combo", 0, gid);
   const ImRect bb(window->DC.CursorPos, ImVec2(window->DC.CursorPos.x + width, window->DC.CursorPos.y + height));
@@ -154,23 +172,23 @@ bool begin_themed_combo(std::string_view id, std::string_view preview, float wid
                                                         viewport->WorkPos.y + viewport->WorkSize.y,
                                                         options.max_list_height);
   const bool above = placement.above;
-  const WidgetVisuals& visuals = widget_visuals(interaction_state(hovered, held, open));
+  const bool disabled = item_disabled();
+  const WidgetVisuals& visuals =
+      widget_visuals(disabled ? WidgetState::NonInteractive : interaction_state(hovered, held, open));
   ImDrawList& list = *window->DrawList;
   paint_widget_shape(list, bb.Min, bb.Max, visuals);
   const float icon = height * kComboIconShare;
   const ImVec2 icon_min(bb.Max.x - icon - kComboIconInset, bb.Min.y + (height - icon) * 0.5f);
   const ImVec2 icon_max(icon_min.x + icon, icon_min.y + icon);
-  if (font != nullptr && !preview.empty()) {
-    const Colour colour = options.face_colour.value_or(visuals.foreground.colour);
-    list.PushClipRect(bb.Min, ImVec2(icon_min.x - kComboFaceGap, bb.Max.y), true);
-    list.AddText(font, face_size, ImVec2(bb.Min.x + kButtonPadding.x, std::round(bb.Min.y + (height - face.y) * 0.5f)),
-                 to_imu32(colour), preview.data(), preview.data() + preview.size());
-    list.PopClipRect();
-  }
+  set_colour(face, disabled ? kDisabledText : options.face_colour.value_or(visuals.foreground.colour));
+  paint_label_at(list, face, ImVec2(bb.Min.x + kButtonPadding.x, std::round(bb.Min.y + (height - face.size.y) * 0.5f)),
+                 bb.Min, ImVec2(icon_min.x - kComboFaceGap, bb.Max.y));
   if (arrow != nullptr) arrow(list, icon_min, icon_max, above);
   if (!open) return false;
   ImGui::SetNextWindowPos(above ? bb.GetTL() : bb.GetBL(), ImGuiCond_Always, ImVec2(0.0f, above ? 1.0f : 0.0f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(FLT_MAX, placement.max_height));
+  // The list grows to its widest entry, but never past the right edge of the window.
+  const float max_width = std::max(width, viewport->WorkPos.x + viewport->WorkSize.x - bb.Min.x);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(max_width, placement.max_height));
   const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_Popup |
                                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
@@ -182,14 +200,15 @@ bool begin_themed_combo(std::string_view id, std::string_view preview, float wid
   return true;
 }
 
-bool themed_combo_item(std::string_view label, bool selected) {
+bool themed_combo_item(std::string_view label, bool selected, float trailing_width) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return false;
   const TextStyleSpec body = text_style(TextStyle::Button);
-  ImFont* font = font_for(body.family, body.size);
-  const ImVec2 text = label_size(font, body.size, label);
-  const float width = std::max(ImGui::GetContentRegionAvail().x, text.x + kButtonPadding.x * 2.0f);
-  const ImVec2 size(width, text.y + kButtonPadding.y * 2.0f);
+  TextLayout layout = label_layout(label, body.family, body.size);
+  // As wide as the list, less the room kept free at its right end.
+  const float keep = trailing_width > 0.0f ? trailing_width + ImGui::GetStyle().ItemSpacing.x : 0.0f;
+  const float width = std::max(ImGui::GetContentRegionAvail().x - keep, layout.size.x + kButtonPadding.x * 2.0f);
+  const ImVec2 size(width, layout.size.y + kButtonPadding.y * 2.0f);
   const ImGuiID gid = id_of(label);
   const ImRect bb(window->DC.CursorPos, ImVec2(window->DC.CursorPos.x + size.x, window->DC.CursorPos.y + size.y));
   ImGui::ItemSize(size);
@@ -197,18 +216,19 @@ bool themed_combo_item(std::string_view label, bool selected) {
   bool hovered = false, held = false;
   const bool pressed = ImGui::ButtonBehavior(bb, gid, &hovered, &held, ImGuiButtonFlags_PressedOnRelease);
   probe_control(ControlKind::ComboItem, label);
+  const bool disabled = item_disabled();
   ImDrawList& list = *window->DrawList;
   const Theme& t = theme();
   if (selected || hovered) {
     const Colour fill = selected ? t.selection_fill : t.hovered.fill;
     list.AddRectFilled(bb.Min, bb.Max, to_imu32(fill), t.inactive.rounding);
   }
-  const Colour colour = hovered ? t.hovered.foreground.colour
-                                : (selected ? t.selection_stroke.colour : t.inactive.foreground.colour);
-  if (font != nullptr) {
-    list.AddText(font, body.size, ImVec2(bb.Min.x + kButtonPadding.x, bb.Min.y + kButtonPadding.y), to_imu32(colour),
-                 label.data(), label.data() + label.size());
-  }
+  const Colour colour = disabled  ? kDisabledText
+                        : hovered ? t.hovered.foreground.colour
+                        : selected ? t.selection_stroke.colour
+                                   : t.inactive.foreground.colour;
+  set_colour(layout, colour);
+  paint_label_at(list, layout, ImVec2(bb.Min.x + kButtonPadding.x, bb.Min.y + kButtonPadding.y), bb.Min, bb.Max);
   if (pressed) ImGui::CloseCurrentPopup();
   return pressed;
 }

@@ -70,7 +70,11 @@ ComboListPlacement place_combo_list(float box_top, float box_bottom, float area_
 // end_themed_combo.
 bool begin_themed_combo(std::string_view id, std::string_view preview, float width,
                         ComboArrowPainter arrow = nullptr, const ComboOptions& options = {});
-bool themed_combo_item(std::string_view label, bool selected);
+// An entry of the open list, as wide as the list. `trailing_width` units (and the
+// item spacing before them) stay free at its right end for what the caller adds after
+// it on the same line, so the row never widens the list. In a disabled block
+// (BeginDisabled) the entry is greyed out and cannot be picked.
+bool themed_combo_item(std::string_view label, bool selected, float trailing_width = 0.0f);
 void end_themed_combo();
 
 // A group frame or card around what is drawn between begin and end.

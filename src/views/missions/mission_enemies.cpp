@@ -14,6 +14,7 @@
 #include "shell/theme.h"
 #include "shell/widgets/number_format.h"
 #include "shell/widgets/pack_images.h"
+#include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_format.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/themed.h"
@@ -50,24 +51,33 @@ void show_group_header(std::size_t position, const Group& group, const TextMap& 
   show_tag_row(group.tags, 22);
 }
 
+constexpr float kChipTopSpace = 5.0f;
+constexpr float kChipGap = 8.0f;
+
+// The chips in a row that wraps: each follows the last one on its line while it
+// fits before the column's right edge, else it starts the next line.
 void show_hull_counts(const std::vector<HullEntry>& tally, const Group& group) {
   const float right = region_right();
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
   for (std::size_t i = 0; i < tally.size(); ++i) {
     const HullEntry& entry = tally[i];
+    const StyledText count = coloured(hull_count_text(entry, tally.size(), group) + "\u00d7", theme().strong_text);
+    const TextLayout count_layout = layout_gui_text(plain_rich_text(count.text, resolve_style(count, label_defaults())));
+    const float chip_width = count_layout.size.x + spacing + kHullIconSize;
+    if (i > 0) {
+      ImGui::SameLine(0, kChipGap);
+      if (ImGui::GetCursorScreenPos().x + chip_width > right) ImGui::NewLine();
+    }
     ImGui::PushID(static_cast<int>(i));
-    if (i > 0 && ImGui::GetCursorScreenPos().x + 60 <= right) ImGui::SameLine();
     ImGui::BeginGroup();
     ImGui::BeginGroup();
-    ImGui::Dummy(ImVec2(0, 5));
-    StyledText count = coloured(hull_count_text(entry, tally.size(), group) + "\u00d7", theme().strong_text);
-    show_label(count, 120);
+    ImGui::Dummy(ImVec2(0, kChipTopSpace));
+    add_text_layout(count_layout);
     ImGui::EndGroup();
     ImGui::SameLine();
     PackImage icon = pack_image("ships/" + to_lower(entry.hull) + ".png", kHullIconSize);
     icon.tint = to_imu32(kHullTint);
     show_tooltip(show_pack_image(icon), tip_text(entry.hull));
-    ImGui::SameLine(0, 8);
-    ImGui::Dummy(ImVec2(0, 0));
     ImGui::EndGroup();
     ImGui::PopID();
   }
@@ -120,7 +130,7 @@ void paint_missing_icon(ImDrawList& list, ImVec2 min, ImVec2 max) {
 }
 
 void show_unit_card(const Unit& unit, const std::string& hull_text, const TextMap& enemies) {
-  const AssetQuery packed = [](std::string_view path) { return pack_has_asset(std::string("assets/") + std::string(path)); };
+  const AssetQuery packed = [](std::string_view path) { return pack_has_asset(path); };
   const bool block = packed(kMaterialBlock);
   const std::string icon = unit_icon_path(unit, hull_text, packed);
   const float w = ImGui::GetContentRegionAvail().x;
@@ -133,6 +143,7 @@ void show_unit_card(const Unit& unit, const std::string& hull_text, const TextMa
   ImDrawList& list = *ImGui::GetWindowDrawList();
   if (block) {
     paint_texture(list, pack_texture(kMaterialBlock), min, max, to_imu32(kBlockTint));
+    probe_image(kMaterialBlock, ImRect(min, max));
     const ImVec2 icon_min(min.x + 0.0256f * w, min.y + 0.087f * h);
     const ImVec2 icon_max(min.x + 0.3128f * w, min.y + 0.8986f * h);
     if (packed(icon)) {
@@ -140,6 +151,7 @@ void show_unit_card(const Unit& unit, const std::string& hull_text, const TextMa
       probe_image(icon, ImRect(icon_min, icon_max));
     } else if (packed(kNoIcon)) {
       paint_texture(list, pack_texture(kNoIcon), icon_min, icon_max, to_imu32(kNoIconTint));
+      probe_image(kNoIcon, ImRect(icon_min, icon_max));
     } else {
       paint_missing_icon(list, icon_min, icon_max);
     }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "shell/widgets/pack_images.h"
 #include "shell/widgets/text_styles.h"
@@ -35,6 +36,20 @@ void show_level_filter(const std::vector<Mission>& missions, std::optional<std::
   }
 }
 
+// The enemy faction's icon in the room the list row kept free at its right end,
+// centred on the row's height; the next row starts where it would without it.
+void show_row_icon(const std::string& faction) {
+  const ImVec2 row_min = ImGui::GetItemRectMin();
+  const ImVec2 row_max = ImGui::GetItemRectMax();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::SetCursorScreenPos(
+      ImVec2(row_max.x + style.ItemSpacing.x, row_min.y + (row_max.y - row_min.y - kFactionIconSize) * 0.5f));
+  const Response icon = show_pack_image(pack_image(faction_icon_path(faction), kFactionIconSize));
+  show_tooltip(icon, tip_text(faction));
+  // Moved by hand, so the list does not count the spacing after its last row as content.
+  ImGui::GetCurrentWindow()->DC.CursorPos = ImVec2(row_min.x, row_max.y + style.ItemSpacing.y);
+}
+
 void list_mission_rows(const std::vector<Mission>& missions, std::optional<std::uint8_t> mission_level,
                        const std::optional<std::size_t>& selected_mission,
                        const std::vector<std::string>& mission_labels, const std::vector<std::size_t>& mission_order,
@@ -45,10 +60,10 @@ void list_mission_rows(const std::vector<Mission>& missions, std::optional<std::
     const Mission& mission = missions[position];
     if (!mission_passes_level(mission, mission_level)) continue;
     ImGui::PushID(static_cast<int>(position));
-    if (themed_combo_item(mission_labels[position], selected_mission == position)) pick.chosen = position;
-    ImGui::SameLine();
-    const Response icon = show_pack_image(pack_image(faction_icon_path(mission.enemy_faction), kFactionIconSize));
-    show_tooltip(icon, tip_text(mission.enemy_faction));
+    if (themed_combo_item(mission_labels[position], selected_mission == position, kFactionIconSize)) {
+      pick.chosen = position;
+    }
+    show_row_icon(mission.enemy_faction);
     ImGui::PopID();
   }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "shell/tab_dispatcher.h"
 #include "store/pilot_store.h"
@@ -46,6 +47,15 @@ void show_missions_arm(App& app) {
   ImGui::Separator();
   std::vector<PendingNoteAction> pending;
   Mission& mission = app.missions[*app.selected_mission];
+  // Another mission than the area showed last opens at its top. The GUI keeps which
+  // one that was beside the area's own scroll position.
+  ImGuiStorage& storage = *ImGui::GetStateStorage();
+  const ImGuiID shown_key = ImGui::GetID("missions_body_shown");
+  const ImGuiID shown = ImHashStr(mission.id.c_str());
+  if (static_cast<ImGuiID>(storage.GetInt(shown_key)) != shown) {
+    storage.SetInt(shown_key, static_cast<int>(shown));
+    ImGui::SetNextWindowScroll(ImVec2(0, 0));
+  }
   if (ImGui::BeginChild("missions_body", ImVec2(0, 0), false)) {
     show_mission_body(mission, app.factions, app.enemies, app.collapsed_pockets, app.note_buffers, pending);
   }

@@ -2,9 +2,6 @@
 // priced at a hub other than Jita, with a material block's hover card; the same item
 // before any price has arrived; the CLASS and SUBTYPE lists open; the item combo
 // naming the product whose shortened name is widest, open and closed.
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-#include <imgui_impl_glfw.h>
 #include <imgui_internal.h>
 
 #include <cfloat>
@@ -49,15 +46,6 @@ std::optional<std::size_t> item_with_widest_face(const App& app) {
     }
   }
   return best;
-}
-
-// A primary click at `at`: the pointer goes there first, the button is pressed for one
-// frame two frames later and released in the next.
-void click_at(ImVec2 at, int frame) {
-  scene_pointer(at);
-  if (frame != 2) return;
-  if (GLFWwindow* window = glfwGetCurrentContext())
-    ImGui_ImplGlfw_MouseButtonCallback(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
 }
 
 // The filter row's and the item detail's combo boxes in the window.
@@ -112,9 +100,9 @@ const bool registered =
                       if (!item.materials.empty()) app.prices[item.materials.front().type_id] = 1'234'567.0;
                     },
                     nullptr, 8}) &&
-    register_scene({"industry_class_list", show_industry, [](App&, int f) { click_at(kClassCombo, f); }, 10}) &&
-    register_scene({"industry_subtype_list", show_industry, [](App&, int f) { click_at(kSubtypeCombo, f); }, 10}) &&
-    register_scene({"industry_item_list", show_widest_face, [](App&, int f) { click_at(kItemCombo, f); }, 10}) &&
+    register_scene({"industry_class_list", show_industry, [](App&, int f) { scene_click(kClassCombo, f); }, 10}) &&
+    register_scene({"industry_subtype_list", show_industry, [](App&, int f) { scene_click(kSubtypeCombo, f); }, 10}) &&
+    register_scene({"industry_item_list", show_widest_face, [](App&, int f) { scene_click(kItemCombo, f); }, 10}) &&
     // Last, so that no list is left open for the scenes of the other tabs.
     register_scene({"industry_item_face", show_widest_face,
                     [](App&, int) { scene_pointer(ImVec2(880, 520)); }, 8});

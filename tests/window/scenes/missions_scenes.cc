@@ -1,6 +1,10 @@
 // MISSIONS states for the screenshots: a mission with three pockets, its groups
 // open and its note being edited; the same mission with its first pocket folded and
-// the lore card of a unit under the pointer.
+// the lore card of a unit under the pointer; the MISSION list open with its faction
+// icons; the LEVEL list open with the levels not offered greyed out; the unit cards
+// of the structures' pocket; a group with eleven hull classes.
+#include <imgui_internal.h>
+
 #include <string>
 
 #include "scene.h"
@@ -28,6 +32,32 @@ void edit_note(App& app, std::optional<std::size_t> pocket, const std::string& t
   app.note_buffers[NoteKey{m.id, pocket}] = saved + (saved.empty() ? "" : "\n") + typed;
 }
 
+// Where the picker row's two combo boxes stand and a place away from everything.
+const ImVec2 kLevelCombo(128, 100);
+const ImVec2 kMissionCombo(400, 100);
+const ImVec2 kAway(447, 1000);
+
+void show_mission(App& app) {
+  if (!ImGui::GetCurrentContext()->OpenPopupStack.empty()) ImGui::ClosePopupToLevel(0, false);
+  select_mission(app);
+}
+
+// The first pocket's first group with eleven hull classes, two of each.
+void many_hulls(App& app) {
+  show_mission(app);
+  if (!app.selected_mission) return;
+  Group& group = app.missions[*app.selected_mission].pockets.at(0).groups.at(0);
+  const std::vector<Unit> units = group.units;
+  group.units.clear();
+  for (const char* hull : {"Frigate", "Destroyer", "Battlecruiser", "Battleship", "Carrier", "Dreadnought", "Titan",
+                           "Industrial", "Drone", "Sentry", "Structure"}) {
+    Unit unit = units[group.units.size() % units.size()];
+    unit.hull_class = hull;
+    unit.qty = 2;
+    group.units.push_back(unit);
+  }
+}
+
 const bool registered =
     register_scene({"missions_pockets",
                     [](App& app) {
@@ -43,7 +73,16 @@ const bool registered =
                     [](App&, int frame) {
                       if (frame >= 2) scene_pointer(ImVec2(150, 855));
                     },
-                    10});
+                    10}) &&
+    register_scene({"missions_mission_list", show_mission, [](App&, int f) { scene_click(kMissionCombo, f); }, 10}) &&
+    register_scene({"missions_level_list", show_mission, [](App&, int f) { scene_click(kLevelCombo, f); }, 10}) &&
+    register_scene({"missions_structure_cards",
+                    [](App& app) {
+                      show_mission(app);
+                      app.collapsed_pockets.insert({kMission, 0});
+                    },
+                    [](App&, int) { scene_pointer(kAway); }, 8}) &&
+    register_scene({"missions_many_hulls", many_hulls, [](App&, int) { scene_pointer(kAway); }, 8});
 
 }  // namespace
 }  // namespace korva
