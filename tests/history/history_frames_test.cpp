@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <functional>
 #include <memory>
 
@@ -155,6 +156,63 @@ TEST_F(HistoryFrames, FoldsOpenAgesAndEntriesAndKeepEntryStatesAcrossTheirAge) {
   press_fold("fold Dark Age 1: AD 10 The fall");
   EXPECT_TRUE(app_.history_open_entries.empty());
   EXPECT_FALSE(probe().find_text("Jovians"));
+}
+
+// The boxes filled in exactly `colour` in what the last frame drew: the triangles of
+// that colour, those that touch merged into one box.
+std::vector<ImRect> filled_boxes(Colour colour) {
+  const ImU32 want = to_imu32(colour);
+  std::vector<ImRect> boxes;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; data != nullptr && l < data->CmdListsCount; ++l) {
+    const ImDrawList& list = *data->CmdLists[l];
+    for (int i = 0; i + 2 < list.IdxBuffer.Size; i += 3) {
+      ImRect tri(ImVec2(FLT_MAX, FLT_MAX), ImVec2(-FLT_MAX, -FLT_MAX));
+      bool all = true;
+      for (int k = 0; k < 3; ++k) {
+        const ImDrawVert& v = list.VtxBuffer[list.IdxBuffer[i + k]];
+        all = all && v.col == want;
+        tri.Add(v.pos);
+      }
+      if (!all) continue;
+      tri.Expand(0.5f);
+      const auto touching = std::find_if(boxes.begin(), boxes.end(), [&](const ImRect& b) { return b.Overlaps(tri); });
+      if (touching == boxes.end()) {
+        boxes.push_back(tri);
+      } else {
+        touching->Add(tri);
+      }
+    }
+  }
+  return boxes;
+}
+
+TEST_F(HistoryFrames, AnOpenEntrysTextPanelLeavesItsFoldIconUncovered) {
+  app_.history_open_ages = {0};
+  app_.history_open_entries = {{0, 0}, {0, 1}};
+  frame();
+  frame();
+  std::vector<ImRect> icons;
+  for (const ProbeImage& image : probe().images)
+    if (image.path == "collapse.png") icons.push_back(image.rect);
+  ASSERT_EQ(icons.size(), 3u);  // the age and its two open entries
+  const std::vector<ImRect> panels = filled_boxes(rgb(16, 16, 16));
+  ASSERT_GE(panels.size(), 3u);  // the introduction and the two entry texts
+  for (const char* date : {"AD 10", "AD 20"}) {
+    SCOPED_TRACE(date);
+    const ProbeText* row = probe().find_text(date);
+    ASSERT_NE(row, nullptr);
+    // The entry's icon is the one centred over its date row; its text panel the first below that row.
+    const auto icon = std::find_if(icons.begin(), icons.end(), [&](const ImRect& r) {
+      return r.Min.y <= row->rect.GetCenter().y && r.Max.y >= row->rect.GetCenter().y;
+    });
+    ASSERT_NE(icon, icons.end());
+    const ImRect* panel = nullptr;
+    for (const ImRect& p : panels)
+      if (p.Min.y >= row->rect.Max.y && (panel == nullptr || p.Min.y < panel->Min.y)) panel = &p;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GE(panel->Min.y, icon->Max.y) << "the text panel covers the icon by " << icon->Max.y - panel->Min.y;
+  }
 }
 
 TEST_F(HistoryFrames, EntryTextSplitsOffItsSubnetNoteInTheFainterGreen) {

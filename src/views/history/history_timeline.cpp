@@ -151,6 +151,10 @@ void show_history_entry_text(const HistoryView& view, float width, std::size_t a
     toggle(view.open_entries, {a, e});
   if (!open) return;
   add_space(kEntryTextGap);
+  // The fold icon reaches below the date row: the text panel starts the same gap
+  // below the icon, so the panel never covers it.
+  const float below_fold = y0 + kEntryFoldDrop + kFoldImage / 2 + kEntryTextGap;
+  if (ImGui::GetCursorScreenPos().y < below_fold) ImGui::SetCursorScreenPos(ImVec2(left, below_fold));
   const SubnetSplit split = split_subnet_note(entry.text);
   show_dark_text(view, width, split.main, kHistoryTextColour, false);
   if (split.note.empty()) return;

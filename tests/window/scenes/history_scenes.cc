@@ -1,5 +1,7 @@
 // HISTORY states for the screenshots: "New Eden" open with its first entry open and
-// the pointer over the first highlighted term drawn, its lore card showing.
+// the pointer over the first highlighted term drawn, its lore card showing; the same
+// with the pointer away, so the open entries' fold icons show whole.
+#include <algorithm>
 #include <memory>
 
 #include "scene.h"
@@ -21,27 +23,32 @@ ImVec2 first_term(const WidgetProbe& probe) {
   return ImVec2(-1, -1);
 }
 
-const bool registered = register_scene(
-    {"history_lore_card",
-     [](App& app) {
-       app.current_tab = Tab::History;
-       for (std::size_t a = 0; a < app.history.size(); ++a) {
-         if (app.history[a].age != "New Eden") continue;
-         app.history_open_ages.insert(a);
-         if (!app.history[a].entries.empty()) app.history_open_entries.insert({a, 0});
-       }
-     },
-     [](App&, int frame) {
-       // Record frame 3, then move the pointer over a term it drew.
-       if (frame == 3) {
-         recording = std::make_unique<ProbeRecording>();
-       } else if (frame == 4 && recording) {
-         const ImVec2 at = first_term(recording->probe());
-         recording.reset();
-         if (at.x >= 0) scene_pointer(at);
-       }
-     },
-     10});
+// "New Eden" open with its first `entries` entries open.
+void open_new_eden(App& app, std::size_t entries) {
+  app.current_tab = Tab::History;
+  for (std::size_t a = 0; a < app.history.size(); ++a) {
+    if (app.history[a].age != "New Eden") continue;
+    app.history_open_ages.insert(a);
+    for (std::size_t e = 0; e < std::min(entries, app.history[a].entries.size()); ++e)
+      app.history_open_entries.insert({a, e});
+  }
+}
+
+const bool registered =
+    register_scene({"history_open_entries", [](App& app) { open_new_eden(app, 2); },
+                    [](App&, int) { scene_pointer(ImVec2(447, 1000)); }, 8}) &&
+    register_scene({"history_lore_card", [](App& app) { open_new_eden(app, 1); },
+                    [](App&, int frame) {
+                      // Record frame 3, then move the pointer over a term it drew.
+                      if (frame == 3) {
+                        recording = std::make_unique<ProbeRecording>();
+                      } else if (frame == 4 && recording) {
+                        const ImVec2 at = first_term(recording->probe());
+                        recording.reset();
+                        if (at.x >= 0) scene_pointer(at);
+                      }
+                    },
+                    10});
 
 }  // namespace
 }  // namespace korva
