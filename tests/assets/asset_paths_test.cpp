@@ -2,12 +2,16 @@
 // database through the views' own path functions, is in the pack.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "database/db.h"
 #include "database/unicode_text.h"
 #include "shell/pack/data_pack.h"
+#include "shell/texture_cache.h"
 #include "shell/widgets/pack_images.h"
 #include "shell/widgets/text_format.h"
 #include "shell/app.h"
@@ -117,6 +121,26 @@ TEST(AssetPaths, EveryFactionTheDatabaseNamesHasAnEmblem) {
   for (const auto& [id, faction] : packed_db().npc_factions)
     if (!pack_has_asset(faction_icon_path(faction.n))) missing += faction.n + "\n";
   EXPECT_EQ(missing, "");
+}
+
+// Every tag key of the MISSIONS tab has a meaning of its own, so no two of their
+// pictures may be the same pixels.
+TEST(AssetPaths, EveryTagKeyHasAPictureOfItsOwn) {
+  std::map<std::vector<std::uint8_t>, std::string> seen;
+  std::size_t keys = 0;
+  for (const auto& [name, bytes] : data_pack()) {
+    constexpr std::string_view prefix = "assets/tags/";
+    if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + 4) continue;
+    const std::string key = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    if (!tag_tip(key)) continue;
+    ++keys;
+    auto decoded = decode_rgba(bytes);
+    const RgbaImage* image = std::get_if<RgbaImage>(&decoded);
+    ASSERT_TRUE(image) << name;
+    const auto [at, fresh] = seen.emplace(image->pixels, key);
+    EXPECT_TRUE(fresh) << key << " draws the same picture as " << at->second;
+  }
+  EXPECT_EQ(keys, 17u);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // INDUSTRY states for the screenshots: an item whose materials fill several groups,
 // priced at a hub other than Jita, with a material block's hover card; the same item
-// before any price has arrived; the CLASS and SUBTYPE lists open; the item combo
+// before any price has arrived; items priced at stand-in prices whose runs make one,
+// 40 and 100 units; a rig in its list; the CLASS and SUBTYPE lists open; the item combo
 // naming the product whose shortened name is widest, open and closed.
 #include <imgui_internal.h>
 
 #include <cfloat>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "database/type_records.h"
 #include "scene.h"
@@ -59,6 +62,35 @@ void show_industry(App& app) {
   if (!ImGui::GetCurrentContext()->OpenPopupStack.empty()) ImGui::ClosePopupToLevel(0, false);
 }
 
+// The item whose product has this name.
+std::optional<std::size_t> item_named(const App& app, std::string_view name) {
+  for (std::size_t i = 0; i < app.industry.items.size(); ++i)
+    if (lookup_type_name(app.types, app.industry.items[i].product_id) == name) return i;
+  return std::nullopt;
+}
+
+// Stand-in market prices of the kind a hub shows, so that a unit's build cost can be
+// read against its price.
+const std::pair<std::string_view, double> kStandInPrices[] = {
+    {"Tritanium", 4.1}, {"Pyerite", 9.8}, {"Mexallon", 68}, {"Isogen", 150}, {"Nocxium", 610},
+    {"Zydrine", 1200}, {"Megacyte", 2600}, {"Morphite", 9400}, {"Antimatter Charge S", 24.5},
+    {"Robotics", 61000}, {"Enriched Uranium", 10200}, {"Mechanical Parts", 9100}, {"Coolant", 9300},
+    {"Strontium Clathrates", 3050}, {"Oxygen", 610}, {"Heavy Water", 152}, {"Liquid Ozone", 248},
+    {"Hydrogen Isotopes", 505}, {"Hydrogen Fuel Block", 18400}, {"Damage Control I", 21000},
+    {"Damage Control II", 640000}, {"R.A.M.- Armor/Hull Tech", 3900}, {"Construction Blocks", 8900},
+    {"Oscillator Capacitor Unit", 76000}, {"Plasma Pulse Generator", 71000}, {"Quantum Microprocessor", 52000},
+    {"Fernite Carbide Composite Armor Plate", 35000},
+};
+
+// The item named, at the hub, with the stand-in prices of its product and materials.
+void show_priced_item(App& app, std::string_view name) {
+  show_industry(app);
+  app.selected_industry_item = item_named(app, name);
+  for (const auto& [id, info] : app.types)
+    for (const auto& [priced, price] : kStandInPrices)
+      if (info.n == priced) app.prices[id] = price;
+}
+
 void show_widest_face(App& app) {
   show_industry(app);
   app.selected_industry_item = item_with_widest_face(app);
@@ -100,6 +132,28 @@ const bool registered =
                       if (!item.materials.empty()) app.prices[item.materials.front().type_id] = 1'234'567.0;
                     },
                     nullptr, 8}) &&
+    // A unit's build cost beside its price: a run of 100 charges, a run of 40 fuel
+    // blocks, and one module a run.
+    register_scene({"industry_unit_cost_charges", [](App& app) { show_priced_item(app, "Antimatter Charge S"); },
+                    [](App&, int) { scene_pointer(ImVec2(880, 1000)); }, 8}) &&
+    register_scene({"industry_unit_cost_fuel_block", [](App& app) { show_priced_item(app, "Hydrogen Fuel Block"); },
+                    [](App&, int) { scene_pointer(ImVec2(880, 1000)); }, 8}) &&
+    register_scene({"industry_unit_cost_damage_control", [](App& app) { show_priced_item(app, "Damage Control II"); },
+                    [](App&, int) { scene_pointer(ImVec2(880, 1000)); }, 8}) &&
+    // The game's own descriptions, and materials newer than the old type table.
+    register_scene({"industry_rifter", [](App& app) { show_priced_item(app, "Rifter"); },
+                    [](App&, int) { scene_pointer(ImVec2(880, 1000)); }, 8}) &&
+    register_scene({"industry_nestor", [](App& app) { show_priced_item(app, "Nestor"); },
+                    [](App&, int) { scene_pointer(ImVec2(880, 1000)); }, 8}) &&
+    // A rig, in its class's list.
+    register_scene({"industry_rig_list",
+                    [](App& app) {
+                      show_priced_item(app, "Large Trimark Armor Pump I");
+                      app.industry_class = "Rigs";
+                      app.industry_type = "Armor Rigs";
+                      app.industry_subtype = "Large Armor Rigs";
+                    },
+                    [](App&, int f) { scene_click(kItemCombo, f); }, 10}) &&
     register_scene({"industry_class_list", show_industry, [](App&, int f) { scene_click(kClassCombo, f); }, 10}) &&
     register_scene({"industry_subtype_list", show_industry, [](App&, int f) { scene_click(kSubtypeCombo, f); }, 10}) &&
     register_scene({"industry_item_list", show_widest_face, [](App&, int f) { scene_click(kItemCombo, f); }, 10}) &&
