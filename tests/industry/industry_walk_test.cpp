@@ -260,6 +260,41 @@ TEST_F(IndustryWalk, LongQuantitiesStayClearOfThePrice) {
   expect_store_untouched();
 }
 
+// A run that makes many units: under the price of one unit stands the material cost of
+// one unit, then the run's size and cost; an item of one unit a run keeps the plain line.
+TEST_F(IndustryWalk, ARunOfManyUnitsShowsTheCostOfOne) {
+  App& app = ui.app();
+  std::optional<std::size_t> charges;
+  for (std::size_t i = 0; i < app.industry.items.size() && !charges; ++i)
+    if (item_name(app, i) == "Antimatter Charge S") charges = i;
+  ASSERT_TRUE(charges);
+  const IndustryItem& item = app.industry.items[*charges];
+  ASSERT_EQ(item.units_per_run, 100u);
+  app.selected_industry_item = charges;
+  app.prices[item.product_id] = 24.5;
+  double run = 0;
+  for (const Material& m : item.materials) {
+    app.prices[m.type_id] = 8.0;
+    run += 8.0 * static_cast<double>(m.qty);
+  }
+  ui.frame(2);
+  const ProbeText* label = ui.probe().find_text("MATERIAL COST PER UNIT");
+  const ProbeText* unit = ui.probe().find_text(split_isk_price(run / 100).number);
+  const ProbeText* size = ui.probe().find_text("PER RUN OF 100: " + format_isk_compact(run));
+  ASSERT_TRUE(label && unit && size);
+  EXPECT_LT(label->rect.Max.y, unit->rect.Min.y + 1);
+  EXPECT_LT(unit->rect.Max.y, size->rect.Min.y + 1);
+  EXPECT_FALSE(ui.probe().find_text("MATERIAL COST"));
+  EXPECT_FALSE(ui.probe().find_text(split_isk_price(run).number));  // the run's cost is not set beside the price
+
+  app.selected_industry_item = 0;  // a hull: one a run
+  ASSERT_EQ(app.industry.items[0].units_per_run, 1u);
+  ui.frame(2);
+  EXPECT_TRUE(ui.probe().find_text("MATERIAL COST"));
+  EXPECT_FALSE(ui.probe().find_text("MATERIAL COST PER UNIT"));
+  expect_store_untouched();
+}
+
 TEST_F(IndustryWalk, NoItemsShowsThePlaceholder) {
   App& app = ui.app();
   app.industry.items.clear();
