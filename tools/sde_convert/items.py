@@ -37,9 +37,6 @@ class Types:
                 as_int(r["marketGroupID"]), as_int(r["portionSize"]))
         self.groups = {as_int(g["groupID"]): g for g in sde.table("invGroups.csv")}
 
-    def known(self, type_id):
-        return type_id in self.rows
-
     def _row(self, type_id):
         return self.rows.get(type_id, NO_ROW)
 
