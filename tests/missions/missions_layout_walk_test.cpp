@@ -1,7 +1,8 @@
 // What the MISSIONS tab shows on the real pack, judged as a player sees it: the
 // picker's lists (rows with their icons inside a list that keeps its width, levels
 // not offered greyed out), the unit cards' own pictures on the material block, hull
-// chips that wrap inside their column, and a newly picked mission opening at its top.
+// chips that wrap inside their column, a newly picked mission opening at its top, and
+// a long note wrapped inside its field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -241,6 +242,57 @@ TEST_F(MissionsLayout, APickedMissionOpensAtItsTop) {
   ui.open_tab(Tab::Mining);
   ui.open_tab(Tab::Missions);
   EXPECT_EQ(body_window()->Scroll.y, scrolled);
+}
+
+// The window a multi-line field draws into (its own scroll area).
+const ImGuiWindow* field_window(std::string_view label) {
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && (w->Flags & ImGuiWindowFlags_ChildWindow) && std::string_view(w->Name).find(label) != std::string_view::npos)
+      return w;
+  return nullptr;
+}
+
+TEST_F(MissionsLayout, ALongNoteWrapsInsideItsFieldAndIsStoredAsTyped) {
+  const std::string label = "##notes angel_extravaganza_l4_p1";
+  const ProbeControl* field = ui.probe().find_control(ControlKind::TextField, label);
+  ASSERT_NE(field, nullptr);
+  const ImRect box = field->rect;
+  ASSERT_TRUE(ui.press_control(*field));
+  ui.key(ImGuiKey_A, true);
+  ui.key(ImGuiKey_Backspace);
+  const std::string note =
+      "Warp in at 25 km, pull the frigates to the gate and kill them before the cruisers close; the battleship wave "
+      "spawns on the last cruiser, so leave one alive until the drones are back and the tank is up again.";
+  ui.type(note);
+  ui.key(ImGuiKey_Enter, true);
+  ui.frame(2);
+  const Mission& mission = ui.app().missions.at(*ui.app().selected_mission);
+  EXPECT_EQ((ui.app().note_buffers[NoteKey{mission.id, std::nullopt}]), note);  // no line feed added
+
+  // Nothing of the field's drawing reaches past its frame.
+  const ImGuiWindow* area = field_window(label);
+  ASSERT_NE(area, nullptr);
+  for (const ImDrawVert& v : area->DrawList->VtxBuffer) {
+    ASSERT_LE(v.pos.x, box.Max.x + 0.5f) << "drawn past the field's right edge";
+    ASSERT_GE(v.pos.x, box.Min.x - 0.5f);
+  }
+  // Its rows are words of the note, one after the other, inside the field.
+  std::vector<const ProbeText*> rows;
+  for (const ProbeText& t : ui.probe().texts)
+    if (inside(t.rect, ImRect(box.Min.x, box.Min.y - 200, box.Max.x, box.Max.y + 200)) && note.find(t.text) != std::string::npos)
+      rows.push_back(&t);
+  ASSERT_GE(rows.size(), 2u);
+  std::size_t at = 0;
+  for (const ProbeText* row : rows) {
+    EXPECT_TRUE(inside(row->rect, box)) << row->text;
+    const std::size_t found = note.find(row->text, at);
+    EXPECT_NE(found, std::string::npos) << row->text;
+    at = found + row->text.size();
+  }
+
+  // The saved note is the typed text.
+  ASSERT_TRUE(ui.press(ControlKind::Button, "Save"));
+  EXPECT_EQ(ui.saved().notes.at(mission.id), note);
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ void forget_entry_edit_history() {
   ImGuiContext& g = *ImGui::GetCurrentContext();
   if (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID) ImGui::ClearActiveID();
   g.InputTextState.ID = 0;
+  forget_text_area_edit();
 }
 
 bool show_report_kinds(float row_width, float spacing, float button_width, std::vector<JournalEntry>& journal) {

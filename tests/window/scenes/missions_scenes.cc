@@ -2,7 +2,8 @@
 // open and its note being edited; the same mission with its first pocket folded and
 // the lore card of a unit under the pointer; the MISSION list open with its faction
 // icons; the LEVEL list open with the levels not offered greyed out; the unit cards
-// of the structures' pocket; a group with eleven hull classes.
+// of the structures' pocket; a group with eleven hull classes; long notes wrapped in
+// their fields.
 #include <imgui_internal.h>
 
 #include <string>
@@ -82,7 +83,18 @@ const bool registered =
                       app.collapsed_pockets.insert({kMission, 0});
                     },
                     [](App&, int) { scene_pointer(kAway); }, 8}) &&
-    register_scene({"missions_many_hulls", many_hulls, [](App&, int) { scene_pointer(kAway); }, 8});
+    register_scene({"missions_many_hulls", many_hulls, [](App&, int) { scene_pointer(kAway); }, 8}) &&
+    register_scene({"missions_long_note",
+                    [](App& app) {
+                      show_mission(app);
+                      edit_note(app, std::nullopt,
+                                "Warp in at 25 km and pull the frigates to the gate: they web hard, so kill them with "
+                                "drones before the cruisers close. The battleship wave spawns on the last cruiser, so "
+                                "leave one alive until the drones are back and the tank is up again. Salvage after: the "
+                                "battleship wrecks pay for the ammunition, the frigates' do not.");
+                      edit_note(app, 0, "Keep moving; the sentries out-range everything short of long-range guns.");
+                    },
+                    [](App&, int) { scene_pointer(kAway); }, 8});
 
 }  // namespace
 }  // namespace korva

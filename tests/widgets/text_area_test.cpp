@@ -1,0 +1,147 @@
+// The multi-line field through real frames: its rows wrap inside the frame, the
+// pointer places the cursor on the row it points at, the field follows the cursor
+// when the rows do not fit, the keys undo, leave and cancel, and no character of the
+// text is lost by editing it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "shell/widgets/text_field.h"
+#include "shell/widgets/widget_probe.h"
+#include "support/gui_harness.h"
+
+namespace korva {
+namespace {
+
+const ImVec2 kAt(40, 40);
+const ImVec2 kSize(120, 50);  // three rows of the body text
+
+class TextArea : public ::testing::Test {
+ protected:
+  void draw() {
+    test::GuiHarness::in_window([&] {
+      ImGui::SetCursorScreenPos(kAt);
+      if (text_area("##area", text, kSize)) ++edits;
+    });
+  }
+  void frame() {
+    probe_.reset();  // the old recording ends before the new one starts
+    probe_ = std::make_unique<ProbeRecording>();
+    gui_.frame([&] { draw(); });
+  }
+  void click(ImVec2 at) {
+    probe_.reset();
+    probe_ = std::make_unique<ProbeRecording>();
+    gui_.click(at, [&] { draw(); });
+    frame();
+  }
+  void key(ImGuiKey k, bool ctrl = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = ctrl;
+    io.KeysDown[k] = true;
+    frame();
+    io.KeysDown[k] = false;
+    io.KeyCtrl = false;
+    frame();
+  }
+  void type(const char* utf8) {
+    ImGui::GetIO().AddInputCharactersUTF8(utf8);
+    frame();
+  }
+  ImRect box() const { return ImRect(kAt, ImVec2(kAt.x + kSize.x, kAt.y + kSize.y)); }
+  // The rows the field drew, top to bottom.
+  std::vector<ProbeText> rows() const {
+    std::vector<ProbeText> out;
+    for (const ProbeText& t : probe_->probe().texts) out.push_back(t);
+    return out;
+  }
+  bool active() const { return ImGui::GetCurrentContext()->ActiveId != 0; }
+
+  std::string text;
+  int edits = 0;
+  test::GuiHarness gui_;
+  std::unique_ptr<ProbeRecording> probe_;
+};
+
+TEST_F(TextArea, RowsWrapInsideTheFrameAndThePointerPlacesTheCursorOnItsRow) {
+  const std::string words = "alpha beta gamma delta epsilon zeta eta theta";
+  text = words;
+  frame();
+  frame();
+  const std::vector<ProbeText> shown = rows();
+  ASSERT_GE(shown.size(), 3u);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_GE(shown[i].rect.Min.x, box().Min.x) << shown[i].text;
+    EXPECT_LE(shown[i].rect.Max.x, box().Max.x) << shown[i].text;
+    if (i > 0) EXPECT_GE(shown[i].rect.Min.y, shown[i - 1].rect.Max.y - 0.5f);
+  }
+  // A press at the start of the second row puts what is typed there.
+  const ProbeText second = shown[1];
+  click(ImVec2(second.rect.Min.x + 1, second.rect.GetCenter().y));
+  ASSERT_TRUE(active());
+  type("X");
+  const std::size_t at = words.find(second.text);
+  EXPECT_EQ(text.substr(at, 1 + second.text.size()), "X" + second.text);
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  EXPECT_EQ(edits, 1);
+}
+
+TEST_F(TextArea, TheFieldFollowsTheCursorPastItsHeight) {
+  text = "l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8";
+  frame();
+  click(box().GetCenter());
+  key(ImGuiKey_End, true);  // the text's end
+  type("!");
+  EXPECT_EQ(text, "l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8!");
+  bool last_shown = false;
+  for (const ProbeText& row : rows()) {
+    if (row.text == "l8!") last_shown = row.rect.Min.y >= box().Min.y && row.rect.Max.y <= box().Max.y;
+    EXPECT_NE(row.text, "l1");  // scrolled away
+  }
+  EXPECT_TRUE(last_shown);
+}
+
+TEST_F(TextArea, EditingKeepsEveryCharacterUndoLeavesAndCancels) {
+  const std::string original = "\xF0\x9F\x9A\x80 launch a\xFF";  // a character past 16 bits, a byte that is no UTF-8
+  text = original;
+  frame();
+  click(box().GetCenter());
+  key(ImGuiKey_End, true);
+  type("!");
+  EXPECT_EQ(text, original + "!");
+  key(ImGuiKey_Z, true);
+  EXPECT_EQ(text, original);
+  key(ImGuiKey_Y, true);
+  EXPECT_EQ(text, original + "!");
+
+  // Escape goes back to the text the field had when it was taken up, and leaves it.
+  type(" more");
+  key(ImGuiKey_Escape);
+  EXPECT_EQ(text, original);
+  EXPECT_FALSE(active());
+  type("ignored");
+  EXPECT_EQ(text, original);
+
+  // Ctrl+Enter leaves and keeps what was typed; Enter alone starts a new line.
+  click(box().GetCenter());
+  key(ImGuiKey_End, true);
+  key(ImGuiKey_Enter);
+  type("next");
+  key(ImGuiKey_Enter, true);
+  EXPECT_FALSE(active());
+  EXPECT_EQ(text, original + "\nnext");
+
+  // The owner changes the text while it is not being edited: the field shows it.
+  text = "reset";
+  frame();
+  ASSERT_FALSE(rows().empty());
+  EXPECT_EQ(rows()[0].text, "reset");
+}
+
+}  // namespace
+}  // namespace korva
