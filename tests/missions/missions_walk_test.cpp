@@ -320,7 +320,8 @@ TEST_F(MissionsWalk, WalkEveryControlThenMonkey) {
   // flipped back (the combos are walked below).
   std::set<std::pair<int, std::string>> driven;  // (kind, label + "#" + GUI id)
   int saves = 0;
-  for (int turn = 0; turn < 16; ++turn) {
+  int idle = 0;
+  for (int turn = 0; turn < 30; ++turn) {
     bool any = false;
     for (int pass = 0; pass < 40; ++pass) {
       std::optional<ProbeControl> next;
@@ -350,7 +351,9 @@ TEST_F(MissionsWalk, WalkEveryControlThenMonkey) {
         }
       }
     }
-    if (!any && turn > 0) break;
+    // Done after a few turns with nothing new: the body's end, not a stretch of tall cards.
+    idle = any ? 0 : idle + 1;
+    if (turn > 0 && idle >= 3) break;
     ui_.wheel(ImVec2(447, 600), -2);
   }
   EXPECT_TRUE(app().collapsed_pockets.empty());

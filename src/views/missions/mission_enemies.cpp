@@ -104,9 +104,10 @@ void show_enemy_name_row(const Unit& unit) {
   if (unit.bounty_isk) {
     show_isk_amount(*unit.bounty_isk);
   } else {
+    const TextLayout dash = layout_gui_text(plain_rich_text("-", label_defaults()));
     const float right = region_right() - 16;
-    ImGui::SetCursorScreenPos(ImVec2(right - ImGui::CalcTextSize("-").x, ImGui::GetCursorScreenPos().y));
-    ImGui::TextUnformatted("-");
+    ImGui::SetCursorScreenPos(ImVec2(right - dash.size.x, ImGui::GetCursorScreenPos().y));
+    add_text_layout(dash);
   }
   ImGui::EndGroup();
 }
@@ -123,10 +124,12 @@ void show_unit_lore(const Unit& unit, const TextMap& enemies, float width) {
 void paint_missing_icon(ImDrawList& list, ImVec2 min, ImVec2 max) {
   const ImVec2 a(min.x + 6, min.y + 6), b(max.x - 6, max.y - 6);
   list.AddRect(a, b, to_imu32(rgb(55, 55, 55)), 3.0f, 0, 1.0f);
-  ImFont* font = font_for(bold_family(), 20);
-  const ImVec2 size = font->CalcTextSizeA(20, 1e9f, 0, "?");
-  const ImVec2 at((a.x + b.x - size.x) / 2, (a.y + b.y - size.y) / 2);
-  list.AddText(font, 20, at, to_imu32(kNoIconTint), "?");
+  RunStyle mark;
+  mark.family = bold_family();
+  mark.size = 20;
+  mark.colour = kNoIconTint;
+  const TextLayout layout = layout_gui_text(plain_rich_text("?", mark));
+  paint_text_layout(list, ImVec2((a.x + b.x - layout.size.x) / 2, (a.y + b.y - layout.size.y) / 2), layout);
 }
 
 void show_unit_card(const Unit& unit, const std::string& hull_text, const TextMap& enemies) {

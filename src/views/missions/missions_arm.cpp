@@ -56,7 +56,9 @@ void show_missions_arm(App& app) {
     storage.SetInt(shown_key, static_cast<int>(shown));
     ImGui::SetNextWindowScroll(ImVec2(0, 0));
   }
-  if (ImGui::BeginChild("missions_body", ImVec2(0, 0), false)) {
+  // The scroll bar always takes its room, so the body keeps its width when folding
+  // a pocket makes it fit or overflow.
+  if (ImGui::BeginChild("missions_body", ImVec2(0, 0), false, ImGuiWindowFlags_AlwaysVerticalScrollbar)) {
     show_mission_body(mission, app.factions, app.enemies, app.collapsed_pockets, app.note_buffers, pending);
   }
   ImGui::EndChild();

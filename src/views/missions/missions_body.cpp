@@ -36,6 +36,11 @@ constexpr float kPanelMargin = 12.0f;
 constexpr Colour kGroupFill = rgb(30, 17, 17);
 constexpr Colour kTriggerFill = rgb(48, 24, 24);
 constexpr float kGroupMargin = 10.0f;
+// The pocket's fold toggle: its picture's size, its centre below the panel's top,
+// and the room between it and the open content.
+constexpr float kToggleImage = 36.0f;
+constexpr float kToggleDrop = 13.0f;
+constexpr float kToggleGap = 4.0f;
 StyledText strong(std::string_view text) { return coloured(text, theme().strong_text); }
 
 // A label that takes only its own width, so further items can follow on its line.
@@ -148,8 +153,8 @@ void show_pocket_header(const Pocket& pocket, const TextMap& factions) {
 bool show_fold_toggle(float left, float right, float top, bool folded) {
   const ImVec2 cursor = ImGui::GetCursorScreenPos();
   const float centre_x = (left + right) / 2;
-  ImGui::SetCursorScreenPos(ImVec2(centre_x - 18, top + 13 - 18));
-  PackImage image = pack_image(folded ? "expand.png" : "collapse.png", 36);
+  ImGui::SetCursorScreenPos(ImVec2(centre_x - kToggleImage / 2, top + kToggleDrop - kToggleImage / 2));
+  PackImage image = pack_image(folded ? "expand.png" : "collapse.png", kToggleImage);
   image.tint = to_imu32(folded ? kFoldedColour : kOpenColour);
   const bool clicked = show_pack_image(image).clicked;
   probe_control(ControlKind::Toggle, folded ? "expand pocket" : "fold pocket");
@@ -173,6 +178,9 @@ void show_pocket_panel(const Mission& mission, const Pocket& pocket, std::size_t
   } else if (folded) {
     return;
   }
+  // The toggle reaches below the header row: the open content starts under it.
+  const float below_toggle = start.y + kToggleDrop + kToggleImage / 2 + kToggleGap;
+  if (ImGui::GetCursorScreenPos().y < below_toggle) ImGui::SetCursorScreenPos(ImVec2(start.x, below_toggle));
   for (const Ore& ore : pocket.ore) show_label(coloured(ore_line(ore), theme().default_text));
   for (std::size_t g = 0; g < pocket.groups.size(); g += 2) {
     ImGui::PushID(static_cast<int>(g));
