@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "views/mining/mining_logic.h"
+#include "widgets/fake_measure.h"
 #include "views/mining/mining_predicates.h"
 
 namespace korva {
@@ -146,9 +147,72 @@ TEST(OreTiles, RowSizes) {
   EXPECT_EQ(fit_tile_row(7, 26, 1000), (Rows{7}));
   EXPECT_EQ(fit_tile_row(20, 26, 847), (Rows{10, 10}));  // 10 x 54.6 + 9 x 26 = 780 fits, 11 do not
   EXPECT_EQ(fit_tile_row(3, 26, 10), (Rows{1, 1, 1}));   // at least one a row
+  EXPECT_EQ(fit_tile_row(9, 40, 805), (Rows{5, 4}));    // 8 fit: the nine share two rows, none alone
+  EXPECT_EQ(fit_tile_row(17, 26, 805), (Rows{9, 8}));
   EXPECT_EQ(fit_tile_row(0, 26, 847), (Rows{0}));        // an empty row still takes its place
   EXPECT_FLOAT_EQ(ore_tile_row_width(0, 26), 0);
   EXPECT_FLOAT_EQ(ore_tile_row_width(3, 26), 3 * 54.6f + 2 * 26);
+}
+
+// Names in a fake font where every letter is half the size wide (13 points: 6.5).
+TEST(OreTiles, NamesFitTheRoomUnderTheTile) {
+  test::HalfSizeMeasure measure;
+  struct Case {
+    const char* name;
+    float room;
+    float size;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"VELDSPAR", 70, 13, {"VELDSPAR"}},                                  // 52 wide: fits
+      {"DARK GLITTER", 80, 13, {"DARK GLITTER"}},                          // 78
+      {"CLEAR ICICLE IV-GRADE", 88, 13, {"CLEAR ICICLE", "IV-GRADE"}},     // 136, then 78 over 52
+      {"A B C D", 20, 13, {"A B", "C D"}},                                 // the break that evens the lines
+      {"PLAGIOCLASES", 70, 11, {"PLAGIOCLASES"}},                          // one word: 78 at 13, 66 at 11
+      {"TALASSONITE BOUNTIFUL", 62, 11, {"TALASSONITE", "BOUNTIFUL"}},     // 71.5 at 13, 60.5 at 11
+      {"UNBREAKABLEWORDS", 40, 11, {"UNBREAKABLEWORDS"}},                  // fits nowhere: the smallest
+      {"", 10, 13, {""}},
+  };
+  for (const Case& c : cases) {
+    const TileNameFit fit = fit_tile_name(c.name, c.room, measure);
+    EXPECT_FLOAT_EQ(fit.size, c.size) << c.name;
+    EXPECT_EQ(fit.lines, c.lines) << c.name;
+  }
+  // Neighbouring names and a drawn frame keep the gap between them.
+  EXPECT_FLOAT_EQ(tile_name_room(26, 0), 54.6f + 26 - kTileNameGap);
+  EXPECT_FLOAT_EQ(tile_name_room(26, 3.5f), 54.6f + 26 - kTileNameGap - 7);
+}
+
+TEST(OreTiles, OnlyClassifiedLit) {
+  App app;
+  app.mining = sample();
+  OreFamily deep = family("Deep", "special", {"pv"}, {"Tritanium"});
+  app.mining.families.push_back(deep);
+  app.asteroid_families = {{0, std::nullopt}, {1, std::nullopt}};
+  app.ice_grades = {{2, 1}, {2, 2}};
+  app.classified_families = {{4, std::nullopt}};
+  struct Case {
+    std::uint8_t space;
+    std::optional<std::string> mineral;
+    bool only_classified;
+  };
+  const Case cases[] = {{5, std::nullopt, false}, {4, std::nullopt, true}, {4, std::string("Tritanium"), true},
+                        {4, std::string("Pyerite"), false},  // nothing at all is lit
+                        {2, std::nullopt, false}};
+  for (const Case& c : cases) {
+    app.mining_space = c.space;
+    app.mining_mineral = c.mineral;
+    EXPECT_EQ(only_classified_lit(app), c.only_classified) << int(c.space);
+  }
+}
+
+TEST(OreDetail, RefineCellsShareOneRowWhereTheyCan) {
+  using Widths = std::vector<float>;
+  EXPECT_FLOAT_EQ(refine_cell_gap(Widths{50, 50, 50}, 300), 18);        // room to spare
+  EXPECT_FLOAT_EQ(refine_cell_gap(Widths{60, 60, 60, 60, 60}, 340), 10); // narrowed to fit one row
+  EXPECT_FLOAT_EQ(refine_cell_gap(Widths{60, 60, 60, 60, 60}, 320), 18); // under 8: they wrap instead
+  EXPECT_FLOAT_EQ(refine_cell_gap(Widths{400}, 100), 18);
+  EXPECT_FLOAT_EQ(refine_cell_gap(Widths{}, 100), 18);
 }
 
 TEST(OreTiles, LitNamesAndCards) {

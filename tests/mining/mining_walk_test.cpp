@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -255,6 +257,161 @@ TEST_F(MiningWalk, EveryTileAndGrade) {
   EXPECT_TRUE(ui.probe().find_text("UNKNOWN"));
 }
 
+// The tile area's rectangle on screen, as the last frame drew it.
+ImRect tile_area(const UiHarness& ui) {
+  const ProbeControl* area = control(ui.probe(), ControlKind::Area, "mining_categories");
+  EXPECT_NE(area, nullptr);
+  return area ? area->visible : ImRect();
+}
+
+bool inside(const ImRect& outer, const ImRect& inner, float inset = 0) {
+  return inner.Min.x >= outer.Min.x + inset && inner.Max.x <= outer.Max.x - inset &&
+         inner.Min.y >= outer.Min.y + inset && inner.Max.y <= outer.Max.y - inset;
+}
+
+float overlap(const ImRect& a, const ImRect& b) {
+  return std::min(std::min(a.Max.x, b.Max.x) - std::max(a.Min.x, b.Min.x),
+                  std::min(a.Max.y, b.Max.y) - std::max(a.Min.y, b.Min.y));
+}
+
+// Every name of every tile, at each scroll position of the tile area from its top to
+// its end: names never run into each other, and each name lies inside its own tile
+// (the frame a bordered tile draws, which is also what a click and the hover card
+// take), clear of the 1.5-unit line, so it reads whole.
+TEST_F(MiningWalk, TileNamesReadWholeInsideTheirTiles) {
+  App& app = ui.app();
+  app.classified_open = true;
+  ui.frame(2);
+  const std::set<std::string> labels = tile_labels(app);
+  std::set<std::string> bordered;  // tiles that draw their frame
+  for (const auto* list : {&app.asteroid_families, &app.ice_grades, &app.moon_families, &app.classified_families})
+    for (const OreTileRef& t : *list) {
+      const OreFamily& f = app.mining.families[t.family];
+      if (f.border == "red" || f.border == "orange") bordered.insert(to_upper(ore_tile_label(f, t).name));
+    }
+  ASSERT_FALSE(bordered.empty());
+  std::set<std::string> checked;
+  const ImVec2 away(447, 60);  // over the header: no tile shows its hover card
+  for (int turn = 0; turn < 30; ++turn) {
+    ui.hover(away);
+    const ImRect area = tile_area(ui);
+    std::vector<const ProbeText*> names;  // the texts wholly inside the tile area, captions aside
+    for (const ProbeText& t : ui.probe().texts)
+      if (inside(area, t.rect) && t.style.size < 15) names.push_back(&t);
+    for (std::size_t i = 0; i < names.size(); ++i)
+      for (std::size_t j = i + 1; j < names.size(); ++j)
+        EXPECT_LE(overlap(names[i]->rect, names[j]->rect), 1.0f)
+            << "'" << names[i]->text << "' runs into '" << names[j]->text << "'";
+    for (const ProbeControl* c : test::tab_controls(ui.probe())) {
+      if (c->kind != ControlKind::Button || !labels.count(c->label) || !inside(area, c->rect)) continue;
+      std::string spelt;
+      // Clear of a drawn line: 1.5 units wide on the frame's edge, so 0.75 inside it,
+      // and the 2-unit margin the tile keeps inside its frame.
+      const float clear = bordered.count(c->label) ? 2.75f : 0.0f;
+      for (const ProbeText* t : names) {
+        if (overlap(c->rect, t->rect) <= 0) continue;
+        EXPECT_TRUE(inside(c->rect, t->rect, clear)) << "'" << t->text << "' crosses the frame of " << c->label;
+        spelt += (spelt.empty() ? "" : " ") + t->text;
+      }
+      EXPECT_EQ(spelt, c->label) << "the name under the picture of " << c->label;
+      if (spelt == c->label) checked.insert(c->label);
+      const float smallest = 11.0f;
+      for (const ProbeText* t : names)
+        if (overlap(c->rect, t->rect) > 0) EXPECT_GE(t->style.size, smallest) << c->label;
+    }
+    if (::testing::Test::HasFailure()) break;
+    ui.wheel(ImVec2(447, 900), -1);
+  }
+  EXPECT_EQ(checked, labels);  // every tile was seen whole at some scroll position
+}
+
+// The ore detail is 214 units high whatever it shows, so the tiles keep their
+// places between ores: an ore with more yields than fit in a row (five, and one
+// given every mineral) gets more cells a row, then scrolls its own column.
+TEST_F(MiningWalk, TheGridKeepsItsPlaceWhateverTheOreShows) {
+  App& app = ui.app();
+  // The most yields of any family's grade 1, and a family made to yield everything.
+  std::size_t richest = 0, most = 0;
+  for (const OreTileRef& t : app.asteroid_families) {
+    const OreGrade* g = grade_at(app.mining.families[t.family], 1);
+    if (g && g->yield.size() > most) most = g->yield.size(), richest = t.family;
+  }
+  ASSERT_GT(most, 3u);
+  const std::size_t everything = app.moon_families.front().family;
+  OreGrade& all = *app.mining.families[everything].grades[1];
+  for (const std::string& m : app.mining.minerals) all.yield[m] = 7;
+  const std::string last_mineral = to_upper(app.mining.minerals.back());
+
+  // Each tile's label and rectangle (x, y, right, bottom).
+  auto tile_rects = [&] {
+    std::map<std::string, std::array<float, 4>> rects;
+    for (const ProbeControl* c : test::tab_controls(ui.probe()))
+      if (c->kind == ControlKind::Button && c->label.rfind("grade", 0) != 0)
+        rects[c->label + "#" + std::to_string(c->id)] = {c->rect.Min.x, c->rect.Min.y, c->rect.Max.x, c->rect.Max.y};
+    return rects;
+  };
+  ui.frame();
+  const auto before = tile_rects();
+  ASSERT_FALSE(before.empty());
+  for (std::size_t family : {richest, everything, app.ice_grades.back().family, std::size_t{0}}) {
+    const OreFamily& f = app.mining.families[family];
+    SCOPED_TRACE(f.name);
+    app.selected_ore_family = family;
+    if (f.kind == "ice") app.selected_grade = *app.ice_grades.back().grade;
+    else app.selected_grade = 1;
+    ui.frame(2);
+    EXPECT_EQ(tile_rects(), before);
+  }
+  // The ore yielding everything: the cells that do not fit scroll into view inside
+  // the detail, above the tiles.
+  app.selected_ore_family = everything;
+  app.selected_grade = 1;
+  ui.frame(2);
+  const ImRect area = tile_area(ui);
+  auto last_shown = [&] {
+    for (const ProbeText& t : ui.probe().texts)
+      if (t.text == last_mineral && t.rect.Max.y <= area.Min.y) return true;
+    return false;
+  };
+  const ProbeText* name = ui.probe().find_text(to_upper(app.mining.families[everything].name + " - " + all.name));
+  ASSERT_NE(name, nullptr);
+  const ImVec2 over_yields(name->rect.Min.x + 20, name->rect.Max.y + 60);
+  EXPECT_FALSE(last_shown());
+  for (int turn = 0; turn < 20 && !last_shown(); ++turn) ui.wheel(over_yields, -1);
+  EXPECT_TRUE(last_shown());
+  EXPECT_EQ(tile_rects(), before);
+}
+
+// SECURITY Pochven passes only families of the closed CLASSIFIED section: the
+// section opens and scrolls into view with them lit. Closed again, it stays closed.
+TEST_F(MiningWalk, PochvenShowsTheOresOnlyTheClassifiedSectionHolds) {
+  App& app = ui.app();
+  ASSERT_FALSE(app.classified_open);
+  ASSERT_TRUE(ui.choose("-", "Pochven"));
+  ui.frame(2);
+  EXPECT_TRUE(app.classified_open);
+  const ImRect area = tile_area(ui);
+  std::size_t lit_in_view = 0;
+  for (const OreTileRef& t : app.classified_families) {
+    if (!ore_tile_lit(app.mining, t, app.mining_space, app.mining_mineral)) continue;
+    const std::string label = to_upper(ore_tile_label(app.mining.families[t.family], t).name);
+    const ProbeControl* c = control(ui.probe(), ControlKind::Button, label);
+    // A red moon family stands under Moons too: the lit one is the classified copy.
+    if (c && inside(area, c->rect) && shows_in_colour(ui.probe(), label, rgb(255, 255, 255))) ++lit_in_view;
+  }
+  EXPECT_GE(lit_in_view, 1u);
+  ASSERT_TRUE(press_in_view(ui, ControlKind::Button, "CLASSIFIED"));
+  ui.frame(3);
+  EXPECT_FALSE(app.classified_open);  // the pilot's choice holds while Pochven stays
+  ASSERT_TRUE(ui.choose("Pochven", "Low Sec"));
+  ui.frame();
+  EXPECT_FALSE(app.classified_open);  // low-sec ores are in sight: nothing opens
+  ASSERT_TRUE(ui.choose("Low Sec", "Pochven"));
+  ui.frame(2);
+  EXPECT_TRUE(app.classified_open);
+  expect_store_untouched();
+}
+
 TEST_F(MiningWalk, ArmRepairsFiltersAndGrade) {
   App& app = ui.app();
   ASSERT_TRUE(app.selected_ore_family);
@@ -276,8 +433,14 @@ TEST_F(MiningWalk, ArmRepairsFiltersAndGrade) {
 
 TEST_F(MiningWalk, EveryControlAndMonkey) {
   const std::vector<std::string> driven = test::walk_every_control(ui, Tab::Mining);
-  for (const char* label : {"VELDSPAR", "grade1", "-", "mining_categories"})
+  for (const char* label : {"grade1", "-", "Pochven", "CLASSIFIED", "mining_categories"})
     EXPECT_NE(std::find(driven.begin(), driven.end(), label), driven.end()) << label;
+  // The tiles in sight are pressed too. Which ones depends on where the filters the
+  // walk picks leave the tile area: its last SECURITY choice, Pochven, scrolls it
+  // down to the CLASSIFIED section (every tile is pressed by EveryTileAndGrade).
+  const std::set<std::string> labels = tile_labels(ui.app());
+  EXPECT_GE(std::count_if(driven.begin(), driven.end(), [&](const std::string& l) { return labels.count(l) > 0; }),
+            10);
   expect_store_untouched();
   test::run_monkey(ui, Tab::Mining, 1501, 300);
   const App& app = ui.app();

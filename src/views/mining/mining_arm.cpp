@@ -16,6 +16,15 @@ const ImVec2 kDetailMargin{16, 4};
 void show_mining_arm(App& app) {
   show_mining_filters(app);
   repair_mining_filters(app);
+  // When the filters come to pass only ores of the CLASSIFIED section (Pochven), that
+  // section opens and scrolls into view instead of leaving every tile in sight
+  // dimmed. Once: a pilot who closes it again keeps it closed.
+  const bool hidden_only = only_classified_lit(app);
+  ImGuiStorage& seen = *ImGui::GetStateStorage();
+  const ImGuiID seen_id = ImGui::GetID("classified_only");
+  const bool reveal = hidden_only && !seen.GetBool(seen_id);
+  seen.SetBool(seen_id, hidden_only);
+  if (reveal) app.classified_open = true;
   ImGui::Separator();
   if (app.selected_ore_family && *app.selected_ore_family < app.mining.families.size()) {
     const OreFamily& family = app.mining.families[*app.selected_ore_family];
@@ -33,7 +42,7 @@ void show_mining_arm(App& app) {
   }
   ImGui::Separator();
   ImGui::BeginChild("mining_categories", ImVec2(0, 0), false);
-  show_ore_categories(app);
+  show_ore_categories(app, reveal);
   ImGui::EndChild();
   probe_control(ControlKind::Area, "mining_categories");  // the tile area scrolls by wheel
 }

@@ -4,6 +4,7 @@
 
 #include "database/unicode_text.h"
 #include "shell/widgets/text_format.h"
+#include "shell/widgets/text_scan.h"
 #include "views/mining/mining_predicates.h"
 
 namespace korva {
@@ -64,16 +65,67 @@ std::pair<std::size_t, std::size_t> ice_row_sizes(std::size_t tiles) {
 
 float ore_tile_row_width(std::size_t tiles, float spacing) {
   if (tiles == 0) return 0;
-  return static_cast<float>(tiles) * 54.6f + static_cast<float>(tiles - 1) * spacing;
+  return static_cast<float>(tiles) * kOreTileWidth + static_cast<float>(tiles - 1) * spacing;
 }
 
 std::vector<std::size_t> fit_tile_row(std::size_t tiles, float spacing, float available) {
   if (tiles == 0) return {0};
   std::size_t per_row = tiles;
   while (per_row > 1 && ore_tile_row_width(per_row, spacing) > available) --per_row;
+  const std::size_t row_count = (tiles + per_row - 1) / per_row;
   std::vector<std::size_t> rows;
-  for (std::size_t left = tiles; left > 0; left -= std::min(left, per_row)) rows.push_back(std::min(left, per_row));
+  for (std::size_t r = 0; r < row_count; ++r) rows.push_back((tiles - r + row_count - 1) / row_count);
   return rows;
+}
+
+float tile_name_room(float spacing, float frame_inset) {
+  return kOreTileWidth + spacing - kTileNameGap - 2 * frame_inset;
+}
+
+namespace {
+
+float line_width(std::string_view text, TextMeasure& measure) {
+  float w = 0;
+  for (std::size_t i = 0; i < text.size();) w += measure.advance(next_scalar(text, i));
+  return w;
+}
+
+// The two-line break of `name` at one of its spaces whose wider line is narrowest.
+std::optional<std::pair<std::string, std::string>> best_break(std::string_view name, TextMeasure& measure,
+                                                               float& widest) {
+  std::optional<std::pair<std::string, std::string>> best;
+  for (std::size_t at = name.find(' '); at != std::string_view::npos; at = name.find(' ', at + 1)) {
+    const std::string_view a = trim(name.substr(0, at)), b = trim(name.substr(at + 1));
+    if (a.empty() || b.empty()) continue;
+    const float w = std::max(line_width(a, measure), line_width(b, measure));
+    if (!best || w < widest) {
+      best.emplace(std::string(a), std::string(b));
+      widest = w;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+TileNameFit fit_tile_name(std::string_view name, float room, TextMeasure& measure) {
+  // Sizes the fonts are baked at, so the letters keep their even spacing.
+  constexpr float kSizes[] = {13.0f, 11.0f};
+  RunStyle style;
+  TileNameFit fit;
+  for (float size : kSizes) {
+    style.size = size;
+    measure.select(style);
+    fit.size = size;
+    fit.lines = {std::string(name)};
+    const float one = line_width(name, measure);
+    if (one <= room) return fit;
+    float widest = 0;
+    auto two = best_break(name, measure, widest);
+    if (two && widest < one) fit.lines = {std::move(two->first), std::move(two->second)};
+    if (two && widest <= room) return fit;
+  }
+  return fit;
 }
 
 bool ore_tile_lit(const MiningDb& mining, const OreTileRef& tile, std::uint8_t space,
@@ -124,6 +176,17 @@ std::vector<std::pair<std::string, std::uint64_t>> refine_yields(const MiningDb&
   return out;
 }
 
+float refine_cell_gap(const std::vector<float>& widths, float room) {
+  constexpr float kGap = 18.0f, kNarrowest = 8.0f;
+  if (widths.size() < 2) return kGap;
+  float cells = 0;
+  for (float w : widths) cells += w;
+  const float gaps = static_cast<float>(widths.size() - 1);
+  const float fitting = (room - cells) / gaps;
+  if (fitting >= kGap) return kGap;
+  return fitting >= kNarrowest ? fitting : kGap;
+}
+
 std::optional<double> ore_price_per_m3(const OreGrade& grade, double volume, const PriceMap& prices) {
   const auto it = prices.find(grade.type_id);
   if (it == prices.end() || !(volume > 0)) return std::nullopt;
@@ -146,6 +209,16 @@ std::string refine_output_caption(std::string_view mineral) {
     i = j;
   }
   return out;
+}
+
+bool only_classified_lit(const App& app) {
+  auto any_lit = [&](const std::vector<OreTileRef>& tiles) {
+    return std::any_of(tiles.begin(), tiles.end(), [&](const OreTileRef& t) {
+      return ore_tile_lit(app.mining, t, app.mining_space, app.mining_mineral);
+    });
+  };
+  return any_lit(app.classified_families) && !any_lit(app.asteroid_families) && !any_lit(app.ice_grades) &&
+         !any_lit(app.moon_families);
 }
 
 void select_ore_tile(App& app, const OreTileRef& tile) {

@@ -11,6 +11,7 @@
 
 #include "database/mining_records.h"
 #include "shell/app.h"
+#include "shell/widgets/rich_text.h"
 
 namespace korva {
 
@@ -27,13 +28,31 @@ std::size_t repair_grade(const OreFamily& family, std::size_t selected);
 // The family's grade at the slot, or null.
 const OreGrade* grade_at(const OreFamily& family, std::size_t slot);
 
+// A tile is 54.6 units wide: a 50.6-unit picture inside a 2-unit margin.
+inline constexpr float kOreTileWidth = 54.6f;
+
 // Lengths of the tile rows of each section.
 std::vector<std::size_t> asteroid_row_sizes(std::size_t tiles);   // at most three rows of ceil(n/3)
 std::pair<std::size_t, std::size_t> ice_row_sizes(std::size_t tiles);  // the last three ices on a row of their own
 float ore_tile_row_width(std::size_t tiles, float spacing);
 // A row of `tiles` split into rows that fit `available` (at least one tile each), so
-// a long section (many moon ores) wraps instead of running out of sight.
+// a long section (many moon ores) wraps instead of running out of sight. The rows
+// share the tiles evenly (9 in room for 8: 5 and 4), so no tile is left alone.
 std::vector<std::size_t> fit_tile_row(std::size_t tiles, float spacing, float available);
+
+// The room a tile's name may take: the tile and the row's spacing, less a gap that
+// keeps neighbouring names and frames apart, less the frame's inset on both sides
+// for a tile whose frame is drawn around its name.
+inline constexpr float kTileNameGap = 6.0f;
+float tile_name_room(float spacing, float frame_inset);
+// A tile's name fitted to `room`: one line at 13 points when it fits, else two lines
+// broken at the space that gives the narrower block, else the same at 11 points,
+// where the best it found is taken, fitting or not.
+struct TileNameFit {
+  float size = 0;
+  std::vector<std::string> lines;  // one or two
+};
+TileNameFit fit_tile_name(std::string_view name, float room, TextMeasure& measure);
 
 // A tile is lit when its family passes the filters and, for a grade tile while a
 // mineral is chosen, that grade yields the mineral.
@@ -59,12 +78,21 @@ OreDetailWidths ore_detail_widths(float available);
 
 // The grade's yields of the database's minerals, in the database's order.
 std::vector<std::pair<std::string, std::uint64_t>> refine_yields(const MiningDb& mining, const OreGrade& grade);
+// The space between refine-yield cells in a row of `room` units: 18 normally; less,
+// down to 8, when that puts every cell of `widths` on one row; 18 again (the cells
+// then wrap into rows) when not even that does.
+float refine_cell_gap(const std::vector<float>& widths, float room);
+
 // The ISK price of one cubic metre of the grade; none without a price or volume.
 std::optional<double> ore_price_per_m3(const OreGrade& grade, double volume, const PriceMap& prices);
 
 // The mineral name as shown under its icon: capitals, one word per line for
 // clathrates and isotopes.
 std::string refine_output_caption(std::string_view mineral);
+
+// True when the filters light tiles only in the CLASSIFIED section: every tile of
+// the asteroid, ice and moon rows is dimmed and some classified tile is lit.
+bool only_classified_lit(const App& app);
 
 // The tile the category chooser reports as clicked, applied to the selection.
 void select_ore_tile(App& app, const OreTileRef& tile);

@@ -27,7 +27,9 @@ namespace {
 constexpr float kTileImage = 50.6f;
 constexpr float kTileMargin = 2.0f;
 constexpr float kTileNameHeight = 15.0f;
-constexpr float kTileNameSize = 13.0f;
+// A bordered tile's line (1.5 units) stays this far from its name on each side.
+constexpr float kTileBorderWidth = 1.5f;
+constexpr float kTileNameInset = kTileMargin + kTileBorderWidth;
 constexpr float kCardWidth = 320.0f;
 constexpr Colour kDimmed = rgb(70, 70, 70);
 constexpr Colour kOrangeBorder = rgb(235, 140, 30);
@@ -81,7 +83,29 @@ void push_tile_key(const OreTileRef& tile) {
   ImGui::PushID(tile.grade ? static_cast<int>(*tile.grade) : -1);
 }
 
-void draw_ore_tile(const App& app, const OreTileRef& tile, std::optional<OreTileRef>& click) {
+// The tile's name, fitted to the room under it, one layout per line.
+struct TileName {
+  std::vector<TextLayout> lines;
+  ImVec2 size{0, 0};
+};
+
+TileName layout_tile_name(const std::string& shown_name, float room, Colour tint) {
+  GuiTextMeasure measure;
+  const TileNameFit fit = fit_tile_name(shown_name, room, measure);
+  TileName name;
+  for (const std::string& line : fit.lines) {
+    name.lines.push_back(layout_text_line(line, fit.size, tint));
+    name.size.x = std::max(name.size.x, name.lines.back().size.x);
+    name.size.y += name.lines.back().size.y;
+  }
+  return name;
+}
+
+// A tile: the picture over its name, inside a frame that holds both. The frame is
+// as wide as the tile, or wider where the name needs it, so a bordered tile's line
+// never runs through its name; the whole frame is the tile's button and hover area.
+// The tile takes its own width in the row, however wide its frame.
+void draw_ore_tile(const App& app, const OreTileRef& tile, float spacing, std::optional<OreTileRef>& click) {
   if (tile.family >= app.mining.families.size()) return;
   const OreFamily& family = app.mining.families[tile.family];
   const bool lit = ore_tile_lit(app.mining, tile, app.mining_space, app.mining_mineral);
@@ -89,50 +113,54 @@ void draw_ore_tile(const App& app, const OreTileRef& tile, std::optional<OreTile
   const std::string shown_name = to_upper(label.name);
   const Colour tint = lit ? rgb(255, 255, 255) : kDimmed;
   const bool selected = app.selected_ore_family == tile.family && (!tile.grade || app.selected_grade == *tile.grade);
+  const bool bordered = family.border == "orange" || family.border == "red";
+  const float inset = bordered ? kTileNameInset : 0.0f;
+  const TileName name = layout_tile_name(shown_name, tile_name_room(spacing, inset), tint);
 
   push_tile_key(tile);
   ImDrawList& list = *ImGui::GetWindowDrawList();
   const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const ImRect frame(origin, ImVec2(origin.x + kTileImage + 2 * kTileMargin,
-                                    origin.y + kTileMargin * 2 + kTileImage + 1 + kTileNameHeight));
+  const float name_height = std::max(kTileNameHeight, name.size.y + 2);
+  const ImVec2 tile_size(kOreTileWidth, kTileMargin * 2 + kTileImage + 1 + name_height);
+  const float centre = origin.x + kOreTileWidth / 2;
+  const float half = std::max(kOreTileWidth, name.size.x + 2 * inset) / 2;
+  const ImRect frame(ImVec2(centre - half, origin.y), ImVec2(centre + half, origin.y + tile_size.y));
   const ImVec2 image_min(origin.x + kTileMargin, origin.y + kTileMargin);
   const ImVec2 image_max(image_min.x + kTileImage, image_min.y + kTileImage);
-  ImGui::BeginGroup();
-  ImGui::SetCursorScreenPos(image_min);
-  // The image button: a press over the picture, without a button frame of its own.
-  const bool pressed = ImGui::InvisibleButton("tile", ImVec2(kTileImage, kTileImage));
+
+  // The button first, so it takes the hover before the picture's own item.
+  const ImGuiID id = ImGui::GetID("tile");
+  bool hovered = false, held = false, pressed = false;
+  if (ImGui::ItemAdd(frame, id)) pressed = ImGui::ButtonBehavior(frame, id, &hovered, &held);
   probe_control(ControlKind::Button, shown_name);
   if (pressed && lit) click = tile;
+
+  ImGui::BeginGroup();
   const Theme& t = theme();
   if (selected) list.AddRectFilled(image_min, image_max, to_imu32(t.selection_fill), 3);
   ImGui::SetCursorScreenPos(image_min);
   PackImage image = pack_image("ores/" + label.slug + ".png", kTileImage);
   image.tint = to_imu32(tint);
-  const ImVec2 before = ImGui::GetCursorScreenPos();
   show_pack_image(image);
   // The outline over the picture, so an opaque picture (or the missing-image box) keeps it.
   if (selected)
     list.AddRect(image_min, image_max, to_imu32(t.selection_stroke.colour), 3, 0, t.selection_stroke.width);
-  ImGui::SetCursorScreenPos(ImVec2(before.x, image_max.y));
-  ImGui::Dummy(ImVec2(kTileImage, 1));
-  const ImVec2 name_min = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(kTileImage, kTileNameHeight));
-  const TextLayout name = layout_text_line(shown_name, kTileNameSize, tint);
-  paint_text_layout(list, ImVec2(name_min.x + (kTileImage - name.size.x) / 2,
-                                 name_min.y + (kTileNameHeight - name.size.y) / 2),
-                    name);
-  ImGui::SetCursorScreenPos(ImVec2(frame.Min.x, frame.Min.y));
-  ImGui::Dummy(frame.GetSize());
+  float y = image_max.y + 1 + (name_height - name.size.y) / 2;
+  for (const TextLayout& line : name.lines) {
+    paint_text_layout(list, ImVec2(centre - line.size.x / 2, y), line);
+    y += line.size.y;
+  }
+  ImGui::SetCursorScreenPos(origin);
+  ImGui::Dummy(tile_size);
   ImGui::EndGroup();
-  if (family.border == "orange" || family.border == "red") {
+  if (bordered) {
     const Colour colour = family.border == "orange" ? kOrangeBorder : kRedBorder;
-    list.AddRect(frame.Min, frame.Max, to_imu32(colour), 4, 0, 1.5f);
+    list.AddRect(frame.Min, frame.Max, to_imu32(colour), 4, 0, kTileBorderWidth);
   }
   Response card;
-  card.id = ImGui::GetID("card");
+  card.id = id;
   card.rect = frame;
-  card.hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
-                 ImGui::IsMouseHoveringRect(frame.Min, frame.Max);
+  card.hovered = hovered;
   show_tooltip_body(card, [&](float width) { show_ore_tile_card(family, tile, width); });
   ImGui::PopID();
   ImGui::PopID();
@@ -151,7 +179,7 @@ void draw_ore_tile_row(const App& app, const std::vector<OreTileRef>& tiles, std
     if (n == 0) ImGui::Dummy(ImVec2(0, kTileImage + kTileMargin * 2 + 1 + kTileNameHeight));
     for (std::size_t i = 0; i < n; ++i) {
       if (i > 0) ImGui::SameLine();
-      draw_ore_tile(app, tiles[first + i], click);
+      draw_ore_tile(app, tiles[first + i], spacing, click);
     }
     ImGui::PopStyleVar();
     ImGui::Dummy(ImVec2(0, 6));
@@ -173,7 +201,7 @@ void show_classified_toggle(bool& open) {
 
 }  // namespace
 
-void show_ore_categories(App& app) {
+void show_ore_categories(App& app, bool reveal_classified) {
   std::optional<OreTileRef> click;
   int row = 0;
   show_caption("Asteroids");
@@ -200,6 +228,7 @@ void show_ore_categories(App& app) {
       draw_ore_tile_row(app, app.classified_families, 0, app.classified_families.size(), 26, click, row++);
     }
     ImGui::Dummy(ImVec2(0, 6));
+    if (reveal_classified) ImGui::SetScrollHereY(1.0f);
   }
   if (click) select_ore_tile(app, *click);
 }

@@ -73,42 +73,75 @@ void show_grade_selector(const OreFamily& family, std::size_t selected, std::opt
   ImGui::Dummy(ImVec2(0, kGradeRowHeight));
 }
 
-void show_refine_output(const std::string& mineral, std::uint64_t amount) {
-  ImGui::PushID(mineral.c_str());
-  const Response icon = show_pack_image(pack_image("minerals/" + slugify(mineral) + ".png", kMineralIcon));
-  show_tooltip(icon, tip_text_owned(to_upper(mineral)));
+StyledText refine_amount(std::uint64_t amount) {
   StyledText value;
   value.text = format_thousands(amount);
   value.colour = kAmount;
-  show_label(value, 1000);
+  return value;
+}
+
+StyledText refine_caption(const std::string& mineral) {
   StyledText name;
   name.text = refine_output_caption(mineral);
   name.size = 10.5f;
   name.colour = kMineralName;
-  show_label(name, 1000);
+  return name;
+}
+
+// The width a refine-yield cell takes: its icon, amount or name, whichever is widest.
+float refine_cell_width(const std::string& mineral, std::uint64_t amount) {
+  const RunStyle defaults = label_defaults();
+  float width = kMineralIcon;
+  for (const StyledText& text : {refine_amount(amount), refine_caption(mineral)})
+    width = std::max(width, layout_gui_text(plain_rich_text(text.text, resolve_style(text, defaults))).size.x);
+  return width;
+}
+
+void show_refine_output(const std::string& mineral, std::uint64_t amount) {
+  ImGui::PushID(mineral.c_str());
+  const Response icon = show_pack_image(pack_image("minerals/" + slugify(mineral) + ".png", kMineralIcon));
+  show_tooltip(icon, tip_text_owned(to_upper(mineral)));
+  show_label(refine_amount(amount), 1000);
+  show_label(refine_caption(mineral), 1000);
   ImGui::PopID();
+}
+
+// The refine yields in rows across `width`: as many cells a row as fit, the space
+// between them narrowed so that all of them share one row where that is possible.
+void show_refine_yields(const std::vector<std::pair<std::string, std::uint64_t>>& yields, float width) {
+  std::vector<float> widths;
+  for (const auto& [mineral, amount] : yields) widths.push_back(refine_cell_width(mineral, amount));
+  const float gap = refine_cell_gap(widths, width);
+  float x = 0;  // where the next cell starts in its row
+  for (std::size_t i = 0; i < yields.size(); ++i) {
+    if (i > 0) {
+      if (x + gap + widths[i] <= width) {
+        ImGui::SameLine(0, gap);
+        x += gap;
+      } else {
+        x = 0;
+      }
+    }
+    ImGui::BeginGroup();
+    show_refine_output(yields[i].first, yields[i].second);
+    ImGui::EndGroup();
+    x += widths[i];
+  }
 }
 
 void show_ore_header(const OreLabel& label, const OreGrade* grade, const MiningDb& mining, float width) {
   show_pack_image(pack_image("ores/" + label.slug + ".png", kOreImage));
   ImGui::SameLine(0, 8);
   ImGui::BeginGroup();
+  const float block = std::max(width - kOreImage - 8, 1.0f);
   StyledText name;
   name.text = to_upper(label.name);
   name.size = 18.0f;
   name.family = bold_family();
-  show_label(name, std::max(width - kOreImage - 8, 1.0f));
+  show_label(name, block);
   if (grade) {
     ImGui::Dummy(ImVec2(0, 4));
-    const auto yields = refine_yields(mining, *grade);
-    for (std::size_t i = 0; i < yields.size(); ++i) {
-      if (i % 3 != 0) ImGui::SameLine(0, 0);
-      ImGui::BeginGroup();
-      show_refine_output(yields[i].first, yields[i].second);
-      ImGui::EndGroup();
-      ImGui::SameLine(0, 0);
-      ImGui::Dummy(ImVec2(18, 0));
-    }
+    show_refine_yields(refine_yields(mining, *grade), block);
   }
   ImGui::EndGroup();
 }
@@ -138,17 +171,17 @@ void show_ore_list(const OreFamily& family, const PriceMap& prices, const Mining
   const OreLabel label = ore_detail_label(family, shown);
   const std::string description = ore_detail_description(family, shown);
   const OreDetailWidths widths = ore_detail_widths(ImGui::GetContentRegionAvail().x);
-  // Both columns start at the row's top; the row is at least 214 high and grows
-  // with a left column that needs more (many yields), so nothing is cut off.
+  // Both columns start at the row's top and the row is always 214 high, so the tile
+  // grid below never moves between ores. A left column that needs more (an ore with
+  // many yields) scrolls inside its own area.
   const ImVec2 top = ImGui::GetCursorScreenPos();
-  ImGui::BeginGroup();
+  ImGui::BeginChild("ore_left", ImVec2(widths.left, kDetailHeight), false);
   show_price_per_m3(label, shown, prices, mining, family, widths.left);
-  ImGui::EndGroup();
-  const float left_height = ImGui::GetItemRectSize().y;
+  ImGui::EndChild();
   ImGui::SetCursorScreenPos(ImVec2(top.x + widths.left + 12, top.y));
   show_description_box("ore_description", widths.right, kDescriptionScroll, description, "");
   ImGui::SetCursorScreenPos(top);
-  ImGui::Dummy(ImVec2(widths.left + 12 + widths.right, std::max(kDetailHeight, left_height)));
+  ImGui::Dummy(ImVec2(widths.left + 12 + widths.right, kDetailHeight));
   ImGui::PopID();
 }
 

@@ -1,6 +1,9 @@
-// MINING states for the screenshots: an asteroid family with its grades, yields and
-// the price of a cubic metre; a moon family under a mineral filter that dims tiles,
-// with a tile's hover card; the UNKNOWN section open at the end of the tile area.
+// MINING states for the screenshots: an asteroid family with its grades, its five
+// yields and the price of a cubic metre; a moon family under a mineral filter that
+// dims tiles, with a tile's hover card; the UNKNOWN section open at the end of the
+// tile area, with the bordered moon ores above it; the ice grade with the longest
+// name selected, its yields and the ice rows' two-line names; SECURITY Pochven,
+// whose only ores open the CLASSIFIED section.
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -28,6 +31,19 @@ std::optional<std::size_t> richest(const App& app, const std::vector<OreTileRef>
     const OreFamily& b = app.mining.families[*best];
     if (std::make_pair(present_grades(f), f.minerals.size()) > std::make_pair(present_grades(b), b.minerals.size()))
       best = t.family;
+  }
+  return best;
+}
+
+// The ice tile whose name is longest.
+std::optional<OreTileRef> longest_ice(const App& app) {
+  std::optional<OreTileRef> best;
+  std::size_t longest = 0;
+  for (const OreTileRef& t : app.ice_grades) {
+    const OreGrade* g = t.grade && *t.grade < app.mining.families[t.family].grades.size()
+                            ? &*app.mining.families[t.family].grades[*t.grade]
+                            : nullptr;
+    if (g && g->name.size() > longest) longest = g->name.size(), best = t;
   }
   return best;
 }
@@ -72,7 +88,22 @@ const bool registered =
                       app.classified_open = true;
                       if (!app.classified_families.empty()) app.selected_ore_family = app.classified_families[0].family;
                     },
-                    [](App&, int) { scroll_tiles_to_end(); }, 10});
+                    [](App&, int) { scroll_tiles_to_end(); }, 10}) &&
+    register_scene({"mining_ice_long_names",
+                    [](App& app) {
+                      app.current_tab = Tab::Mining;
+                      if (const auto ice = longest_ice(app)) {
+                        app.selected_ore_family = ice->family;
+                        app.selected_grade = *ice->grade;
+                      }
+                    },
+                    nullptr, 8}) &&
+    register_scene({"mining_security_pochven",
+                    [](App& app) {
+                      app.current_tab = Tab::Mining;
+                      app.mining_space = 4;
+                    },
+                    nullptr, 10});
 
 }  // namespace
 }  // namespace korva
