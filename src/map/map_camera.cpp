@@ -156,6 +156,83 @@ void place_panel(const MapArea& a, float px, float py, float w, float h, float& 
   }
 }
 
+namespace {
+
+bool overlaps(const MapArea& a, const MapArea& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+float panel_width(const PanelContent& c, int columns) {
+  return std::max({c.title_width, columns * (c.row_width + 18) - 18, c.row_width}) + 24;
+}
+
+float panel_height(const PanelContent& c, int rows) { return c.title_height + rows * c.row_height + 46; }
+
+// The panel laid out inside `room`: the narrowest grid that shows every station,
+// else the widest grid the room takes with as many rows in sight as fit. Empty
+// (width 0) when not even one column or one row fits.
+PanelLayout fit_panel(const PanelContent& c, const MapArea& room) {
+  PanelLayout best;
+  const int n = std::max(1, static_cast<int>(c.stations));
+  for (int columns = 1; columns <= n; ++columns) {
+    const float w = panel_width(c, columns);
+    if (w > room.width()) break;
+    const int rows = (n + columns - 1) / columns;
+    int shown = rows;
+    if (c.row_height > 0 && panel_height(c, rows) > room.height())
+      shown = static_cast<int>(std::floor((room.height() - c.title_height - 46) / c.row_height));
+    if (shown < 1 || panel_height(c, shown) > room.height()) continue;
+    best = PanelLayout{0, 0, w, panel_height(c, shown), columns, rows, shown};
+    if (shown == rows) break;
+  }
+  return best;
+}
+
+int stations_shown(const PanelLayout& l, std::size_t stations) {
+  return std::min(static_cast<int>(stations), l.rows_shown * l.columns);
+}
+
+}  // namespace
+
+PanelLayout layout_safety_panel(const MapArea& a, float px, float py, const MapArea& node, const PanelContent& c) {
+  const StationGrid grid = station_grid(c.stations, a.height() - 70 - c.title_height, c.row_height);
+  PanelLayout spec{0, 0, panel_width(c, grid.columns), panel_height(c, grid.rows), grid.columns, grid.rows, grid.rows};
+  place_panel(a, px, py, spec.width, spec.height, spec.x, spec.y);
+  const MapArea inner{a.left + 10, a.top + 10, a.right - 10, a.bottom - 10};
+  auto in_area = [&](const PanelLayout& l) {
+    return l.x >= inner.left - 0.01f && l.x + l.width <= inner.right + 0.01f && l.y >= inner.top - 0.01f &&
+           l.y + l.height <= inner.bottom + 0.01f;
+  };
+  if (in_area(spec) && !overlaps(MapArea{spec.x, spec.y, spec.x + spec.width, spec.y + spec.height}, node))
+    return spec;
+
+  // Beside the node, then under and over it: the room on each side, kept clear of it.
+  const float right = std::max(px + 20, node.right + 4), left = std::min(px - 20, node.left - 4);
+  const float below = std::max(py + 16, node.bottom + 4), above = std::min(py - 16, node.top - 4);
+  const MapArea rooms[] = {{right, inner.top, inner.right, inner.bottom},
+                           {inner.left, inner.top, left, inner.bottom},
+                           {inner.left, below, inner.right, inner.bottom},
+                           {inner.left, inner.top, inner.right, above}};
+  std::optional<PanelLayout> chosen;
+  for (int side = 0; side < 4; ++side) {
+    const MapArea& room = rooms[side];
+    if (room.width() <= 0 || room.height() <= 0) continue;
+    PanelLayout l = fit_panel(c, room);
+    if (l.width <= 0) continue;
+    const bool beside = side < 2;
+    if (beside) {
+      l.x = side == 0 ? room.left : room.right - l.width;
+      l.y = std::clamp(py - 6, room.top, room.bottom - l.height);
+    } else {
+      l.x = std::clamp(px + 20 + l.width > inner.right ? px - 20 - l.width : px + 20, room.left, room.right - l.width);
+      l.y = side == 2 ? room.top : room.bottom - l.height;
+    }
+    if (l.rows_shown == l.rows) return l;
+    if (!chosen || stations_shown(l, c.stations) > stations_shown(*chosen, c.stations)) chosen = l;
+  }
+  return chosen ? *chosen : spec;
+}
+
 float glide_fraction(float t) { return t * t * t; }
 
 }  // namespace korva

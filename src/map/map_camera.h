@@ -104,6 +104,31 @@ std::size_t ticker_index(std::uint64_t sub_second_nanos, std::size_t count);
 // Panel position beside node (px, py) inside the area.
 void place_panel(const MapArea& area, float px, float py, float w, float h, float& x, float& y);
 
+// The safety panel's content, measured: the width its title block needs without
+// stations (the names, the union row, the trend and the losses), the titles' height
+// T, the widest station row K, the height H of a station row, and the station count.
+struct PanelContent {
+  float title_width = 0;
+  float title_height = 0;
+  float row_width = 0;
+  float row_height = 0;
+  std::size_t stations = 0;
+};
+// Where the panel goes and how its stations are laid out: the rectangle, the station
+// grid (columns, rows of a column) and how many rows are in sight (fewer than `rows`
+// when the station list scrolls).
+struct PanelLayout {
+  float x = 0, y = 0, width = 0, height = 0;
+  int columns = 1, rows = 1, rows_shown = 1;
+};
+// The panel of the node at (px, py), whose icon and label cover `node`: where
+// place_panel puts it when it leaves the node in sight; otherwise beside the node
+// (right, then left), or below or above it, in the first of these places where the
+// whole panel fits, its stations in as many columns as that room takes; where none
+// does, in the place that shows the most stations, the rest scrolling. A panel that
+// fits nowhere without covering the node goes where place_panel puts it.
+PanelLayout layout_safety_panel(const MapArea& area, float px, float py, const MapArea& node, const PanelContent& c);
+
 // Cubic ease of the pilot marker's glide.
 float glide_fraction(float travel);
 

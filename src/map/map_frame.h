@@ -20,7 +20,8 @@ struct MapFrame {
   ImDrawList* dl = nullptr;
   bool hovering = false;
   ImVec2 pointer{0, 0};
-  bool clicked = false;
+  bool pressed = false;  // the primary button went down on the map this frame
+  bool clicked = false;  // ... and came up this frame without a drag past the threshold
   StarMapCache* cache = nullptr;
   ImVec2 at(float x, float y) const {
     ImVec2 p;
@@ -32,7 +33,28 @@ struct MapFrame {
 struct HoveredSystem {
   std::uint64_t id = 0;
   ImVec2 pos;
+  MapArea node;  // what the node covers on screen: its icon (or dot) and its label
 };
+
+// A system id kept by the GUI between frames under `key`, in the map's id scope.
+void keep_system(const char* key, std::optional<std::uint64_t> system);
+std::optional<std::uint64_t> kept_system(const char* key);
+
+// The station list of the last drawn panel: its system (none: no panel last frame),
+// how many rows are scrolled away and at most (0 when the whole list is in sight).
+// Kept by the GUI between frames, in the map's id scope: the panel itself is drawn
+// anew every frame.
+struct PanelScroll {
+  std::optional<std::uint64_t> system;
+  int offset = 0;
+  int last = 0;
+};
+PanelScroll panel_scroll();
+void set_panel_scroll(const PanelScroll& scroll);
+// The wheel's notches over the map while a panel's list is longer than it shows:
+// down scrolls the list down to its end, up scrolls it back to its start, a row a
+// notch. Returns the notches left for the zoom.
+float take_panel_wheel(float notches);
 
 // Brings the cache up to date with the App's tables and feeds.
 void refresh_star_map_cache(App& app);

@@ -1,5 +1,7 @@
 // The close-up layer: a node per system in view (its owner's icon or a
 // security-coloured dot), the selection ring, the system labels and the hovered node.
+#include <algorithm>
+
 #include <imgui.h>
 
 #include "map/map_frame.h"
@@ -15,6 +17,7 @@ std::optional<HoveredSystem> draw_system_nodes(const App& app, MapFrame& f) {
   std::vector<NodeLabel>& labels = c.node_labels;
   labels.clear();
   std::optional<HoveredSystem> hovered;
+  float hovered_distance = 0;  // squared, from the pointer
   const bool mixed = map_asset_packed(c, MapAsset::MixedNode);
   for (std::size_t i = 0; i < app.system_nodes.size(); ++i) {
     const SystemNode& node = app.system_nodes[i];
@@ -25,7 +28,8 @@ std::optional<HoveredSystem> draw_system_nodes(const App& app, MapFrame& f) {
       paint_map_asset(*f.dl, c, MapAsset::MixedNode, ImVec2(p.x - h, p.y - h), ImVec2(p.x + h, p.y + h));
     }
     const MapAsset icon = c.node_icon[i];
-    if (map_asset_packed(c, icon)) {
+    const bool icon_packed = map_asset_packed(c, icon);
+    if (icon_packed) {
       const float h = n.icon_side / 2;
       paint_map_asset(*f.dl, c, icon, ImVec2(p.x - h, p.y - h), ImVec2(p.x + h, p.y + h));
     } else {
@@ -34,8 +38,16 @@ std::optional<HoveredSystem> draw_system_nodes(const App& app, MapFrame& f) {
     if (app.selected_system == node.system_id) f.dl->AddCircle(p, n.reach, IM_COL32_WHITE, 0, 1.5f);
     labels.push_back(NodeLabel{static_cast<std::uint32_t>(i), ImVec2(p.x, p.y + n.label_drop)});
     if (f.hovering) {
-      const float dx = f.pointer.x - p.x, dy = f.pointer.y - p.y;
-      if (dx * dx + dy * dy <= n.reach * n.reach) hovered = HoveredSystem{node.system_id, p};
+      // The pointer is on the node anywhere on its round icon (on the dot and 3
+      // units around it without one); of several, the nearest centre takes it.
+      const float reach = icon_packed ? std::max(n.reach, n.icon_side / 2) : n.reach;
+      const float dx = f.pointer.x - p.x, dy = f.pointer.y - p.y, d = dx * dx + dy * dy;
+      if (d <= reach * reach && (!hovered || d <= hovered_distance)) {
+        float half = icon_packed ? n.icon_side / 2 : n.dot_radius;
+        if (c.node_occupied[i] && mixed) half = std::max(half, 0.7f * n.icon_side);
+        hovered = HoveredSystem{node.system_id, p, MapArea{p.x - half, p.y - half, p.x + half, p.y + half}};
+        hovered_distance = d;
+      }
     }
   }
   // Every other label first, the hovered system's last so it lies on top.
@@ -43,17 +55,23 @@ std::optional<HoveredSystem> draw_system_nodes(const App& app, MapFrame& f) {
     const MapLine t = map_line(c.node_label[l.node], FontFamily::Proportional, n.label_size,
                                security_colour(app.system_nodes[l.node].security));
     const float w = t.size.x, h = t.size.y;
-    f.dl->AddRectFilled(ImVec2(l.pos.x - (w + 6) / 2, l.pos.y - 1.5f),
-                        ImVec2(l.pos.x + (w + 6) / 2, l.pos.y + h + 1.5f), to_imu32(Colour{0, 0, 0, 191}), 2);
+    const MapArea box{l.pos.x - (w + 6) / 2, l.pos.y - 1.5f, l.pos.x + (w + 6) / 2, l.pos.y + h + 1.5f};
+    f.dl->AddRectFilled(ImVec2(box.left, box.top), ImVec2(box.right, box.bottom), to_imu32(Colour{0, 0, 0, 191}), 2);
     paint_map_line(*f.dl, ImVec2(l.pos.x - w / 2, l.pos.y), t);
+    return box;
   };
   auto is_hovered = [&](const NodeLabel& l) {
     return hovered && app.system_nodes[l.node].system_id == hovered->id;
   };
   for (const NodeLabel& l : labels)
     if (!is_hovered(l)) draw_label(l);
-  for (const NodeLabel& l : labels)
-    if (is_hovered(l)) draw_label(l);
+  for (const NodeLabel& l : labels) {
+    if (!is_hovered(l)) continue;
+    const MapArea box = draw_label(l);
+    MapArea& node = hovered->node;
+    node = MapArea{std::min(node.left, box.left), std::min(node.top, box.top), std::max(node.right, box.right),
+                   std::max(node.bottom, box.bottom)};
+  }
   return hovered;
 }
 

@@ -58,7 +58,34 @@ std::uint32_t losses_of(const KillCountsMap& m, std::uint64_t id) {
 // The station name colour: the hover-card text faded to 70 %, a premultiplied figure.
 const Colour kStationNameColour = from_premultiplied(158, 144, 116, 179);
 
+constexpr Colour kScrollTrack = rgb(45, 45, 45);
+constexpr Colour kScrollThumb = rgb(120, 120, 120);
+
 }  // namespace
+
+PanelScroll panel_scroll() {
+  const ImGuiStorage& storage = *ImGui::GetStateStorage();
+  return PanelScroll{kept_system("panel_system"), storage.GetInt(ImGui::GetID("panel_offset")),
+                     storage.GetInt(ImGui::GetID("panel_last"))};
+}
+
+void set_panel_scroll(const PanelScroll& s) {
+  keep_system("panel_system", s.system);
+  ImGuiStorage& storage = *ImGui::GetStateStorage();
+  storage.SetInt(ImGui::GetID("panel_offset"), s.offset);
+  storage.SetInt(ImGui::GetID("panel_last"), s.last);
+}
+
+float take_panel_wheel(float notches) {
+  PanelScroll s = panel_scroll();
+  if (!s.system || s.last <= 0 || notches == 0) return notches;
+  const int rows = std::max(1, static_cast<int>(std::lround(std::fabs(notches))));
+  if (notches < 0 && s.offset < s.last) s.offset = std::min(s.last, s.offset + rows);
+  else if (notches > 0 && s.offset > 0) s.offset = std::max(0, s.offset - rows);
+  else return notches;
+  set_panel_scroll(s);
+  return 0;
+}
 
 void draw_station_services(ImDrawList& dl, StarMapCache& cache, std::string_view letters, float x, float y) {
   for (std::size_t i = 0; i < letters.size(); ++i) {
@@ -76,7 +103,10 @@ void draw_safety_panel(const App& app, MapFrame& f, const HoveredSystem& hovered
   StarMapCache& cache = *f.cache;
   const MapDb& map = app.map;
   const auto sys = map.systems.find(hovered.id);
-  if (sys == map.systems.end()) return;
+  if (sys == map.systems.end()) {
+    set_panel_scroll({});
+    return;
+  }
   const SystemEntry& e = sys->second;
   auto name_of = [](const HashMap<std::uint64_t, AreaEntry>& m, std::uint64_t id) -> std::string_view {
     const auto it = m.find(id);
@@ -109,11 +139,20 @@ void draw_safety_panel(const App& app, MapFrame& f, const HoveredSystem& hovered
   char union_letters[5];
   const std::string_view all = service_union(stations, union_letters);
   const float u = static_cast<float>(all.size());
-  const StationGrid grid = station_grid(stations.size(), f.cam.area.height() - 70 - T, H);
-  const float W = std::max({M + (u * kServiceStep + 16) + 26 + 96, grid.columns * (K + 18) - 18, K}) + 24;
-  const float Hp = T + grid.rows * H + 46;
-  float x = 0, y = 0;
-  place_panel(f.cam.area, hovered.pos.x, hovered.pos.y, W, Hp, x, y);
+  PanelContent content;
+  content.title_width = M + (u * kServiceStep + 16) + 26 + 96;
+  content.title_height = T;
+  content.row_width = K;
+  content.row_height = H;
+  content.stations = stations.size();
+  const PanelLayout panel = layout_safety_panel(f.cam.area, hovered.pos.x, hovered.pos.y, hovered.node, content);
+  // A list longer than the panel shows scrolls by whole rows, so no station is cut.
+  PanelScroll scroll = panel_scroll();
+  if (scroll.system != hovered.id) scroll = PanelScroll{hovered.id, 0, 0};
+  scroll.last = panel.rows - panel.rows_shown;
+  scroll.offset = std::clamp(scroll.offset, 0, scroll.last);
+  set_panel_scroll(scroll);
+  const float x = panel.x, y = panel.y, W = panel.width, Hp = panel.height;
   ImDrawList& dl = *f.dl;
   dl.AddRectFilled(ImVec2(x, y), ImVec2(x + W, y + Hp), to_imu32(Colour{0, 0, 0, 230}), 3);
   dl.AddRect(ImVec2(x, y), ImVec2(x + W, y + Hp), to_imu32(rgb(70, 70, 70)), 3, 0, 1);
@@ -125,7 +164,8 @@ void draw_safety_panel(const App& app, MapFrame& f, const HoveredSystem& hovered
   paint_map_line(dl, ImVec2(cx, cy), line2);
   cy += line2.size.y;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const int col = static_cast<int>(i) / grid.rows, row = static_cast<int>(i) % grid.rows;
+    const int col = static_cast<int>(i) / panel.rows, row = static_cast<int>(i) % panel.rows - scroll.offset;
+    if (row < 0 || row >= panel.rows_shown) continue;
     const float sx = cx + col * (K + 18), sy = cy + row * H + 3;
     const float ly = std::round(sy) + 0.5f;
     dl.AddLine(ImVec2(sx, ly), ImVec2(sx + std::min(K, 110.0f), ly), to_imu32(rgb(65, 65, 65)), 1);
@@ -133,6 +173,15 @@ void draw_safety_panel(const App& app, MapFrame& f, const HoveredSystem& hovered
     draw_station_services(dl, cache, stations[i].services, sx + rows[i].name.size.x + 8,
                           sy + 6 + (rows[i].name.size.y - kServiceCell) / 2 - 3);
     paint_map_line(dl, ImVec2(sx, sy + 6 + rows[i].name.size.y), rows[i].detail);
+  }
+  if (scroll.last > 0) {
+    // Where the rows in sight stand in the whole list, along the panel's right edge.
+    const float top = cy + 3, height = panel.rows_shown * H, bar_x = x + W - 6;
+    const float thumb = height * panel.rows_shown / panel.rows;
+    const float thumb_top = top + (height - thumb) * scroll.offset / scroll.last;
+    dl.AddRectFilled(ImVec2(bar_x - 1.5f, top), ImVec2(bar_x + 1.5f, top + height), to_imu32(kScrollTrack), 1.5f);
+    dl.AddRectFilled(ImVec2(bar_x - 1.5f, thumb_top), ImVec2(bar_x + 1.5f, thumb_top + thumb),
+                     to_imu32(kScrollThumb), 1.5f);
   }
   const auto avg_it = app.kills_avg.find(hovered.id);
   const KillsTrend trend = kills_trend(losses_of(app.kills_now, hovered.id), losses_of(app.kills_prev, hovered.id),

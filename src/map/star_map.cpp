@@ -79,6 +79,7 @@ void take_camera_input(App& app, MapFrame& f) {
   f.hovering = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   f.pointer = io.MousePos;
   const float threshold = io.MouseDragThreshold;
+  f.pressed = ImGui::IsItemActivated();
   f.clicked = ImGui::IsItemDeactivated() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
               io.MouseDragMaxDistanceSqr[0] < threshold * threshold;
   f.cam.pan_x = app.map_pan[0];
@@ -88,7 +89,7 @@ void take_camera_input(App& app, MapFrame& f) {
     f.cam.pan_x += io.MouseDelta.x;
     f.cam.pan_y += io.MouseDelta.y;
   }
-  if (f.hovering) zoom_about(f.cam, io.MouseWheel * kWheelNotchPoints, f.pointer.x, f.pointer.y);
+  if (f.hovering) zoom_about(f.cam, take_panel_wheel(io.MouseWheel) * kWheelNotchPoints, f.pointer.x, f.pointer.y);
   clamp_camera(f.cam);
   if (app.centre_on_pilot) {
     app.centre_on_pilot = false;
@@ -107,6 +108,27 @@ void take_camera_input(App& app, MapFrame& f) {
 }
 
 }  // namespace
+
+void keep_system(const char* key, std::optional<std::uint64_t> system) {
+  ImGuiStorage& storage = *ImGui::GetStateStorage();
+  ImGui::PushID(key);
+  const std::uint64_t id = system.value_or(0);
+  storage.SetBool(ImGui::GetID("set"), system.has_value());
+  storage.SetInt(ImGui::GetID("low"), static_cast<int>(static_cast<std::uint32_t>(id)));
+  storage.SetInt(ImGui::GetID("high"), static_cast<int>(static_cast<std::uint32_t>(id >> 32)));
+  ImGui::PopID();
+}
+
+std::optional<std::uint64_t> kept_system(const char* key) {
+  const ImGuiStorage& storage = *ImGui::GetStateStorage();
+  ImGui::PushID(key);
+  std::optional<std::uint64_t> system;
+  if (storage.GetBool(ImGui::GetID("set")))
+    system = static_cast<std::uint64_t>(static_cast<std::uint32_t>(storage.GetInt(ImGui::GetID("low")))) |
+             static_cast<std::uint64_t>(static_cast<std::uint32_t>(storage.GetInt(ImGui::GetID("high")))) << 32;
+  ImGui::PopID();
+  return system;
+}
 
 void draw_star_map(App& app) {
   refresh_star_map_cache(app);
@@ -129,7 +151,10 @@ void draw_star_map(App& app) {
   draw_area_labels(app, f);
   draw_pilot_marker(app, f);
   if (hovered) draw_safety_panel(app, f, *hovered);
-  if (hovered && f.clicked) app.selected_system = hovered->id;
+  else set_panel_scroll({});
+  // A click: pressed and released on the same system without a drag past the threshold.
+  if (f.pressed) keep_system("pressed_system", hovered ? std::optional(hovered->id) : std::nullopt);
+  if (hovered && f.clicked && kept_system("pressed_system") == hovered->id) app.selected_system = hovered->id;
   draw_follow_button(app, f);
   draw_legend(app, f);
   draw_decorations(f);

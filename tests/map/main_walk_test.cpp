@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "map/map_camera.h"
@@ -110,6 +111,23 @@ TEST(MainWalk, EveryStepShowsItsResultAndLeavesThePilotFileAlone) {
        }},
       {"a click selects it", [&] { ui.click(screen_of(app, rect, node->x, node->y)); },
        [&] { EXPECT_EQ(app.selected_system, node->system_id); }},
+      {"a drag from another node pans and selects nothing",
+       [&] {
+         const SystemNode* other = nullptr;
+         float nearest = 1e30f;
+         const ImVec2 at = screen_of(app, rect, node->x, node->y);
+         for (const SystemNode& n : app.system_nodes) {
+           const ImVec2 q = screen_of(app, rect, n.x, n.y);
+           const float d = std::hypot(q.x - at.x, q.y - at.y);
+           if (n.system_id != node->system_id && d > 60 && d < nearest) nearest = d, other = &n;
+         }
+         ASSERT_NE(other, nullptr);
+         const ImVec2 from = screen_of(app, rect, other->x, other->y);
+         const float pan = app.map_pan[1];
+         ui.drag(from, ImVec2(from.x, from.y + 80));
+         EXPECT_NEAR(app.map_pan[1], pan + 80, 1);
+       },
+       [&] { EXPECT_EQ(app.selected_system, node->system_id); }},
       {"a drag pans and is no click",
        [&] {
          const float pan = app.map_pan[0];
@@ -158,6 +176,75 @@ TEST(MainWalk, EveryStepShowsItsResultAndLeavesThePilotFileAlone) {
   const std::vector<std::string> driven = test::walk_every_control(ui, Tab::Main);
   for (const char* label : {"star map", "LEGEND", "korva_follow_toggle"})
     EXPECT_NE(std::find(driven.begin(), driven.end(), label), driven.end()) << label;
+  EXPECT_TRUE(ui.saved() == before);
+}
+
+bool overlap(const ImRect& a, const ImRect& b) {
+  return a.Min.x < b.Max.x && b.Min.x < a.Max.x && a.Min.y < b.Max.y && b.Min.y < a.Max.y;
+}
+
+// Jita has 15 stations, more than a panel beside it can list at this zoom: the
+// panel stands beside (or under) the node without covering its icon or name, and
+// the wheel over the node scrolls its stations into view before it zooms the map.
+TEST(MainWalk, JitaPanelLeavesItsNodeInSightAndScrolls) {
+  test::UiHarness ui;
+  ui.open_tab(Tab::Main);
+  const Store before = ui.saved();
+  App& app = ui.app();
+  const SystemNode* jita = nullptr;
+  for (const SystemNode& n : app.system_nodes)
+    if (n.name == "Jita") jita = &n;
+  ASSERT_NE(jita, nullptr);
+  const std::vector<StationEntry>& stations = app.map.stations.at(jita->system_id);
+  ASSERT_GE(stations.size(), 15u);
+  app.map_first_show = false;
+  app.map_zoom = 9;
+  app.pilot_system = jita->system_id;
+  app.centre_on_pilot = true;
+  ui.frame();
+  const ImRect rect = map_rect(ui);
+  const ImVec2 p = screen_of(app, rect, jita->x, jita->y);
+  ui.hover(p);
+  ui.frame();
+  const std::string title = security_label(jita->name, jita->security, "  ");
+  ASSERT_TRUE(ui.probe().find_text(title)) << ui.probe().all_text();
+  const ProbeText* label = ui.probe().find_text(security_label(jita->name, jita->security, " "));
+  ASSERT_NE(label, nullptr);
+  const float half = node_sizes(app.map_zoom).icon_side / 2;
+  const ImRect icon(ImVec2(p.x - half, p.y - half), ImVec2(p.x + half, p.y + half));
+  const ImRect name = label->rect;
+
+  std::set<std::string> panel_texts{title};
+  for (const StationEntry& s : stations) panel_texts.insert({s.name, s.detail});
+  std::set<std::string> seen;
+  // The panel holds its texts 12 units inside its edges: what they span, grown by
+  // that margin, lies within the panel.
+  auto check_panel = [&](const char* step) {
+    SCOPED_TRACE(step);
+    std::optional<ImRect> panel;
+    for (const ProbeText& t : ui.probe().texts) {
+      if (!panel_texts.count(t.text)) continue;
+      if (panel) panel->Add(t.rect);
+      else panel = t.rect;
+      EXPECT_TRUE(rect.Contains(t.rect)) << "'" << t.text << "' leaves the map";
+      seen.insert(t.text);
+    }
+    ASSERT_TRUE(panel);
+    panel->Expand(12);
+    EXPECT_FALSE(overlap(*panel, icon)) << "the panel covers Jita's icon";
+    EXPECT_FALSE(overlap(*panel, name)) << "the panel covers Jita's name";
+  };
+  check_panel("hovered");
+  const float zoom = app.map_zoom;
+  for (int turn = 0; turn < 20 && seen.size() < panel_texts.size(); ++turn) {
+    ui.wheel(p, -1);
+    EXPECT_FLOAT_EQ(app.map_zoom, zoom);  // the wheel scrolls the list, the map keeps its zoom
+    check_panel("scrolled down");
+  }
+  for (const StationEntry& s : stations) EXPECT_TRUE(seen.count(s.name)) << s.name;
+  // At the list's end the wheel zooms again.
+  ui.wheel(p, -1);
+  EXPECT_LT(app.map_zoom, zoom);
   EXPECT_TRUE(ui.saved() == before);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "map/map_camera.h"
 
 namespace korva {
@@ -137,6 +139,56 @@ TEST(SafetyPanel, TrendGridAndPlacement) {
   EXPECT_FLOAT_EQ(y, 316);
   place_panel(kArea, 850, 990, 900, 100, x, y);  // and above when there is no room below
   EXPECT_FLOAT_EQ(y, 990 - 16 - 100);
+}
+
+// The panel of a node never covers the node (its icon and label) and stays inside the
+// map, 10 units from its edges; the station list scrolls only where no place holds it.
+TEST(SafetyPanel, LayoutBesideTheNode) {
+  auto node_at = [](float px, float py) { return MapArea{px - 20, py - 20, px + 35, py + 40}; };  // wide label
+  auto rect = [](const PanelLayout& l) { return MapArea{l.x, l.y, l.x + l.width, l.y + l.height}; };
+  auto covers = [](const MapArea& a, const MapArea& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  struct Case {
+    const char* what;
+    float px, py;
+    PanelContent content;  // title width, title height, row width, row height, stations
+    const char* side;      // where it lies: "right", "left", "below", "above"
+    bool scrolls;
+  };
+  const Case cases[] = {
+      {"a small panel to the right, past the label", 200, 500, {150, 44, 200, 43, 3}, "right", false},
+      {"near the right edge: to the left", 800, 500, {150, 44, 200, 43, 3}, "left", false},
+      {"too wide beside a centred node: below", 447, 300, {300, 44, 500, 43, 8}, "below", false},
+      {"no room below: above", 447, 900, {300, 44, 500, 43, 8}, "above", false},
+      {"many stations: two columns beside the node", 150, 500, {150, 44, 300, 43, 30}, "right", false},
+      {"fits nowhere whole: the place showing most, scrolling", 447, 521, {300, 44, 500, 43, 15}, "", true},
+  };
+  const MapArea inner{kArea.left + 10, kArea.top + 10, kArea.right - 10, kArea.bottom - 10};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MapArea node = node_at(c.px, c.py);
+    const PanelLayout l = layout_safety_panel(kArea, c.px, c.py, node, c.content);
+    const MapArea r = rect(l);
+    EXPECT_FALSE(covers(r, node));
+    EXPECT_GE(r.left, inner.left);
+    EXPECT_LE(r.right, inner.right);
+    EXPECT_GE(r.top, inner.top);
+    EXPECT_LE(r.bottom, inner.bottom);
+    const std::string side = r.left >= node.right ? "right" : r.right <= node.left ? "left"
+                             : r.top >= node.bottom ? "below" : "above";
+    if (*c.side) EXPECT_EQ(side, c.side);
+    EXPECT_EQ(l.rows_shown < l.rows, c.scrolls);
+    EXPECT_GE(l.columns * l.rows, static_cast<int>(c.content.stations));
+    EXPECT_FLOAT_EQ(l.height, c.content.title_height + l.rows_shown * c.content.row_height + 46);
+    EXPECT_GE(l.width, std::max(c.content.title_width, l.columns * (c.content.row_width + 18) - 18) + 24);
+  }
+  // The panel that leaves its node in sight where it stands goes where it always went.
+  const PanelLayout plain = layout_safety_panel(kArea, 100, 300, MapArea{90, 290, 110, 310}, {100, 44, 150, 43, 2});
+  float x, y;
+  place_panel(kArea, 100, 300, plain.width, plain.height, x, y);
+  EXPECT_FLOAT_EQ(plain.x, x);
+  EXPECT_FLOAT_EQ(plain.y, y);
 }
 
 TEST(MapLabels, SizesTextsAndOverlap) {

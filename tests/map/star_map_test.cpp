@@ -301,6 +301,116 @@ TEST(StarMap, HoveredSystemShowsItsPanelAndClickSelectsIt) {
   EXPECT_EQ(away.probe().all_text().find(place), std::string::npos);
 }
 
+// Two systems of a Caldari region (whose node icon is packed) 30 units apart at zoom 9,
+// their icons overlapping, the view centred on the first as far as the pan allows;
+// another far away.
+struct NearPair {
+  App app;
+  ImVec2 a, b;  // their screen positions
+  explicit NearPair(float x0 = 0.5f) {
+    app.map_first_show = false;
+    app.map.regions[10] = AreaEntry{"West", 500001};
+    app.map_zoom = 9;
+    const float apart = 30 / MapCamera{kArea, 0, 0, 9}.world_size();
+    const std::pair<std::uint64_t, float> systems[] = {{1, x0}, {2, x0 + apart}, {3, 0.7f}};
+    for (auto [id, x] : systems) {
+      const std::string name = id == 1 ? "Aa" : id == 2 ? "Bb" : "Cc";
+      app.map.systems[id] = SystemEntry{name, x, 0.5f, 0.5f, 0, 10};
+      app.system_nodes.push_back(SystemNode{id, 10, x, 0.5f, 0.5f, name});
+    }
+    app.pilot_system = 1;
+    app.centre_on_pilot = true;
+  }
+  void locate() {
+    MapCamera cam{kArea, app.map_pan[0], app.map_pan[1], app.map_zoom};
+    cam.to_screen(app.system_nodes[0].x, 0.5f, a.x, a.y);
+    cam.to_screen(app.system_nodes[1].x, 0.5f, b.x, b.y);
+  }
+};
+
+// The panel's title names the hovered system: "Aa  0.5".
+std::string hovered_title(MapFrames& f, ImVec2 at) {
+  f.gui.move_to(at);
+  f.frame();
+  ProbeRecording rec;
+  f.frame();
+  for (const char* title : {"Aa  0.5", "Bb  0.5", "Cc  0.5"})
+    if (rec.probe().find_text(title)) return title;
+  return "";
+}
+
+TEST(StarMap, TheNodeIconIsWhatThePointerHoversAndClicks) {
+  NearPair near;
+  MapFrames f(near.app);
+  f.frame();
+  near.locate();
+  ASSERT_NEAR(near.b.x - near.a.x, 30, 0.01);
+  const NodeSizes n = node_sizes(9);
+  ASSERT_GT(n.icon_side / 2, n.reach + 5);  // the icon reaches well past the dot's reach
+  const ImVec2 a = near.a;
+  struct Case {
+    ImVec2 at;
+    const char* hovered;
+  };
+  const Case cases[] = {
+      {ImVec2(a.x, a.y - 0.45f * n.icon_side), "Aa  0.5"},       // on the icon, beyond r + 3
+      {ImVec2(a.x - 0.45f * n.icon_side, a.y), "Aa  0.5"},
+      {ImVec2(a.x + 12, a.y), "Aa  0.5"},                         // on both icons: the nearer centre
+      {ImVec2(a.x + 18, a.y), "Bb  0.5"},
+      {ImVec2(a.x - 0.5f * n.icon_side - 2, a.y), ""},            // just off the icon
+      {ImVec2(a.x, a.y - 0.5f * n.icon_side - 2), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hovered_title(f, c.at), c.hovered) << c.at.x - a.x << "," << c.at.y - a.y;
+
+  // A click anywhere on the icon selects its system.
+  f.click(ImVec2(a.x, a.y - 0.45f * n.icon_side));
+  EXPECT_EQ(near.app.selected_system, 1u);
+}
+
+// The map pans with every unit the pointer moves while pressed, so a press keeps its
+// place on the map. At the pan's limit it does not: there the pointer can slide
+// from one node to the next within the drag threshold.
+TEST(StarMap, AClickIsAPressAndReleaseOnTheSameSystem) {
+  NearPair near(0.0f);  // on the map's left edge: the pan stops a drag to the right
+  MapFrames f(near.app);
+  f.frame();
+  near.locate();
+  const float pan = near.app.map_pan[0];
+  ASSERT_FLOAT_EQ(pan, pan_range_x(kArea, MapCamera{kArea, 0, 0, 9}.world_size()).upper);
+  ASSERT_LT(5, ImGui::GetIO().MouseDragThreshold);
+  auto press_move_release = [&](ImVec2 from, ImVec2 to) {
+    f.gui.move_to(from);
+    f.frame();
+    f.gui.press();
+    f.frame();
+    f.gui.move_to(to);
+    f.frame();
+    f.gui.release();
+    f.frame();
+  };
+  // Pressed on Aa (12 from it, 18 from Bb), released 5 units on, nearer Bb: within
+  // the threshold, but on another system, so no click.
+  press_move_release(ImVec2(near.a.x + 12, near.a.y), ImVec2(near.a.x + 17, near.a.y));
+  EXPECT_FLOAT_EQ(near.app.map_pan[0], pan);
+  EXPECT_FALSE(near.app.selected_system.has_value());
+  // Pressed and released on Bb, a little apart: a click on Bb.
+  press_move_release(ImVec2(near.b.x - 2, near.b.y), ImVec2(near.b.x + 2, near.b.y));
+  EXPECT_EQ(near.app.selected_system, 2u);
+  // A drag that starts on a node pans and selects nothing.
+  f.gui.move_to(near.a);
+  f.frame();
+  f.gui.press();
+  f.frame();
+  for (int i = 1; i <= 4; ++i) {
+    f.gui.move_to(ImVec2(near.a.x - 10 * i, near.a.y));
+    f.frame();
+  }
+  f.gui.release();
+  f.frame();
+  EXPECT_NEAR(near.app.map_pan[0], pan - 40, 1e-3);
+  EXPECT_EQ(near.app.selected_system, 2u);
+}
+
 TEST(StarMap, LegendBarTogglesAndOpenLegendListsBands) {
   App app = sample_app();
   MapFrames f(app);

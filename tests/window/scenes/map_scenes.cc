@@ -1,9 +1,10 @@
 // Screenshot scenes of the MAIN tab: zoomed in on a system with gate edges and
-// area fills, closer in with the nodes and a hovered system's panel, and the open
-// legend.
+// area fills, closer in with the nodes and a hovered system's panel, the open
+// legend, and the system with the most stations hovered, its panel beside it.
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "map/map_camera.h"
 #include "scene.h"
@@ -45,6 +46,40 @@ std::optional<ImRect> drawn_map_rect() {
   return rect;
 }
 
+const SystemNode* named(const App& app, std::string_view name) {
+  for (const SystemNode& n : app.system_nodes)
+    if (n.name == name) return &n;
+  return nullptr;
+}
+
+const SystemNode* busiest(const App& app) {
+  const SystemNode* best = nullptr;
+  std::size_t most = 0;
+  for (const SystemNode& n : app.system_nodes) {
+    const auto it = app.map.stations.find(n.system_id);
+    if (it != app.map.stations.end() && it->second.size() > most) most = it->second.size(), best = &n;
+  }
+  return best;
+}
+
+// Centres the close-up map on the system; the pointer comes to rest on it.
+void hover_centred(App& app, const SystemNode* node) {
+  centre_on(app, 9, 0.5f, 0.5f);
+  if (node) {
+    app.pilot_system = node->system_id;
+    app.centre_on_pilot = true;
+  }
+  map_recording = std::make_unique<ProbeRecording>();
+}
+
+// The centred system lies in the middle of the map: the pointer rests there from the
+// third frame on and its panel opens.
+void hover_map_centre(App&, int frame) {
+  if (frame < 2) return;
+  if (const auto rect = drawn_map_rect()) scene_pointer(rect->GetCenter());
+  if (frame == 8) map_recording.reset();
+}
+
 const bool registered = [] {
   register_scene({"main_zoomed_edges_fills", [](App& app) { centre_on(app, 4, 0.5f, 0.5f); }, nullptr, 8});
   register_scene({"main_close_nodes_panel",
@@ -52,13 +87,10 @@ const bool registered = [] {
                     centre_on(app, 9, 0.5f, 0.5f);
                     map_recording = std::make_unique<ProbeRecording>();
                   },
-                  [](App&, int frame) {
-                    // The centred system lies in the middle of the map: the pointer
-                    // rests there from the third frame on and its panel opens.
-                    if (frame < 2) return;
-                    if (const auto rect = drawn_map_rect()) scene_pointer(rect->GetCenter());
-                    if (frame == 8) map_recording.reset();
-                  },
+                  hover_map_centre, 10});
+  // Jita (15 stations) and the system with the most stations, centred and hovered.
+  register_scene({"main_jita_panel", [](App& app) { hover_centred(app, named(app, "Jita")); }, hover_map_centre, 10});
+  register_scene({"main_busiest_system_panel", [](App& app) { hover_centred(app, busiest(app)); }, hover_map_centre,
                   10});
   register_scene({"main_legend_open",
                   [](App& app) {
