@@ -381,28 +381,43 @@ void TextEdit::select_word(float x, float y) {
   st.has_preferred_x = 0;
 }
 
-// Home and End work on the row the cursor stands on: its first character, or the end
-// of what the row shows (before the line feed or the spaces it wrapped at).
-void TextEdit::move_on_row(bool to_end, bool shift) {
-  EditString& s = impl_->string;
-  stb::STB_TexteditState& st = impl_->state;
+namespace {
+
+// Before the cursor moves: with Shift the selection starts (or goes on) at the
+// cursor; without, a selection first collapses to its end in the move's direction.
+void start_move(EditString& s, stb::STB_TexteditState& st, bool forward, bool shift) {
   stb::stb_textedit_clamp(&s, &st);
   if (shift) {
     stb::stb_textedit_prep_selection_at_cursor(&st);
   } else if (st.select_start != st.select_end) {
-    if (to_end) {
+    if (forward) {
       stb::stb_textedit_move_to_last(&s, &st);
     } else {
       stb::stb_textedit_move_to_first(&st);
     }
   }
-  const EditRow& row = s.layout()[s.row_of(st.cursor)];
-  st.cursor = to_end ? row.end : row.begin;
+}
+
+// After it: with Shift the selection ends at the cursor; without, nothing is selected.
+void finish_move(stb::STB_TexteditState& st, bool shift) {
   if (shift) {
     st.select_end = st.cursor;
   } else {
     st.select_start = st.select_end = st.cursor;
   }
+}
+
+}  // namespace
+
+// Home and End work on the row the cursor stands on: its first character, or the end
+// of what the row shows (before the line feed or the spaces it wrapped at).
+void TextEdit::move_on_row(bool to_end, bool shift) {
+  EditString& s = impl_->string;
+  stb::STB_TexteditState& st = impl_->state;
+  start_move(s, st, to_end, shift);
+  const EditRow& row = s.layout()[s.row_of(st.cursor)];
+  st.cursor = to_end ? row.end : row.begin;
+  finish_move(st, shift);
   st.has_preferred_x = 0;
 }
 
@@ -410,16 +425,7 @@ void TextEdit::move_on_row(bool to_end, bool shift) {
 void TextEdit::move_rows(int delta, bool shift) {
   EditString& s = impl_->string;
   stb::STB_TexteditState& st = impl_->state;
-  stb::stb_textedit_clamp(&s, &st);
-  if (shift) {
-    stb::stb_textedit_prep_selection_at_cursor(&st);
-  } else if (st.select_start != st.select_end) {
-    if (delta > 0) {
-      stb::stb_textedit_move_to_last(&s, &st);
-    } else {
-      stb::stb_textedit_move_to_first(&st);
-    }
-  }
+  start_move(s, st, delta > 0, shift);
   const Place from = place_of(st.cursor);
   const float goal = st.has_preferred_x ? st.preferred_x : from.x;
   const std::vector<EditRow>& rows = s.layout();
@@ -435,11 +441,7 @@ void TextEdit::move_rows(int delta, bool shift) {
     }
     st.cursor = cursor;
   }
-  if (shift) {
-    st.select_end = st.cursor;
-  } else {
-    st.select_start = st.select_end = st.cursor;
-  }
+  finish_move(st, shift);
   st.has_preferred_x = 1;
   st.preferred_x = goal;
 }
