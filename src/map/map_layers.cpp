@@ -11,6 +11,7 @@
 #include "map/map_frame.h"
 #include "map/map_text.h"
 #include "shell/app.h"
+#include "shell/widgets/game_markup.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/tooltip.h"
@@ -101,6 +102,12 @@ Response hover_area(std::string& id_text, std::string_view prefix, std::string_v
 std::uint64_t region_faction(const MapDb& map, std::uint64_t region) {
   const AreaEntry* entry = find_in(map.regions, region);
   return entry ? entry->parent_id : 0;
+}
+
+// A region's or constellation's description in a hover card: the game's markup
+// (italics, bold, breaks) drawn as such, never its tags as text.
+void show_area_description(std::string_view text, float width) {
+  show_rich_label(layout_game_markup(text, kBodyTextSize, kTipTextColour), width);
 }
 
 }  // namespace
@@ -238,7 +245,8 @@ void draw_area_labels(const App& app, MapFrame& f) {
     const std::string* const* desc = find_in(c.con_desc, l.id);
     if (desc && *desc) {
       const Response r = hover_area(c.id_text, "conlbl", l.name, ImRect(box.left, box.top, box.right, box.bottom));
-      if (r.hovered) show_tooltip(r, tip_text(**desc));
+      if (r.hovered)
+        show_tooltip_body(r, [&](float width) { show_area_description(**desc, width); });
     }
   }
   // Regions with more triangles first, so smaller regions' labels lie on top; equal
@@ -264,7 +272,7 @@ void draw_area_labels(const App& app, MapFrame& f) {
     show_tooltip_body(r, [&](float width) {
       show_label(style_text(14, true, name, colour));
       ImGui::Dummy(ImVec2(0, 4));
-      show_label(tip_text(text), width);
+      show_area_description(text, width);
     });
   }
 }

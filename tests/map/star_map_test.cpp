@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include "database/unicode_text.h"
 #include "map/faction_colour_map.h"
 #include "map/fw_owners.h"
 #include "map/map_camera.h"
@@ -409,6 +410,40 @@ TEST(StarMap, AClickIsAPressAndReleaseOnTheSameSystem) {
   f.frame();
   EXPECT_NEAR(near.app.map_pan[0], pan - 40, 1e-3);
   EXPECT_EQ(near.app.selected_system, 2u);
+}
+
+// Region descriptions come in the game's markup: the card draws its italics, never
+// the tags as text.
+TEST(StarMap, RegionCardDrawsTheGamesMarkup) {
+  App app = sample_app();
+  app.map_zoom = 1.5f;
+  MapFrames f(app);
+  f.gui.move_to(ImVec2(kArea.left + 3, kArea.bottom - 3));
+  ProbeRecording rec;
+  f.frame();
+  std::size_t hovered = 0;
+  for (const auto& [id, region] : app.map.regions) {
+    const auto desc = app.region_descs_by_name.find(to_upper(region.name));
+    if (desc == app.region_descs_by_name.end() || desc->second.find("<i>") == std::string::npos) continue;
+    const ProbeText* label = rec.probe().find_text(region.name);
+    if (label == nullptr || !kArea.contains(label->rect.GetCenter().x, label->rect.GetCenter().y)) continue;
+    SCOPED_TRACE(region.name);
+    const ImVec2 at = label->rect.GetCenter();
+    f.gui.move_to(at);
+    f.frame();
+    ProbeRecording card;
+    f.frame();
+    bool italic = false;
+    for (const ProbeText& t : card.probe().texts) {
+      EXPECT_EQ(t.text.find("<i>"), std::string::npos) << t.text;
+      EXPECT_EQ(t.text.find("</i>"), std::string::npos) << t.text;
+      italic = italic || t.style.italic;
+    }
+    EXPECT_TRUE(italic);
+    ++hovered;
+    break;
+  }
+  EXPECT_EQ(hovered, 1u);
 }
 
 TEST(StarMap, LegendBarTogglesAndOpenLegendListsBands) {
