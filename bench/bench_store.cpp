@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/pilot_store.h"
@@ -74,27 +75,26 @@ void print(const char* what, const Figures& f) {
   std::printf("%-28s wall %8.2f ms   cpu %8.2f ms   (fastest: cpu %.2f ms)\n", what, f.wall, f.cpu, f.fastest_cpu);
 }
 
-// The median wall time and the median processor time of this thread, in
-// milliseconds, over `runs` calls of each function, the calls taking turns so that
-// both see the same machine (the difference is mostly waiting for the disk or for
-// helper threads).
-std::vector<Figures> measure_together(int runs, const std::vector<std::function<void()>>& fs) {
-  std::vector<std::vector<double>> wall(fs.size()), cpu(fs.size());
-  for (int i = 0; i < runs; ++i) {
-    for (std::size_t k = 0; k < fs.size(); ++k) {
-      const auto t0 = std::chrono::steady_clock::now();
-      const double c0 = thread_cpu_ms();
-      fs[k]();
-      cpu[k].push_back(thread_cpu_ms() - c0);
-      wall[k].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-  }
-  std::vector<Figures> out;
-  for (std::size_t k = 0; k < fs.size(); ++k) out.push_back(summarise(wall[k], cpu[k]));
-  return out;
-}
+// Wall and processor times of this thread over timed calls, in milliseconds.
+struct Samples {
+  std::vector<double> wall, cpu;
 
-void measure(const char* what, int runs, const std::function<void()>& f) { print(what, measure_together(runs, {f})[0]); }
+  template <class F>
+  void time(F&& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = thread_cpu_ms();
+    f();
+    cpu.push_back(thread_cpu_ms() - c0);
+    wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  Figures figures() const { return summarise(wall, cpu); }
+};
+
+void measure(const char* what, int runs, const std::function<void()>& f) {
+  Samples samples;
+  for (int i = 0; i < runs; ++i) samples.time(f);
+  print(what, samples.figures());
+}
 
 }  // namespace
 
@@ -109,16 +109,12 @@ int main() {
   build_store_key(key);
   const auto sealed = seal_store_envelope(json, key);
   std::printf("record: %zu bytes of JSON, %zu bytes on disk\n", json.size(), sealed.size());
-
-  constexpr int kRuns = 60;
-  measure("write_store_json", kRuns, [&] { (void)write_store_json(record); });
-  measure("compress + encrypt", kRuns, [&] { (void)seal_store_envelope(json, key); });
   {
     auto guard = lock_shared_store();
     guard.slot() = record;
   }
   const auto target = std::filesystem::path(tmpl) / "probe.korva";
-  measure("atomic write", kRuns, [&] { write_file_atomically(target, temp_store_path(target), sealed); });
+  constexpr int kRuns = 60;
 
   // The save as it was: JSON, compression and cipher one after the other on the
   // calling thread, then the atomic write.
@@ -129,14 +125,42 @@ int main() {
     const auto bytes = seal_store_envelope(text, k);
     write_file_atomically(target, temp_store_path(target), bytes);
   };
-  const auto figures = measure_together(kRuns, {single, [] { save_pilot_store(true); }});
-  print("single-threaded save", figures[0]);
-  print("save_pilot_store", figures[1]);
-  std::printf("  (the whole save: JSON, zstd, cipher, write, fsync, rename, folder fsync)\n");
-  std::printf("  calling thread: cpu %.2f ms against %.2f ms (%.2fx; target <= 2 ms and <= 0.25x), "
-              "wall %.2f ms against %.2f ms (%.2fx)\n",
-              figures[1].cpu, figures[0].cpu, figures[1].cpu / figures[0].cpu, figures[1].wall, figures[0].wall,
-              figures[1].wall / figures[0].wall);
+  // What a save costs the thread that asks for it (the interface thread): the copy
+  // of the record for the saver. Each round also waits, untimed, until the saver has
+  // written it, so the single-threaded save beside it has the machine to itself.
+  Samples single_save, asked, written;
+  for (int i = 0; i < kRuns; ++i) {
+    single_save.time(single);
+    asked.time([] { save_pilot_store(true); });
+    written.time(wait_for_pilot_saves);
+    written.wall.back() += asked.wall.back();
+    written.cpu.back() += asked.cpu.back();
+  }
+  const Figures single_figures = single_save.figures();
+  const Figures asked_figures = asked.figures();
+  std::printf("interface thread per save: wall %.2f ms (target <= 2 ms) against %.2f ms for the single-threaded "
+              "save (%.3fx)\n",
+              asked_figures.wall, single_figures.wall, asked_figures.wall / single_figures.wall);
+  print("single-threaded save", single_figures);
+  print("save_pilot_store", asked_figures);
+  std::printf("  (the calling thread's part: the record copied for the saver thread, which does the rest)\n");
+  print("  asked until on disk", written.figures());
+  std::printf("  (the whole save on the saver: JSON, zstd, cipher, write, fsync, rename, folder fsync)\n");
+
+  // Saves asked for faster than the disk takes them, a frame apart: each one still
+  // only copies the record, while the saver writes the one before.
+  Samples busy;
+  for (int i = 0; i < kRuns; ++i) {
+    busy.time([] { save_pilot_store(true); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  wait_for_pilot_saves();
+  print("  asked during a save", busy.figures());
+  std::printf("  (slowest of those: wall %.2f ms)\n", *std::max_element(busy.wall.begin(), busy.wall.end()));
+
+  measure("write_store_json", kRuns, [&] { (void)write_store_json(record); });
+  measure("compress + encrypt", kRuns, [&] { (void)seal_store_envelope(json, key); });
+  measure("atomic write", kRuns, [&] { write_file_atomically(target, temp_store_path(target), sealed); });
   measure("decrypt + decompress", kRuns, [&] { (void)open_store_envelope(sealed, key); });
   measure("read_store_json", kRuns, [&] { (void)read_store_json(json); });
   measure("load_pilot_store", kRuns, [] { (void)load_pilot_store(); });

@@ -155,7 +155,7 @@ void run_character_import(std::string name, Sender<ImportOutcome> tx) {
   ImportOutcome out = import_character(name);
   if (out.ok) {
     store_set_character(out.profile);
-    save_pilot_store(true);
+    save_pilot_store_and_wait(true);  // on disk before the result is sent
   }
   tx.send(std::move(out));
 }

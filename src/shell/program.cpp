@@ -32,7 +32,9 @@ int run_program(const ProgramProbe& probe) {
     if (probe.after_render) probe.after_render(*app, n);
     frame_number = n + 1;
   };
-  hooks.save_before_exit = [] { save_pilot_store(true); };
+  // Closed by the window manager or told to stop: the file must be on disk before
+  // the process ends, so this save waits for any save in flight and then for itself.
+  hooks.save_before_exit = [] { save_pilot_store_and_wait(true); };
   if (auto error = run_window(options, hooks)) {
     std::fprintf(stderr, "Error: %s\n", error->c_str());
     return 1;

@@ -57,6 +57,7 @@ bool record_last_mission(App& app, const std::function<void(bool force)>& save_s
 
 void power_off(FrameServices& services) {
   services.save_store(true);
+  services.wait_for_saves();  // after any save in flight, this one: the process ends next
   services.window.close();
 }
 

@@ -8,15 +8,18 @@
 
 #include "shell/app.h"
 #include "shell/window_commands.h"
+#include "store/pilot_store.h"
 
 namespace korva {
 
 // What a frame reaches outside the application state. The defaults are the real
-// pump and the real save; tests put recorders in their place.
+// pump and the real save; tests put recorders in their place. A save returns at
+// once (the saver thread writes it); POWER then waits for the saves to be written.
 struct FrameServices {
   WindowCommands& window;
   std::function<void(App&, double)> pump;
   std::function<void(bool force)> save_store;
+  std::function<void()> wait_for_saves = wait_for_pilot_saves;
 };
 FrameServices real_frame_services(WindowCommands& window);
 
@@ -34,7 +37,8 @@ std::optional<std::string> current_mission_id(const App& app);
 // its lock released before the forced save. True when something was written.
 bool record_last_mission(App& app, const std::function<void(bool force)>& save_store);
 
-// The tab bar's POWER: the pilot store saved with force, then the window closed.
+// The tab bar's POWER: the pilot store saved with force, then, once every save is
+// on disk, the window closed.
 void power_off(FrameServices& services);
 
 }  // namespace korva

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "store/older_files.h"
+#include "store/pilot_saver.h"
 #include "store/save_crew.h"
 #include "store/store_envelope.h"
 #include "store/store_files.h"
@@ -36,14 +38,15 @@ SharedStore& shared_store() {
 // Whether this thread holds the guard (a save here would wait for itself).
 thread_local bool holds_store_lock = false;
 
-// The last save's outcome, read by the interface thread, written by any saver.
+// The last save's outcome, read by the interface thread, written by the saver. Never
+// destroyed: a save still finishing while the process exits may write it.
 std::mutex& last_outcome_mutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 std::optional<SaveOutcome>& last_outcome() {
-  static std::optional<SaveOutcome> outcome;
-  return outcome;
+  static auto* outcome = new std::optional<SaveOutcome>;
+  return *outcome;
 }
 
 // The empty record, after the unreadable file has been moved out of the way.
@@ -65,22 +68,32 @@ unsigned helper_threads() {
 }
 
 // What every save reuses: the helper threads, the compressor with its threads and
-// the buffers of the pieces and the file.
+// the buffers of the pieces and the file; one write uses it at a time.
 struct SaveEngine {
-  pid_t owner = ::getpid();
+  const pid_t pid = ::getpid();
+  std::mutex lock;
   SaveCrew crew{helper_threads()};
   EnvelopeSealer sealer{static_cast<int>(helper_threads())};
   std::array<std::string, kPieces> pieces;
+
+  pid_t owner() const { return pid; }
 };
 
-std::mutex save_engine_lock;
+// One per process, never destroyed. A child made by fork() has none of its parent's
+// threads, so it makes its own and leaves the parent's copy (and its locks) untouched.
+template <class T, class Make>
+T& this_process_one(std::atomic<T*>& current, Make make) {
+  T* now = current.load(std::memory_order_acquire);
+  if (now != nullptr && now->owner() == ::getpid()) return *now;
+  T* fresh = make();
+  if (current.compare_exchange_strong(now, fresh, std::memory_order_acq_rel)) return *fresh;
+  delete fresh;  // another thread of this process made one first
+  return *now;
+}
 
-// The engine of this process. A child made by fork() has none of its parent's
-// threads, so it makes its own and leaves the parent's copy untouched.
 SaveEngine& save_engine() {
-  static SaveEngine* engine = nullptr;
-  if (engine == nullptr || engine->owner != ::getpid()) engine = new SaveEngine;
-  return *engine;
+  static std::atomic<SaveEngine*> current{nullptr};
+  return this_process_one(current, [] { return new SaveEngine; });
 }
 
 SaveFault file_fault(AtomicWrite result) {
@@ -137,8 +150,8 @@ Store load_shared_pilot_store() {
 namespace {
 
 SaveFault encode_and_write(const Store& record, const std::filesystem::path& path) {
-  std::lock_guard<std::mutex> hold(save_engine_lock);
   SaveEngine& e = save_engine();
+  std::lock_guard<std::mutex> hold(e.lock);
   e.crew.start(kPieces, [&e, &record](std::size_t i) {
     e.pieces[i].clear();
     write_store_fields(e.pieces[i], record, kPieceCuts[i], kPieceCuts[i + 1]);
@@ -168,20 +181,74 @@ SaveFault write_pilot_file(const Store& record, const std::filesystem::path& pat
   return fault;
 }
 
-void save_pilot_store(bool force) {
+namespace {
+
+// What the saver thread does with each record: the path is found there too, so the
+// location file is read off the interface thread, and always as it is at the write.
+void save_on_saver(const Store& record) {
+  if (write_pilot_file(record, pilot_store_path()) != SaveFault::None) {
+    store_dirty.store(true, std::memory_order_release);  // the autosave tries again
+  }
+}
+
+std::atomic<PilotSaver*>& saver_slot() {
+  static std::atomic<PilotSaver*> current{nullptr};
+  return current;
+}
+
+PilotSaver& saver() {
+  return this_process_one(saver_slot(), [] {
+    // Registered once in every process that saves: a normal exit writes what waits
+    // and joins the thread before anything it uses is torn down.
+    static std::atomic<pid_t> registered{0};
+    if (registered.exchange(::getpid()) != ::getpid()) std::atexit(stop_pilot_saver);
+    return new PilotSaver(save_on_saver);
+  });
+}
+
+// Hands the record in the slot to the saver; the ticket of that save, or nothing
+// when nothing is to be written.
+std::optional<std::uint64_t> ask_for_save(bool force) {
   const bool was_dirty = store_dirty.exchange(false, std::memory_order_seq_cst);
-  if (!force && !was_dirty) return;
+  if (!force && !was_dirty) return std::nullopt;
   if (holds_store_lock) {
     // Saving here would wait for our own lock: leave it to the next save.
     store_dirty.store(true, std::memory_order_release);
-    return;
+    return std::nullopt;
   }
+  // The lock is held only while the record is copied for the saver, not for the
+  // whole save (JSON, compression, encryption, the write, its flushes and the
+  // rename): a writer on the interface thread (a keystroke in a journal entry, a
+  // note's Save) must never wait for the disk, and a flush can take hundreds of
+  // milliseconds on a disk shared with the game. The copy is consistent (no writer
+  // changes the record while it is taken), saves stay in the order their copies
+  // were taken (the ticket is drawn under this lock), and the saver writes one
+  // record at a time.
   auto guard = lock_shared_store();
-  if (!guard.slot() || guard.pilot_file_frozen()) return;
-  const std::filesystem::path path = pilot_store_path();
-  const SaveFault fault = write_pilot_file(*guard.slot(), path);
-  if (fault != SaveFault::None) store_dirty.store(true, std::memory_order_release);
+  if (!guard.slot() || guard.pilot_file_frozen()) return std::nullopt;
+  return saver().submit(*guard.slot());
 }
+
+}  // namespace
+
+void save_pilot_store(bool force) { ask_for_save(force); }
+
+void save_pilot_store_and_wait(bool force) {
+  const std::optional<std::uint64_t> ticket = ask_for_save(force);
+  saver().wait_for(ticket ? *ticket : saver().last_ticket());
+}
+
+void wait_for_pilot_saves() {
+  PilotSaver& s = saver();
+  s.wait_for(s.last_ticket());
+}
+
+void stop_pilot_saver() {
+  PilotSaver* s = saver_slot().load(std::memory_order_acquire);
+  if (s != nullptr && s->owner() == ::getpid()) s->stop();
+}
+
+void StoreGuard::finish_saves() { wait_for_pilot_saves(); }
 
 std::optional<SaveOutcome> last_save_outcome() {
   std::lock_guard<std::mutex> lock(last_outcome_mutex());
@@ -200,6 +267,7 @@ std::string save_fault_text(SaveFault fault) {
 }
 
 void reset_shared_store_for_tests() {
+  wait_for_pilot_saves();  // a save still on its way would land in the next test's folder
   {
     std::lock_guard<std::mutex> lock(last_outcome_mutex());
     last_outcome().reset();

@@ -35,6 +35,11 @@ class StoreGuard {
   void freeze_pilot_file();
   bool pilot_file_frozen() const;
 
+  // Until every save asked for so far is written (or has failed). No save can be
+  // asked for while the guard is held, so afterwards the pilot file is this
+  // thread's alone until the guard goes: moving and deleting it start here.
+  void finish_saves();
+
  private:
   std::unique_lock<std::mutex> lock_;
 };
@@ -54,11 +59,25 @@ Store load_pilot_file(const std::filesystem::path& path);
 // application's copy and the shared record come from one read.
 Store load_shared_pilot_store();
 
-// Writes the record in the slot to the pilot file atomically. With `force` false it
-// writes only when the record is dirty. An empty slot writes nothing. A failed
-// write leaves the record dirty, so the autosave tries again, and is kept as the
-// last save's outcome for the program to show.
+// Saves the record in the slot to the pilot file atomically, on the saver thread:
+// the caller takes a copy of the record under the store lock and returns; the
+// saver writes it. With `force` false it saves only when the record is dirty. An
+// empty slot saves nothing. Saves are written one at a time in the order they were
+// asked for; while one is being written, later ones wait as one that writes the
+// newest record. A failed write leaves the record dirty, so the autosave tries
+// again, and is kept as the last save's outcome for the program to show.
 void save_pilot_store(bool force);
+// The same save, returning only once the pilot file holds it (or the write has
+// failed): after any save in flight, this one is written. For the ways out of the
+// program, where the file must be on disk before the process ends.
+void save_pilot_store_and_wait(bool force);
+// Until every save asked for before this call, by any thread, is written or has
+// failed.
+void wait_for_pilot_saves();
+// Writes what waits and ends the saver thread; saves asked for afterwards are
+// written on the thread that asks. Called on the way out of the program and at
+// exit.
+void stop_pilot_saver();
 
 // Why a save did not replace the pilot file.
 enum class SaveFault {
@@ -74,8 +93,9 @@ enum class SaveFault {
 // helper threads write parts of the JSON text at once, the compressor's own
 // threads compress it while it is still being written, and the caller only feeds
 // the compressor, encrypts and writes; it returns once the file is on disk (or
-// the save failed). Callers hold the store lock, so the record stays as it is.
-// The outcome is kept as the last save's (last_save_outcome).
+// the save failed). The record must not change meanwhile: the saver writes its own
+// copy, moves and deletes hold the store lock. The outcome is kept as the last
+// save's (last_save_outcome).
 SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path);
 
 // The outcome of the last save that wrote or tried to write the pilot file: when,
@@ -91,7 +111,8 @@ std::optional<SaveOutcome> last_save_outcome();
 // The words for a fault: "the folder could not be created", ...; empty for None.
 std::string save_fault_text(SaveFault fault);
 
-// Empties the slot and clears the dirty flag and the freeze (tests only).
+// Once the saves asked for are written, empties the slot and clears the dirty flag,
+// the freeze and the last outcome (tests only).
 void reset_shared_store_for_tests();
 
 }  // namespace korva

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -56,6 +57,8 @@ std::filesystem::path folder_of(const std::filesystem::path& file) {
   return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
+std::atomic<AtomicWriteHook> atomic_write_hook{nullptr};
+
 std::string utc_stamp() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -100,6 +103,7 @@ bool create_private_folders(const std::filesystem::path& dir) {
 
 AtomicWrite write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
                                   std::span<const std::uint8_t> bytes) {
+  if (const AtomicWriteHook hook = atomic_write_hook.load(std::memory_order_acquire)) hook(target);
   // A leftover temporary file (or anything planted under its name) goes first, so
   // the new one is ours alone.
   ::unlink(temp.c_str());
@@ -118,6 +122,8 @@ AtomicWrite write_file_atomically(const std::filesystem::path& target, const std
   sync_folder(folder_of(target));
   return AtomicWrite::Done;
 }
+
+void set_atomic_write_hook(AtomicWriteHook hook) { atomic_write_hook.store(hook, std::memory_order_release); }
 
 std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path, std::string_view reason) {
   const std::string base = path.filename().string() + "." + std::string(reason) + "-" + utc_stamp();

@@ -32,6 +32,11 @@ enum class AtomicWrite {
 AtomicWrite write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
                            std::span<const std::uint8_t> bytes);
 
+// Tests only: called with the target's path at the start of every atomic write,
+// where a test makes the disk slow or holds a save in flight. nullptr: none.
+using AtomicWriteHook = void (*)(const std::filesystem::path& target);
+void set_atomic_write_hook(AtomicWriteHook hook);
+
 // Renames whatever is at `path` to a new name beside it: the file name, ".",
 // `reason`, "-" and the UTC time (for example "pilot.korva.unreadable-20240601T140501Z"),
 // with "-2", "-3", ... added when that name is taken. Returns the new path, or

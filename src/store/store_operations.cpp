@@ -90,7 +90,9 @@ void store_set_log_reading(bool enabled, const std::string& folder) {
 void delete_record_and_restart(bool delete_everything) {
   // The lock is held to the end: a thread that wants the record waits for the
   // restart, and the freeze keeps every later save from writing the old record back.
+  // Saves asked for before are written first, so none lands after the delete.
   auto guard = lock_shared_store();
+  guard.finish_saves();
   if (delete_everything) {
     guard.freeze_pilot_file();
     remove_pilot_file(pilot_store_path());
@@ -118,9 +120,12 @@ void delete_record_and_restart(bool delete_everything) {
 bool move_pilot_store(const std::filesystem::path& new_path) {
   store_dirty.store(false);
   // All under the lock, so no other save lands at the old path between the write to
-  // the new one and the switch of the location file.
+  // the new one and the switch of the location file; the saves asked for before are
+  // written first (to the old path, where they were meant to go), so none of them
+  // lands at the new path after the move with an older record.
   auto guard = lock_shared_store();
   if (guard.pilot_file_frozen()) return false;
+  guard.finish_saves();
   const Store& record = guard.record();  // from the old location when still empty
   const auto old_path = pilot_store_path();
   std::error_code ec;

@@ -136,6 +136,7 @@ TEST_F(PumpTest, KillsMergeRunningMeansAndSaveAtOnce) {
   EXPECT_EQ(app_.kills_avg.at(2), (KillAverage{4.0, 1}));
   EXPECT_EQ(app_.kills_avg.at(5), (KillAverage{4.0, 3}));  // not reported: unchanged
   EXPECT_EQ(app_.kills_status, "stamp 1");
+  wait_for_pilot_saves();
   EXPECT_TRUE(std::filesystem::exists(pilot_file()));
   EXPECT_FALSE(store_dirty.load());
   EXPECT_EQ(stored().kills_avg.at(1), (KillAverage{3.0, 2}));
@@ -244,8 +245,10 @@ TEST_F(PumpTest, AutosaveEveryFifteenSecondsWhenDirty) {
   lock_shared_store().record().location = "Jita";
   store_dirty = true;
   tick(14.0);
+  wait_for_pilot_saves();
   EXPECT_FALSE(std::filesystem::exists(pilot_file()));
   tick(15.0);
+  wait_for_pilot_saves();
   EXPECT_TRUE(std::filesystem::exists(pilot_file()));
   EXPECT_EQ(app_.next_autosave, 30.0);
   EXPECT_FALSE(store_dirty.load());

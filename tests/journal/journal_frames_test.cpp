@@ -59,7 +59,10 @@ class JournalFrames : public ::testing::Test {
     }
     gui.click(centre, arm(show));
   }
-  Store saved() { return load_pilot_file(pilot_store_path()); }
+  Store saved() {
+    wait_for_pilot_saves();
+    return load_pilot_file(pilot_store_path());
+  }
 
   test::TempDir data_home_;
   test::GuiHarness gui;

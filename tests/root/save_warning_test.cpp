@@ -47,7 +47,7 @@ TEST(SaveWarning, TheLocalDataCardShowsAFailingSaveUntilOneWrites) {
   // The pilot file's place cannot be written: a journal change saves and fails.
   ASSERT_TRUE(set_pilot_store_location("/proc/self/korva/pilot.korva"));
   update_shared_store([](Store& s) { s.location = "Jita"; });
-  save_pilot_store(true);
+  save_pilot_store_and_wait(true);
   ui.frame(2);
   const std::string shown = squeezed(ui.probe().all_text());
   EXPECT_NE(shown.find(squeezed("Last save failed at ")), std::string::npos) << shown;

@@ -181,6 +181,7 @@ TEST_F(Frame, TheLastMissionReachesThePilotFile) {
   FrameServices real = real_frame_services(window);
   real.pump = [](App&, double) {};
   gui.frame([&] { update(app, real); });
+  wait_for_pilot_saves();
   EXPECT_FALSE(store_dirty.load());
   EXPECT_EQ(load_pilot_store().last_mission, "m-a");
 }

@@ -41,7 +41,7 @@ TEST_F(StoreConcurrency, WritersAndSavesOnManyThreads) {
     }
   });
   for (auto& th : threads) th.join();
-  save_pilot_store(false);
+  save_pilot_store_and_wait(false);
 
   const Store on_disk = load_pilot_store();
   auto guard = lock_shared_store();

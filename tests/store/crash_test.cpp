@@ -36,22 +36,40 @@ Store generation(std::uint32_t n) {
   return s;
 }
 
-// Saves generations first, first + 1, ... for ever, writing each finished number
-// to `out`.
+// A report from the saving child: a generation asked for, or one known to be on disk.
+constexpr std::uint32_t kOnDisk = 0x80000000u;
+
+// Asks for saves of generations first, first + 1, ... for ever through the saver
+// thread, writing each number to `out` once asked for; every fourth save waits
+// until it is on disk and says so.
 [[noreturn]] void save_forever(std::uint32_t first, int out) {
   Store record = generation(first);
   for (std::uint32_t n = first;; ++n) {
     record.location = "gen " + std::to_string(n);
     lock_shared_store().slot() = record;
-    save_pilot_store(true);
-    if (::write(out, &n, sizeof n) != sizeof n) ::_exit(1);
+    const bool wait = n % 4 == 0;
+    if (wait) {
+      save_pilot_store_and_wait(true);
+    } else {
+      save_pilot_store(true);
+    }
+    const std::uint32_t report = wait ? (n | kOnDisk) : n;
+    if (::write(out, &report, sizeof report) != sizeof report) ::_exit(1);
   }
 }
 
-// Waits (bounded) for the first finished save and returns its number.
-bool first_report(int in, std::uint32_t& n) {
+// Waits (bounded) for the first save known to be on disk.
+bool first_on_disk(int in, std::uint32_t& asked, std::uint32_t& on_disk) {
   pollfd p{in, POLLIN, 0};
-  return ::poll(&p, 1, 20000) == 1 && ::read(in, &n, sizeof n) == sizeof n;
+  std::uint32_t r = 0;
+  while (::poll(&p, 1, 20000) == 1 && ::read(in, &r, sizeof r) == sizeof r) {
+    asked = r & ~kOnDisk;
+    if ((r & kOnDisk) != 0) {
+      on_disk = asked;
+      return true;
+    }
+  }
+  return false;
 }
 
 TEST_F(StoreCrashSafety, KilledSavesLeaveTheOldOrTheNewRecord) {
@@ -69,8 +87,8 @@ TEST_F(StoreCrashSafety, KilledSavesLeaveTheOldOrTheNewRecord) {
       save_forever(first, fds[1]);
     }
     ::close(fds[1]);
-    std::uint32_t done = 0;
-    const bool started = first_report(fds[0], done);
+    std::uint32_t asked = 0, on_disk = 0;
+    const bool started = first_on_disk(fds[0], asked, on_disk);
     // A random moment in one of the next few saves.
     ::usleep(std::uniform_int_distribution<int>(0, 25000)(rng));
     ::kill(child, SIGKILL);
@@ -78,14 +96,19 @@ TEST_F(StoreCrashSafety, KilledSavesLeaveTheOldOrTheNewRecord) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(started);
     ASSERT_TRUE(WIFSIGNALED(status));
-    std::uint32_t n = 0;
-    while (::read(fds[0], &n, sizeof n) == sizeof n) done = n;  // the writer is gone: EOF ends this
+    std::uint32_t r = 0;
+    while (::read(fds[0], &r, sizeof r) == sizeof r) {  // the writer is gone: EOF ends this
+      asked = r & ~kOnDisk;
+      if ((r & kOnDisk) != 0) on_disk = asked;
+    }
     ::close(fds[0]);
 
+    // A whole record, one that was asked for, and no older than the last one known
+    // to be on disk (the child may have asked for one more before it could say so).
     const Store loaded = load_pilot_store();
     ASSERT_EQ(loaded.location.rfind("gen ", 0), 0u) << loaded.location;
     const auto gen = static_cast<std::uint32_t>(std::stoul(loaded.location.substr(4)));
-    EXPECT_TRUE(gen == done || gen == done + 1) << gen << " after " << done;
+    EXPECT_TRUE(gen >= on_disk && gen <= asked + 1) << gen << " with " << on_disk << " on disk, " << asked << " asked";
     EXPECT_TRUE(loaded == generation(gen));
     EXPECT_TRUE(test::set_aside_copies(pilot_file(), "unreadable").empty());
   }

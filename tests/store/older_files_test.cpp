@@ -114,7 +114,7 @@ TEST_F(StoreOlderFiles, AReadablePilotFileKeepsThemOut) {
     auto guard = lock_shared_store();
     guard.slot() = Store{};
   }
-  save_pilot_store(true);
+  save_pilot_store_and_wait(true);
   EXPECT_TRUE(load_pilot_store().last_mission.empty());
   std::filesystem::remove(pilot_file());
   EXPECT_EQ(load_pilot_store().last_mission, "m1");

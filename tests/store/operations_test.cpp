@@ -38,12 +38,13 @@ TEST_F(StoreOperations, SettersLoadTheFileFirstAndMarkTheRecordDirty) {
   }
   // Neither saved: the file still holds the old record until the autosave.
   EXPECT_EQ(load_pilot_store().character->name, sample_store().character->name);
-  save_pilot_store(false);
+  save_pilot_store_and_wait(false);
   EXPECT_TRUE(load_pilot_store().prices.empty());
 }
 
 TEST_F(StoreOperations, JournalAndLogSettersSaveAtOnce) {
   store_set_log_reading(false, "");
+  wait_for_pilot_saves();
   Store on_disk = load_pilot_store();
   EXPECT_FALSE(on_disk.log_read);
   EXPECT_TRUE(on_disk.log_dir.empty());
@@ -51,6 +52,7 @@ TEST_F(StoreOperations, JournalAndLogSettersSaveAtOnce) {
 
   store_set_log_reading(true, "/logs");
   store_set_journal({{"Bio", "t", "b", true, "s"}});
+  wait_for_pilot_saves();
   on_disk = load_pilot_store();
   EXPECT_TRUE(on_disk.log_read);
   EXPECT_EQ(on_disk.log_dir, "/logs");
@@ -71,7 +73,7 @@ TEST_F(StoreOperations, DeletingThePilotKeepsTheRestAndRestarts) {
 
   // No later save brings the pilot back before the restart.
   store_set_character(*sample_store().character);
-  save_pilot_store(true);
+  save_pilot_store_and_wait(true);
   EXPECT_FALSE(load_pilot_store().character.has_value());
 }
 
@@ -92,7 +94,7 @@ TEST_F(StoreOperations, DeletingEverythingRemovesTheFileTheFolderAndNothingElse)
 
   // No thread's later save writes the record back.
   store_set_journal({{"k", "t", "b", false, ""}});
-  save_pilot_store(true);
+  save_pilot_store_and_wait(true);
   EXPECT_FALSE(std::filesystem::exists(custom));
   EXPECT_FALSE(std::filesystem::exists(data_dir() / "pilot.korva"));
 }

@@ -56,9 +56,9 @@ void fill_slot(const Store& s) {
 
 TEST_F(PilotFile, SaveThenLoadGivesTheRecordAndEverySaveHasItsOwnBytes) {
   fill_slot(sample_store());
-  save_pilot_store(true);
+  save_pilot_store_and_wait(true);
   const Bytes first = read_bytes(pilot_file());
-  save_pilot_store(true);
+  save_pilot_store_and_wait(true);
   const Bytes second = read_bytes(pilot_file());
   ASSERT_GT(first.size(), kStoreNonceBytes + kStoreTagBytes);
   EXPECT_EQ(first.size(), second.size());
@@ -72,7 +72,7 @@ TEST_F(PilotFile, SaveThenLoadGivesTheRecordAndEverySaveHasItsOwnBytes) {
 
 TEST_F(PilotFile, FilesAreTheOwnersOnly) {
   fill_slot(sample_store());
-  save_pilot_store(true);
+  save_pilot_store_and_wait(true);
   struct stat st {};
   ASSERT_EQ(::stat(pilot_file().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -124,7 +124,7 @@ TEST_F(PilotFile, UnusableFilesGiveTheEmptyRecordAndAreSetAside) {
     EXPECT_EQ(read_bytes(aside[0]), bad);
     // The next save writes a fresh file and leaves the copy alone.
     fill_slot(sample_store());
-    save_pilot_store(true);
+    save_pilot_store_and_wait(true);
     EXPECT_TRUE(load_pilot_store() == sample_store());
     EXPECT_EQ(read_bytes(aside[0]), bad);
   }
@@ -168,35 +168,35 @@ TEST_F(PilotFile, StartLoadsOnceAndSharesThatRecord) {
   // With a good file the private copy and the shared record are that file's record.
   reset_shared_store_for_tests();
   fill_slot(sample_store());
-  save_pilot_store(true);
+  save_pilot_store_and_wait(true);
   reset_shared_store_for_tests();
   EXPECT_TRUE(load_shared_pilot_store() == sample_store());
   EXPECT_TRUE(lock_shared_store().record() == sample_store());
 }
 
 TEST_F(PilotFile, SaveWritesOnlyWhenForcedOrDirtyAndNeverFromAnEmptySlot) {
-  save_pilot_store(true);  // empty slot
+  save_pilot_store_and_wait(true);  // empty slot
   EXPECT_TRUE(test::folder_names(data_dir()).empty());
 
   fill_slot(sample_store());
-  save_pilot_store(false);  // not dirty
+  save_pilot_store_and_wait(false);  // not dirty
   EXPECT_FALSE(std::filesystem::exists(pilot_file()));
 
   store_dirty = true;
-  save_pilot_store(false);
+  save_pilot_store_and_wait(false);
   EXPECT_TRUE(std::filesystem::exists(pilot_file()));
   EXPECT_FALSE(store_dirty);
 }
 
 TEST_F(PilotFile, FailedSaveKeepsTheOldFileAndStaysDirty) {
   fill_slot(sample_store());
-  save_pilot_store(true);
+  save_pilot_store_and_wait(true);
   const Bytes before = read_bytes(pilot_file());
   lock_shared_store().record().location = "Amarr";
 
   // The temporary name is taken by a folder that cannot be removed.
   std::filesystem::create_directories(temp_store_path(pilot_file()) / "x");
-  save_pilot_store(true);
+  save_pilot_store_and_wait(true);
   EXPECT_TRUE(store_dirty);
   EXPECT_EQ(read_bytes(pilot_file()), before);
   std::filesystem::remove_all(temp_store_path(pilot_file()));
@@ -205,14 +205,14 @@ TEST_F(PilotFile, FailedSaveKeepsTheOldFileAndStaysDirty) {
   const auto elsewhere = scratch() / "elsewhere" / "pilot.korva";
   std::filesystem::create_directories(elsewhere / "x");
   ASSERT_TRUE(set_pilot_store_location(elsewhere));
-  save_pilot_store(false);  // the autosave retries
+  save_pilot_store_and_wait(false);  // the autosave retries
   EXPECT_TRUE(store_dirty);
   EXPECT_FALSE(std::filesystem::exists(temp_store_path(elsewhere)));
   EXPECT_TRUE(std::filesystem::is_directory(elsewhere / "x"));
 
   // Once the way is clear the retry writes the changed record.
   std::filesystem::remove_all(elsewhere);
-  save_pilot_store(false);
+  save_pilot_store_and_wait(false);
   EXPECT_FALSE(store_dirty);
   EXPECT_EQ(load_pilot_store().location, "Amarr");
 }

@@ -51,7 +51,7 @@ TEST_F(SaveOutcomeTest, EachFailureKeepsItsReasonUntilASaveWrites) {
   for (const Case& c : cases) {
     const std::filesystem::path path = c.lay_out();
     ASSERT_TRUE(set_pilot_store_location(path)) << c.name;
-    save_pilot_store(true);
+    save_pilot_store_and_wait(true);
     const std::optional<SaveOutcome> failed = last_save_outcome();
     ASSERT_TRUE(failed.has_value()) << c.name;
     EXPECT_EQ(failed->fault, c.fault) << c.name;
@@ -61,7 +61,7 @@ TEST_F(SaveOutcomeTest, EachFailureKeepsItsReasonUntilASaveWrites) {
 
     // Back to a folder that takes the file: the warning goes with the next save.
     ASSERT_TRUE(set_pilot_store_location(pilot_file()));
-    save_pilot_store(false);
+    save_pilot_store_and_wait(false);
     const std::optional<SaveOutcome> written = last_save_outcome();
     ASSERT_TRUE(written.has_value()) << c.name;
     EXPECT_EQ(written->fault, SaveFault::None) << c.name;

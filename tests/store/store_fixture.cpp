@@ -1,11 +1,15 @@
 #include "store_fixture.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "store/pilot_store.h"
+#include "store/store_files.h"
 #include "store/store_operations.h"
 
 namespace korva::test {
@@ -95,6 +99,79 @@ Store sample_store() {
   s.log_read = true;
   s.log_dir = "/home/ava/Documents/EVE/logs/Chatlogs";
   return s;
+}
+
+namespace {
+
+struct Gate {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool closed = false;
+  std::chrono::milliseconds delay{0};
+  int arrived = 0;
+};
+
+Gate& gate() {
+  static Gate g;
+  return g;
+}
+
+void at_gate(const std::filesystem::path& target) {
+  if (target.extension() != ".korva") return;
+  Gate& g = gate();
+  std::unique_lock<std::mutex> hold(g.lock);
+  ++g.arrived;
+  g.changed.notify_all();
+  g.changed.wait(hold, [&] { return !g.closed; });
+  const auto delay = g.delay;
+  hold.unlock();
+  std::this_thread::sleep_for(delay);
+}
+
+}  // namespace
+
+DiskGate::DiskGate() {
+  {
+    std::lock_guard<std::mutex> hold(gate().lock);
+    gate().closed = false;
+    gate().delay = std::chrono::milliseconds(0);
+    gate().arrived = 0;
+  }
+  set_atomic_write_hook(at_gate);
+}
+
+DiskGate::~DiskGate() {
+  open();
+  wait_for_pilot_saves();  // nothing of this test's is left at the gate
+  set_atomic_write_hook(nullptr);
+}
+
+void DiskGate::close() {
+  std::lock_guard<std::mutex> hold(gate().lock);
+  gate().closed = true;
+}
+
+void DiskGate::open() {
+  {
+    std::lock_guard<std::mutex> hold(gate().lock);
+    gate().closed = false;
+  }
+  gate().changed.notify_all();
+}
+
+void DiskGate::slow(std::chrono::milliseconds delay) {
+  std::lock_guard<std::mutex> hold(gate().lock);
+  gate().delay = delay;
+}
+
+int DiskGate::arrived() const {
+  std::lock_guard<std::mutex> hold(gate().lock);
+  return gate().arrived;
+}
+
+bool DiskGate::wait_for_arrivals(int count, std::chrono::milliseconds limit) const {
+  std::unique_lock<std::mutex> hold(gate().lock);
+  return gate().changed.wait_for(hold, limit, [&] { return gate().arrived >= count; });
 }
 
 }  // namespace korva::test

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,5 +40,24 @@ std::vector<std::filesystem::path> set_aside_copies(const std::filesystem::path&
 
 // A record with something in every field.
 Store sample_store();
+
+// The disk under the pilot files (names ending ".korva"), as the test wants it:
+// while closed, every write of a pilot file waits at the start until the gate
+// opens; while slow, each waits the delay first. Counts the writes that reached
+// it. One gate at a time; it opens and goes away with the object.
+class DiskGate {
+ public:
+  DiskGate();
+  ~DiskGate();
+  DiskGate(const DiskGate&) = delete;
+  DiskGate& operator=(const DiskGate&) = delete;
+
+  void close();
+  void open();
+  void slow(std::chrono::milliseconds delay);
+  int arrived() const;  // writes that have reached the gate so far
+  // Until `count` writes have reached the gate; false after `limit`.
+  bool wait_for_arrivals(int count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+};
 
 }  // namespace korva::test

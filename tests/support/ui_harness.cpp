@@ -109,7 +109,9 @@ void UiHarness::frame(int count) {
     FrameServices services{window_, [](App&, double) {}, [](bool force) { save_pilot_store(force); }};
     {
       ProbeRecording recording;
+      const auto start = std::chrono::steady_clock::now();
       gui_.frame([&] { update(*app_, services); }, kFrameSeconds);
+      frame_seconds_.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       probe_ = std::move(recording.probe());
     }
     // The restarted program: its state built again from the pilot file.
@@ -225,7 +227,10 @@ void UiHarness::key(ImGuiKey key, bool ctrl) {
   frame();
 }
 
-Store UiHarness::saved() const { return load_pilot_file(pilot_store_path()); }
+Store UiHarness::saved() const {
+  wait_for_pilot_saves();
+  return load_pilot_file(pilot_store_path());
+}
 
 void UiHarness::answer_folder_dialog(const std::filesystem::path& folder) {
   const std::filesystem::path answer = data_.path() / "chooser-answer";

@@ -54,7 +54,7 @@ class UiHarness {
   void drag(ImVec2 from, ImVec2 to, int steps = 8);
   void wheel(ImVec2 pos, float notches);
   void key(ImGuiKey key, bool ctrl = false);
-  Store saved() const;                    // the pilot file as it is on disk now
+  Store saved() const;                    // the pilot file once the saves asked for are written
 
   // Beyond the shared API.
   bool press_control(const ProbeControl& control, int button = 0);  // at its visible centre
@@ -65,6 +65,8 @@ class UiHarness {
   void answer_folder_dialog(const std::filesystem::path& folder);  // empty: the chooser is cancelled
   std::vector<std::string> opened_links() const;  // what the link opener was asked to open
   int restarts() const;                   // program restarts asked for by the deletes
+  // Wall time of every frame drawn so far, in seconds, oldest first.
+  const std::vector<double>& frame_seconds() const { return frame_seconds_; }
   RecordingWindowCommands& window() { return window_; }
   const std::filesystem::path& data_home() const { return data_.path(); }
 
@@ -80,6 +82,7 @@ class UiHarness {
   RecordingWindowCommands window_;
   std::unique_ptr<App> app_;
   WidgetProbe probe_;
+  std::vector<double> frame_seconds_;
 };
 
 // The controls the current tab draws: the probe's controls inside the content area or

@@ -1,0 +1,94 @@
+#include "store/pilot_saver.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace korva {
+
+PilotSaver::PilotSaver(WriteFunction write) : write_(write), owner_(::getpid()) {}
+
+PilotSaver::~PilotSaver() { stop(); }
+
+std::uint64_t PilotSaver::submit(const Store& record) {
+  std::unique_lock<std::mutex> hold(lock_);
+  const std::uint64_t ticket = ++asked_;
+  if (!running_ && !stopping_ && !stopped_) {
+    try {
+      thread_ = std::thread([this] { run(); });
+      running_ = true;
+    } catch (const std::system_error&) {
+      // No thread to be had: this save is written here, and the next one tries again.
+    }
+  }
+  if (running_) {
+    waiting_ = record;  // assigning keeps the nodes and buffers of the older record
+    has_waiting_ = true;
+    hold.unlock();
+    work_.notify_one();
+    return ticket;
+  }
+  hold.unlock();
+  write_(record);
+  hold.lock();
+  finished_ = std::max(finished_, ticket);
+  hold.unlock();
+  done_.notify_all();
+  return ticket;
+}
+
+void PilotSaver::run() {
+  std::unique_lock<std::mutex> hold(lock_);
+  for (;;) {
+    work_.wait(hold, [this] { return has_waiting_ || stopping_; });
+    if (!has_waiting_) {
+      running_ = false;  // from here saves are written by whoever asks for them
+      return;
+    }
+    // The waiting record is the newest one asked for: its ticket is the last one.
+    std::swap(writing_, waiting_);
+    has_waiting_ = false;
+    const std::uint64_t ticket = asked_;
+    hold.unlock();
+    write_(writing_);
+    hold.lock();
+    finished_ = ticket;
+    done_.notify_all();
+  }
+}
+
+void PilotSaver::wait_for(std::uint64_t ticket) {
+  std::unique_lock<std::mutex> hold(lock_);
+  done_.wait(hold, [&] { return finished_ >= ticket; });
+}
+
+std::uint64_t PilotSaver::last_ticket() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return asked_;
+}
+
+void PilotSaver::stop() {
+  // A child made by fork() has none of its parent's threads: it leaves the parent's
+  // saver alone (and makes its own).
+  if (owner_ != ::getpid()) return;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (stopped_ || stopping_) return;
+    stopping_ = true;
+  }
+  work_.notify_all();
+  if (thread_.joinable()) {
+    if (thread_.get_id() != std::this_thread::get_id()) {
+      thread_.join();
+    } else {
+      thread_.detach();
+    }
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  stopped_ = true;
+  running_ = false;
+}
+
+}  // namespace korva

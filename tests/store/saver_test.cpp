@@ -1,0 +1,198 @@
+// The saver thread: a save leaves its caller at once and is written on the saver;
+// saves asked for faster than the disk takes them wait as one with the newest
+// record; what must be on disk when it returns is, and nothing lands after a move
+// or a delete.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "store/pilot_store.h"
+#include "store/store_files.h"
+#include "store/store_location.h"
+#include "store/store_operations.h"
+#include "store_fixture.h"
+
+extern char** environ;
+
+namespace korva {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Saver : public test::StoreTest {};
+
+void set_location(const std::string& where) {
+  update_shared_store([&](Store& s) { s.location = where; });
+}
+
+// Runs `f` on a thread of its own and tells whether it came back within `limit`
+// while the disk is held; the disk is opened (and `f` finished) before a failure
+// is reported, so a save that waits for the disk fails the test instead of
+// hanging it.
+::testing::AssertionResult returns_while_held(test::DiskGate& disk, const std::function<void()>& f,
+                                             std::chrono::milliseconds limit = 2s) {
+  auto running = std::async(std::launch::async, f);
+  if (running.wait_for(limit) == std::future_status::ready) return ::testing::AssertionSuccess();
+  disk.open();
+  running.get();
+  return ::testing::AssertionFailure() << "it waited for the write at the disk";
+}
+
+// A save asked for with the disk held: it returns at once and its write waits at
+// the disk.
+::testing::AssertionResult save_held_at_the_disk(test::DiskGate& disk) {
+  disk.close();
+  const int before = disk.arrived();
+  if (auto r = returns_while_held(disk, [] { save_pilot_store(true); }); !r) return r;
+  if (!disk.wait_for_arrivals(before + 1)) return ::testing::AssertionFailure() << "no write reached the disk";
+  return ::testing::AssertionSuccess();
+}
+
+std::string location_in(const std::filesystem::path& file) { return load_pilot_file(file).location; }
+
+TEST_F(Saver, WritersNeverWaitForTheDiskAndTheSavesInBetweenWaitAsOneWithTheNewestRecord) {
+  test::DiskGate disk;
+  lock_shared_store().slot() = test::sample_store();
+  ASSERT_TRUE(save_held_at_the_disk(disk));
+  // That save is stuck at the disk; changes and saves still come and go at once.
+  ASSERT_TRUE(returns_while_held(disk, [] {
+    for (int i = 1; i <= 5; ++i) {
+      set_location("Amarr " + std::to_string(i));
+      save_pilot_store(true);
+    }
+    store_set_journal({{"Combat", "typed meanwhile", "", false, ""}});
+  })) << "a writer or a save waited for the save in flight";
+  EXPECT_FALSE(std::filesystem::exists(pilot_file()));
+  disk.open();
+  wait_for_pilot_saves();
+  EXPECT_EQ(disk.arrived(), 2) << "the save in flight, then one for the six asked for meanwhile";
+  const Store on_disk = load_pilot_store();
+  EXPECT_EQ(on_disk.location, "Amarr 5");
+  ASSERT_EQ(on_disk.journal.size(), 1u);
+  EXPECT_EQ(on_disk.journal[0].title, "typed meanwhile");
+  EXPECT_FALSE(store_dirty);
+}
+
+TEST_F(Saver, AChangeMadeWhileASaveIsWrittenLeavesTheRecordDirtyForTheNextAutosave) {
+  test::DiskGate disk;
+  set_location("Jita");
+  ASSERT_TRUE(save_held_at_the_disk(disk));
+  EXPECT_FALSE(store_dirty);
+  set_location("Amarr");
+  disk.open();
+  wait_for_pilot_saves();
+  EXPECT_EQ(location_in(pilot_file()), "Jita") << "the copy was taken before the change";
+  EXPECT_TRUE(store_dirty);
+  save_pilot_store(false);
+  wait_for_pilot_saves();
+  EXPECT_EQ(location_in(pilot_file()), "Amarr");
+  EXPECT_FALSE(store_dirty);
+}
+
+TEST_F(Saver, ASaveThatWaitsReturnsOnlyOnceItIsOnDiskAfterTheOneInFlight) {
+  test::DiskGate disk;
+  set_location("Jita");
+  ASSERT_TRUE(save_held_at_the_disk(disk));
+  set_location("Amarr");
+  auto leaving = std::async(std::launch::async, [] { save_pilot_store_and_wait(true); });
+  EXPECT_EQ(leaving.wait_for(200ms), std::future_status::timeout) << "returned with the save still in flight";
+  disk.open();
+  leaving.get();
+  EXPECT_EQ(disk.arrived(), 2);
+  EXPECT_EQ(location_in(pilot_file()), "Amarr");
+}
+
+TEST_F(Saver, MovesAndDeletesComeAfterTheSavesAskedForBeforeThem) {
+  const auto picked = scratch() / "picked" / "pilot.korva";
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::function<void()> check;
+    bool deletes;  // restarts, and no later save writes
+  };
+  const Case cases[] = {
+      {"move", [&] { EXPECT_TRUE(move_pilot_store(picked)); },
+       [&] {
+         EXPECT_EQ(location_in(picked), "Amarr");
+         EXPECT_EQ(pilot_store_path(), picked);
+         EXPECT_EQ(location_in(pilot_file()), "Amarr") << "the waiting save still went to the old place";
+       },
+       false},
+      {"delete the pilot", [] { delete_record_and_restart(false); },
+       [&] {
+         const Store on_disk = load_pilot_file(pilot_file());
+         EXPECT_FALSE(on_disk.character.has_value());
+         EXPECT_TRUE(on_disk.location.empty());
+         EXPECT_EQ(on_disk.prices, test::sample_store().prices);
+       },
+       true},
+      {"delete everything", [] { delete_record_and_restart(true); },
+       [&] { EXPECT_FALSE(std::filesystem::exists(data_dir())); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_shared_store_for_tests();
+    std::filesystem::remove_all(data_dir());
+    restarts = 0;
+    test::DiskGate disk;
+    lock_shared_store().slot() = test::sample_store();
+    ASSERT_TRUE(save_held_at_the_disk(disk));
+    set_location("Amarr");
+    ASSERT_TRUE(returns_while_held(disk, [] { save_pilot_store(true); }));  // waits behind the one in flight
+    auto acting = std::async(std::launch::async, c.act);
+    EXPECT_EQ(acting.wait_for(200ms), std::future_status::timeout) << "went ahead of the saves before it";
+    disk.open();
+    acting.get();
+    c.check();
+    EXPECT_EQ(restarts, c.deletes ? 1 : 0);
+    const int writes = disk.arrived();
+    set_location("Dodixie");
+    save_pilot_store_and_wait(true);
+    EXPECT_EQ(disk.arrived() - writes, c.deletes ? 0 : 1);
+    if (!c.deletes) EXPECT_EQ(location_in(picked), "Dodixie") << "later saves go to the new place";
+  }
+}
+
+// Run by the next test in a process of its own (the variable tells it so): asks for
+// saves on a slow disk and leaves, so the process exits with one save in flight and
+// another waiting.
+TEST(SaverExitChild, AsksForSavesAndLeaves) {
+  if (std::getenv("KORVA_SAVER_EXIT_CHILD") == nullptr) GTEST_SKIP() << "run by Saver.ExitWritesWhatWaitsAndEndsTheThread";
+  set_atomic_write_hook([](const std::filesystem::path&) { std::this_thread::sleep_for(300ms); });
+  set_location("Jita");
+  save_pilot_store(true);
+  std::this_thread::sleep_for(50ms);  // in flight
+  set_location("Amarr");
+  save_pilot_store(true);
+}
+
+TEST_F(Saver, ExitWritesWhatWaitsAndEndsTheThread) {
+  const char* argv[] = {"/proc/self/exe", "--gtest_filter=SaverExitChild.*", nullptr};
+  ASSERT_EQ(::setenv("KORVA_SAVER_EXIT_CHILD", "1", 1), 0);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, argv[0], &quiet, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  ::unsetenv("KORVA_SAVER_EXIT_CHILD");
+  ASSERT_EQ(spawned, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the process did not end by itself: " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(location_in(pilot_file()), "Amarr") << "the save waiting at exit was lost";
+  EXPECT_FALSE(std::filesystem::exists(temp_store_path(pilot_file())));
+}
+
+}  // namespace
+}  // namespace korva
