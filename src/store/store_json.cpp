@@ -151,6 +151,10 @@ constexpr auto kill_counts_table = tuple_record<KillCounts>(
 constexpr auto kill_average_table =
     tuple_record<KillAverage>(element<&KillAverage::mean>(), element<&KillAverage::samples>());
 
+constexpr auto web_cache_entry_table = keyed_record<WebCacheEntry>(
+    "struct WebCacheEntry", field<&WebCacheEntry::expires>("expires", P::defaulted),
+    field<&WebCacheEntry::etag>("etag", P::defaulted), field<&WebCacheEntry::checked>("checked", P::defaulted));
+
 constexpr auto store_table = keyed_record<Store>(
     "struct Store", field<&Store::character>("character", P::defaulted),
     field<&Store::journal>("journal", P::defaulted),
@@ -163,7 +167,9 @@ constexpr auto store_table = keyed_record<Store>(
     fast_field<&Store::kills_prev, write_id_map<KillCounts>>("kills_prev"),
     fast_field<&Store::kills_avg, write_id_map<KillAverage>>("kills_avg"),
     field<&Store::market>("market", P::defaulted),
-    field<&Store::log_read>("log_read", P::defaulted), field<&Store::log_dir>("log_dir", P::defaulted));
+    field<&Store::log_read>("log_read", P::defaulted), field<&Store::log_dir>("log_dir", P::defaulted),
+    field<&Store::web_cache>("web_cache", P::defaulted),
+    fast_field<&Store::price_times, write_id_map<double>>("price_times"));
 
 static_assert(store_table.fields.size() == kStoreFieldCount);
 
@@ -174,15 +180,18 @@ bool read_json(JsonReader& r, JournalEntry& out) { return read_record(r, out, jo
 bool read_json(JsonReader& r, KillCounts& out) { return read_record(r, out, kill_counts_table); }
 bool read_json(JsonReader& r, KillAverage& out) { return read_record(r, out, kill_average_table); }
 bool read_json(JsonReader& r, Store& out) { return read_record(r, out, store_table); }
+bool read_json(JsonReader& r, WebCacheEntry& out) { return read_record(r, out, web_cache_entry_table); }
 void write_json(JsonWriter& w, const CharProfile& value) { write_record(w, value, char_profile_table); }
 void write_json(JsonWriter& w, const JournalEntry& value) { write_record(w, value, journal_entry_table); }
 void write_json(JsonWriter& w, const KillCounts& value) { write_record(w, value, kill_counts_table); }
 void write_json(JsonWriter& w, const KillAverage& value) { write_record(w, value, kill_average_table); }
 void write_json(JsonWriter& w, const Store& value) { write_record(w, value, store_table); }
+void write_json(JsonWriter& w, const WebCacheEntry& value) { write_record(w, value, web_cache_entry_table); }
 
 std::size_t store_json_size_hint(const Store& store) {
   const std::size_t portrait = store.character ? store.character->portrait.size() : 0;
-  return 4096 + portrait * 4 + (store.kills_now.size() + store.kills_prev.size()) * 40 + store.kills_avg.size() * 40;
+  return 4096 + portrait * 4 + (store.kills_now.size() + store.kills_prev.size()) * 40 + store.kills_avg.size() * 40 +
+         store.web_cache.size() * 160 + store.price_times.size() * 40;
 }
 
 void write_store_fields(std::string& out, const Store& store, std::size_t first, std::size_t end) {

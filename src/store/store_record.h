@@ -63,6 +63,20 @@ using FeedMaps = HashMap<std::string, FeedMap>;
 using KillCountsMap = HashMap<std::uint64_t, KillCounts>;
 using KillAverageMap = HashMap<std::uint64_t, KillAverage>;
 
+// What the last good answer from one web address said about itself: until when it
+// may be used without asking again, its entity tag for a conditional request, and
+// when it came. Times are whole or fractional seconds since 1970 (UTC) on this
+// machine's clock.
+struct WebCacheEntry {
+  double expires = 0;  // no request for the address before this
+  std::string etag;    // empty: the answer had none
+  double checked = 0;  // the last good answer (a body or "not modified")
+
+  bool operator==(const WebCacheEntry&) const = default;
+};
+using WebCacheMap = HashMap<std::string, WebCacheEntry>;  // full request address -> its last good answer
+using PriceTimeMap = HashMap<std::uint64_t, double>;     // type id -> when its price was last confirmed
+
 struct Store {
   std::optional<CharProfile> character;
   std::vector<JournalEntry> journal;
@@ -77,6 +91,9 @@ struct Store {
   std::uint64_t market = 0;  // row of trade_hub_table; readers take > 4 as 4
   bool log_read = false;
   std::string log_dir;
+  // Optional parts added later; files written before them read them as empty.
+  WebCacheMap web_cache;     // the web answers the held feeds and prices came from
+  PriceTimeMap price_times;  // when each held price was last confirmed by the web API
 
   // Maps compare by content (see hash_map.h), whatever their visiting order.
   bool operator==(const Store&) const = default;

@@ -98,6 +98,9 @@ Store sample_store() {
   s.market = 7;
   s.log_read = true;
   s.log_dir = "/home/ava/Documents/EVE/logs/Chatlogs";
+  s.web_cache["https://esi.evetech.net/latest/universe/system_kills/"] = {1717250000.5, "\"9a1f\"", 1717246400.25};
+  s.web_cache["https://esi.evetech.net/latest/fw/systems/"] = {1717250000, "", 0};
+  s.price_times = {{34, 1717246400.25}, {35, 0.0}};
   return s;
 }
 

@@ -14,7 +14,36 @@ using test::sample_store;
 TEST(StoreJson, EmptyRecordIsWrittenCompactInKeyOrder) {
   EXPECT_EQ(write_store_json(Store{}),
             R"({"character":null,"journal":[],"notes":{},"last_mission":"","location":"","prices":{},)"
-            R"("feeds":{},"kills_now":{},"kills_prev":{},"kills_avg":{},"market":0,"log_read":false,"log_dir":""})");
+            R"("feeds":{},"kills_now":{},"kills_prev":{},"kills_avg":{},"market":0,"log_read":false,"log_dir":"",)"
+            R"("web_cache":{},"price_times":{}})");
+}
+
+// The web answers' part came later: files written before it (object or array form)
+// read with it empty; its entries take any of their keys and only their own types.
+TEST(StoreJson, FilesWithoutTheWebAnswersReadWithThemEmpty) {
+  const char* older_object =
+      R"({"character":null,"journal":[],"notes":{},"last_mission":"m","location":"","prices":{"34":5},)"
+      R"("feeds":{},"kills_now":{},"kills_prev":{},"kills_avg":{},"market":2,"log_read":false,"log_dir":""})";
+  const char* older_array = R"([null,[],{},"m","",{"34":5},{},{},{},{},2,false,""])";
+  for (const char* text : {older_object, older_array}) {
+    const std::optional<Store> s = read_store_json(text);
+    ASSERT_TRUE(s) << text;
+    EXPECT_EQ(s->last_mission, "m");
+    EXPECT_EQ(s->market, 2u);
+    EXPECT_EQ(s->prices.at(34), 5.0);
+    EXPECT_TRUE(s->web_cache.empty());
+    EXPECT_TRUE(s->price_times.empty());
+  }
+  const std::optional<Store> partial =
+      read_store_json(R"({"web_cache":{"https://x/a":{"etag":"\"1\""},"https://x/b":{}},"price_times":{"34":1.5}})");
+  ASSERT_TRUE(partial);
+  EXPECT_EQ(partial->web_cache.at("https://x/a"), (WebCacheEntry{0, "\"1\"", 0}));
+  EXPECT_EQ(partial->web_cache.at("https://x/b"), WebCacheEntry{});
+  EXPECT_EQ(partial->price_times.at(34), 1.5);
+  for (const char* bad : {R"({"web_cache":{"u":{"expires":"soon"}}})", R"({"web_cache":{"u":[1,"e",2,3]}})",
+                          R"({"web_cache":[]})", R"({"price_times":{"x":1}})"}) {
+    EXPECT_FALSE(read_store_json(bad)) << bad;
+  }
 }
 
 TEST(StoreJson, ProfileAndEntryKeysInDeclarationOrder) {
