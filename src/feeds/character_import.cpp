@@ -37,8 +37,11 @@ CharProfile start_profile(std::uint64_t id, const nlohmann::json& character, con
   return p;
 }
 
+bool cancelled(const ImportCancel& cancel) { return cancel && cancel->load(); }
+
 // A GET whose body is read as JSON; none on any failure.
-std::optional<nlohmann::json> get_json(const std::string& url) {
+std::optional<nlohmann::json> get_json(const std::string& url, const ImportCancel& cancel) {
+  if (cancelled(cancel)) return std::nullopt;
   WebReply reply = web_get(url);
   if (!reply.ok) return std::nullopt;
   WebJson json = read_web_json(reply.body);
@@ -46,25 +49,27 @@ std::optional<nlohmann::json> get_json(const std::string& url) {
   return std::move(json.doc);
 }
 
-void add_start_corporation(CharProfile& p) {
-  const std::optional<nlohmann::json> history = get_json(api_address(character_path(p.id) + "corporationhistory/"));
+void add_start_corporation(CharProfile& p, const ImportCancel& cancel) {
+  const std::optional<nlohmann::json> history =
+      get_json(api_address(character_path(p.id) + "corporationhistory/"), cancel);
   if (!history || !history->is_array() || history->empty()) return;
   const std::optional<std::uint64_t> first_corp = web_id(web_member(history->back(), "corporation_id"));
   if (!first_corp) return;
-  const std::optional<nlohmann::json> corp = get_json(api_address(corporation_path(*first_corp)));
+  const std::optional<nlohmann::json> corp = get_json(api_address(corporation_path(*first_corp)), cancel);
   if (!corp) return;
   p.start_corp = web_text(web_member(*corp, "name"));
   p.start_corp_desc = web_text(web_member(*corp, "description"));
   p.start_corp_faction = web_u64(web_member(*corp, "faction_id"));
 }
 
-void add_current_corporation(CharProfile& p) {
+void add_current_corporation(CharProfile& p, const ImportCancel& cancel) {
   if (p.corporation_id == 0) return;
-  const std::optional<nlohmann::json> corp = get_json(api_address(corporation_path(p.corporation_id)));
+  const std::optional<nlohmann::json> corp = get_json(api_address(corporation_path(p.corporation_id)), cancel);
   if (corp) p.corp_name = web_text(web_member(*corp, "name"));
 }
 
-void add_portrait(CharProfile& p) {
+void add_portrait(CharProfile& p, const ImportCancel& cancel) {
+  if (cancelled(cancel)) return;
   const WebReply reply =
       web_get(std::string(portrait_server_base) + "/characters/" + std::to_string(p.id) + "/portrait?size=256");
   if (reply.ok && portrait_acceptable(reply.body)) p.portrait.assign(reply.body.begin(), reply.body.end());
@@ -121,8 +126,17 @@ bool portrait_acceptable(std::string_view bytes) {
   return image_dimensions(bytes).has_value();
 }
 
-ImportOutcome import_character(const std::string& name) {
+ImportCancel make_import_cancel() { return std::make_shared<std::atomic<bool>>(false); }
+
+void cancel_character_import(const ImportCancel& cancel) {
+  if (!cancel) return;
+  StoreGuard guard = lock_shared_store();
+  cancel->store(true);
+}
+
+ImportOutcome import_character(const std::string& name, const ImportCancel& cancel) {
   ImportOutcome out;
+  if (cancelled(cancel)) return out;
   WebReply lookup_reply = web_post_json(api_address("/universe/ids/"), name_lookup_body(name));
   if (!lookup_reply.ok) {
     out.error = std::move(lookup_reply.error);
@@ -133,6 +147,7 @@ ImportOutcome import_character(const std::string& name) {
     out.error = std::move(lookup.error);
     return out;
   }
+  if (cancelled(cancel)) return out;
   WebReply character_reply = web_get(api_address(character_path(lookup.id)));
   if (!character_reply.ok) {
     out.error = std::move(character_reply.error);
@@ -144,25 +159,33 @@ ImportOutcome import_character(const std::string& name) {
     return out;
   }
   out.profile = start_profile(lookup.id, character.doc, name);
-  add_start_corporation(out.profile);
-  add_current_corporation(out.profile);
-  add_portrait(out.profile);
+  add_start_corporation(out.profile, cancel);
+  add_current_corporation(out.profile, cancel);
+  add_portrait(out.profile, cancel);
   out.ok = true;
   return out;
 }
 
-void run_character_import(std::string name, Sender<ImportOutcome> tx) {
-  ImportOutcome out = import_character(name);
+void run_character_import(std::string name, Sender<ImportOutcome> tx, ImportCancel cancel) {
+  ImportOutcome out = import_character(name, cancel);
   if (out.ok) {
-    store_set_character(out.profile);
-    save_pilot_store_and_wait(true);  // on disk before the result is sent
+    bool stored = false;
+    {
+      StoreGuard guard = lock_shared_store();
+      if (!cancelled(cancel)) {
+        guard.record().character = out.profile;
+        store_dirty.store(true, std::memory_order_release);
+        stored = true;
+      }
+    }
+    if (stored) save_pilot_store_and_wait(true);  // on disk before the result is sent
   }
-  tx.send(std::move(out));
+  if (!cancelled(cancel)) tx.send(std::move(out));
 }
 
-bool spawn_character_import(std::string name, Sender<ImportOutcome> tx) {
-  return start_job_thread([name = std::move(name), tx = std::move(tx)]() mutable {
-    run_character_import(std::move(name), std::move(tx));
+bool spawn_character_import(std::string name, Sender<ImportOutcome> tx, ImportCancel cancel) {
+  return start_job_thread([name = std::move(name), tx = std::move(tx), cancel = std::move(cancel)]() mutable {
+    run_character_import(std::move(name), std::move(tx), std::move(cancel));
   });
 }
 

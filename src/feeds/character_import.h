@@ -4,8 +4,14 @@
 // store, saves with force, then sends exactly one ImportOutcome. A failure of the
 // name lookup or of the character request sends its error text instead and leaves
 // the store alone; later failures only leave their fields empty.
+//
+// Every request has the web client's time limits, so a stalled or trickling server
+// ends the import with a message saying so. The JOURNAL can cancel an import: it
+// then asks nothing more, stores nothing and sends nothing.
 #pragma once
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,13 +51,19 @@ std::optional<ImageSize> image_dimensions(std::string_view bytes);
 // decodes and rejects a picture over portrait_max_side on either side.
 bool portrait_acceptable(std::string_view bytes);
 
-// Every request of the import and the profile they give, without touching the
-// store and without sending.
-ImportOutcome import_character(const std::string& name);
+ImportCancel make_import_cancel();
+// Raises it under the pilot store's lock, so an import either stored its profile
+// before or stores nothing.
+void cancel_character_import(const ImportCancel& cancel);
 
-// The whole job: import_character, then on success store_set_character and a forced
-// save, then the one send (its failure is ignored). `name` is already trimmed.
-void run_character_import(std::string name, Sender<ImportOutcome> tx);
-bool spawn_character_import(std::string name, Sender<ImportOutcome> tx);
+// Every request of the import and the profile they give, without touching the
+// store and without sending; asks nothing more once `cancel` is raised.
+ImportOutcome import_character(const std::string& name, const ImportCancel& cancel = nullptr);
+
+// The whole job: import_character, then on success the profile stored and a forced
+// save, then the one send (its failure is ignored); nothing of this once cancelled.
+// `name` is already trimmed.
+void run_character_import(std::string name, Sender<ImportOutcome> tx, ImportCancel cancel = nullptr);
+bool spawn_character_import(std::string name, Sender<ImportOutcome> tx, ImportCancel cancel = nullptr);
 
 }  // namespace korva

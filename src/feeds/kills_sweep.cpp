@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "feeds/job_thread.h"
+#include "feeds/web_cache.h"
 #include "feeds/web_client.h"
 #include "feeds/web_values.h"
 
@@ -24,18 +25,32 @@ KillsOutcome read_kills_reply(std::string_view body) {
                                     web_u32(web_member(element, "ship_kills")),
                                     web_u32(web_member(element, "pod_kills"))};
   }
+  if (reply.doc.empty()) {
+    out.error = empty_reply_error;
+    return out;
+  }
   out.ok = true;
   return out;
 }
 
 void run_kills_sweep(Sender<KillsOutcome> tx) {
-  WebReply reply = web_get(kills_address());
+  const std::string url = kills_address();
+  CachedGet got = cached_get(url, stored_cache_entry(url));
   KillsOutcome out;
-  if (reply.ok) {
-    out = read_kills_reply(reply.body);
-  } else {
-    out.error = std::move(reply.error);
+  switch (got.kind) {
+    case CachedGet::Kind::Fresh:
+    case CachedGet::Kind::Unchanged:
+      out.ok = true;
+      out.unchanged = true;
+      break;
+    case CachedGet::Kind::Body: out = read_kills_reply(got.reply.body); break;
+    case CachedGet::Kind::Failed:
+      out.error = std::move(got.reply.error);
+      out.held_until = got.reply.held_until;
+      break;
   }
+  out.url = url;
+  if (out.ok) out.cache = got.entry;
   tx.send(std::move(out));
 }
 

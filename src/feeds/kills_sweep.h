@@ -1,6 +1,8 @@
 // The kills sweep: one request for the NPC, ship and pod kills of every solar
 // system, one KillsOutcome sent, then the channel closes. The pump keeps the result
-// and stores it; this job does not touch the pilot store.
+// and stores it with the answer's cache entry; this job only reads the held entry
+// from the pilot store: no request while the held answer is fresh, a conditional
+// one after its Expires. An empty list is no answer (the API always lists systems).
 #pragma once
 #include <string>
 #include <string_view>
@@ -13,7 +15,8 @@ namespace korva {
 std::string kills_address();
 
 // The reply read into kills per system: elements without a usable "system_id" are
-// skipped, a missing count reads 0; a reply that is not an array is an error.
+// skipped, a missing count reads 0; a reply that is not an array is an error, and
+// so is an empty array.
 KillsOutcome read_kills_reply(std::string_view body);
 
 void run_kills_sweep(Sender<KillsOutcome> tx);

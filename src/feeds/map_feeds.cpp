@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "feeds/job_thread.h"
+#include "feeds/web_cache.h"
 #include "feeds/web_client.h"
 #include "feeds/web_values.h"
 #include "store/store_operations.h"
@@ -32,21 +33,43 @@ FeedOutcome read_feed_reply(const FeedSpec& spec, std::string_view body) {
     if (!value) continue;
     out.map[*id] = *value;
   }
+  if (reply.doc.empty()) {
+    out.error = empty_reply_error;
+    return out;
+  }
   out.ok = true;
   return out;
 }
 
 void run_feed_sweep(FeedSpec spec, Sender<FeedOutcome> tx) {
-  WebReply reply = web_get(feed_address(spec));
+  const std::string url = feed_address(spec);
+  CachedGet got = cached_get(url, stored_cache_entry(url));
   FeedOutcome out;
-  if (reply.ok) {
-    out = read_feed_reply(spec, reply.body);
-  } else {
-    out.error = std::move(reply.error);
+  switch (got.kind) {
+    case CachedGet::Kind::Fresh:
+      out.ok = true;
+      out.unchanged = true;
+      break;
+    case CachedGet::Kind::Unchanged:
+      out.ok = true;
+      out.unchanged = true;
+      update_shared_store([&](Store& store) { store.web_cache[url] = got.entry; });
+      break;
+    case CachedGet::Kind::Body:
+      out = read_feed_reply(spec, got.reply.body);
+      if (out.ok) {
+        update_shared_store([&](Store& store) {
+          store.feeds[std::string(spec.feed_name)] = out.map;
+          store.web_cache[url] = got.entry;
+        });
+      }
+      break;
+    case CachedGet::Kind::Failed:
+      out.error = std::move(got.reply.error);
+      out.held_until = got.reply.held_until;
+      break;
   }
-  if (out.ok) {
-    update_shared_store([&](Store& store) { store.feeds[std::string(spec.feed_name)] = out.map; });
-  }
+  if (out.ok) out.fresh_at = got.entry.checked;
   tx.send(std::move(out));
 }
 

@@ -1,7 +1,10 @@
 // The hourly map feeds: one generic job per row of feed_table. It fetches the
 // feed, reads the id and value of every element, writes the map into the pilot
-// store's `feeds` under the feed's name (no save: the autosave writes it) and then
-// sends it. A failure sends its error text and leaves the store alone.
+// store's `feeds` under the feed's name together with the answer's cache entry (no
+// save: the autosave writes it) and then sends it. While the held answer is fresh
+// nothing is asked; after its Expires the request is conditional, and a 304 keeps
+// the held map. A failure, or an empty list (the API always lists systems), sends
+// its error text and leaves the store alone.
 #pragma once
 #include <string>
 #include <string_view>
@@ -20,7 +23,7 @@ std::string feed_address(const FeedSpec& spec);
 
 // The reply read by the feed's keys: elements without a usable id, or without a
 // usable value under `value_key` or else `fallback_key`, are skipped; a reply that
-// is not an array is an error.
+// is not an array, or an empty one, is an error.
 FeedOutcome read_feed_reply(const FeedSpec& spec, std::string_view body);
 
 void run_feed_sweep(FeedSpec spec, Sender<FeedOutcome> tx);

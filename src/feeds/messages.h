@@ -5,31 +5,55 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "store/store_record.h"
 
 namespace korva {
 
-// Up to 25 lowest sell prices (type id -> finite price) from a running price sweep.
-// A sweep sends any number of batches, none when it priced nothing.
-struct PriceBatch {
-  PriceMap prices;
+// How a sweep ended, in its last message.
+struct SweepEnd {
+  bool cut_short = false;  // it stopped before its last type (failures in a row, or the error gate)
+  double held_until = 0;   // web clock seconds: the error gate stays shut until then (0: it is open)
 };
 
-// The one result of a kills sweep: the kills per system, or an error text.
+// What a running price sweep learnt about up to 25 types. Every price is finite
+// and was confirmed at the time in `confirmed`; `settled` are the types answered
+// (priced, without sell orders, unchanged or still fresh), `failed` those whose
+// request failed. A sweep ends with a batch holding `end`; the types it never
+// asked are in no batch.
+struct PriceBatch {
+  PriceMap prices;
+  PriceTimeMap confirmed;
+  std::vector<std::uint64_t> settled;
+  std::vector<std::uint64_t> failed;
+  std::optional<SweepEnd> end;
+};
+
+// The one result of a kills sweep: the kills per system, "unchanged" (the held
+// kills still stand: nothing new to fold into the means), or an error text.
 struct KillsOutcome {
   bool ok = false;
   KillCountsMap kills;
   std::string error;
+  bool unchanged = false;
+  std::string url;                     // the address the answer came from
+  std::optional<WebCacheEntry> cache;  // to store with the kills (or alone when unchanged)
+  double held_until = 0;               // a failure while the error gate is shut: until then
 };
 
-// The one result of an hourly map feed: its map, or an error text. A map has
-// already been written into the store's `feeds` when it arrives.
+// The one result of an hourly map feed: its map, "unchanged" (the held map still
+// stands), or an error text. A new map and its cache entry, or the entry of an
+// unchanged map, are already in the pilot store when it arrives.
 struct FeedOutcome {
   bool ok = false;
   FeedMap map;
   std::string error;
+  bool unchanged = false;
+  double fresh_at = 0;    // web clock seconds of the answer the map stands on
+  double held_until = 0;  // a failure while the error gate is shut: until then
 };
 
 // The one result of a character import: the profile (already stored and saved when
@@ -38,6 +62,25 @@ struct ImportOutcome {
   bool ok = false;
   CharProfile profile;
   std::string error;
+};
+
+// Raised to cancel a running import (see character_import.h).
+using ImportCancel = std::shared_ptr<std::atomic<bool>>;
+
+// The account of the last finished price round, for the header's card.
+enum class PriceRoundState : std::uint8_t {
+  None,       // no round has ended yet
+  AllPriced,  // every type has a price from this round's answers
+  Partial,    // `priced` of `total` have one; `failed` types failed (the rest have no sell orders)
+  Failed,     // the round was cut short; it is tried again at `retry_at`
+};
+struct PriceRoundReport {
+  PriceRoundState state = PriceRoundState::None;
+  std::size_t priced = 0;
+  std::size_t failed = 0;
+  std::size_t total = 0;
+  double failed_at = 0;  // web clock seconds
+  double retry_at = 0;   // web clock seconds; 0 when no retry is planned
 };
 
 // The price sweep's progress: requests finished, successful or not. Each sweep gets

@@ -1,9 +1,13 @@
 #include "feeds/pump.h"
 
+#include <algorithm>
+
 #include "database/unicode_text.h"
 #include "feeds/kills_sweep.h"
 #include "feeds/map_feeds.h"
 #include "feeds/price_sweep.h"
+#include "feeds/web_cache.h"
+#include "feeds/web_clock.h"
 #include "map/fw_owners.h"
 #include "shell/app.h"
 #include "shell/widgets/clock_text.h"
@@ -13,51 +17,114 @@
 namespace korva {
 namespace {
 
+// Seconds from now until the error gate opens (0 when it is open).
+double gate_wait(double held_until) { return std::max(held_until - web_now(), 0.0); }
+
+// The stamp of an answer the data stands on: its own time when known.
+std::string stamp_of(const JobStarters& jobs, double web_time) {
+  return web_time > 0 && jobs.stamp_at ? jobs.stamp_at(web_time) : jobs.now_stamp();
+}
+
 void start_price_sweep(App& app, double now, const JobStarters& jobs) {
-  if (app.price_rx || now < app.next_price_sweep) return;
-  app.next_price_sweep = now + price_sweep_period;
+  if (app.price_rx || app.price_job.running() || now < app.next_price_sweep) return;
+  // A round after a failed one asks only what failed, unless the regular round is due.
+  const bool retry = !app.price_retry_ids.empty() && now < app.price_schedule.cycle_due;
+  std::vector<std::uint64_t> ids = retry ? std::move(app.price_retry_ids) : app.price_type_ids;
+  app.price_retry_ids.clear();
+  app.next_price_sweep =
+      retry ? app.price_schedule.cycle_due : start_regular_round(app.price_schedule, now, price_sweep_period);
   // Each sweep counts into a counter of its own, so a sweep dropped by a hub change
   // can never move the new sweep's gauge.
   app.price_progress = make_price_progress();
+  app.price_outstanding = HashSet<std::uint64_t>(ids.begin(), ids.end());
+  app.price_round_failed.clear();
+  app.price_round_size = ids.size();
+  app.price_round_end.reset();
   auto [tx, rx] = make_channel<PriceBatch>();
+  app.price_job = rx.watch();
   app.price_rx.emplace(std::move(rx));
-  app.price_batches_received = 0;
-  jobs.price(app.price_type_ids, trade_hub(app.market_hub).region_id, std::move(tx), app.price_progress);
+  jobs.price(std::move(ids), trade_hub(app.market_hub).region_id, std::move(tx), app.price_progress);
 }
 
-void take_prices(App& app, const JobStarters& jobs) {
+// The round's channel closed: what it came to, and when prices are asked again.
+void end_price_round(App& app, double now, const JobStarters& jobs) {
+  // A thread that ended without its last batch did not finish its round.
+  const SweepEnd end = app.price_round_end.value_or(SweepEnd{true, 0});
+  std::vector<std::uint64_t> failed;
+  std::size_t priced = 0;
+  for (const std::uint64_t type_id : app.price_type_ids) {
+    if (app.price_round_failed.count(type_id) || app.price_outstanding.count(type_id)) {
+      failed.push_back(type_id);
+    } else if (app.prices.count(type_id)) {
+      ++priced;
+    }
+  }
+  PriceRoundReport& report = app.price_report;
+  report = PriceRoundReport{};
+  report.total = app.price_type_ids.size();
+  report.priced = priced;
+  report.failed = failed.size();
+  if (end.cut_short || !failed.empty()) {
+    app.next_price_sweep = round_failed(app.price_schedule, now, gate_wait(end.held_until));
+    report.retry_at = web_now() + (app.next_price_sweep - now);
+    app.price_retry_ids = std::move(failed);
+  } else {
+    app.next_price_sweep = round_succeeded(app.price_schedule);
+  }
+  if (end.cut_short) {
+    report.state = PriceRoundState::Failed;
+    report.failed_at = web_now();
+  } else {
+    report.state = report.failed == 0 && priced == report.total ? PriceRoundState::AllPriced : PriceRoundState::Partial;
+    // Only a round that went through to its end is a sweep to stamp.
+    app.prices_status = jobs.now_stamp();
+  }
+  app.price_outstanding.clear();
+  app.price_round_failed.clear();
+  app.price_round_end.reset();
+}
+
+void take_prices(App& app, double now, const JobStarters& jobs) {
   if (!app.price_rx) return;
-  bool arrived = false;
+  bool priced = false;
   PriceBatch batch;
   for (;;) {
     const PollState state = app.price_rx->try_recv(batch);
     if (state == PollState::Message) {
       for (const auto& [type_id, price] : batch.prices) app.prices[type_id] = price;
-      arrived = true;
-      ++app.price_batches_received;
+      for (const auto& [type_id, time] : batch.confirmed) app.price_times[type_id] = time;
+      for (const std::uint64_t type_id : batch.settled) app.price_outstanding.erase(type_id);
+      for (const std::uint64_t type_id : batch.failed) {
+        app.price_outstanding.erase(type_id);
+        app.price_round_failed.insert(type_id);
+      }
+      if (batch.end) app.price_round_end = batch.end;
+      priced = priced || !batch.prices.empty();
       continue;
     }
-    if (arrived) store_set_prices(app.prices);
+    if (priced) store_set_prices(app.prices);
     if (state == PollState::Closed) {
       app.price_rx.reset();
-      // A sweep that priced nothing is no fresh sweep: its stamp stays as it was.
-      if (app.price_batches_received > 0) app.prices_status = jobs.now_stamp();
+      end_price_round(app, now, jobs);
     }
     return;
   }
 }
 
 void start_kills_sweep(App& app, double now, const JobStarters& jobs) {
-  if (app.kills_rx || now < app.next_kills_sweep) return;
-  app.next_kills_sweep = now + kills_sweep_period;
+  if (app.kills_rx || app.kills_job.running() || now < app.next_kills_sweep) return;
+  app.next_kills_sweep = now >= app.kills_schedule.cycle_due
+                             ? start_regular_round(app.kills_schedule, now, kills_sweep_period)
+                             : app.kills_schedule.cycle_due;
   auto [tx, rx] = make_channel<KillsOutcome>();
+  app.kills_job = rx.watch();
   app.kills_rx.emplace(std::move(rx));
   jobs.kills(std::move(tx));
 }
 
-void merge_kills(App& app, KillCountsMap counts, const JobStarters& jobs) {
+void merge_kills(App& app, KillsOutcome outcome, const JobStarters& jobs) {
   app.kills_prev = std::move(app.kills_now);
-  app.kills_now = std::move(counts);
+  app.kills_now = std::move(outcome.kills);
   for (const auto& [system_id, kills] : app.kills_now) {
     KillAverage& avg = app.kills_avg[system_id];
     const std::uint32_t n = avg.samples;
@@ -69,22 +136,44 @@ void merge_kills(App& app, KillCountsMap counts, const JobStarters& jobs) {
     store.kills_now = app.kills_now;
     store.kills_prev = app.kills_prev;
     store.kills_avg = app.kills_avg;
+    if (outcome.cache) store.web_cache[outcome.url] = *outcome.cache;
   });
   save_pilot_store(true);
   app.kills_status = jobs.now_stamp();
 }
 
-void take_kills(App& app, const JobStarters& jobs) {
+// The held kills still stand: nothing to fold in; the answer's entry is kept when
+// it is new (a 304), and the stamp is the answer's own time.
+void keep_kills(App& app, const KillsOutcome& outcome, const JobStarters& jobs) {
+  if (!outcome.cache) return;
+  {
+    StoreGuard guard = lock_shared_store();
+    WebCacheMap& cache = guard.record().web_cache;
+    const auto it = cache.find(outcome.url);
+    if (it == cache.end() || !(it->second == *outcome.cache)) {
+      cache[outcome.url] = *outcome.cache;
+      store_dirty.store(true, std::memory_order_release);
+    }
+  }
+  app.kills_status = stamp_of(jobs, outcome.cache->checked);
+}
+
+void take_kills(App& app, double now, const JobStarters& jobs) {
   if (!app.kills_rx) return;
   KillsOutcome outcome;
-  switch (app.kills_rx->try_recv(outcome)) {
-    case PollState::Empty: return;
-    case PollState::Closed: app.kills_rx.reset(); return;
-    case PollState::Message:
-      app.kills_rx.reset();
-      if (outcome.ok) merge_kills(app, std::move(outcome.kills), jobs);
-      return;
+  const PollState state = app.kills_rx->try_recv(outcome);
+  if (state == PollState::Empty) return;
+  app.kills_rx.reset();
+  if (state == PollState::Message && outcome.ok) {
+    if (outcome.unchanged) {
+      keep_kills(app, outcome, jobs);
+    } else {
+      merge_kills(app, std::move(outcome), jobs);
+    }
+    app.next_kills_sweep = round_succeeded(app.kills_schedule);
+    return;
   }
+  app.next_kills_sweep = round_failed(app.kills_schedule, now, gate_wait(outcome.held_until));
 }
 
 void start_or_stop_follower(App& app, const JobStarters& jobs) {
@@ -144,12 +233,15 @@ void autosave(App& app, double now) {
 
 void pump_feed(App& app, double now, const FeedSpec& spec, const JobStarters& jobs) {
   const std::string name(spec.feed_name);
+  SweepSchedule& schedule = app.feed_schedules[name];
   auto rx = app.feed_rx.find(name);
-  if (rx == app.feed_rx.end()) {
+  if (rx == app.feed_rx.end() && !app.feed_jobs[name].running()) {
     const auto due = app.feed_due.find(name);
     if (now >= (due == app.feed_due.end() ? 0.0 : due->second)) {
-      app.feed_due[name] = now + spec.period_secs;
+      app.feed_due[name] =
+          now >= schedule.cycle_due ? start_regular_round(schedule, now, spec.period_secs) : schedule.cycle_due;
       auto [tx, receiver] = make_channel<FeedOutcome>();
+      app.feed_jobs[name] = receiver.watch();
       rx = app.feed_rx.emplace(name, std::move(receiver)).first;
       jobs.feed(spec, std::move(tx));
     }
@@ -159,12 +251,19 @@ void pump_feed(App& app, double now, const FeedSpec& spec, const JobStarters& jo
   const PollState state = rx->second.try_recv(outcome);
   if (state == PollState::Empty) return;
   app.feed_rx.erase(rx);
-  if (state == PollState::Message && outcome.ok) {
-    app.feeds[name] = std::move(outcome.map);
-    app.feeds_status = jobs.now_stamp();
-    app.feed_status[name] = app.feeds_status;
-    recompute_fw_owners(app);
+  if (state != PollState::Message || !outcome.ok) {
+    app.feed_due[name] = round_failed(schedule, now, gate_wait(outcome.held_until));
+    return;
   }
+  app.feed_due[name] = round_succeeded(schedule);
+  if (outcome.unchanged) {
+    app.feed_status[name] = stamp_of(jobs, outcome.fresh_at);
+  } else {
+    app.feeds[name] = std::move(outcome.map);
+    app.feed_status[name] = jobs.now_stamp();
+  }
+  app.feeds_status = app.feed_status[name];
+  recompute_fw_owners(app);
 }
 
 }  // namespace
@@ -178,6 +277,7 @@ JobStarters real_job_starters() {
   jobs.follower = [](std::string folder) { return start_chat_log_follower(std::move(folder)); };
   jobs.feed = [](FeedSpec spec, Sender<FeedOutcome> tx) { spawn_feed_sweep(spec, std::move(tx)); };
   jobs.now_stamp = [] { return format_now_stamp(); };
+  jobs.stamp_at = [](double web_time) { return format_now_stamp_at(static_cast<std::uint64_t>(web_time)); };
   return jobs;
 }
 
@@ -192,9 +292,9 @@ void stop_log_follower(App& app) {
 
 void run_background_tick(App& app, double now, const JobStarters& jobs) {
   start_price_sweep(app, now, jobs);
-  take_prices(app, jobs);
+  take_prices(app, now, jobs);
   start_kills_sweep(app, now, jobs);
-  take_kills(app, jobs);
+  take_kills(app, now, jobs);
   start_or_stop_follower(app, jobs);
   take_system_names(app);
   autosave(app, now);
@@ -204,6 +304,29 @@ void run_background_tick(App& app, double now, const JobStarters& jobs) {
 void pump_background_jobs(App& app, double now) {
   static const JobStarters jobs = real_job_starters();
   run_background_tick(app, now, jobs);
+}
+
+void forget_prices(App& app) {
+  app.prices.clear();
+  app.price_times.clear();
+  app.price_rx.reset();  // before the store is cleared: the old sweep stores nothing after this
+  app.next_price_sweep = 0;
+  app.price_progress = make_price_progress();
+  // A new round is due at once for every type.
+  app.price_outstanding = HashSet<std::uint64_t>(app.price_type_ids.begin(), app.price_type_ids.end());
+  app.price_round_failed.clear();
+  app.price_round_size = app.price_type_ids.size();
+  app.price_round_end.reset();
+  app.price_retry_ids.clear();
+  app.price_report = PriceRoundReport{};
+  app.price_schedule = SweepSchedule{};
+  app.prices_status.clear();
+  const std::string markets = std::string(web_api_base) + "/markets/";
+  update_shared_store([&](Store& store) {
+    store.prices.clear();
+    store.price_times.clear();
+    std::erase_if(store.web_cache, [&](const auto& entry) { return entry.first.starts_with(markets); });
+  });
 }
 
 }  // namespace korva

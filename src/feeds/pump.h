@@ -23,6 +23,7 @@ struct JobStarters {
   std::function<ChatLogFollower(std::string)> follower;
   std::function<void(FeedSpec, Sender<FeedOutcome>)> feed;
   std::function<std::string()> now_stamp;  // the sweep stamp of the current instant
+  std::function<std::string(double)> stamp_at;  // the stamp of a web clock instant (a held answer's)
 };
 
 // The real jobs on real threads.
@@ -35,6 +36,12 @@ inline constexpr double autosave_period = 15.0;
 // `now`: seconds of the GUI clock. The second form takes the job starters to use.
 void pump_background_jobs(App& app, double now);
 void run_background_tick(App& app, double now, const JobStarters& jobs);
+
+// Forgets the prices of the market hub left behind (a hub change): the held
+// prices, their times, the answers they came from and any round of them, in App
+// and in the pilot store; the running sweep stops before its next request, and a
+// sweep for the new hub starts once it has ended. No save here.
+void forget_prices(App& app);
 
 // Stops a running chat-log follower and forgets the pilot's system (the store keeps
 // the last location).

@@ -5,11 +5,17 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <cctype>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
+#include "feeds/web_gate.h"
 #include "korva/web_settings.h"
 
 namespace korva {
@@ -17,11 +23,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-WebClient build_web_client() {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
-  WebClient client;
-  client.user_agent = std::string("KORVA-DB/0.35 (Tarnwell Studio; contact: ") + settings::kContact + ")";
-  return client;
+struct Counters {
+  std::atomic<std::uint64_t> sent{0};
+  std::atomic<std::uint64_t> connections{0};
+  std::atomic<std::uint64_t> held_back{0};
+  std::atomic<std::uint64_t> error_answers{0};
+  std::atomic<std::uint64_t> not_modified{0};
+};
+
+Counters& counters() {
+  static Counters* c = new Counters;
+  return *c;
 }
 
 // Process-wide state is made once and never destroyed: a detached job thread may
@@ -44,7 +56,21 @@ std::optional<WebTestNetwork> current_test_network() {
 
 enum class Stall { None, Read, Write };
 
-// What one request collects while it runs.
+struct SlistDeleter {
+  void operator()(curl_slist* s) const { curl_slist_free_all(s); }
+};
+using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
+
+void append(SlistPtr& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (grown) {
+    list.release();
+    list.reset(grown);
+  }
+}
+
+// One request: set up on the asking thread, run on the network thread, read back
+// on the asking thread once `done` is set.
 struct Transfer {
   CURL* handle = nullptr;
   std::string body;
@@ -52,11 +78,30 @@ struct Transfer {
   bool cut = false;
   long read_stall_ms = 0;
   long write_stall_ms = 0;
+  long deadline_ms = 0;
+  long low_speed_secs = 0;
   bool connected = false;
   Clock::time_point last_move;
   curl_off_t last_down = 0;
   curl_off_t last_up = 0;
   Stall stall = Stall::None;
+  WebAnswerHeaders headers;
+  LimitSignals signals;
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  SlistPtr header_lines;
+  SlistPtr connect_to;
+
+  // Filled by the network thread when the transfer ends.
+  CURLcode result = CURLE_OK;
+  long status = 0;
+  long redirects = 0;
+  std::string effective_url;
+  long new_connections = 0;
+  double seconds = 0;
+
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -73,6 +118,67 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return 0;
 }
 
+bool header_is(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || line[name.size()] != ':') return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(line[i])) != name[i]) return false;
+  }
+  return true;
+}
+
+std::string header_value(std::string_view line, std::size_t name_size) {
+  std::string_view v = line.substr(name_size + 1);
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' ' || v.back() == '\t'))
+    v.remove_suffix(1);
+  return std::string(v);
+}
+
+std::optional<double> header_number(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !(v >= 0) || v > 1e9) return std::nullopt;
+  return v;
+}
+
+// The headers of each answer (a redirect's or the final one) replace the last's.
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t len = size * count;
+  const std::string_view line(data, len);
+  if (line.starts_with("HTTP/")) {
+    t->headers = {};
+    t->signals = {};
+    return len;
+  }
+  struct Known {
+    std::string_view name;
+    int slot;
+  };
+  static constexpr Known known[] = {{"expires", 0},
+                                    {"date", 1},
+                                    {"etag", 2},
+                                    {"x-esi-error-limit-remain", 3},
+                                    {"x-esi-error-limit-reset", 4},
+                                    {"retry-after", 5}};
+  for (const Known& k : known) {
+    if (!header_is(line, k.name)) continue;
+    const std::string value = header_value(line, k.name.size());
+    switch (k.slot) {
+      case 0: t->headers.expires = value; break;
+      case 1: t->headers.date = value; break;
+      case 2: t->headers.etag = value; break;
+      case 3:
+        if (const auto n = header_number(value)) t->signals.remain = static_cast<long>(*n);
+        break;
+      case 4: t->signals.reset = header_number(value); break;
+      case 5: t->signals.retry_after = header_number(value); break;
+    }
+  }
+  return len;
+}
+
 // The stall clock starts once the TLS handshake is done (the connect time-out
 // covers what comes before) and restarts with every byte moved either way.
 int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t up_total, curl_off_t up) {
@@ -81,7 +187,12 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t up_total, cu
   if (!t->connected) {
     curl_off_t handshake_done = 0;
     curl_easy_getinfo(t->handle, CURLINFO_APPCONNECT_TIME_T, &handshake_done);
-    if (handshake_done == 0) return 0;
+    if (handshake_done == 0) {
+      // A reused connection has no handshake of its own.
+      curl_off_t start = 0;
+      curl_easy_getinfo(t->handle, CURLINFO_PRETRANSFER_TIME_T, &start);
+      if (start == 0) return 0;
+    }
     t->connected = true;
     t->last_move = now;
     t->last_down = down;
@@ -125,23 +236,121 @@ std::string duration_text(long ms) {
   return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
-struct CurlDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* s) const { curl_slist_free_all(s); }
-};
-using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
-
-void append(SlistPtr& list, const std::string& line) {
-  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-  if (grown) {
-    list.release();
-    list.reset(grown);
+// What every request shares: the name look-ups and TLS sessions (a share object,
+// locked because requests are set up on many threads), and one transfer pool with
+// its connection cache, driven by one network thread.
+class NetworkPool {
+ public:
+  NetworkPool() {
+    share_ = curl_share_init();
+    if (share_) {
+      curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, lock_share);
+      curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, unlock_share);
+      curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+      curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+      curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+    multi_ = curl_multi_init();
+    if (multi_) {
+      curl_multi_setopt(multi_, CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_MULTIPLEX));
+      curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(max_requests_in_flight));
+      curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(max_requests_in_flight + 2));
+      curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, static_cast<long>(max_requests_in_flight + 2));
+      std::thread([this] { run(); }).detach();
+    }
   }
+
+  CURLSH* share() const { return share_; }
+
+  // Runs the transfer on the network thread and waits for its end.
+  void perform(Transfer& t) {
+    if (!multi_) {
+      t.result = CURLE_FAILED_INIT;
+      return;
+    }
+    {
+      std::lock_guard lock(queue_mutex_);
+      incoming_.push_back(&t);
+    }
+    curl_multi_wakeup(multi_);
+    std::unique_lock lock(t.mutex);
+    t.finished.wait(lock, [&] { return t.done; });
+  }
+
+ private:
+  static void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<NetworkPool*>(user)->share_locks_[data % kLocks].lock();
+  }
+  static void unlock_share(CURL*, curl_lock_data data, void* user) {
+    static_cast<NetworkPool*>(user)->share_locks_[data % kLocks].unlock();
+  }
+
+  static void finish(Transfer& t, CURLcode result) {
+    t.result = result;
+    curl_easy_getinfo(t.handle, CURLINFO_RESPONSE_CODE, &t.status);
+    curl_easy_getinfo(t.handle, CURLINFO_REDIRECT_COUNT, &t.redirects);
+    char* effective = nullptr;
+    curl_easy_getinfo(t.handle, CURLINFO_EFFECTIVE_URL, &effective);
+    if (effective) t.effective_url = effective;
+    curl_easy_getinfo(t.handle, CURLINFO_NUM_CONNECTS, &t.new_connections);
+    curl_easy_getinfo(t.handle, CURLINFO_TOTAL_TIME, &t.seconds);
+    // Notified under the lock: once it is released the asking thread may end the
+    // transfer's life, so nothing here touches it afterwards.
+    std::lock_guard lock(t.mutex);
+    t.done = true;
+    t.finished.notify_all();
+  }
+
+  void run() {
+    for (;;) {
+      std::vector<Transfer*> added;
+      {
+        std::lock_guard lock(queue_mutex_);
+        added.swap(incoming_);
+      }
+      for (Transfer* t : added) {
+        curl_easy_setopt(t->handle, CURLOPT_PRIVATE, t);
+        if (curl_multi_add_handle(multi_, t->handle) != CURLM_OK) finish(*t, CURLE_FAILED_INIT);
+      }
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        Transfer* t = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+        const CURLcode result = msg->data.result;
+        curl_multi_remove_handle(multi_, msg->easy_handle);
+        if (t) finish(*t, result);
+      }
+      curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+  }
+
+  static constexpr int kLocks = CURL_LOCK_DATA_LAST;
+  CURLSH* share_ = nullptr;
+  CURLM* multi_ = nullptr;
+  std::mutex share_locks_[kLocks];
+  std::mutex queue_mutex_;
+  std::vector<Transfer*> incoming_;
+};
+
+NetworkPool& network_pool() {
+  static NetworkPool* pool = [] {
+    web_client();  // the library's global set-up comes first
+    return new NetworkPool;
+  }();
+  return *pool;
 }
 
-SlistPtr request_headers(bool post) {
+WebClient build_web_client() {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  WebClient client;
+  client.user_agent = std::string("KORVA-DB/0.35 (Tarnwell Studio; contact: ") + settings::kContact + ")";
+  return client;
+}
+
+SlistPtr request_headers(bool post, std::string_view if_none_match) {
   SlistPtr headers;
   if (post) {
     append(headers, "Content-Type: application/json");
@@ -149,32 +358,39 @@ SlistPtr request_headers(bool post) {
     append(headers, "Expect:");
   } else {
     append(headers, "Accept: application/json");
+    if (!if_none_match.empty()) append(headers, "If-None-Match: " + std::string(if_none_match));
   }
   return headers;
 }
 
 void set_request_options(CURL* h, const WebClient& client, const std::string& url, const std::string* post_body,
-                         curl_slist* headers, Transfer& t, char* error_buffer) {
+                         Transfer& t) {
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, client.max_redirects);
-  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+  curl_easy_setopt(h, CURLOPT_PIPEWAIT, 1L);
+  curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, client.connect_timeout_ms);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 0L);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, t.deadline_ms);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, client.low_speed_bytes);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, t.low_speed_secs);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, client.user_agent.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, t.header_lines.get());
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t.error_buffer);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+  if (CURLSH* share = network_pool().share()) curl_easy_setopt(h, CURLOPT_SHARE, share);
   if (post_body) {
     curl_easy_setopt(h, CURLOPT_POST, 1L);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, post_body->data());
@@ -182,61 +398,99 @@ void set_request_options(CURL* h, const WebClient& client, const std::string& ur
   }
 }
 
-void set_test_network_options(CURL* h, const WebTestNetwork& test, SlistPtr& connect_to) {
-  for (const std::string& line : test.connect_to) append(connect_to, line);
+void set_test_network_options(CURL* h, const WebTestNetwork& test, Transfer& t) {
+  for (const std::string& line : test.connect_to) append(t.connect_to, line);
   curl_easy_setopt(h, CURLOPT_CAINFO, test.ca_file.c_str());
-  curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to.get());
+  curl_easy_setopt(h, CURLOPT_CONNECT_TO, t.connect_to.get());
   curl_easy_setopt(h, CURLOPT_PROXY, "");
   curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, open_loopback_only);
 }
 
-std::string failure_text(CURL* h, CURLcode code, const std::string& url, const Transfer& t, const char* error_buffer) {
-  if (code == CURLE_HTTP_RETURNED_ERROR) {
-    long status = 0;
-    long redirects = 0;
-    char* effective = nullptr;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
-    curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
-    std::string text = (effective ? std::string(effective) : url) + ": status code " + std::to_string(status);
-    if (redirects > 0) text += " (redirected from " + url + ")";
-    return text;
-  }
+std::string size_text(std::size_t bytes) {
+  return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + " KiB" : std::to_string(bytes) + " bytes";
+}
+
+std::string transport_failure_text(const std::string& url, const Transfer& t) {
   if (t.stall == Stall::Read) {
     return url + ": read timed out (nothing received for " + duration_text(t.read_stall_ms) + ")";
   }
   if (t.stall == Stall::Write) {
     return url + ": write timed out (nothing sent for " + duration_text(t.write_stall_ms) + ")";
   }
-  return url + ": " + (error_buffer[0] ? std::string(error_buffer) : std::string(curl_easy_strerror(code)));
+  const std::string words = t.error_buffer[0] ? std::string(t.error_buffer) : std::string(curl_easy_strerror(t.result));
+  if (t.result == CURLE_OPERATION_TIMEDOUT && t.connected) {
+    if (words.starts_with("Operation too slow")) {
+      return url + ": too slow (under " + std::to_string(web_client().low_speed_bytes) + " bytes a second for " +
+             std::to_string(t.low_speed_secs) + " s)";
+    }
+    return url + ": no complete answer within " + duration_text(t.deadline_ms);
+  }
+  return url + ": " + words;
 }
 
-WebReply perform(const std::string& url, const std::string* post_body) {
+std::string held_back_text(const std::string& url) {
+  return url + ": not sent: the web API's error limit is reached, so nothing is asked until it resets";
+}
+
+WebReply perform(const std::string& url, const std::string* post_body, std::string_view if_none_match) {
   const WebClient& client = web_client();
+  NetworkPool& pool = network_pool();
   const std::optional<WebTestNetwork> test = current_test_network();
   WebReply reply;
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  if (!curl) {
+
+  const WebGate::Entry entry = web_gate().enter();
+  if (!entry.admitted) {
+    counters().held_back.fetch_add(1, std::memory_order_relaxed);
+    reply.held_back = true;
+    reply.held_until = entry.held_until;
+    reply.error = held_back_text(url);
+    return reply;
+  }
+
+  Transfer t;
+  t.handle = curl_easy_init();
+  if (!t.handle) {
+    web_gate().leave(LimitSignals{});
     reply.error = url + ": could not set up the request";
     return reply;
   }
-  Transfer t;
-  t.handle = curl.get();
   t.limit = post_body ? client.post_body_limit : client.get_body_limit;
   t.read_stall_ms = test ? test->read_stall_ms : client.read_stall_ms;
   t.write_stall_ms = test ? test->write_stall_ms : client.write_stall_ms;
-  char error_buffer[CURL_ERROR_SIZE] = {};
-  SlistPtr headers = request_headers(post_body != nullptr);
-  SlistPtr connect_to;
-  set_request_options(curl.get(), client, url, post_body, headers.get(), t, error_buffer);
-  if (test) set_test_network_options(curl.get(), *test, connect_to);
+  t.deadline_ms = test ? test->deadline_ms : client.deadline_ms;
+  t.low_speed_secs = test ? test->low_speed_secs : client.low_speed_secs;
+  t.header_lines = request_headers(post_body != nullptr, if_none_match);
+  set_request_options(t.handle, client, url, post_body, t);
+  if (test) set_test_network_options(t.handle, *test, t);
 
-  const CURLcode code = curl_easy_perform(curl.get());
-  if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && t.cut)) {
+  counters().sent.fetch_add(1, std::memory_order_relaxed);
+  pool.perform(t);
+  counters().connections.fetch_add(static_cast<std::uint64_t>(std::max(t.new_connections, 0L)),
+                                   std::memory_order_relaxed);
+  t.signals.status = t.result == CURLE_OK || (t.result == CURLE_WRITE_ERROR && t.cut) ? t.status : 0;
+  web_gate().leave(t.signals);
+  curl_easy_cleanup(t.handle);
+
+  reply.status = t.signals.status;
+  reply.headers = std::move(t.headers);
+  if (reply.status == 420 || reply.status == 429) reply.held_until = web_gate().closed_until();
+  if (reply.status >= 400) counters().error_answers.fetch_add(1, std::memory_order_relaxed);
+  if (reply.status == 0) {
+    reply.error = transport_failure_text(url, t);
+  } else if (reply.status >= 400) {
+    reply.error = (t.effective_url.empty() ? url : t.effective_url) + ": status code " + std::to_string(reply.status);
+    if (t.redirects > 0) reply.error += " (redirected from " + url + ")";
+  } else if (reply.status == 304 && !if_none_match.empty()) {
+    counters().not_modified.fetch_add(1, std::memory_order_relaxed);
+    reply.ok = true;
+    reply.not_modified = true;
+  } else if (reply.status >= 300) {
+    reply.error = url + ": status code " + std::to_string(reply.status);
+  } else if (t.cut && post_body) {
+    reply.error = url + ": reply larger than " + size_text(client.post_body_limit) + ", not read";
+  } else {
     reply.ok = true;
     reply.body = std::move(t.body);
-  } else {
-    reply.error = failure_text(curl.get(), code, url, t, error_buffer);
   }
   return reply;
 }
@@ -248,9 +502,19 @@ const WebClient& web_client() {
   return *client;
 }
 
-WebReply web_get(const std::string& url) { return perform(url, nullptr); }
+WebReply web_get(const std::string& url, std::string_view if_none_match) {
+  return perform(url, nullptr, if_none_match);
+}
 
-WebReply web_post_json(const std::string& url, const std::string& json_body) { return perform(url, &json_body); }
+WebReply web_post_json(const std::string& url, const std::string& json_body) {
+  return perform(url, &json_body, {});
+}
+
+WebStats web_stats() {
+  Counters& c = counters();
+  return WebStats{c.sent.load(), c.connections.load(), c.held_back.load(), c.error_answers.load(),
+                  c.not_modified.load()};
+}
 
 void set_web_test_network(const WebTestNetwork& network) {
   TestNetworkSlot& slot = test_network_slot();

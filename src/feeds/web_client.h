@@ -1,12 +1,22 @@
 // The web client: every request to the game's web API and its image server goes
 // through here, on the background job threads only (a request can block for many
 // seconds). HTTPS only, with the server's certificate and host name always
-// verified; HTTP/1.1; connect time-out 10 s; a request fails when nothing moves for
-// 20 s while reading or 10 s while writing; no overall time-out; at most 5
-// redirects, https only; never a retry. A GET body is cut at 1 MiB without an
-// error.
+// verified; HTTP/2 where the server offers it, else HTTP/1.1 with keep-alive.
+//
+// One pool serves every job: a single network thread drives one transfer pool, so
+// connections, name look-ups and TLS sessions are made once and reused by every
+// request of every job, whatever thread asked. Every request first passes the
+// process-wide error gate (web_gate.h): while the API's error budget is spent
+// nothing is sent, and only a few requests are out at once.
+//
+// Limits of one request: connect time-out 10 s; it fails when nothing moves for
+// 20 s while reading or 10 s while writing, when it moves under 100 bytes a second
+// for 20 s, or when it is not complete within 60 s; at most 5 redirects, https
+// only; never a retry. A GET body is cut at 1 MiB without an error; the name
+// look-up's reply fails past 64 KiB.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,45 +27,73 @@ inline constexpr std::string_view web_api_base = "https://esi.evetech.net/latest
 inline constexpr std::string_view portrait_server_base = "https://images.evetech.net";
 
 // The process-wide client settings, built once on first use (together with the
-// library's global set-up) and only read afterwards, from any thread.
+// library's global set-up and the network thread) and only read afterwards.
 struct WebClient {
   std::string user_agent;
   long connect_timeout_ms = 10'000;
   long read_stall_ms = 20'000;
   long write_stall_ms = 10'000;
+  long deadline_ms = 60'000;   // a request not complete by then fails
+  long low_speed_bytes = 100;  // a request moving slower than this a second ...
+  long low_speed_secs = 20;    // ... for this long fails
   long max_redirects = 5;
   std::size_t get_body_limit = 1'048'576;
-  // The name-lookup POST reads its reply whole; this only keeps a runaway reply
-  // from taking all memory (a reply cut here fails to read as JSON).
-  std::size_t post_body_limit = 16 * 1'048'576;
+  // The name look-up's reply is a few hundred bytes; one past this is refused
+  // rather than read (and never quoted whole in a message).
+  std::size_t post_body_limit = 64 * 1024;
 };
 
 const WebClient& web_client();
 
-// The outcome of one request: the body, or the error text of the failure (a
-// transport failure in the library's words, or the address with ": status code N"
-// and, after a redirect, " (redirected from <first address>)").
-struct WebReply {
-  bool ok = false;
-  std::string body;
-  std::string error;
+// The headers of an answer that the callers read.
+struct WebAnswerHeaders {
+  std::string expires;  // HTTP date texts, as sent
+  std::string date;
+  std::string etag;
 };
 
-// GET with "User-Agent" and "Accept: application/json".
-WebReply web_get(const std::string& url);
+// The outcome of one request.
+struct WebReply {
+  bool ok = false;            // a body came (status below 300), or "not modified"
+  bool not_modified = false;  // status 304 to a conditional request: the held answer stands
+  bool held_back = false;     // never sent: the error gate is shut until `held_until`
+  double held_until = 0;      // web clock seconds; also set after an answer that shut the gate
+  long status = 0;            // 0 when no answer came
+  std::string body;
+  // The failure in words: the address and ": status code N" (with " (redirected
+  // from <first address>)" after a redirect), a time limit, or the library's words.
+  std::string error;
+  WebAnswerHeaders headers;
+};
+
+// GET with "User-Agent" and "Accept: application/json"; with an entity tag, also
+// "If-None-Match" (a conditional request).
+WebReply web_get(const std::string& url, std::string_view if_none_match = {});
 
 // POST of a JSON body with "User-Agent" and "Content-Type: application/json" (no
-// "Accept"); the reply is read whole.
+// "Accept").
 WebReply web_post_json(const std::string& url, const std::string& json_body);
 
+// Counts since the start of the process, for tests and measurements.
+struct WebStats {
+  std::uint64_t sent = 0;          // requests handed to the network
+  std::uint64_t connections = 0;   // connections opened for them
+  std::uint64_t held_back = 0;     // requests the gate kept from going out
+  std::uint64_t error_answers = 0; // answers with status 400 or more
+  std::uint64_t not_modified = 0;  // 304 answers
+};
+WebStats web_stats();
+
 // For tests only: a private certificate authority, a connect-to mapping of the real
-// hosts onto local ports, and shorter stall limits. While set, every connection
-// must go to a loopback address and no proxy is used. The product never calls it.
+// hosts onto local ports, and shorter limits. While set, every connection must go
+// to a loopback address and no proxy is used. The product never calls it.
 struct WebTestNetwork {
   std::string ca_file;
   std::vector<std::string> connect_to;  // "host:443:127.0.0.1:port"
   long read_stall_ms = 20'000;
   long write_stall_ms = 10'000;
+  long deadline_ms = 60'000;
+  long low_speed_secs = 20;
 };
 void set_web_test_network(const WebTestNetwork& network);
 

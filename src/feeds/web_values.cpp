@@ -8,7 +8,7 @@ WebJson read_web_json(std::string_view body) {
     out.doc = nlohmann::json::parse(body.begin(), body.end());
     out.ok = true;
   } catch (const nlohmann::json::exception& e) {
-    out.error = e.what();
+    out.error = quote_excerpt(e.what());
   }
   return out;
 }
@@ -20,6 +20,14 @@ WebJson read_web_array(std::string_view body) {
     out.error = unexpected_shape_error;
   }
   return out;
+}
+
+std::string quote_excerpt(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::size_t cut = limit;
+  // Back to the first byte of a character (continuation bytes are 10xxxxxx).
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "...";
 }
 
 const nlohmann::json* web_member(const nlohmann::json& value, std::string_view key) {

@@ -15,9 +15,17 @@ namespace korva {
 
 // The error of a reply that is JSON but not the array a sweep expects.
 inline constexpr std::string_view unexpected_shape_error = "unexpected response shape";
+// The error of an empty array where the API always lists something.
+inline constexpr std::string_view empty_reply_error = "unexpected empty reply";
+
+// A message quotes at most this much of anything a reply holds.
+inline constexpr std::size_t reply_quote_limit = 300;
+// The text cut to at most `limit` bytes at a character boundary, with "..." after
+// a cut.
+std::string quote_excerpt(std::string_view text, std::size_t limit = reply_quote_limit);
 
 // A reply body read as one JSON document, or the JSON reader's description of why
-// it is not one.
+// it is not one (cut to reply_quote_limit: it can quote the reply).
 struct WebJson {
   bool ok = false;
   nlohmann::json doc;

@@ -18,6 +18,7 @@
 #include "feeds/channel.h"
 #include "feeds/chat_log_follower.h"
 #include "feeds/messages.h"
+#include "feeds/sweep_schedule.h"
 #include "map/edge_resolution.h"
 #include "map/star_map_cache.h"
 #include "shell/texture_cache.h"
@@ -106,6 +107,7 @@ struct App {
   std::string import_name;
   std::string import_message;
   std::optional<Receiver<ImportOutcome>> import_rx;
+  ImportCancel import_cancel;  // of the running import
   std::optional<Texture> portrait_texture;
   std::vector<JournalEntry> journal;
 
@@ -118,10 +120,21 @@ struct App {
 
   // Prices and the price sweep.
   PriceMap prices;
+  PriceTimeMap price_times;  // type id -> web clock seconds its price was last confirmed
   std::optional<Receiver<PriceBatch>> price_rx;
+  JobWatch price_job;  // the last started sweep's thread, until it has ended
   std::vector<std::uint64_t> price_type_ids;
   PriceProgress price_progress = std::make_shared<std::atomic<std::uint64_t>>(0);
-  std::uint64_t price_batches_received = 0;  // batches of the running sweep
+  // The round running or due: the types it will still ask, those that failed, how
+  // many it covers, how it ended; the failed types of the last round (the next
+  // round asks only them); the card's account of the last finished round.
+  HashSet<std::uint64_t> price_outstanding;
+  HashSet<std::uint64_t> price_round_failed;
+  std::size_t price_round_size = 0;
+  std::optional<SweepEnd> price_round_end;
+  std::vector<std::uint64_t> price_retry_ids;
+  PriceRoundReport price_report;
+  SweepSchedule price_schedule;
 
   HashMap<std::string, std::uint64_t> system_ids_by_name;  // lower-cased name -> system id
   std::string pilot_path_input;
@@ -141,6 +154,8 @@ struct App {
   KillCountsMap kills_prev;
   KillAverageMap kills_avg;
   std::optional<Receiver<KillsOutcome>> kills_rx;
+  JobWatch kills_job;
+  SweepSchedule kills_schedule;
   std::string feeds_status;  // stamp of the last good map-feed result (any feed)
   HashMap<std::string, std::string> feed_status;  // per feed name: stamp of its last good result
   std::string kills_status;
@@ -150,6 +165,8 @@ struct App {
   FeedMaps feeds;
   HashMap<std::string, Receiver<FeedOutcome>> feed_rx;
   HashMap<std::string, double> feed_due;
+  HashMap<std::string, JobWatch> feed_jobs;
+  HashMap<std::string, SweepSchedule> feed_schedules;
   HashMap<std::uint64_t, std::uint64_t> fw_owners;
 
   // MISSIONS.

@@ -227,6 +227,9 @@ App build_app(Db db, const Store& store, const std::filesystem::path& pilot_path
   }
 
   app.prices = store.prices;
+  app.price_times = store.price_times;
+  // The first tick asks for every price.
+  app.price_outstanding = HashSet<std::uint64_t>(app.price_type_ids.begin(), app.price_type_ids.end());
   app.market_hub = std::min<std::uint64_t>(store.market, 4);
   for (const FeedSpec& spec : feed_table) {
     const auto it = store.feeds.find(spec.feed_name);

@@ -108,10 +108,16 @@ GaugeReading hourly_feeds_gauge(const App& app, double now) {
   return {static_cast<float>(arc), static_cast<float>(fill)};
 }
 
+// The types the running round covers (a retry asks only those that failed), else
+// the whole priced set.
+std::uint64_t price_round_total(const App& app) {
+  return app.price_rx && app.price_round_size > 0 ? app.price_round_size : app.price_type_ids.size();
+}
+
 GaugeReading deep_feed_gauge(const App& app, double now, std::uint64_t done) {
   const double wait = std::max(app.next_price_sweep - now, 0.0);
   const double arc = 1.0 - std::min(wait / kPriceSweepPeriod, 1.0);
-  const std::uint64_t n = app.price_type_ids.empty() ? 1 : app.price_type_ids.size();
+  const std::uint64_t n = std::max<std::uint64_t>(price_round_total(app), 1);
   const double fill = static_cast<double>(std::min(done, n)) / static_cast<double>(n);
   return {static_cast<float>(arc), static_cast<float>(fill)};
 }
@@ -135,10 +141,28 @@ std::string_view feed_stamp(const App& app, std::string_view feed_name) {
   return it == app.feed_status.end() ? std::string_view() : std::string_view(it->second);
 }
 
+std::string price_round_text(const App& app, std::uint64_t done) {
+  const PriceRoundReport& report = app.price_report;
+  if (app.price_rx || report.state == PriceRoundState::None) {
+    const std::uint64_t total = price_round_total(app);
+    return std::to_string(std::min(done, total)) + " / " + std::to_string(total);
+  }
+  switch (report.state) {
+    case PriceRoundState::AllPriced: return "all priced";
+    case PriceRoundState::Partial:
+      return std::to_string(report.priced) + " of " + std::to_string(report.total) + " priced, " +
+             std::to_string(report.failed) + " failed";
+    case PriceRoundState::Failed:
+    case PriceRoundState::None: break;
+  }
+  std::string text = "failed at " + format_hour_minute_at(static_cast<std::uint64_t>(std::max(report.failed_at, 0.0)));
+  if (report.retry_at > 0)
+    text += ", retrying at " + format_hour_minute_at(static_cast<std::uint64_t>(report.retry_at));
+  return text;
+}
+
 std::string hub_prices_line(const App& app, std::uint64_t done) {
-  const std::uint64_t total = app.price_type_ids.size();
-  return std::string(trade_hub(app.market_hub).hub_name) + " prices: " + std::to_string(std::min(done, total)) +
-         " / " + std::to_string(total);
+  return std::string(trade_hub(app.market_hub).hub_name) + " prices: " + price_round_text(app, done);
 }
 
 void paint_feed_gauge(ImDrawList& list, float cx, float cy, float arc, float fill, Colour ring, Colour colour) {

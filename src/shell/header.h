@@ -48,8 +48,14 @@ int gauge_steps(float fraction);
 std::string reset_countdown(std::uint64_t secs_to_reset);
 // The stamp line of a card: the stamp, or "not yet" when empty.
 std::string stamp_or_not_yet(std::string_view stamp);
-// The DEEP FEED card's count line, naming the chosen hub ("Jita prices: 3 / 40").
+// The DEEP FEED card's price line, naming the chosen hub: while a round runs (or
+// before the first has ended) its count of finished requests ("Jita prices: 3 /
+// 40"); after it, what it came to: "all priced", "k of N priced, m failed", or
+// "failed at HH:MM, retrying at HH:MM" (UTC).
+std::string price_round_text(const App& app, std::uint64_t done);
 std::string hub_prices_line(const App& app, std::uint64_t done);
+// How many types the running round covers, else the whole priced set.
+std::uint64_t price_round_total(const App& app);
 // The last good result stamp of one map feed.
 std::string_view feed_stamp(const App& app, std::string_view feed_name);
 

@@ -1,6 +1,14 @@
 #include "shell/tab_dispatcher.h"
 
+#include "feeds/feed_tables.h"
+#include "feeds/web_clock.h"
+
 namespace korva {
+
+PriceBoard price_board(const App& app) {
+  return PriceBoard{&app.prices, &app.price_times, &app.price_outstanding, trade_hub(app.market_hub).hub_name,
+                    web_now()};
+}
 
 void show_current_tab(App& app) {
   switch (app.current_tab) {

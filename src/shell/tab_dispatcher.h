@@ -3,8 +3,12 @@
 // the tab's views the App fields they draw and applies what they report back.
 #pragma once
 #include "shell/app.h"
+#include "shell/widgets/price_board.h"
 
 namespace korva {
+
+// The prices at the chosen hub as the views show them, as of now.
+PriceBoard price_board(const App& app);
 
 // Draws the current tab into the current window (the header's content region).
 void show_current_tab(App& app);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "feeds/pump.h"
+#include "feeds/web_clock.h"
 #include "shell/app.h"
 #include "store/pilot_store.h"
 #include "support/paths.h"
@@ -55,6 +56,7 @@ struct FakeJobs {
       feed_tx.insert_or_assign(std::string(spec.feed_name), std::move(tx));
     };
     jobs.now_stamp = [this] { return "stamp " + std::to_string(++stamps); };
+    jobs.stamp_at = [](double web_time) { return "at " + std::to_string(static_cast<long long>(web_time)); };
     return jobs;
   }
 };
@@ -100,35 +102,133 @@ TEST_F(PumpTest, FirstTickStartsEverythingInOrder) {
   EXPECT_EQ(fake_.started.size(), 5u);
 }
 
-TEST_F(PumpTest, PricesMergeStoreAndStampOnlyAfterAPrice) {
+// The end of a price sweep as its last batch says it.
+PriceBatch last_batch(bool cut_short = false, double held_until = 0) {
+  PriceBatch batch;
+  batch.end = SweepEnd{cut_short, held_until};
+  return batch;
+}
+
+TEST_F(PumpTest, PricesMergeStoreAndStampARoundThatWentThrough) {
   tick(0.0);
+  EXPECT_EQ(app_.price_outstanding.size(), 2u);
   app_.prices[99] = 1.0;
-  ASSERT_TRUE(fake_.price_tx[0].send(PriceBatch{{{34, 5.5}}}));
-  ASSERT_TRUE(fake_.price_tx[0].send(PriceBatch{{{35, 7.0}}}));
-  fake_.price_tx.clear();  // the sweep ends: the last batch and the close arrive before one tick
+  PriceBatch first{{{34, 5.5}}, {{34, 1000.0}}, {34}, {}, std::nullopt};
+  ASSERT_TRUE(fake_.price_tx[0].send(first));
   tick(1.0);
-  EXPECT_FALSE(app_.price_rx);
   EXPECT_EQ(app_.prices.at(34), 5.5);
+  EXPECT_EQ(app_.price_times.at(34), 1000.0);
+  EXPECT_FALSE(app_.price_outstanding.count(34));  // settled: no longer "updating"
+  EXPECT_TRUE(app_.price_outstanding.count(35));
+  PriceBatch second = last_batch();
+  second.prices[35] = 7.0;
+  second.settled = {35};
+  ASSERT_TRUE(fake_.price_tx[0].send(second));
+  fake_.price_tx.clear();  // the sweep ends: its last batch and the close arrive before one tick
+  tick(2.0);
+  EXPECT_FALSE(app_.price_rx);
+  EXPECT_EQ(app_.prices.at(35), 7.0);
   EXPECT_EQ(app_.prices.at(99), 1.0);
   EXPECT_EQ(stored().prices.size(), 3u);
   EXPECT_EQ(app_.prices_status, "stamp 1");
-  // The next sweep priced nothing: no fresh stamp. It counts on a fresh counter.
-  fake_.price_progress[0]->store(2);
-  app_.next_price_sweep = 0;
-  tick(2.0);
-  EXPECT_EQ(app_.price_progress->load(), 0u);
-  EXPECT_NE(app_.price_progress, fake_.price_progress[0]);
-  fake_.price_tx.clear();
+  EXPECT_EQ(app_.price_report.state, PriceRoundState::AllPriced);
+  EXPECT_TRUE(app_.price_outstanding.empty());
+  EXPECT_EQ(app_.next_price_sweep, 43200.0);  // the regular schedule, from the round's start
   tick(3.0);
-  EXPECT_FALSE(app_.price_rx);
+  EXPECT_EQ(fake_.price_tx.size(), 0u);
+}
+
+// A round cut short (failures in a row, the error gate) is tried again after a
+// growing delay, asking only what it did not get; one that goes through returns to
+// the twelve-hour schedule. A round whose thread ended without its last batch was
+// cut short too.
+TEST_F(PumpTest, FailedPriceRoundsAreRetriedSoonForWhatFailed) {
+  app_.price_type_ids = {34, 35, 36};
+  tick(100.0);
+  PriceBatch got = last_batch(/*cut_short=*/true);
+  got.prices[34] = 2.0;
+  got.settled = {34};
+  got.failed = {35};  // 36 never asked
+  ASSERT_TRUE(fake_.price_tx[0].send(got));
+  fake_.price_tx.clear();
+  tick(101.0);
+  EXPECT_EQ(app_.price_report.state, PriceRoundState::Failed);
+  EXPECT_EQ(app_.price_report.failed, 2u);
+  EXPECT_GT(app_.price_report.retry_at, app_.price_report.failed_at);
+  EXPECT_TRUE(app_.prices_status.empty()) << "a round cut short is not stamped";
+  EXPECT_EQ(app_.next_price_sweep, 161.0);  // within the first delay
+  EXPECT_EQ(app_.price_retry_ids, (std::vector<std::uint64_t>{35, 36}));
+  tick(160.0);
+  ASSERT_EQ(fake_.price_ids.size(), 1u);
+  tick(161.0);
+  ASSERT_EQ(fake_.price_ids.size(), 2u);
+  EXPECT_EQ(fake_.price_ids[1], (std::vector<std::uint64_t>{35, 36}));
+  EXPECT_EQ(app_.next_price_sweep, 100.0 + 43200);  // the gauge keeps the regular round
+
+  // The retry dies without its last batch: the next delay is longer.
+  fake_.price_tx.clear();
+  tick(162.0);
+  EXPECT_EQ(app_.price_report.state, PriceRoundState::Failed);
+  EXPECT_EQ(app_.next_price_sweep, 162.0 + 120);
+  tick(282.0);
+  ASSERT_EQ(fake_.price_ids.size(), 3u);
+  // It goes through: 35 priced, 36 has no sell orders; back to the regular schedule.
+  PriceBatch done = last_batch();
+  done.prices[35] = 3.0;
+  done.settled = {35, 36};
+  ASSERT_TRUE(fake_.price_tx[0].send(done));
+  fake_.price_tx.clear();
+  tick(283.0);
+  EXPECT_EQ(app_.price_report.state, PriceRoundState::Partial);
+  EXPECT_EQ(app_.price_report.priced, 2u);
+  EXPECT_EQ(app_.price_report.failed, 0u);
+  EXPECT_EQ(app_.price_schedule.failures, 0);
+  EXPECT_EQ(app_.next_price_sweep, 100.0 + 43200);
   EXPECT_EQ(app_.prices_status, "stamp 1");
+  tick(10000.0);
+  EXPECT_EQ(fake_.price_ids.size(), 3u);
+}
+
+TEST_F(PumpTest, RetryWaitsForTheErrorGate) {
+  double fake_web = 5000.0;
+  static double* web = nullptr;
+  web = &fake_web;
+  set_web_clock([] { return *web; });
+  tick(0.0);
+  ASSERT_TRUE(fake_.price_tx[0].send(last_batch(true, fake_web + 400.0)));  // shut for 400 s
+  fake_.price_tx.clear();
+  tick(1.0);
+  set_web_clock(nullptr);
+  EXPECT_EQ(app_.next_price_sweep, 401.0);
+  EXPECT_EQ(app_.price_report.retry_at, 5400.0);
+}
+
+// A hub change drops the running sweep; the new one starts only once the old
+// thread has ended, so two sweeps never run at once.
+TEST_F(PumpTest, ANewSweepWaitsUntilTheDroppedOneHasEnded) {
+  tick(0.0);
+  app_.market_hub = 2;
+  forget_prices(app_);
+  tick(1.0);
+  tick(2.0);
+  EXPECT_EQ(fake_.price_ids.size(), 1u) << "the old sweep still runs";
+  EXPECT_FALSE(fake_.price_tx[0].open()) << "and stops before its next request";
+  EXPECT_EQ(app_.price_outstanding.size(), 2u);  // a round is due for every type
+  fake_.price_tx.clear();                        // its thread ends
+  tick(3.0);
+  ASSERT_EQ(fake_.price_ids.size(), 2u);
+  EXPECT_EQ(fake_.price_regions[1], 10000032u);
 }
 
 TEST_F(PumpTest, KillsMergeRunningMeansAndSaveAtOnce) {
   app_.kills_now = {{1, {0, 9, 9}}};
   app_.kills_avg = {{1, {2.0, 1}}, {5, {4.0, 3}}};
   tick(0.0);
-  ASSERT_TRUE(fake_.kills_tx[0].send(KillsOutcome{true, {{1, {7, 3, 1}}, {2, {0, 2, 2}}}, ""}));
+  KillsOutcome got{true, {{1, {7, 3, 1}}, {2, {0, 2, 2}}}, ""};
+  got.url = "https://esi.evetech.net/latest/universe/system_kills/";
+  got.cache = WebCacheEntry{4600.0, "\"k1\"", 1000.0};
+  ASSERT_TRUE(fake_.kills_tx[0].send(got));
+  fake_.kills_tx[0] = Sender<KillsOutcome>();  // its thread ends
   tick(1.0);
   EXPECT_FALSE(app_.kills_rx);
   EXPECT_EQ(app_.kills_prev.at(1), (KillCounts{0, 9, 9}));
@@ -140,17 +240,37 @@ TEST_F(PumpTest, KillsMergeRunningMeansAndSaveAtOnce) {
   EXPECT_TRUE(std::filesystem::exists(pilot_file()));
   EXPECT_FALSE(store_dirty.load());
   EXPECT_EQ(stored().kills_avg.at(1), (KillAverage{3.0, 2}));
+  EXPECT_EQ(stored().web_cache.at(got.url), *got.cache);  // stored with the kills it vouches for
 
-  // An error changes nothing and no new sweep starts before its time.
+  // "Unchanged" folds nothing in again and stamps the answer's own time.
   app_.next_kills_sweep = 0;
   tick(2.0);
-  ASSERT_TRUE(fake_.kills_tx[1].send(KillsOutcome{false, {}, "unexpected response shape"}));
+  KillsOutcome same{true, {}, ""};
+  same.unchanged = true;
+  same.url = got.url;
+  same.cache = WebCacheEntry{8200.0, "\"k1\"", 4600.0};
+  ASSERT_TRUE(fake_.kills_tx[1].send(same));
+  fake_.kills_tx[1] = Sender<KillsOutcome>();  // its thread ends
   tick(3.0);
-  EXPECT_FALSE(app_.kills_rx);
-  EXPECT_EQ(app_.kills_status, "stamp 1");
+  EXPECT_EQ(app_.kills_avg.at(1), (KillAverage{3.0, 2}));
   EXPECT_EQ(app_.kills_now.size(), 2u);
-  tick(100.0);
-  EXPECT_EQ(fake_.kills_tx.size(), 2u);
+  EXPECT_EQ(app_.kills_status, "at 4600");
+  EXPECT_EQ(stored().web_cache.at(got.url).expires, 8200.0);
+
+  // An error changes nothing; the sweep is asked again after a minute, not an hour.
+  app_.next_kills_sweep = 0;
+  tick(4.0);
+  ASSERT_TRUE(fake_.kills_tx[2].send(KillsOutcome{false, {}, "unexpected empty reply"}));
+  fake_.kills_tx[2] = Sender<KillsOutcome>();  // its thread ends
+  tick(5.0);
+  EXPECT_FALSE(app_.kills_rx);
+  EXPECT_EQ(app_.kills_status, "at 4600");
+  EXPECT_EQ(app_.kills_now.size(), 2u);
+  EXPECT_EQ(app_.next_kills_sweep, 65.0);
+  tick(64.0);
+  EXPECT_EQ(fake_.kills_tx.size(), 3u);
+  tick(65.0);
+  EXPECT_EQ(fake_.kills_tx.size(), 4u);
 }
 
 TEST_F(PumpTest, SystemNamesResolveTravelAndCentre) {
@@ -231,12 +351,28 @@ TEST_F(PumpTest, FeedsMergeSameTickAndRecomputeOwners) {
     }
   };
   tick(0.0);
+  fake_.feed_tx.clear();  // both threads end
   EXPECT_TRUE(app_.feed_rx.empty());
   EXPECT_EQ(app_.feeds.at("fw_systems").at(30000142), 500001u);
   EXPECT_EQ(app_.fw_owners.at(10000002), 500001u);
   EXPECT_EQ(app_.feed_status.at("fw_systems"), "stamp 1");
   EXPECT_FALSE(app_.feed_status.count("system_jumps"));  // a failed feed keeps its own stamp
   EXPECT_EQ(app_.feeds_status, "stamp 1");
+  EXPECT_EQ(app_.feed_due.at("fw_systems"), 3600.0);
+  EXPECT_EQ(app_.feed_due.at("system_jumps"), 60.0);  // tried again after a minute
+
+  // Unchanged (a 304, or still fresh at start): the held map stays, stamped with
+  // the time of the answer it stands on.
+  fake_.on_feed = [](Sender<FeedOutcome>& tx, const FeedSpec&) {
+    FeedOutcome same{true, {}, ""};
+    same.unchanged = true;
+    same.fresh_at = 1234.0;
+    ASSERT_TRUE(tx.send(same));
+  };
+  tick(60.0);
+  EXPECT_EQ(app_.feed_status.at("system_jumps"), "at 1234");
+  EXPECT_EQ(app_.feed_due.at("system_jumps"), 3600.0);  // back to the hour of the first start
+  EXPECT_EQ(app_.feeds.at("fw_systems").at(30000142), 500001u);
 }
 
 TEST_F(PumpTest, AutosaveEveryFifteenSecondsWhenDirty) {

@@ -10,6 +10,7 @@
 
 #include "database/type_records.h"
 #include "database/unicode_text.h"
+#include "feeds/web_clock.h"
 #include "shell/widgets/number_format.h"
 #include "shell/widgets/text_format.h"
 #include "shell/widgets/themed.h"
@@ -103,11 +104,14 @@ TEST_F(IndustryWalk, FiltersItemsAndPrices) {
        [&] {
          app.prices[item.product_id] = 2'500'000'000.0;
          for (const Material& m : item.materials) app.prices[m.type_id] = 1250;
+         app.price_times[item.product_id] = web_now();
+         for (const Material& m : item.materials) app.price_times[m.type_id] = web_now();
          ui.frame();
          return true;
        },
        [&] {
          EXPECT_TRUE(ui.probe().find_text("JITA CURRENT"));
+         EXPECT_FALSE(ui.probe().all_text().find("AS OF") != std::string::npos);
          EXPECT_EQ(count_text(ui.probe(), "PRICE FEED UPDATING", 11.0f), 0u);
          EXPECT_EQ(count_text(ui.probe(), "PRICE FEED UPDATING", 9.5f), 0u);
          EXPECT_TRUE(ui.probe().find_text("1.25"));  // a block's unit price: 1.25 k ISK
@@ -121,6 +125,19 @@ TEST_F(IndustryWalk, FiltersItemsAndPrices) {
        [&] {
          EXPECT_TRUE(ui.probe().find_text("DODIXIE CURRENT"));
          EXPECT_FALSE(ui.probe().find_text("JITA CURRENT"));
+       }},
+      {"an old price shows its time, not as current",
+       [&] {
+         app.price_times[item.product_id] = web_now() - 3 * 86400;
+         app.price_times[item.materials.front().type_id] = web_now() - 3 * 86400;
+         ui.frame();
+         return true;
+       },
+       [&] {
+         EXPECT_FALSE(ui.probe().find_text("DODIXIE CURRENT"));
+         const std::string text = ui.probe().all_text();
+         EXPECT_NE(text.find("DODIXIE AS OF "), std::string::npos) << text;
+         EXPECT_NE(text.find("AS OF "), text.rfind("AS OF ")) << "the material cost says how old it is too";
        }},
       {"a material block's card; its click changes nothing",
        [&] {

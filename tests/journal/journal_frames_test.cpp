@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "feeds/channel.h"
+#include "feeds/kills_sweep.h"
+#include "feeds/price_sweep.h"
 #include "shell/app.h"
 #include "shell/tab_dispatcher.h"
 #include "shell/widgets/widget_probe.h"
@@ -199,8 +201,7 @@ TEST_F(JournalFrames, DeleteWarningCancelAndDelete) {
 TEST_F(JournalFrames, BlankImportNameStartsNothing) {
   app.import_name = "   ";
   app.import_window_open = true;
-  EXPECT_FALSE(begin_character_import(app.import_name, app.import_pending, app.import_message, app.import_rx,
-                                      app.import_window_open));
+  EXPECT_FALSE(begin_character_import(app));
   EXPECT_TRUE(app.import_window_open);
   EXPECT_FALSE(app.import_pending);
   EXPECT_FALSE(app.import_rx.has_value());
@@ -214,8 +215,17 @@ TEST_F(JournalFrames, HubChangeResetsPricesAndSaves) {
   app.next_price_sweep = 99;
   app.price_progress->store(40);
   const PriceProgress old_progress = app.price_progress;
-  app.price_batches_received = 7;
+  app.price_times[34] = 1000.0;
+  app.price_report.state = PriceRoundState::AllPriced;
   app.prices_status = "done";
+  const std::string jita_orders = price_address(10000002, 34);
+  const std::string kills = kills_address();
+  update_shared_store([&](Store& s) {
+    s.prices[34] = 5.0;
+    s.price_times[34] = 1000.0;
+    s.web_cache[jita_orders] = WebCacheEntry{2000.0, "\"a\"", 1000.0};
+    s.web_cache[kills] = WebCacheEntry{2000.0, "\"b\"", 1000.0};
+  });
   EXPECT_FALSE(change_market_hub(app, 0));  // the current hub: nothing changes
   EXPECT_EQ(app.prices.size(), 1u);
 
@@ -226,11 +236,16 @@ TEST_F(JournalFrames, HubChangeResetsPricesAndSaves) {
   EXPECT_EQ(app.next_price_sweep, 0);
   EXPECT_NE(app.price_progress, old_progress);
   EXPECT_EQ(app.price_progress->load(), 0u);
-  EXPECT_EQ(app.price_batches_received, 0u);
+  EXPECT_TRUE(app.price_times.empty());
+  EXPECT_EQ(app.price_report.state, PriceRoundState::None);
   EXPECT_TRUE(app.prices_status.empty());
   EXPECT_FALSE(tx.send(PriceBatch{}));  // the old sweep's channel is gone
   EXPECT_EQ(saved().market, 3u);
   EXPECT_TRUE(saved().prices.empty());
+  // The old hub's answers go with its prices; other answers stay.
+  EXPECT_TRUE(saved().price_times.empty());
+  EXPECT_FALSE(saved().web_cache.count(jita_orders));
+  EXPECT_TRUE(saved().web_cache.count(kills));
 }
 
 TEST_F(JournalFrames, RootResetWindowOpensAndCancels) {

@@ -76,6 +76,36 @@ TEST(HeaderGauges, DeepFeedCountsFinishedRequestsAgainstTheTotal) {
   EXPECT_EQ(hub_prices_line(app, 1), "Dodixie prices: 1 / 4");
 }
 
+// The card's price line: the running round's count, then what the last round came
+// to; a retry round counts only the types it asks again.
+TEST(HeaderGauges, ThePriceLineTellsWhatTheLastRoundCameTo) {
+  App app;
+  app.price_type_ids = {1, 2, 3, 4};
+  const double nine_fifteen = 1'717'200'000 + 9 * 3600 + 15 * 60;  // 09:15 UTC
+  const struct {
+    const char* what;
+    PriceRoundReport report;
+    std::string line;
+  } cases[] = {
+      {"none yet", {}, "Jita prices: 2 / 4"},
+      {"all priced", {PriceRoundState::AllPriced, 4, 0, 4, 0, 0}, "Jita prices: all priced"},
+      {"some failed", {PriceRoundState::Partial, 2, 1, 4, 0, nine_fifteen + 60}, "Jita prices: 2 of 4 priced, 1 failed"},
+      {"none failed, one without orders", {PriceRoundState::Partial, 3, 0, 4, 0, 0},
+       "Jita prices: 3 of 4 priced, 0 failed"},
+      {"cut short", {PriceRoundState::Failed, 0, 4, 4, nine_fifteen, nine_fifteen + 120},
+       "Jita prices: failed at 09:15, retrying at 09:17"},
+  };
+  for (const auto& c : cases) {
+    app.price_report = c.report;
+    EXPECT_EQ(hub_prices_line(app, 2), c.line) << c.what;
+  }
+  // While a round runs, its count again; a retry of two types counts two.
+  app.price_rx = make_channel<PriceBatch>().second;
+  app.price_round_size = 2;
+  EXPECT_EQ(hub_prices_line(app, 1), "Jita prices: 1 / 2");
+  EXPECT_EQ(deep_feed_gauge(app, 0, 1).fill, 0.5f);
+}
+
 TEST(HeaderTexts, SubtitlesResetCountdownAndStamps) {
   EXPECT_EQ(tab_subtitle(Tab::Journal), "Personal Journal");
   EXPECT_EQ(tab_subtitle(Tab::Main), "Main");

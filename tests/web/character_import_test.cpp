@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "store/pilot_store.h"
 #include "store/store_location.h"
@@ -250,6 +252,69 @@ TEST_F(CharacterImportTest, LaterFailuresOnlyLeaveFieldsEmpty) {
     EXPECT_TRUE(got[0].profile.portrait.empty());
     EXPECT_EQ(server().request_lines(), (std::vector<std::string>{ids, character, history, current_corp, portrait}));
   }
+}
+
+// A runaway or broken name-lookup reply never ends up whole in the message: one
+// past 64 KiB is not read at all, and the JSON reader's words quote at most a short
+// excerpt of what it read.
+TEST_F(CharacterImportTest, RunawayRepliesGiveShortMessages) {
+  const std::string base{web_api_base};
+  const struct {
+    const char* what;
+    std::string body;
+    std::string starts;
+  } cases[] = {
+      {"16 MiB", std::string(16 * 1024 * 1024, 'x'), base + "/universe/ids/: reply larger than 64 KiB, not read"},
+      {"an endless string", "{\"characters\":\"" + std::string(60'000, 'a'), "Failed to read JSON: "},
+      {"a long name in a broken reply", "{\"x\":\"" + std::string(30'000, 'b') + "\" ]", "Failed to read JSON: "},
+  };
+  for (const auto& c : cases) {
+    Replies replies = full_pilot();
+    replies[ids] = {200, c.body};
+    serve(server(), replies);
+    const ImportOutcome got = import_character("Kiri Vance");
+    EXPECT_FALSE(got.ok) << c.what;
+    EXPECT_TRUE(got.error.starts_with(c.starts)) << c.what << ": " << got.error.substr(0, 200);
+    EXPECT_LE(got.error.size(), 400u) << c.what;
+  }
+}
+
+// A server that sends its reply a byte at a time ends the import by the request's
+// deadline, with a message that says so.
+TEST_F(CharacterImportTest, ATricklingImportEndsByItsDeadline) {
+  WebTestNetwork limits;
+  limits.deadline_ms = 1500;
+  server().serve(
+      [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/json", [](std::size_t, httplib::DataSink& sink) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          return sink.write("{", 1);
+        });
+      },
+      limits);
+  const auto start = std::chrono::steady_clock::now();
+  auto [tx, rx] = make_channel<ImportOutcome>();
+  ASSERT_TRUE(spawn_character_import("Kiri Vance", std::move(tx)));
+  const std::vector<ImportOutcome> got = test::drain(rx);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].error, std::string(web_api_base) + "/universe/ids/: no complete answer within 1500 ms");
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_FALSE(lock_shared_store().slot().has_value());
+}
+
+// Called off: it asks nothing more, stores nothing, sends nothing.
+TEST_F(CharacterImportTest, ACancelledImportStoresNothing) {
+  serve(server(), full_pilot());
+  const ImportCancel cancel = make_import_cancel();
+  cancel_character_import(cancel);
+  auto [tx, rx] = make_channel<ImportOutcome>();
+  run_character_import("Kiri Vance", std::move(tx), cancel);
+  bool closed = false;
+  EXPECT_TRUE(test::drain(rx, &closed).empty());
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(server().requests().empty());
+  EXPECT_FALSE(lock_shared_store().slot().has_value());
 }
 
 TEST_F(CharacterImportTest, TheTypedNameTravelsOnlyAsAJsonString) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
+#include "store/pilot_store.h"
 #include "web_fixture.h"
 
 namespace korva {
@@ -33,7 +35,9 @@ class PriceSweepTest : public test::WebTest {};
 
 std::map<std::uint64_t, double> as_map(const PriceBatch& batch) { return {batch.prices.begin(), batch.prices.end()}; }
 
-TEST_F(PriceSweepTest, SendsBatchesOf25InTypeOrderOneRequestPerType) {
+// A few requests are out at once, so answers come in any order; each batch covers
+// 25 types and the last one says how the sweep ended.
+TEST_F(PriceSweepTest, SendsBatchesOf25OneRequestPerType) {
   server().serve([](const httplib::Request& req, httplib::Response& res) {
     const double type_id = std::stod(req.get_param_value("type_id"));
     res.set_content("[{\"price\":" + std::to_string(type_id + 0.5) + "},{\"price\":1e9}]", "application/json");
@@ -49,22 +53,32 @@ TEST_F(PriceSweepTest, SendsBatchesOf25InTypeOrderOneRequestPerType) {
   EXPECT_TRUE(closed);
   ASSERT_EQ(batches.size(), 3u);
   const std::size_t sizes[] = {25, 25, 10};
-  std::uint64_t next = 100;
+  std::map<std::uint64_t, double> priced;
   for (std::size_t b = 0; b < 3; ++b) {
-    const auto prices = as_map(batches[b]);
-    ASSERT_EQ(prices.size(), sizes[b]);
-    for (const auto& [type, price] : prices) {
-      EXPECT_EQ(type, next++);
+    EXPECT_EQ(batches[b].settled.size(), sizes[b]);
+    EXPECT_TRUE(batches[b].failed.empty());
+    EXPECT_EQ(batches[b].prices.size(), sizes[b]);
+    EXPECT_EQ(batches[b].end.has_value(), b == 2);
+    for (const auto& [type, price] : batches[b].prices) {
+      EXPECT_TRUE(priced.emplace(type, price).second) << type << " twice";
       EXPECT_EQ(price, static_cast<double>(type) + 0.5);
+      EXPECT_GT(batches[b].confirmed.at(type), 0.0);
     }
   }
+  EXPECT_EQ(priced.size(), 60u);
+  EXPECT_FALSE(batches[2].end->cut_short);
   EXPECT_EQ(progress->load(), 60u);
-  const std::vector<std::string> lines = server().request_lines();
-  ASSERT_EQ(lines.size(), 60u);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i], "GET esi.evetech.net/latest/markets/10000043/orders/?order_type=sell&type_id=" +
-                            std::to_string(100 + i));
-  }
+  std::vector<std::string> lines = server().request_lines();
+  std::sort(lines.begin(), lines.end());
+  std::vector<std::string> want;
+  for (std::uint64_t t : types)
+    want.push_back("GET esi.evetech.net/latest/markets/10000043/orders/?order_type=sell&type_id=" + std::to_string(t));
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(lines, want);
+  // Stored with their times before they were sent.
+  const Store stored = lock_shared_store().record();
+  EXPECT_EQ(stored.prices.size(), 60u);
+  EXPECT_EQ(stored.price_times.size(), 60u);
 }
 
 TEST_F(PriceSweepTest, FailedTypesAreLeftOutAndStillCounted) {
@@ -86,25 +100,54 @@ TEST_F(PriceSweepTest, FailedTypesAreLeftOutAndStillCounted) {
   const std::vector<PriceBatch> batches = test::drain(rx);
   ASSERT_EQ(batches.size(), 1u);
   EXPECT_EQ(as_map(batches[0]), (std::map<std::uint64_t, double>{{1, 11.0}, {7, 70.0}}));
+  // "[]" is an answer (no sell orders); a reply that is not an array, a failed
+  // request and a stalled one are failures.
+  std::vector<std::uint64_t> settled = batches[0].settled, failed = batches[0].failed;
+  std::sort(settled.begin(), settled.end());
+  std::sort(failed.begin(), failed.end());
+  EXPECT_EQ(settled, (std::vector<std::uint64_t>{1, 2, 7}));
+  EXPECT_EQ(failed, (std::vector<std::uint64_t>{3, 4, 5, 6}));
   EXPECT_EQ(progress->load(), 7u);
   EXPECT_EQ(server().requests().size(), 7u);
 }
 
-TEST_F(PriceSweepTest, NothingPricedSendsNothing) {
+TEST_F(PriceSweepTest, NothingPricedSendsOnlyItsEnd) {
   server().serve([](const httplib::Request&, httplib::Response& res) { res.status = 500; });
   for (const std::vector<std::uint64_t>& types : {std::vector<std::uint64_t>{}, std::vector<std::uint64_t>{8, 9}}) {
     auto [tx, rx] = make_channel<PriceBatch>();
     PriceProgress progress = make_price_progress();
     run_price_sweep(types, 10000002, std::move(tx), progress);
     bool closed = false;
-    EXPECT_TRUE(test::drain(rx, &closed).empty());
+    const std::vector<PriceBatch> got = test::drain(rx, &closed);
     EXPECT_TRUE(closed);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(got[0].prices.empty());
+    EXPECT_EQ(got[0].failed.size(), types.size());
+    ASSERT_TRUE(got[0].end);
+    EXPECT_FALSE(got[0].end->cut_short);
     EXPECT_EQ(progress->load(), types.size());
   }
   EXPECT_EQ(server().requests().size(), 2u);
 }
 
-TEST_F(PriceSweepTest, StopsAtTheFirstFailedSend) {
+// Ten failed requests in a row end the sweep: an outage costs ten errors, not one
+// per type.
+TEST_F(PriceSweepTest, FailuresInARowEndTheSweepEarly) {
+  server().serve([](const httplib::Request&, httplib::Response& res) { res.status = 502; });
+  std::vector<std::uint64_t> types(300);
+  for (std::size_t i = 0; i < types.size(); ++i) types[i] = i + 1;
+  auto [tx, rx] = make_channel<PriceBatch>();
+  run_price_sweep(types, 10000002, std::move(tx), make_price_progress());
+  const std::vector<PriceBatch> got = test::drain(rx);
+  ASSERT_FALSE(got.empty());
+  ASSERT_TRUE(got.back().end);
+  EXPECT_TRUE(got.back().end->cut_short);
+  const std::size_t asked = server().requests().size();
+  EXPECT_GE(asked, price_failure_run);
+  EXPECT_LT(asked, price_failure_run + price_sweep_workers);  // those already out finish
+}
+
+TEST_F(PriceSweepTest, StopsBeforeItsNextRequestOnceNobodyWaits) {
   server().serve([](const httplib::Request&, httplib::Response& res) {
     res.set_content(R"([{"price":1}])", "application/json");
   });
@@ -114,8 +157,9 @@ TEST_F(PriceSweepTest, StopsAtTheFirstFailedSend) {
   { auto gone = std::move(rx); }  // the hub changed: the pump dropped the receiving end
   PriceProgress progress = make_price_progress();
   run_price_sweep(types, 10000002, std::move(tx), progress);
-  EXPECT_EQ(server().requests().size(), 25u);
-  EXPECT_EQ(progress->load(), 25u);
+  EXPECT_EQ(server().requests().size(), 0u) << "a sweep nobody waits for asks nothing more";
+  EXPECT_EQ(progress->load(), 0u);
+  EXPECT_TRUE(lock_shared_store().record().prices.empty()) << "and stores nothing";
 }
 
 TEST_F(PriceSweepTest, RunsOnItsOwnThreadAndClosesWhenDone) {

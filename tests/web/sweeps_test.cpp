@@ -34,9 +34,10 @@ TEST(KillsReply, ReadsCountsAndSkipsElementsWithoutAnId) {
   ASSERT_TRUE(out.ok) << out.error;
   EXPECT_EQ(as_map(out.kills), (Kills{{7, {0, 3, 0}}, {8, {6, 0, 0}}, {9, {0, 0, 0}}, {10, {1, 0, 0}}}));
 
+  // The API always lists systems: an empty list is no answer to keep.
   const KillsOutcome empty = read_kills_reply("[]");
-  EXPECT_TRUE(empty.ok);
-  EXPECT_TRUE(empty.kills.empty());
+  EXPECT_FALSE(empty.ok);
+  EXPECT_EQ(empty.error, "unexpected empty reply");
   for (const char* shape : {R"({"system_id":7})", "3", "\"[]\""}) {
     const KillsOutcome wrong = read_kills_reply(shape);
     EXPECT_FALSE(wrong.ok);
@@ -69,6 +70,9 @@ TEST(FeedReply, ReadsIdsAndValuesWithTheFallbackKey) {
   EXPECT_FALSE(wrong.ok);
   EXPECT_EQ(wrong.error, "unexpected response shape");
   EXPECT_FALSE(read_feed_reply(jumps_spec(), "nope").ok);
+  const FeedOutcome empty = read_feed_reply(jumps_spec(), "[]");
+  EXPECT_FALSE(empty.ok);
+  EXPECT_EQ(empty.error, "unexpected empty reply");
 }
 
 TEST(FeedDue, EveryFeedIsDueAtOnce) {
@@ -124,7 +128,7 @@ TEST_F(SweepJobTest, FeedStoresItsMapBeforeSending) {
     if (req.path == "/latest/fw/systems/") {
       res.set_content(R"([{"solar_system_id":5,"owner_faction_id":9}])", "application/json");
     } else {
-      res.set_content("[]", "application/json");
+      res.set_content(R"([{"system_id":6,"ship_jumps":41}])", "application/json");
     }
   });
   {
@@ -142,7 +146,7 @@ TEST_F(SweepJobTest, FeedStoresItsMapBeforeSending) {
     { auto gone = std::move(rx); }  // nobody waits for the result: the store is still written
     store_dirty = false;
     run_feed_sweep(jumps_spec(), std::move(tx));
-    EXPECT_EQ(stored_feed("system_jumps"), Feed{});
+    EXPECT_EQ(stored_feed("system_jumps"), (Feed{{6, 41}}));
     EXPECT_TRUE(store_dirty.load());
   }
   EXPECT_EQ(stored_feed("fw_systems"), (Feed{{5, 9}}));
@@ -151,13 +155,19 @@ TEST_F(SweepJobTest, FeedStoresItsMapBeforeSending) {
 }
 
 TEST_F(SweepJobTest, AFailedFeedLeavesTheStoreAlone) {
-  for (const bool status_failure : {true, false}) {
+  struct Case {
+    int status;
+    const char* body;
+    std::string error;
+  } cases[] = {
+      {404, "", std::string(web_api_base) + "/universe/system_jumps/: status code 404"},
+      {200, R"({"system_id":1,"ship_jumps":2})", "unexpected response shape"},
+      {200, "[]", "unexpected empty reply"},  // not stamped fresh, not stored
+  };
+  for (const Case& c : cases) {
     server().serve([&](const httplib::Request&, httplib::Response& res) {
-      if (status_failure) {
-        res.status = 404;
-      } else {
-        res.set_content(R"({"system_id":1,"ship_jumps":2})", "application/json");
-      }
+      res.status = c.status;
+      res.set_content(c.body, "application/json");
     });
     auto [tx, rx] = make_channel<FeedOutcome>();
     ASSERT_TRUE(spawn_feed_sweep(jumps_spec(), std::move(tx)));
@@ -166,8 +176,7 @@ TEST_F(SweepJobTest, AFailedFeedLeavesTheStoreAlone) {
     EXPECT_TRUE(closed);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_FALSE(got[0].ok);
-    EXPECT_EQ(got[0].error, status_failure ? std::string(web_api_base) + "/universe/system_jumps/: status code 404"
-                                           : "unexpected response shape");
+    EXPECT_EQ(got[0].error, c.error);
     EXPECT_EQ(server().requests().size(), 1u);
   }
   EXPECT_FALSE(lock_shared_store().slot().has_value());

@@ -6,6 +6,7 @@
 #include <openssl/x509v3.h>
 
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 #include "feeds/web_client.h"
@@ -121,12 +122,19 @@ TestWebServer::TestWebServer() {
   if (!server_->is_valid()) throw std::runtime_error("test server: certificate not accepted");
   const auto route = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
   server_->set_tcp_nodelay(true);
+  // Like the real API: connections stay open for many requests. Enough workers that
+  // idle kept-alive connections never starve new ones.
+  server_->set_keep_alive_max_count(100000);
+  server_->set_keep_alive_timeout(5);
+  server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
   server_->Get(".*", route);
   server_->Post(".*", route);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("test server: no port");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // The socket already listens: connections wait in its queue until the loop runs.
+  // The loop must be running before anything can stop it, so wait for it here.
+  for (int i = 0; i < 500 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 TestWebServer::~TestWebServer() {
@@ -144,7 +152,9 @@ void TestWebServer::handle(const httplib::Request& req, httplib::Response& res) 
   seen.has_accept = req.has_header("Accept");
   seen.accept = req.get_header_value("Accept");
   seen.content_type = req.get_header_value("Content-Type");
+  seen.if_none_match = req.get_header_value("If-None-Match");
   seen.body = req.body;
+  seen.remote_port = req.remote_port;
   Handler handler;
   {
     std::lock_guard lock(mutex_);
@@ -159,13 +169,26 @@ void TestWebServer::handle(const httplib::Request& req, httplib::Response& res) 
 }
 
 void TestWebServer::serve(Handler handler, long read_stall_ms, long write_stall_ms) {
+  WebTestNetwork limits;
+  limits.read_stall_ms = read_stall_ms;
+  limits.write_stall_ms = write_stall_ms;
+  serve(std::move(handler), limits);
+}
+
+void TestWebServer::serve(Handler handler, const WebTestNetwork& limits) {
   {
     std::lock_guard lock(mutex_);
     handler_ = std::move(handler);
     seen_.clear();
     released_ = false;
   }
-  use_test_network(ca_file_, port_, read_stall_ms, write_stall_ms);
+  use_test_network(ca_file_, port_, limits);
+}
+
+std::size_t TestWebServer::connections() {
+  std::set<int> ports;
+  for (const SeenRequest& r : requests()) ports.insert(r.remote_port);
+  return ports.size();
 }
 
 std::vector<SeenRequest> TestWebServer::requests() {
@@ -193,12 +216,16 @@ void TestWebServer::release_stalls() {
 }
 
 void use_test_network(const std::filesystem::path& ca_file, int port, long read_stall_ms, long write_stall_ms) {
-  WebTestNetwork network;
+  WebTestNetwork limits;
+  limits.read_stall_ms = read_stall_ms;
+  limits.write_stall_ms = write_stall_ms;
+  use_test_network(ca_file, port, limits);
+}
+
+void use_test_network(const std::filesystem::path& ca_file, int port, WebTestNetwork network) {
   network.ca_file = ca_file.string();
   const std::string to = ":443:127.0.0.1:" + std::to_string(port);
   network.connect_to = {"esi.evetech.net" + to, "images.evetech.net" + to, "wrong-host.example" + to};
-  network.read_stall_ms = read_stall_ms;
-  network.write_stall_ms = write_stall_ms;
   set_web_test_network(network);
 }
 

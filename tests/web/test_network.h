@@ -14,6 +14,7 @@
 
 #include <httplib.h>
 
+#include "feeds/web_client.h"
 #include "support/paths.h"
 
 namespace korva::test {
@@ -36,7 +37,9 @@ struct SeenRequest {
   bool has_accept = false;
   std::string accept;
   std::string content_type;
+  std::string if_none_match;
   std::string body;
+  int remote_port = 0;  // the client's port: one per connection
 
   std::string line() const { return method + " " + host + target; }
 };
@@ -52,8 +55,12 @@ class TestWebServer {
   // Replaces the handler and forgets the requests seen so far. Also points the web
   // client at this server with the given stall limits.
   void serve(Handler handler, long read_stall_ms = 20'000, long write_stall_ms = 10'000);
+  // The same with every limit of the web client's test setting.
+  void serve(Handler handler, const WebTestNetwork& limits);
   std::vector<SeenRequest> requests();
   std::vector<std::string> request_lines();
+  // The connections the requests seen so far came on.
+  std::size_t connections();
   int port() const { return port_; }
   const std::filesystem::path& ca_file() const { return ca_file_; }
 
@@ -82,6 +89,7 @@ class TestWebServer {
 // an unknown authority is refused).
 void use_test_network(const std::filesystem::path& ca_file, int port, long read_stall_ms = 20'000,
                       long write_stall_ms = 10'000);
+void use_test_network(const std::filesystem::path& ca_file, int port, WebTestNetwork limits);
 
 // Small images: a PNG or JPEG header declaring the given size, padded to `total`
 // bytes (only the header is read before decoding).

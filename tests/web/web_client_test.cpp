@@ -79,10 +79,12 @@ TEST_F(WebClientTest, LongGetBodyIsCutAtTheLimitWithoutAnError) {
   ASSERT_TRUE(got.ok) << got.error;
   ASSERT_EQ(got.body.size(), 1'048'576u);
   EXPECT_EQ(got.body, big.substr(0, 1'048'576));
-  // The POST reply is read whole.
+  // The name look-up's reply is a few hundred bytes: one past 64 KiB is refused with
+  // a short message rather than read.
   WebReply posted = web_post_json(api + "/big/", "[]");
-  ASSERT_TRUE(posted.ok) << posted.error;
-  EXPECT_EQ(posted.body.size(), big.size());
+  EXPECT_FALSE(posted.ok);
+  EXPECT_TRUE(posted.body.empty());
+  EXPECT_EQ(posted.error, api + "/big/: reply larger than 64 KiB, not read");
 }
 
 TEST_F(WebClientTest, RefusesPlainHttpRedirectsLongRedirectChainsAndUntrustedPeers) {

@@ -3,25 +3,53 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "feeds/channel.h"
+#include "feeds/web_clock.h"
+#include "feeds/web_gate.h"
 #include "store/pilot_store.h"
 #include "support/paths.h"
 #include "test_network.h"
 
 namespace korva::test {
 
+// A web clock the test moves by hand (the error gate, the cache and the API
+// stand-in all read it); the system clock again when it goes.
+class FakeWebClock {
+ public:
+  explicit FakeWebClock(double start = 1'717'243'200.0) {
+    time().store(start);
+    set_web_clock([] { return time().load(); });
+  }
+  ~FakeWebClock() { set_web_clock(nullptr); }
+  FakeWebClock(const FakeWebClock&) = delete;
+  FakeWebClock& operator=(const FakeWebClock&) = delete;
+  double now() const { return time().load(); }
+  void advance(double seconds) { time().store(time().load() + seconds); }
+
+ private:
+  static std::atomic<double>& time() {
+    static std::atomic<double> t{0};
+    return t;
+  }
+};
+
 class WebTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("XDG_DATA_HOME", data_home_.path().c_str(), 1);
     reset_shared_store_for_tests();
+    web_gate().reset_for_tests();
   }
-  void TearDown() override { server().release_stalls(); }
+  void TearDown() override {
+    server().release_stalls();
+    web_gate().reset_for_tests();
+  }
 
   static TestWebServer& server() { return TestWebServer::get(); }
 

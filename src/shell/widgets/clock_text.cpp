@@ -90,6 +90,16 @@ std::string format_stardate_at(std::uint64_t t) {
          "." + two_digits(s / 3600) + ":" + two_digits(s % 3600 / 60);
 }
 
+std::string format_hour_minute_at(std::uint64_t t) {
+  const std::uint64_t s = t % kSecondsPerDay;
+  return two_digits(s / 3600) + ":" + two_digits(s % 3600 / 60);
+}
+
+std::string format_month_day_time_at(std::uint64_t t) {
+  const CivilDate date = civil_from_days(static_cast<std::int64_t>(t / kSecondsPerDay));
+  return two_digits(date.month) + "/" + two_digits(date.day) + " " + format_hour_minute_at(t);
+}
+
 std::string format_stardate() { return format_stardate_at(unix_seconds_now()); }
 
 }  // namespace korva

@@ -24,6 +24,11 @@ ClockText read_clock();
 std::string format_now_stamp_at(std::uint64_t unix_seconds);
 std::string format_now_stamp();
 
+// "14:05", the UTC hour and minute.
+std::string format_hour_minute_at(std::uint64_t unix_seconds);
+// "06/01 14:05", the UTC month, day, hour and minute.
+std::string format_month_day_time_at(std::uint64_t unix_seconds);
+
 // "STARDATE 06/01/127.14:05".
 std::string format_stardate_at(std::uint64_t unix_seconds);
 std::string format_stardate();

@@ -94,6 +94,13 @@ StyledText weak_text(std::string_view text, float size) {
 
 void show_weak_label(std::string_view text, float size) { show_label(weak_text(text, size)); }
 
-void show_price_feed_updating(float size) { show_label(style_text(size, true, "PRICE FEED UPDATING", kFeedUpdating)); }
+void show_missing_price(bool pending, float size) {
+  show_label(style_text(size, true, missing_price_text(pending), kFeedUpdating));
+}
+
+void show_price_age(const PriceAge& age, float size) {
+  const std::string text = price_age_text(age);
+  if (!text.empty()) show_weak_label(text, size);
+}
 
 }  // namespace korva

@@ -1,9 +1,10 @@
 // Pieces the MINING and INDUSTRY tabs share: a centred one-line label, the framed,
-// scrolling description box, a weak label and the red line shown in place of a
-// market price that has not arrived yet.
+// scrolling description box, a weak label, the red line shown in place of a
+// market price that is missing and the line that tells an old price's time.
 #pragma once
 #include <string_view>
 
+#include "shell/widgets/price_board.h"
 #include "shell/widgets/text_styles.h"
 
 namespace korva {
@@ -29,7 +30,12 @@ StyledText weak_text(std::string_view text, float size = 15.0f);
 // A label of weak_text.
 void show_weak_label(std::string_view text, float size = 15.0f);
 
-// "PRICE FEED UPDATING" in (225,80,70) at `size` points, bold when the bold font is packed.
-void show_price_feed_updating(float size);
+// In place of a missing price, in (225,80,70) at `size` points, bold when the bold
+// font is packed: "PRICE FEED UPDATING" while a price round will still ask for it
+// (`pending`), else "NO PRICE".
+void show_missing_price(bool pending, float size);
+// Under a price that is not current: its time ("AS OF 06/01 14:05") or "AGE
+// UNKNOWN", as weak text at `size` points; nothing for a current price.
+void show_price_age(const PriceAge& age, float size = 10.0f);
 
 }  // namespace korva

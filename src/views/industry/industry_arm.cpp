@@ -1,7 +1,6 @@
 #include <imgui.h>
 
 #include "database/type_records.h"
-#include "feeds/feed_tables.h"
 #include "shell/tab_dispatcher.h"
 #include "shell/widgets/widget_probe.h"
 #include "views/industry/industry_logic.h"
@@ -28,11 +27,12 @@ void show_industry_arm(App& app) {
   const float text_width =
       item_description_width(ImGui::GetContentRegionAvail().x, ImGui::GetStyle().ItemSpacing.x);
   std::optional<std::size_t> picked;
+  const PriceBoard prices = price_board(app);
   show_industry_item(item, app.types, app.hull_icons, app.industry.items, app.selected_industry_item, description,
-                     app.industry_matches, picked, app.prices, text_width, trade_hub(app.market_hub).hub_name);
+                     app.industry_matches, picked, prices, text_width);
   ImGui::Dummy(ImVec2(0, 10));
   ImGui::BeginChild("industry_materials", ImVec2(0, 0), false);
-  show_material_groups(item, app.types, app.prices);
+  show_material_groups(item, app.types, prices);
   ImGui::EndChild();
   probe_control(ControlKind::Area, "industry_materials");  // the material area scrolls by wheel
   if (picked) app.selected_industry_item = *picked;

@@ -54,8 +54,8 @@ void show_item_picker(const std::vector<std::size_t>& matches, const TypeMap& ty
 
 void show_build_cost(const IndustryItem& item, const TypeMap& types, const std::vector<IndustryItem>& items,
                      std::optional<std::size_t> selected, const std::vector<std::size_t>& matches,
-                     std::optional<std::size_t>& picked, std::string_view description, const PriceMap& prices,
-                     float width, std::string_view hub_name) {
+                     std::optional<std::size_t>& picked, std::string_view description, const PriceBoard& prices,
+                     float width) {
   const std::string_view name = lookup_type_name(types, item.product_id);
   // The face names the product in strong text, a point larger than the other combos;
   // the box widens a little rather than cut a wide name's "..".
@@ -73,23 +73,29 @@ void show_build_cost(const IndustryItem& item, const TypeMap& types, const std::
     show_markup_tooltip(face, description);
   }
   ImGui::Dummy(ImVec2(0, 3));
-  if (auto it = prices.find(item.product_id); it != prices.end()) {
-    show_isk_price(it->second);
-    show_label(style_text(10.0f, false, to_upper(hub_name) + " CURRENT", kLabelGrey), width);
+  if (const std::optional<double> price = board_price(prices, item.product_id)) {
+    show_isk_price(*price);
+    show_label(style_text(10.0f, false, hub_price_label(prices.hub_name, price_age(prices, item.product_id)),
+                          kLabelGrey),
+               width);
   } else {
-    show_price_feed_updating(11.0f);
+    show_missing_price(price_pending(prices, item.product_id), 11.0f);
   }
   ImGui::Dummy(ImVec2(0, 3));
   // The price is of one unit, so the cost beside it is too: a run that makes N units
   // costs its materials once, and says so.
   const std::string run = run_size_text(item);
   show_label(style_text(10.0f, false, run.empty() ? "MATERIAL COST" : "MATERIAL COST PER UNIT", kLabelGrey), width);
-  if (const std::optional<double> cost = material_cost_per_unit(item, prices))
+  std::vector<std::uint64_t> material_types;
+  for (const Material& material : item.materials) material_types.push_back(material.type_id);
+  if (const std::optional<double> cost = material_cost_per_unit(item, *prices.prices)) {
     show_isk_price(*cost);
-  else
-    show_price_feed_updating(11.0f);
+    show_price_age(oldest_price_age(prices, material_types));
+  } else {
+    show_missing_price(any_price_pending(prices, material_types), 11.0f);
+  }
   if (!run.empty()) {
-    const std::optional<double> run_cost = material_cost(item, prices);
+    const std::optional<double> run_cost = material_cost(item, *prices.prices);
     show_label(style_text(10.0f, false, to_upper(run) + (run_cost ? ": " + format_isk_compact(*run_cost) : ""),
                           kLabelGrey),
                width);
@@ -107,8 +113,7 @@ void show_build_cost(const IndustryItem& item, const TypeMap& types, const std::
 void show_industry_item(const IndustryItem& item, const TypeMap& types, const IdTextMap& hull_icons,
                         const std::vector<IndustryItem>& items, std::optional<std::size_t> selected,
                         std::string_view description, const std::vector<std::size_t>& matches,
-                        std::optional<std::size_t>& picked, const PriceMap& prices, float description_width,
-                        std::string_view hub_name) {
+                        std::optional<std::size_t>& picked, const PriceBoard& prices, float description_width) {
   ImGui::PushID("industry_item");
   // Both blocks start at the row's top; the item block is at least 260 x 130 and the
   // row as tall as what it holds.
@@ -120,7 +125,7 @@ void show_industry_item(const IndustryItem& item, const TypeMap& types, const Id
   end_themed_frame();
   ImGui::SameLine(0, 10);
   ImGui::BeginGroup();
-  show_build_cost(item, types, items, selected, matches, picked, description, prices, kSummaryWidth, hub_name);
+  show_build_cost(item, types, items, selected, matches, picked, description, prices, kSummaryWidth);
   ImGui::EndGroup();
   ImGui::EndGroup();
   const float left_height = ImGui::GetItemRectSize().y;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/app.h"
+#include "shell/widgets/price_board.h"
 #include "views/industry/industry_logic.h"
 
 namespace korva {
@@ -24,14 +25,14 @@ void show_no_industry_data();
 
 // The detail row of the selected item, `description_width` being the description
 // block's width; `picked` gets an item chosen in its list. The price line names
-// `hub_name`, the market hub the prices come from.
+// the market hub the prices come from and says how old the price is.
 void show_industry_item(const IndustryItem& item, const TypeMap& types, const IdTextMap& hull_icons,
                         const std::vector<IndustryItem>& items, std::optional<std::size_t> selected,
                         std::string_view description, const std::vector<std::size_t>& matches,
-                        std::optional<std::size_t>& picked, const PriceMap& prices, float description_width,
-                        std::string_view hub_name);
+                        std::optional<std::size_t>& picked, const PriceBoard& prices, float description_width);
 
-// The item's materials in the groups of material_group_table, as priced blocks.
-void show_material_groups(const IndustryItem& item, const TypeMap& types, const PriceMap& prices);
+// The item's materials in the groups of material_group_table, as priced blocks (an
+// old price drawn dimmed).
+void show_material_groups(const IndustryItem& item, const TypeMap& types, const PriceBoard& prices);
 
 }  // namespace korva

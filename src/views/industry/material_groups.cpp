@@ -31,6 +31,7 @@ constexpr Colour kMaterialName = rgb(100, 255, 120);
 constexpr Colour kTimes = rgb(220, 60, 60);
 constexpr Colour kQuantity = rgb(150, 255, 150);
 constexpr Colour kFeedUpdating = rgb(225, 80, 70);
+constexpr Colour kOldPrice = rgb(130, 140, 132);
 constexpr Colour kNoIconTint = rgb(70, 70, 70);
 
 
@@ -46,7 +47,7 @@ TextLayout line_in(std::string_view text, float size, Colour colour, FontFamily 
 
 // Paints name, quantity and unit price into the rectangle.
 void draw_material_block(ImDrawList& list, ImVec2 min, ImVec2 max, const Material& material, const TypeMap& types,
-                         const PriceMap& prices) {
+                         const PriceBoard& prices) {
   const float w = max.x - min.x;
   const float h = max.y - min.y;
   const float split = min.y + 0.56f * h;
@@ -60,8 +61,12 @@ void draw_material_block(ImDrawList& list, ImVec2 min, ImVec2 max, const Materia
   // The quantity sits at the left, the price at the right; a long quantity beside the
   // updating notice would run into it, so both shrink together until they fit.
   const std::string quantity = format_thousands(material.qty);
-  const auto price = prices.find(material.type_id);
-  const IskPriceParts parts = price != prices.end() ? split_isk_price(price->second) : IskPriceParts{};
+  const std::optional<double> price = board_price(prices, material.type_id);
+  const IskPriceParts parts = price ? split_isk_price(*price) : IskPriceParts{};
+  // A price that is not current is drawn dimmed (its time shows with the material cost).
+  const bool current = price && price_age(prices, material.type_id).kind == PriceAgeKind::Current;
+  const Colour number_colour = current ? kPriceNumberColour : kOldPrice;
+  const Colour unit_colour = current ? kPriceUnitColour : kOldPrice;
   struct Line {
     float scale;
     TextLayout times, qty, number, suffix, unit;  // number holds the updating notice when unpriced
@@ -71,13 +76,13 @@ void draw_material_block(ImDrawList& list, ImVec2 min, ImVec2 max, const Materia
     Line l{s, line_in("\xC3\x97", 14.0f * s, kTimes, bold), line_in(quantity, 14.0f * s, kQuantity, bold), {}, {}, {},
            0, 0};
     l.quantity_width = l.times.size.x + 3 * s + l.qty.size.x;
-    if (price != prices.end()) {
-      l.number = layout_text_line(parts.number, 11.5f * s, kPriceNumberColour);
-      if (!parts.suffix.empty()) l.suffix = layout_text_line(parts.suffix, 11.5f * s, kPriceUnitColour);
-      l.unit = layout_text_line("ISK", 9.2f * s, kPriceUnitColour);
+    if (price) {
+      l.number = layout_text_line(parts.number, 11.5f * s, number_colour);
+      if (!parts.suffix.empty()) l.suffix = layout_text_line(parts.suffix, 11.5f * s, unit_colour);
+      l.unit = layout_text_line("ISK", 9.2f * s, unit_colour);
       l.price_width = l.number.size.x + l.suffix.size.x + 4 * s + l.unit.size.x;
     } else {
-      l.number = line_in("PRICE FEED UPDATING", 9.5f * s, kFeedUpdating, bold);
+      l.number = line_in(missing_price_text(price_pending(prices, material.type_id)), 9.5f * s, kFeedUpdating, bold);
       l.price_width = l.number.size.x;
     }
     return l;
@@ -96,7 +101,7 @@ void draw_material_block(ImDrawList& list, ImVec2 min, ImVec2 max, const Materia
   at_centre(min.x + line.times.size.x + 3 * line.scale, line.qty);
   float x = max.x - line.price_width;
   at_centre(x, line.number);
-  if (price != prices.end()) {
+  if (price) {
     x += line.number.size.x;
     if (!parts.suffix.empty()) at_centre(x, line.suffix);
     at_centre(x + line.suffix.size.x + 4 * line.scale, line.unit);
@@ -108,7 +113,7 @@ float material_cell_height(float width) {
   return kPlainBlockHeight + 12;
 }
 
-void draw_material_cell(const Material& material, const TypeMap& types, const PriceMap& prices) {
+void draw_material_cell(const Material& material, const TypeMap& types, const PriceBoard& prices) {
   const float width = ImGui::GetContentRegionAvail().x;
   const bool block_image = pack_has_asset("ui/materialblock.png");
   const float h = material_cell_height(width);
@@ -154,7 +159,7 @@ void draw_material_cell(const Material& material, const TypeMap& types, const Pr
 }
 
 void show_material_row(float width, std::size_t first, const std::vector<const Material*>& group,
-                       const TypeMap& types, const PriceMap& prices) {
+                       const TypeMap& types, const PriceBoard& prices) {
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   const float column = std::max((width - 3 * spacing) / 4, 1.0f);
   const float height = std::max(material_cell_height(column), kEmptyTileHeight);
@@ -180,7 +185,7 @@ void show_material_row(float width, std::size_t first, const std::vector<const M
 
 }  // namespace
 
-void show_material_groups(const IndustryItem& item, const TypeMap& types, const PriceMap& prices) {
+void show_material_groups(const IndustryItem& item, const TypeMap& types, const PriceBoard& prices) {
   bool any = false;
   for (const MaterialGroup& group : material_group_table) {
     const std::vector<const Material*> materials = materials_in_group(item, group.word, types);

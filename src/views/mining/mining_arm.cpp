@@ -35,7 +35,7 @@ void show_mining_arm(App& app) {
     // The frame's right margin: the detail lays itself out 16 units short of the edge.
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     window->ContentRegionRect.Max.x -= kDetailMargin.x;
-    show_ore_list(family, app.prices, app.mining, app.selected_grade, clicked, shown);
+    show_ore_list(family, price_board(app), app.mining, app.selected_grade, clicked, shown);
     window->ContentRegionRect.Max.x += kDetailMargin.x;
     end_themed_frame();
     if (clicked) app.selected_grade = *clicked;

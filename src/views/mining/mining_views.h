@@ -3,13 +3,14 @@
 #include <optional>
 
 #include "shell/app.h"
+#include "shell/widgets/price_board.h"
 
 namespace korva {
 
 // The SECURITY and MINERAL combo boxes; writes mining_space and mining_mineral.
 void show_mining_filters(App& app);
 // The detail of the selected family; `clicked_grade` gets a grade button's slot.
-void show_ore_list(const OreFamily& family, const PriceMap& prices, const MiningDb& mining, std::size_t selected_grade,
+void show_ore_list(const OreFamily& family, const PriceBoard& prices, const MiningDb& mining, std::size_t selected_grade,
                    std::optional<std::size_t>& clicked_grade, const OreGrade* shown);
 // The four tile sections; a click on a lit tile selects its family (and an ice tile's
 // grade). With `reveal_classified` the tile area scrolls to the CLASSIFIED section.

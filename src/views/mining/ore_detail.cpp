@@ -146,7 +146,7 @@ void show_ore_header(const OreLabel& label, const OreGrade* grade, const MiningD
   ImGui::EndGroup();
 }
 
-void show_price_per_m3(const OreLabel& label, const OreGrade* grade, const PriceMap& prices,
+void show_price_per_m3(const OreLabel& label, const OreGrade* grade, const PriceBoard& prices,
                        const MiningDb& mining, const OreFamily& family, float width) {
   show_ore_header(label, grade, mining, width);
   if (!grade) return;
@@ -154,16 +154,18 @@ void show_price_per_m3(const OreLabel& label, const OreGrade* grade, const Price
   show_weak_label("per " + std::to_string(family.portion) + " units", 10.5f);
   ImGui::Dummy(ImVec2(0, 4));
   show_label(style_text(10.0f, false, "PRICE PER M3", kLabelGrey));
-  if (const std::optional<double> price = ore_price_per_m3(*grade, family.volume, prices))
+  if (const std::optional<double> price = ore_price_per_m3(*grade, family.volume, *prices.prices)) {
     show_isk_price(*price);
-  else
-    show_price_feed_updating(11.0f);
+    show_price_age(price_age(prices, grade->type_id));
+  } else {
+    show_missing_price(!board_price(prices, grade->type_id) && price_pending(prices, grade->type_id), 11.0f);
+  }
 }
 
 }  // namespace
 
 
-void show_ore_list(const OreFamily& family, const PriceMap& prices, const MiningDb& mining, std::size_t selected_grade,
+void show_ore_list(const OreFamily& family, const PriceBoard& prices, const MiningDb& mining, std::size_t selected_grade,
                    std::optional<std::size_t>& clicked_grade, const OreGrade* shown) {
   ImGui::PushID("ore_detail");
   show_grade_selector(family, selected_grade, clicked_grade);

@@ -8,7 +8,7 @@
 #include "database/unicode_text.h"
 #include "database/utf8.h"
 #include "feeds/feed_tables.h"
-#include "feeds/price_sweep.h"
+#include "feeds/pump.h"
 #include "shell/app.h"
 #include "store/pilot_store.h"
 #include "store/store_operations.h"
@@ -23,16 +23,8 @@ std::string hub_label(std::uint64_t index) {
 bool change_market_hub(App& app, std::uint64_t index) {
   if (index == app.market_hub) return false;
   app.market_hub = index;
-  app.prices.clear();
-  app.price_rx.reset();
-  app.next_price_sweep = 0;
-  app.price_progress = make_price_progress();
-  app.price_batches_received = 0;
-  app.prices_status.clear();
-  update_shared_store([index](Store& store) {
-    store.market = index;
-    store.prices.clear();
-  });
+  forget_prices(app);
+  update_shared_store([index](Store& store) { store.market = index; });
   save_pilot_store(true);
   return true;
 }

@@ -1,0 +1,30 @@
+#include "feeds/sweep_schedule.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace korva {
+
+double sweep_retry_delay(int failures) {
+  const std::size_t last = std::size(sweep_retry_delays) - 1;
+  const std::size_t i = failures <= 1 ? 0 : std::min(static_cast<std::size_t>(failures - 1), last);
+  return sweep_retry_delays[i];
+}
+
+double start_regular_round(SweepSchedule& schedule, double now, double period) {
+  schedule.cycle_due = now + period;
+  return schedule.cycle_due;
+}
+
+double round_succeeded(SweepSchedule& schedule) {
+  schedule.failures = 0;
+  return schedule.cycle_due;
+}
+
+double round_failed(SweepSchedule& schedule, double now, double gate_opens_in) {
+  ++schedule.failures;
+  const double retry = std::min(now + sweep_retry_delay(schedule.failures), std::max(schedule.cycle_due, now));
+  return std::max(retry, now + gate_opens_in);
+}
+
+}  // namespace korva

@@ -1,0 +1,57 @@
+// Driving the background pump with its real jobs against the local server: a
+// small application state, and ticks until every job has ended.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "feeds/map_feeds.h"
+#include "feeds/pump.h"
+#include "shell/app.h"
+
+namespace korva::test {
+
+// Prices for `type_ids` at Jita, both map feeds due, reading off; built from the
+// pilot store's record as the constructor builds it.
+inline App small_app(std::vector<std::uint64_t> type_ids, const Store& store = {}) {
+  App app;
+  app.price_type_ids = std::move(type_ids);
+  app.price_outstanding = HashSet<std::uint64_t>(app.price_type_ids.begin(), app.price_type_ids.end());
+  app.prices = store.prices;
+  app.price_times = store.price_times;
+  app.kills_now = store.kills_now;
+  app.kills_prev = store.kills_prev;
+  app.kills_avg = store.kills_avg;
+  for (const FeedSpec& spec : feed_table) {
+    const auto it = store.feeds.find(spec.feed_name);
+    app.feeds[std::string(spec.feed_name)] = it != store.feeds.end() ? it->second : FeedMap{};
+  }
+  app.feed_due = initial_feed_due();
+  app.next_autosave = 1e12;  // the tests save when they mean to
+  return app;
+}
+
+inline bool jobs_idle(const App& app) {
+  if (app.price_rx || app.kills_rx || !app.feed_rx.empty()) return false;
+  if (app.price_job.running() || app.kills_job.running()) return false;
+  for (const auto& [name, job] : app.feed_jobs)
+    if (job.running()) return false;
+  return true;
+}
+
+// Ticks at `now` (a tick every few milliseconds, the GUI clock standing still) until
+// no job runs; false when one still does after `limit`.
+inline bool tick_until_idle(App& app, double now, const JobStarters& jobs,
+                            std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  run_background_tick(app, now, jobs);
+  while (!jobs_idle(app)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    run_background_tick(app, now, jobs);
+  }
+  return true;
+}
+
+}  // namespace korva::test

@@ -1,0 +1,105 @@
+// The API's cache headers honoured: the entry an answer makes, and through the pump
+// with its real jobs, that a start within Expires asks nothing, that after Expires
+// the requests are conditional, and that a 304 keeps the held value.
+#include <gtest/gtest.h>
+
+#include "api_stand_in.h"
+#include "feeds/price_sweep.h"
+#include "feeds/web_cache.h"
+#include "pump_driver.h"
+#include "store/pilot_store.h"
+#include "web_fixture.h"
+
+namespace korva {
+namespace {
+
+using test::FakeWebClock;
+using test::http_date;
+
+TEST(WebCacheEntries, ExpiresCountsFromTheAnswersOwnDate) {
+  const double now = 1'717'243'200;
+  const WebCacheEntry held{now - 10, "\"old\"", now - 310};
+  const struct {
+    const char* what;
+    WebAnswerHeaders headers;
+    std::optional<WebCacheEntry> held;
+    WebCacheEntry want;
+  } cases[] = {
+      {"Expires and Date", {http_date(now + 300), http_date(now), "\"a\""}, std::nullopt, {now + 300, "\"a\"", now}},
+      // This machine's clock runs 2 minutes behind the server's: the 300 s still count.
+      {"a clock behind", {http_date(now + 420), http_date(now + 120), "\"a\""}, std::nullopt, {now + 300, "\"a\"", now}},
+      {"no Date", {http_date(now + 60), "", ""}, std::nullopt, {now + 60, "", now}},
+      {"no Expires", {"", http_date(now), "\"a\""}, std::nullopt, {now, "\"a\"", now}},
+      {"Expires in the past", {http_date(now - 5), http_date(now), ""}, std::nullopt, {now, "", now}},
+      {"unreadable dates", {"soon", "today", "\"a\""}, std::nullopt, {now, "\"a\"", now}},
+      {"a 304 without a tag keeps the held one", {http_date(now + 300), http_date(now), ""}, held,
+       {now + 300, "\"old\"", now}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cache_entry_from(c.headers, c.held, now), c.want) << c.what;
+
+  EXPECT_EQ(cache_use(std::nullopt, now), CacheUse::Fetch);
+  EXPECT_EQ(cache_use(WebCacheEntry{now + 1, "\"a\"", now}, now), CacheUse::Fresh);
+  EXPECT_EQ(cache_use(WebCacheEntry{now, "\"a\"", now}, now), CacheUse::Revalidate);
+  EXPECT_EQ(cache_use(WebCacheEntry{now, "", now}, now), CacheUse::Fetch);
+}
+
+class CacheTest : public test::WebTest {};
+
+TEST_F(CacheTest, ARestartWithinExpiresAsksNothingAfterItAsksConditionally) {
+  FakeWebClock clock;
+  test::ApiStandIn api;
+  api.serve();
+  const JobStarters jobs = real_job_starters();
+  const std::vector<std::uint64_t> types = {34, 35, 36};
+  {
+    App app = test::small_app(types);
+    ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
+    EXPECT_EQ(api.counts().requests, 6u);  // three prices, the kills, two feeds
+    EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced);
+    EXPECT_EQ(app.prices.at(34), 34.25);
+    save_pilot_store(true);
+  }
+  // The program starts again a minute later: every answer is still fresh.
+  clock.advance(60);
+  reset_shared_store_for_tests();
+  App app = test::small_app(types, load_shared_pilot_store());
+  EXPECT_EQ(app.prices.size(), 3u);
+  ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
+  EXPECT_EQ(api.counts().requests, 6u) << "nothing asked within Expires";
+  EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced);
+  EXPECT_EQ(app.prices.at(34), 34.25);
+  EXPECT_EQ(app.kills_now.size(), 2u);
+  EXPECT_EQ(app.kills_avg.at(30000142).samples, 1u) << "a held answer is not folded in twice";
+  EXPECT_EQ(app.kills_status, jobs.stamp_at(clock.now() - 60)) << "stamped with the answer's own time";
+  EXPECT_EQ(app.feeds.at("system_jumps").at(30000142), 40u);
+
+  // Past the markets' Expires (not the others'): conditional requests, 304s, the
+  // held prices stand and are confirmed anew.
+  clock.advance(test::ApiStandIn::market_lifetime);
+  app.next_price_sweep = 0;
+  app.next_kills_sweep = 0;  // asked for again: still fresh, so nothing goes out
+  ASSERT_TRUE(test::tick_until_idle(app, 1.0, jobs));
+  test::ApiStandIn::Counts counts = api.counts();
+  EXPECT_EQ(counts.requests, 9u);
+  EXPECT_EQ(counts.conditional, 3u);
+  EXPECT_EQ(counts.not_modified, 3u);
+  EXPECT_EQ(app.prices.at(35), 35.25);
+  EXPECT_EQ(app.price_times.at(35), clock.now());
+  EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced);
+  EXPECT_EQ(lock_shared_store().record().web_cache.at(price_address(10000002, 35)).expires,
+            clock.now() + test::ApiStandIn::market_lifetime);
+
+  // New prices on the market: after Expires the conditional request gets them.
+  api.set_market_version(1);
+  clock.advance(test::ApiStandIn::market_lifetime);
+  app.next_price_sweep = 0;
+  ASSERT_TRUE(test::tick_until_idle(app, 2.0, jobs));
+  counts = api.counts();
+  EXPECT_EQ(counts.requests, 12u);
+  EXPECT_EQ(counts.conditional, 6u);
+  EXPECT_EQ(counts.not_modified, 3u);
+  EXPECT_EQ(app.prices.at(36), 37.25);
+}
+
+}  // namespace
+}  // namespace korva
