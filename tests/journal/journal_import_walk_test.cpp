@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,11 +143,15 @@ TEST_F(JournalImportWalk, ASuccessfulImportShowsTheSheetPortraitAndBioAndStoresT
   EXPECT_TRUE(ui.saved().journal.empty());
 }
 
-TEST_F(JournalImportWalk, WhileTheImportRunsTheRecordButtonIsDisabled) {
+// While the import runs, the record button opens the window again, which shows the
+// running import; CANCEL IMPORT calls it off: its answer is never taken and
+// nothing is stored. A new import then goes through.
+TEST_F(JournalImportWalk, WhileTheImportRunsItsWindowCanCallItOff) {
   const Replies replies = pilot_replies(bytes_text(test::png_of(64, 64)));
   test::TestWebServer& server = test::TestWebServer::get();
-  server.serve([replies, &server](const httplib::Request& req, httplib::Response& res) {
-    if (req.method == "POST") server.stall();  // the name lookup waits for the test
+  std::atomic<bool> stall_lookup{true};
+  server.serve([replies, &server, &stall_lookup](const httplib::Request& req, httplib::Response& res) {
+    if (req.method == "POST" && stall_lookup) server.stall();  // the name lookup waits for the test
     const auto found = replies.find(req.get_header_value("Host") + req.target);
     res.status = found == replies.end() ? 404 : found->second.status;
     if (found != replies.end()) res.set_content(found->second.body, "application/json");
@@ -155,28 +160,45 @@ TEST_F(JournalImportWalk, WhileTheImportRunsTheRecordButtonIsDisabled) {
   ASSERT_TRUE(ui.type_into("##import_name", "Ria Vask"));
   ASSERT_TRUE(ui.press(ControlKind::Button, "IMPORT"));
   EXPECT_TRUE(ui.app().import_pending);
+  EXPECT_FALSE(ui.app().import_window_open);
   ASSERT_TRUE(ui.press(ControlKind::Button, "Import Character"));
-  EXPECT_FALSE(ui.app().import_window_open) << "the record button does nothing meanwhile";
-  EXPECT_TRUE(ui.app().import_pending);
-  server.release_stalls();
-  ASSERT_TRUE(ui.frames_until([&] { return !ui.app().import_pending; }));
+  EXPECT_TRUE(ui.app().import_window_open);
   ui.frame();
+  EXPECT_NE(ui.probe().find_control(ControlKind::Button, "IMPORTING..."), nullptr) << ui.probe().all_text();
+  EXPECT_EQ(ui.probe().find_control(ControlKind::Button, "IMPORT"), nullptr);
+  ASSERT_TRUE(ui.press(ControlKind::Button, "CANCEL IMPORT"));
+  EXPECT_FALSE(ui.app().import_pending);
+  EXPECT_FALSE(ui.app().import_window_open);
+  server.release_stalls();  // the called-off import gets its answers now
+  for (int i = 0; i < 50 && server.requests().size() < 6; ++i) ui.frame();
+  ui.frame(5);
+  EXPECT_FALSE(ui.app().character.has_value());
+  EXPECT_FALSE(ui.saved().character.has_value()) << "a called-off import stores nothing";
+  EXPECT_LE(server.requests().size(), 2u) << "and asks nothing after the answer it was waiting for";
+
+  stall_lookup = false;
+  import(ui, "");
   EXPECT_NE(ui.probe().find_text("Ria Vask"), nullptr);
-  EXPECT_NE(ui.probe().find_control(ControlKind::Button, "Delete Record"), nullptr);
+  EXPECT_EQ(ui.saved().character, ui.app().character);
 }
 
 TEST_F(JournalImportWalk, AFailedImportShowsItsMessageAndThePilotFileKeepsItsProfile) {
-  // A portrait too large to show hides the sheet; the pilot file keeps the profile.
+  // A portrait too large to show is dropped, with a line saying so; the sheet and
+  // the pilot file keep the profile without it.
   serve(pilot_replies(bytes_text(test::png_of(513, 200))));
   import(ui, "Ria Vask");
-  EXPECT_FALSE(ui.app().character.has_value());
+  ASSERT_TRUE(ui.app().character.has_value());
+  EXPECT_TRUE(ui.app().character->portrait.empty());
   EXPECT_EQ(ui.app().import_message, kPortraitRejected);
   EXPECT_NE(ui.probe().find_text(kPortraitRejected), nullptr);
-  EXPECT_NE(ui.probe().find_text("No pilot imported yet."), nullptr);
+  EXPECT_NE(ui.probe().find_text("Ria Vask - Personal Record"), nullptr);
   const std::optional<CharProfile> stored = ui.saved().character;
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(stored->name, "Ria Vask");
+  EXPECT_TRUE(stored->portrait.empty());
   EXPECT_EQ(ui.saved().journal.size(), 1u) << "the Bio entry";
+  ui.app().character.reset();  // the failures below start without a pilot shown
+  ui.frame();
 
   const struct {
     const char* what;

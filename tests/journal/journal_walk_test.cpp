@@ -31,6 +31,9 @@ TEST(JournalWalk, ImportCharacterOpensTheImportWindowAndCancelClosesIt) {
   EXPECT_EQ(ui.probe().find_control(ControlKind::Button, "IMPORT"), nullptr);
 }
 
+// A stored portrait the program does not show (wider or taller than 512) is
+// dropped from the profile, here and in the pilot file, with a line saying so;
+// the sheet and the journal show without it, and the next start says nothing.
 TEST(JournalWalk, ThePortraitsPixelSizeIsJudgedWhenItIsShown) {
   const struct {
     int width, height;
@@ -47,10 +50,14 @@ TEST(JournalWalk, ThePortraitsPixelSizeIsJudgedWhenItIsShown) {
     ui.frame();
     const std::string at = std::to_string(c.width) + "x" + std::to_string(c.height);
     EXPECT_EQ(ui.app().portrait_texture.has_value(), c.shown) << at;
-    EXPECT_EQ(ui.app().character.has_value(), c.shown) << at;
-    EXPECT_EQ(ui.probe().find_text("Ria Vask") != nullptr, c.shown) << at;
+    EXPECT_TRUE(ui.app().character.has_value()) << at;
+    EXPECT_NE(ui.probe().find_text("Ria Vask"), nullptr) << at;
+    EXPECT_NE(ui.probe().find_control(ControlKind::Button, "Combat Report"), nullptr) << "the journal: " << at;
     EXPECT_EQ(ui.probe().find_text(kPortraitRejected) != nullptr, !c.shown) << at;
-    EXPECT_EQ(ui.saved().character, profile) << "the pilot file keeps the profile: " << at;
+    CharProfile kept = profile;
+    if (!c.shown) kept.portrait.clear();
+    EXPECT_EQ(ui.app().character, kept) << at;
+    EXPECT_EQ(ui.saved().character, kept) << "the pilot file keeps the profile: " << at;
   }
 }
 

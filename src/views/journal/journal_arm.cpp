@@ -52,7 +52,8 @@ void show_record_button(App& app) {
   const std::string_view label = has_pilot ? "Delete\nRecord" : "Import\nCharacter";
   const std::string_view control_label = has_pilot ? "Delete Record" : "Import Character";
   const float centre_x = ImGui::GetWindowPos().x + kRecordArea.x * 0.5f;
-  ImGui::BeginDisabled(app.import_pending);
+  // While an import runs the button opens the import window again, where the
+  // import can be called off.
   bool clicked = false;
   Response response;
   if (pack_has_asset("ui/character.png")) {
@@ -60,7 +61,7 @@ void show_record_button(App& app) {
     image.tint = to_imu32(tint);
     ImGui::SetCursorPosX((kRecordArea.x - 52) * 0.5f);
     response = show_pack_image_button(image, control_label);
-    clicked = response.clicked && !app.import_pending;
+    clicked = response.clicked;
     float y = ImGui::GetItemRectMax().y + 2;
     std::size_t start = 0;
     while (start <= label.size()) {
@@ -76,9 +77,9 @@ void show_record_button(App& app) {
                           ButtonLook{13, true, tint, rgb(14, 40, 20), rgb(110, 30, 30)});
     response = item_response();
   }
-  ImGui::EndDisabled();
-  show_tooltip(response, tip_text(has_pilot ? "Delete this pilot's record, notes and journal"
-                                            : "Import character from EVE"));
+  show_tooltip(response, tip_text(has_pilot            ? "Delete this pilot's record, notes and journal"
+                                  : app.import_pending ? "An import is running: open it to call it off"
+                                                       : "Import character from EVE"));
   if (clicked) (has_pilot ? app.delete_window_open : app.import_window_open) = true;
   if (app.import_pending) paint_import_spinner(ImVec2(centre_x, ImGui::GetWindowPos().y + 26));
   ImGui::EndChild();
@@ -94,27 +95,23 @@ void show_journal_windows(App& app) {
   }
   if (app.import_window_open) {
     bool open = true;
-    if (begin_centred_window("IMPORT CHARACTER", &open, 15, true, std::nullopt))
-      show_import_panel(app.import_name, app.import_pending, app.import_message, app.import_rx,
-                        app.import_window_open);
+    if (begin_centred_window("IMPORT CHARACTER", &open, 15, true, std::nullopt)) show_import_panel(app);
     end_centred_window();
     if (!open) app.import_window_open = false;
   }
 }
 
-// Makes the portrait texture once per imported profile; false when the pilot was
-// hidden because the picture is too large.
-bool ensure_portrait(App& app) {
-  if (app.portrait_texture || app.character->portrait.empty()) return true;
+// Makes the portrait texture once per imported profile. A picture too large is
+// dropped from the profile, so the sheet shows without it from now on.
+void ensure_portrait(App& app) {
+  if (app.portrait_texture || app.character->portrait.empty()) return;
   const NamedTextureLoad load = load_texture_from_bytes("portrait", app.character->portrait,
                                                          static_cast<int>(portrait_max_side), TextureFilter::Linear);
   if (load.status == NamedTextureStatus::BadDimensions) {
-    app.character.reset();
-    app.import_message = std::string(kPortraitRejected);
-    return false;
+    drop_rejected_portrait(app);
+    return;
   }
   if (load.status == NamedTextureStatus::Loaded) app.portrait_texture = load.texture;
-  return true;
 }
 
 }  // namespace
@@ -135,7 +132,7 @@ void show_journal_arm(App& app) {
     ImGui::EndGroup();
     return;
   }
-  if (!ensure_portrait(app)) return;
+  ensure_portrait(app);
   const CharProfile profile = *app.character;
   const NamedDesc race = named_desc_or_empty(app.races, profile.race_id);
   const NamedDesc bloodline = named_desc_or_empty(app.bloodlines, profile.bloodline_id);

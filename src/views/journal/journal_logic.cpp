@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "feeds/character_import.h"
 #include "shell/app.h"
+#include "store/pilot_store.h"
 #include "store/store_operations.h"
 
 namespace korva {
@@ -29,7 +31,9 @@ ImportIntake take_import_result(App& app, const std::string& stamp, bool* journa
   const PollState state = app.import_rx->try_recv(outcome);
   if (state == PollState::Empty) return ImportIntake::Nothing;
   app.import_rx.reset();
+  app.import_cancel.reset();
   app.import_pending = false;
+  app.import_window_open = false;
   if (state == PollState::Closed) return ImportIntake::Closed;
   if (!outcome.ok) {
     app.import_message = outcome.error;
@@ -43,6 +47,26 @@ ImportIntake take_import_result(App& app, const std::string& stamp, bool* journa
   app.portrait_texture.reset();
   app.import_message.clear();
   return ImportIntake::Profile;
+}
+
+void cancel_import(App& app) {
+  if (!app.import_pending) return;
+  cancel_character_import(app.import_cancel);
+  app.import_cancel.reset();
+  app.import_rx.reset();
+  app.import_pending = false;
+}
+
+void drop_rejected_portrait(App& app) {
+  if (!app.character) return;
+  app.character->portrait.clear();
+  app.portrait_texture.reset();
+  app.import_message = std::string(kPortraitRejected);
+  const std::uint64_t id = app.character->id;
+  update_shared_store([id](Store& store) {
+    if (store.character && store.character->id == id) store.character->portrait.clear();
+  });
+  save_pilot_store(true);
 }
 
 JournalEntry report_entry(std::string_view kind) { return JournalEntry{std::string(kind), {}, {}, false, {}}; }

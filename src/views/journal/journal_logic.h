@@ -32,9 +32,18 @@ bool add_bio_entry(std::vector<JournalEntry>& journal, const CharProfile& profil
 // What taking one import result did to the application state.
 enum class ImportIntake { Nothing, Error, Profile, Closed };
 // Polls app.import_rx once without waiting and applies what came (an error text, a
-// profile with its Bio entry, or the end of the channel). `journal_saved` tells
-// whether the journal was stored.
+// profile with its Bio entry, or the end of the channel), which also closes the
+// import window. `journal_saved` tells whether the journal was stored.
 ImportIntake take_import_result(App& app, const std::string& stamp, bool* journal_saved = nullptr);
+
+// Calls the running import off: it asks nothing more, stores nothing, and its
+// answer is no longer taken. Nothing without one.
+void cancel_import(App& app);
+
+// The portrait of the shown character was refused (too large a picture): it is
+// dropped from the profile in App and in the pilot store (saved), so the sheet and
+// journal show without it, now and at the next start, and the message says so.
+void drop_rejected_portrait(App& app);
 
 // A new unconfirmed entry of the kind, empty otherwise.
 JournalEntry report_entry(std::string_view kind);

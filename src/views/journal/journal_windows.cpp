@@ -2,8 +2,12 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "database/unicode_text.h"
 #include "feeds/character_import.h"
+#include "shell/app.h"
+#include "views/journal/journal_logic.h"
 #include "shell/widgets/text_styles.h"
 #include "store/store_operations.h"
 #include "shell/widgets/look_button.h"
@@ -11,37 +15,46 @@
 
 namespace korva {
 
-bool begin_character_import(const std::string& import_name, bool& import_pending, std::string& import_message,
-                            std::optional<Receiver<ImportOutcome>>& import_rx, bool& import_window_open) {
-  std::string name(trim(import_name));
-  if (name.empty()) return false;
+bool begin_character_import(App& app) {
+  std::string name(trim(app.import_name));
+  if (name.empty() || app.import_pending) return false;
   auto [tx, rx] = make_channel<ImportOutcome>();
-  import_rx = std::move(rx);
-  import_pending = true;
-  import_message.clear();
-  import_window_open = false;
-  if (!spawn_character_import(std::move(name), std::move(tx))) {
+  app.import_rx = std::move(rx);
+  app.import_cancel = make_import_cancel();
+  app.import_pending = true;
+  app.import_message.clear();
+  app.import_window_open = false;
+  if (!spawn_character_import(std::move(name), std::move(tx), app.import_cancel)) {
     // No thread: nothing will ever answer, so the wait ends here.
-    import_pending = false;
-    import_rx.reset();
-    import_message = "the import could not be started";
+    app.import_pending = false;
+    app.import_rx.reset();
+    app.import_cancel.reset();
+    app.import_message = "the import could not be started";
     return false;
   }
   return true;
 }
 
-void show_import_panel(std::string& import_name, bool& import_pending, std::string& import_message,
-                       std::optional<Receiver<ImportOutcome>>& import_rx, bool& import_window_open) {
+void show_import_panel(App& app) {
   ImGui::Dummy(ImVec2(260, 4));
-  if (ImGui::IsWindowAppearing() || !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
-  text_field("##import_name", import_name, "character name", ImVec2(std::max(260.0f, ImGui::GetContentRegionAvail().x), 26));
+  const bool pending = app.import_pending;
+  if (!pending && (ImGui::IsWindowAppearing() || !ImGui::IsAnyItemActive())) ImGui::SetKeyboardFocusHere();
+  ImGui::BeginDisabled(pending);
+  text_field("##import_name", app.import_name, "character name",
+             ImVec2(std::max(260.0f, ImGui::GetContentRegionAvail().x), 26));
+  ImGui::EndDisabled();
   ImGui::Dummy(ImVec2(0, 10));
-  const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
-  const bool import = look_button("import", "IMPORT", ImVec2(120, 28), ButtonLook{13, true, {}, {}, {}});
-  if (import || enter)
-    begin_character_import(import_name, import_pending, import_message, import_rx, import_window_open);
+  const bool enter = !pending && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
+  ImGui::BeginDisabled(pending);
+  const bool import =
+      look_button("import", pending ? "IMPORTING..." : "IMPORT", ImVec2(120, 28), ButtonLook{13, true, {}, {}, {}});
+  ImGui::EndDisabled();
+  if ((import || enter) && !pending) begin_character_import(app);
   ImGui::SameLine();
-  if (look_button("cancel", "CANCEL", ImVec2(110, 28), ButtonLook{})) import_window_open = false;
+  if (look_button("cancel", pending ? "CANCEL IMPORT" : "CANCEL", ImVec2(110, 28), ButtonLook{})) {
+    cancel_import(app);
+    app.import_window_open = false;
+  }
 }
 
 void show_delete_pilot_warning(bool& delete_window_open) {

@@ -1,21 +1,20 @@
 // The JOURNAL tab's two small windows: IMPORT CHARACTER (name field, IMPORT and
 // CANCEL) and the DELETE RECORD warning.
+//
+// IMPORT closes the window and the import runs on; the record button opens the
+// window again meanwhile, showing the running import ("IMPORTING...", the name
+// fixed) with CANCEL IMPORT, which calls it off. The answer closes the window.
 #pragma once
-#include <optional>
-#include <string>
-
-#include "feeds/channel.h"
-#include "feeds/messages.h"
 
 namespace korva {
 
-// Starts the import of the trimmed name on a thread of its own, with a new channel
-// replacing `import_rx`; nothing for a blank name. True when it started.
-bool begin_character_import(const std::string& import_name, bool& import_pending, std::string& import_message,
-                            std::optional<Receiver<ImportOutcome>>& import_rx, bool& import_window_open);
+struct App;
 
-void show_import_panel(std::string& import_name, bool& import_pending, std::string& import_message,
-                       std::optional<Receiver<ImportOutcome>>& import_rx, bool& import_window_open);
+// Starts the import of the trimmed `import_name` on a thread of its own, with a new
+// channel replacing `import_rx`; nothing for a blank name. True when it started.
+bool begin_character_import(App& app);
+
+void show_import_panel(App& app);
 void show_delete_pilot_warning(bool& delete_window_open);
 
 }  // namespace korva
