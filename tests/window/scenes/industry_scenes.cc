@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "database/type_records.h"
+#include "feeds/web_clock.h"
 #include "scene.h"
 #include "shell/font_registry.h"
 #include "shell/widgets/text_format.h"
@@ -88,7 +89,10 @@ void show_priced_item(App& app, std::string_view name) {
   app.selected_industry_item = item_named(app, name);
   for (const auto& [id, info] : app.types)
     for (const auto& [priced, price] : kStandInPrices)
-      if (info.n == priced) app.prices[id] = price;
+      if (info.n == priced) {
+        app.prices[id] = price;
+        app.price_times[id] = web_now();
+      }
 }
 
 void show_widest_face(App& app) {
@@ -105,9 +109,11 @@ const bool registered =
                       if (!app.selected_industry_item) return;
                       const IndustryItem& item = app.industry.items[*app.selected_industry_item];
                       app.prices[item.product_id] = 2'345'678'901.0;
+                      app.price_times[item.product_id] = web_now();
                       double price = 4.5;
                       for (const Material& m : item.materials) {
                         app.prices[m.type_id] = price;
+                        app.price_times[m.type_id] = web_now();
                         price *= 7.3;
                       }
                     },
@@ -129,7 +135,10 @@ const bool registered =
                           if (m.qty > most) most = m.qty, app.selected_industry_item = i;
                       if (!app.selected_industry_item) return;
                       const IndustryItem& item = app.industry.items[*app.selected_industry_item];
-                      if (!item.materials.empty()) app.prices[item.materials.front().type_id] = 1'234'567.0;
+                      if (!item.materials.empty()) {
+                        app.prices[item.materials.front().type_id] = 1'234'567.0;
+                        app.price_times[item.materials.front().type_id] = web_now();
+                      }
                     },
                     nullptr, 8}) &&
     // A unit's build cost beside its price: a run of 100 charges, a run of 40 fuel

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "feeds/web_clock.h"
 #include "scene.h"
 
 namespace korva {
@@ -53,7 +54,10 @@ void price_family(App& app, std::size_t family) {
   double price = 40;
   for (const std::optional<OreGrade>& g : app.mining.families[family].grades) {
     if (!g) continue;
-    if (g->type_id != 0) app.prices[g->type_id] = price;
+    if (g->type_id != 0) {
+      app.prices[g->type_id] = price;
+      app.price_times[g->type_id] = web_now();
+    }
     price *= 1.6;
   }
 }
