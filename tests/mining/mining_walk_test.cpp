@@ -412,6 +412,35 @@ TEST_F(MiningWalk, PochvenShowsTheOresOnlyTheClassifiedSectionHolds) {
   expect_store_untouched();
 }
 
+// At the end of the tile list, closing the CLASSIFIED section (and opening it again)
+// leaves every tile above it where it was, in that frame and the ones after.
+TEST_F(MiningWalk, TheClassifiedSwitchMovesNoTileAboveIt) {
+  App& app = ui.app();
+  app.classified_open = true;
+  ui.frame();
+  for (int turn = 0; turn < 12; ++turn) ui.wheel(ImVec2(447, 900), -3);  // to the end
+  const std::set<std::string> labels = tile_labels(app);
+  auto rects = [&] {
+    std::map<ImGuiID, std::array<float, 4>> out;  // the tiles in sight above the switch
+    const ProbeControl* toggle = control(ui.probe(), ControlKind::Button, "CLASSIFIED");
+    for (const ProbeControl* c : test::tab_controls(ui.probe()))
+      if (labels.count(c->label) && toggle && c->rect.Max.y < toggle->rect.Min.y)
+        out[c->id] = {c->rect.Min.x, c->rect.Min.y, c->rect.Max.x, c->rect.Max.y};
+    return out;
+  };
+  ui.hover(ImVec2(447, 60));
+  const auto before = rects();
+  ASSERT_FALSE(before.empty());
+  for (bool open : {false, true}) {
+    SCOPED_TRACE(open ? "opened again" : "closed");
+    ASSERT_TRUE(ui.press(ControlKind::Button, "CLASSIFIED"));
+    EXPECT_EQ(app.classified_open, open);
+    EXPECT_EQ(rects(), before);
+    ui.frame(3);
+    EXPECT_EQ(rects(), before);
+  }
+}
+
 TEST_F(MiningWalk, ArmRepairsFiltersAndGrade) {
   App& app = ui.app();
   ASSERT_TRUE(app.selected_ore_family);

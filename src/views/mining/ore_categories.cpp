@@ -101,6 +101,17 @@ TileName layout_tile_name(const std::string& shown_name, float room, Colour tint
   return name;
 }
 
+bool has_border(const OreFamily& family) { return family.border == "orange" || family.border == "red"; }
+
+// The name the tile shows, fitted to the room its row gives it.
+TileName tile_name(const OreFamily& family, const OreTileRef& tile, float spacing, Colour tint) {
+  const float inset = has_border(family) ? kTileNameInset : 0.0f;
+  return layout_tile_name(to_upper(ore_tile_label(family, tile).name), tile_name_room(spacing, inset), tint);
+}
+
+float tile_name_height(const TileName& name) { return std::max(kTileNameHeight, name.size.y + 2); }
+float tile_height(float name_height) { return kTileMargin * 2 + kTileImage + 1 + name_height; }
+
 // A tile: the picture over its name, inside a frame that holds both. The frame is
 // as wide as the tile, or wider where the name needs it, so a bordered tile's line
 // never runs through its name; the whole frame is the tile's button and hover area.
@@ -113,15 +124,15 @@ void draw_ore_tile(const App& app, const OreTileRef& tile, float spacing, std::o
   const std::string shown_name = to_upper(label.name);
   const Colour tint = lit ? rgb(255, 255, 255) : kDimmed;
   const bool selected = app.selected_ore_family == tile.family && (!tile.grade || app.selected_grade == *tile.grade);
-  const bool bordered = family.border == "orange" || family.border == "red";
+  const bool bordered = has_border(family);
   const float inset = bordered ? kTileNameInset : 0.0f;
-  const TileName name = layout_tile_name(shown_name, tile_name_room(spacing, inset), tint);
+  const TileName name = tile_name(family, tile, spacing, tint);
 
   push_tile_key(tile);
   ImDrawList& list = *ImGui::GetWindowDrawList();
   const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const float name_height = std::max(kTileNameHeight, name.size.y + 2);
-  const ImVec2 tile_size(kOreTileWidth, kTileMargin * 2 + kTileImage + 1 + name_height);
+  const float name_height = tile_name_height(name);
+  const ImVec2 tile_size(kOreTileWidth, tile_height(name_height));
   const float centre = origin.x + kOreTileWidth / 2;
   const float half = std::max(kOreTileWidth, name.size.x + 2 * inset) / 2;
   const ImRect frame(ImVec2(centre - half, origin.y), ImVec2(centre + half, origin.y + tile_size.y));
@@ -176,7 +187,7 @@ void draw_ore_tile_row(const App& app, const std::vector<OreTileRef>& tiles, std
     const float width = ore_tile_row_width(n, spacing);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max((ImGui::GetContentRegionAvail().x - width) / 2, 0.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing, ImGui::GetStyle().ItemSpacing.y));
-    if (n == 0) ImGui::Dummy(ImVec2(0, kTileImage + kTileMargin * 2 + 1 + kTileNameHeight));
+    if (n == 0) ImGui::Dummy(ImVec2(0, tile_height(kTileNameHeight)));
     for (std::size_t i = 0; i < n; ++i) {
       if (i > 0) ImGui::SameLine();
       draw_ore_tile(app, tiles[first + i], spacing, click);
@@ -186,6 +197,25 @@ void draw_ore_tile_row(const App& app, const std::vector<OreTileRef>& tiles, std
     first += n;
   }
   ImGui::PopID();
+}
+
+// The height draw_ore_tile_row takes for these tiles, the spacing after each item
+// included, measured as it lays them out.
+float ore_tile_row_height(const App& app, const std::vector<OreTileRef>& tiles, std::size_t begin,
+                          std::size_t count, float spacing) {
+  const float gap = ImGui::GetStyle().ItemSpacing.y;
+  float height = 0;
+  std::size_t first = begin;
+  for (std::size_t n : fit_tile_row(count, spacing, ImGui::GetContentRegionAvail().x)) {
+    float line = n == 0 ? tile_height(kTileNameHeight) : 0.0f;
+    for (std::size_t i = first; i < first + n; ++i)
+      if (tiles[i].family < app.mining.families.size())
+        line = std::max(line, tile_height(tile_name_height(
+                                  tile_name(app.mining.families[tiles[i].family], tiles[i], spacing, kDimmed))));
+    height += line + gap + 6 + gap;
+    first += n;
+  }
+  return height;
 }
 
 void show_classified_toggle(bool& open) {
@@ -226,6 +256,11 @@ void show_ore_categories(App& app, bool reveal_classified) {
     if (app.classified_open) {
       ImGui::Dummy(ImVec2(0, 4));
       draw_ore_tile_row(app, app.classified_families, 0, app.classified_families.size(), 26, click, row++);
+    } else {
+      // The closed section keeps the room its tiles take, so closing it at the end of
+      // the list does not shorten the list and pull every tile above down with it.
+      ImGui::Dummy(ImVec2(0, 4 + ore_tile_row_height(app, app.classified_families, 0,
+                                                     app.classified_families.size(), 26)));
     }
     ImGui::Dummy(ImVec2(0, 6));
     if (reveal_classified) ImGui::SetScrollHereY(1.0f);

@@ -3,7 +3,8 @@
 // dims tiles, with a tile's hover card; the UNKNOWN section open at the end of the
 // tile area, with the bordered moon ores above it; the ice grade with the longest
 // name selected, its yields and the ice rows' two-line names; SECURITY Pochven,
-// whose only ores open the CLASSIFIED section.
+// whose only ores open the CLASSIFIED section; the end of the tile list with that
+// section closed, its room kept.
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -92,6 +93,9 @@ const bool registered =
                       app.classified_open = true;
                       if (!app.classified_families.empty()) app.selected_ore_family = app.classified_families[0].family;
                     },
+                    [](App&, int) { scroll_tiles_to_end(); }, 10}) &&
+    register_scene({"mining_classified_closed_at_end",
+                    [](App& app) { app.current_tab = Tab::Mining; },
                     [](App&, int) { scroll_tiles_to_end(); }, 10}) &&
     register_scene({"mining_ice_long_names",
                     [](App& app) {
