@@ -97,7 +97,6 @@ struct Transfer {
   long redirects = 0;
   std::string effective_url;
   long new_connections = 0;
-  double seconds = 0;
 
   std::mutex mutex;
   std::condition_variable finished;
@@ -293,7 +292,6 @@ class NetworkPool {
     curl_easy_getinfo(t.handle, CURLINFO_EFFECTIVE_URL, &effective);
     if (effective) t.effective_url = effective;
     curl_easy_getinfo(t.handle, CURLINFO_NUM_CONNECTS, &t.new_connections);
-    curl_easy_getinfo(t.handle, CURLINFO_TOTAL_TIME, &t.seconds);
     // Notified under the lock: once it is released the asking thread may end the
     // transfer's life, so nothing here touches it afterwards.
     std::lock_guard lock(t.mutex);
