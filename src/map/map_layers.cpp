@@ -15,6 +15,7 @@
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/tooltip.h"
+#include "shell/widgets/widget_probe.h"
 
 namespace korva {
 
@@ -241,6 +242,7 @@ void draw_area_labels(const App& app, MapFrame& f) {
       continue;
     c.placed.push_back(ImVec4(box.left, box.top, box.right, box.bottom));
     f.dl->AddRectFilled(ImVec2(box.left, box.top), ImVec2(box.right, box.bottom), to_imu32(Colour{0, 0, 0, 191}), 2);
+    probe_cover(ImRect(box.left, box.top, box.right, box.bottom));
     paint_map_line(*f.dl, ImVec2(box.left + 4, box.top + 2), t);
     const std::string* const* desc = find_in(c.con_desc, l.id);
     if (desc && *desc) {
@@ -260,6 +262,7 @@ void draw_area_labels(const App& app, MapFrame& f) {
     const float w = t.size.x + 20, h = t.size.y + 14;
     const ImVec2 b0(l.pos.x - w / 2, l.pos.y - h / 2), b1(l.pos.x + w / 2, l.pos.y + h / 2);
     f.dl->AddRectFilled(b0, b1, to_imu32(Colour{0, 0, 0, static_cast<std::uint8_t>(l.colour.a * 191 / 255)}), 2);
+    probe_cover(ImRect(b0, b1));
     f.dl->AddRect(b0, b1, to_imu32(l.colour), 2, 0, 1);
     paint_map_line(*f.dl, ImVec2(b0.x + 10, b0.y + 5), t);
     const std::string* const* desc = find_in(c.region_desc, l.id);

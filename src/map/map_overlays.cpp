@@ -155,6 +155,7 @@ void draw_legend(App& app, MapFrame& f) {
   const float R = f.cam.area.right - 8, B = f.cam.area.bottom - 8, L = R - bw;
   ImDrawList& dl = *f.dl;
   dl.AddRectFilled(ImVec2(L, B - bh), ImVec2(R, B), to_imu32(Colour{0, 0, 0, 170}), 3);
+  probe_cover(ImRect(L, B - bh, R, B));
   dl.AddRect(ImVec2(L, B - bh), ImVec2(R, B), to_imu32(rgb(60, 150, 80)), 3, 0, 1);
   if (open) {
     const float xl = L + 10, xr = R - 10 - rw;
@@ -246,6 +247,7 @@ void draw_decorations(MapFrame& f) {
   const ImVec2 hp(a.right - 10 - hint.size.x, a.top + 8);
   dl.AddRectFilled(ImVec2(hp.x - 5, hp.y - 5), ImVec2(hp.x + hint.size.x + 5, hp.y + hint.size.y + 5),
                    to_imu32(Colour{0, 0, 0, 191}), 3);
+  probe_cover(ImRect(hp.x - 5, hp.y - 5, hp.x + hint.size.x + 5, hp.y + hint.size.y + 5));
   paint_map_line(dl, hp, hint);
 }
 

@@ -79,9 +79,9 @@ void paint_map_line(ImDrawList& list, ImVec2 origin, const MapLine& line) {
       if (pos.x > clip.z || pos.x + advance < clip.x - size) return;
       font->RenderChar(&list, size, pos, colour, gui_char(c));
     });
-    if (WidgetProbe* probe = active_probe(); probe && first != std::string_view::npos)
-      probe->texts.push_back(ProbeText{std::string(line.text.substr(first, end - first)), line.style,
-                                       ImRect(origin, ImVec2(origin.x + width, origin.y + size))});
+    if (first != std::string_view::npos)
+      probe_text(std::string_view(line.text).substr(first, end - first), line.style,
+                 ImRect(origin, ImVec2(origin.x + width, origin.y + size)), list);
   }
   list.PopTextureID();
 }

@@ -14,6 +14,7 @@
 #include "shell/widgets/number_format.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
+#include "shell/widgets/widget_probe.h"
 
 namespace korva {
 
@@ -155,6 +156,7 @@ void draw_safety_panel(const App& app, MapFrame& f, const HoveredSystem& hovered
   const float x = panel.x, y = panel.y, W = panel.width, Hp = panel.height;
   ImDrawList& dl = *f.dl;
   dl.AddRectFilled(ImVec2(x, y), ImVec2(x + W, y + Hp), to_imu32(Colour{0, 0, 0, 230}), 3);
+  probe_cover(ImRect(x, y, x + W, y + Hp));
   dl.AddRect(ImVec2(x, y), ImVec2(x + W, y + Hp), to_imu32(rgb(70, 70, 70)), 3, 0, 1);
   const float cx = x + 12;
   float cy = y + 12;

@@ -37,6 +37,7 @@ void draw_ticker(App& app) {
   const ImVec2 p1(p0.x + w, p0.y + 30);
   dl.PushClipRect(p0, p1, true);
   dl.AddRectFilled(p0, p1, to_imu32(Colour{0, 0, 0, 238}));
+  probe_moving_view(ImRect(p0, p1));  // the line runs through the strip
   dl.AddLine(ImVec2(p0.x, p1.y - 0.5f), ImVec2(p1.x, p1.y - 0.5f), to_imu32(rgb(45, 45, 45)), 1);
   const FontFamily family =
       map_asset_packed(app.map_cache, MapAsset::TickerFont) ? FontFamily::Ticker : FontFamily::Proportional;

@@ -12,6 +12,7 @@
 #include "shell/tab_dispatcher.h"
 #include "shell/theme.h"
 #include "shell/widgets/clock_text.h"
+#include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/tooltip.h"
 
@@ -46,7 +47,7 @@ Response hover_zone(const char* name, const ImRect& rect) {
 }
 
 void paint_text(ImDrawList& list, ImFont* font, float size, ImVec2 at, Colour colour, std::string_view text) {
-  list.AddText(font, size, at, to_imu32(colour), text.data(), text.data() + text.size());
+  paint_font_text(list, font, size, at, colour, text);
 }
 
 ImVec2 measure(ImFont* font, float size, std::string_view text) {

@@ -9,6 +9,8 @@
 #include "shell/pack/data_pack.h"
 #include "shell/texture_cache.h"
 #include "shell/update.h"
+#include "shell/widgets/pack_images.h"
+#include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/tooltip_placement.h"
 #include "shell/widgets/widget_probe.h"
 
@@ -27,8 +29,7 @@ ImVec2 text_size(ImFont* font, float size, std::string_view text) {
 
 void text_centred(ImDrawList& list, ImFont* font, float size, ImVec2 middle, Colour colour, std::string_view text) {
   const ImVec2 s = text_size(font, size, text);
-  list.AddText(font, size, ImVec2(middle.x - s.x * 0.5f, middle.y - s.y * 0.5f), to_imu32(colour), text.data(),
-               text.data() + text.size());
+  paint_font_text(list, font, size, ImVec2(middle.x - s.x * 0.5f, middle.y - s.y * 0.5f), colour, text);
 }
 
 // An area of its own above the panel, fixed at `rect`, sensing the pointer over
@@ -66,7 +67,7 @@ void draw_fallback_frame(ImDrawList& list, const ImRect& content, ImVec2 panel_m
   if (mono == nullptr) return;
   const ImVec2 s = text_size(mono, kDiagnosticSize, line);
   const ImVec2 at(content.Min.x + 8.0f, content.Max.y - 14.0f - s.y * 0.5f);
-  list.AddText(mono, kDiagnosticSize, at, to_imu32(kDiagnosticText), line.data(), line.data() + line.size());
+  paint_font_text(list, mono, kDiagnosticSize, at, kDiagnosticText, line);
 }
 
 void show_pin(App& app, FrameServices& services, const ImRect& rect) {
@@ -75,8 +76,8 @@ void show_pin(App& app, FrameServices& services, const ImRect& rect) {
     probe_control(ControlKind::Toggle, "pin");
     ImDrawList& list = *ImGui::GetWindowDrawList();
     const char* picture = app.always_on_top ? "ui/topon.png" : "ui/topoff.png";
-    if (pack_has_asset(picture)) {
-      paint_texture(list, pack_texture(picture), rect.Min, rect.Max);
+    if (picture_packed(picture)) {
+      paint_pack_picture(list, picture, rect.Min, rect.Max);
     } else if (ImFont* font = font_for(FontFamily::Bold, kPinTextSize)) {
       text_centred(list, font, kPinTextSize, rect.GetCenter(), app.always_on_top ? kPinOnText : kPinOffText, "TOP");
     }
@@ -152,9 +153,9 @@ void show_window_frame(App& app, FrameServices& services) {
 
   set_tooltip_bounds(shrink(content, 4.0f));
   list.AddRectFilled(content.Min, content.Max, IM_COL32(0, 0, 0, 255), 3.0f);
-  if (pack_has_asset("ui/frame.png")) {
+  if (picture_packed("ui/frame.png")) {
     const ImRect whole = design_to_screen(kWholeFrame, panel_min, panel_size);
-    paint_texture(list, pack_texture("ui/frame.png"), whole.Min, whole.Max);
+    paint_pack_picture(list, "ui/frame.png", whole.Min, whole.Max);
   } else {
     draw_fallback_frame(list, content, panel_min, panel_size);
   }

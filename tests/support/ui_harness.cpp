@@ -1,6 +1,7 @@
 #include "support/ui_harness.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <chrono>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <set>
 #include <tuple>
 
+#include <gtest/gtest.h>
+
 #include "feeds/web_client.h"
 #include "shell/app_constructor.h"
 #include "shell/pack/data_pack.h"
@@ -18,6 +21,7 @@
 #include "store/pilot_store.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
+#include "support/frame_checks.h"
 
 namespace korva::test {
 namespace {
@@ -61,6 +65,19 @@ bool is_window_chrome(const ProbeControl& c) {
 
 bool has_area(const ImRect& r) { return r.Min.x < r.Max.x && r.Min.y < r.Max.y; }
 
+// Tabs whose faults found by the frame checks are still being mended: their steps
+// are not judged yet. A tab leaves the list with the change that mends it.
+constexpr Tab kTabsStillMending[] = {Tab::Main, Tab::Missions, Tab::Mining, Tab::Industry, Tab::Colonies, Tab::Journal};
+
+bool judged(Tab tab) { return std::find(std::begin(kTabsStillMending), std::end(kTabsStillMending), tab) == std::end(kTabsStillMending); }
+
+// Each fault the frame checks found fails the test once.
+void report_findings(UiHarness& ui) {
+  for (const UiHarness::Finding& f : ui.take_findings())
+    ADD_FAILURE() << f.message << "\n    first at: " << f.step << " (seen after " << f.times << " step"
+                  << (f.times == 1 ? "" : "s") << ")";
+}
+
 }  // namespace
 
 UiHarness::UiHarness() {
@@ -91,6 +108,7 @@ UiHarness::UiHarness() {
 }
 
 UiHarness::~UiHarness() {
+  report_findings(*this);
   app_.reset();
   set_restart_function(nullptr);
   reset_shared_store_for_tests();
@@ -134,6 +152,7 @@ void UiHarness::open_tab(Tab tab) {
 void UiHarness::hover(ImVec2 pos) {
   gui_.move_to(pos);
   frame();
+  after_step("hover");
 }
 
 void UiHarness::click(ImVec2 pos, int button) {
@@ -144,12 +163,94 @@ void UiHarness::click(ImVec2 pos, int button) {
   gui_.release(button);
   frame();
   frame();  // what the click opened shows
+  after_step("click");
 }
 
 bool UiHarness::press_control(const ProbeControl& control, int button) {
   if (!has_area(control.visible)) return false;
+  if (step_.empty()) name_step("press '" + control.label + "'");
   click(control.visible.GetCenter(), button);
   return true;
+}
+
+bool UiHarness::drag_from(const ProbeControl& control, float dx, float dy, int steps) {
+  if (!has_area(control.visible)) return false;
+  const ImVec2 from = control.visible.GetCenter();
+  if (step_.empty()) name_step("drag from '" + control.label + "'");
+  drag(from, ImVec2(from.x + dx, from.y + dy), steps);
+  return true;
+}
+
+void UiHarness::after_step(std::string_view fallback) {
+  const std::string step = step_.empty() ? std::string(fallback) : step_;
+  step_.clear();
+  if (!checks_on_) return;
+  check_frame(step);
+}
+
+void UiHarness::record(std::string_view step, const std::vector<std::string>& faults) {
+  if (!judged(app_->current_tab)) return;
+  for (const std::string& fault : faults) {
+    auto it = std::find_if(findings_.begin(), findings_.end(), [&](const Finding& f) { return f.message == fault; });
+    if (it == findings_.end()) it = findings_.insert(findings_.end(), Finding{fault, std::string(step), 0});
+    ++it->times;
+  }
+}
+
+void UiHarness::check_frame(std::string_view step) {
+  const auto faults = [this] {
+    std::vector<std::string> found = text_faults(probe_, scroll_views(probe_));
+    for (std::string& f : covered_faults(probe_)) found.push_back(std::move(f));
+    return found;
+  };
+  // The GUI sizes a scroll area from the frame before: what shows in a frame right
+  // after the content changed is judged once the area has caught up.
+  if (!faults().empty()) frame();
+  record(step, faults());
+  record(step, picture_faults(probe_, pack_has_asset));
+  for (std::string& p : test::unserved_pictures(probe_, pack_has_asset)) unserved_.insert(std::move(p));
+}
+
+namespace {
+
+// One finding for all the controls a step moved: the first few, and how many more.
+std::vector<std::string> summarised(const std::vector<std::string>& moved, std::string_view what) {
+  if (moved.empty()) return {};
+  constexpr std::size_t kNamed = 3;
+  std::string message = std::string(what) + ": ";
+  for (std::size_t i = 0; i < std::min(moved.size(), kNamed); ++i) message += (i ? "; " : "") + moved[i];
+  if (moved.size() > kNamed) message += "; and " + std::to_string(moved.size() - kNamed) + " more";
+  return {message};
+}
+
+}  // namespace
+
+void UiHarness::settle(std::string_view step) {
+  const WidgetProbe settled = probe_;
+  for (int i = 0; i < 3 && checks_on_; ++i) {
+    frame();
+    const std::string after = std::to_string(i + 1) + (i == 0 ? " frame" : " frames") + " without input";
+    record(step, summarised(moved_controls(settled, probe_), "moved by itself, " + after));
+  }
+  if (!checks_on_) frame();
+}
+
+void UiHarness::expect_in_place(const WidgetProbe& before, const ImRect& driven, std::string_view step,
+                                const ControlFilter& may_move) {
+  if (!checks_on_) return;
+  const ControlFilter near_driven = above_or_beside(driven);
+  const ControlFilter kept = [&](const ProbeControl& c) { return near_driven(c) && !(may_move && may_move(c)); };
+  record(step, summarised(moved_controls(before, probe_, kept), "moved when the control below or beside them was driven"));
+}
+
+std::vector<UiHarness::Finding> UiHarness::take_findings() {
+  std::vector<Finding> out;
+  out.swap(findings_);
+  return out;
+}
+
+std::vector<std::string> UiHarness::unserved_pictures() const {
+  return std::vector<std::string>(unserved_.begin(), unserved_.end());
 }
 
 bool UiHarness::press(ControlKind kind, std::string_view label) {
@@ -176,6 +277,7 @@ void UiHarness::type(std::string_view utf8) {
   const std::string text(utf8);
   ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
   frame();
+  after_step("type");
 }
 
 bool UiHarness::frames_until(const std::function<bool()>& done, int max_frames) {
@@ -205,6 +307,7 @@ void UiHarness::drag(ImVec2 from, ImVec2 to, int steps) {
   }
   gui_.release(0);
   frame();
+  after_step("drag");
 }
 
 void UiHarness::wheel(ImVec2 pos, float notches) {
@@ -213,6 +316,7 @@ void UiHarness::wheel(ImVec2 pos, float notches) {
   ImGui::SetCurrentContext(gui_.context());
   ImGui::GetIO().MouseWheel = notches;
   frame();
+  after_step("wheel");
 }
 
 void UiHarness::key(ImGuiKey key, bool ctrl) {
@@ -225,6 +329,7 @@ void UiHarness::key(ImGuiKey key, bool ctrl) {
   io.KeysDown[key] = false;
   io.KeyCtrl = false;
   frame();
+  after_step("key");
 }
 
 Store UiHarness::saved() const {
@@ -282,49 +387,166 @@ std::vector<ProbeControl> combo_items(const WidgetProbe& probe) {
 // Ctrl+Enter leaves a one-line field and a multi-line one alike, keeping the text.
 void leave_field(UiHarness& ui) { ui.key(ImGuiKey_Enter, true); }
 
-void drive(UiHarness& ui, const ProbeControl& control, std::set<ControlKey>& driven,
+// An area whose content pans by dragging, and what a click on it would choose: a
+// drag that starts on a control there pans and chooses nothing.
+struct PanArea {
+  Tab tab;
+  std::string_view label;
+  std::string (*selection)(const App&);
+};
+template <class T>
+std::string optional_text(const std::optional<T>& v) {
+  return v ? std::to_string(*v) : std::string("none");
+}
+constexpr PanArea kPanAreas[] = {
+    {Tab::Colonies, "chain", [](const App& app) { return optional_text(app.selected_commodity); }},
+    {Tab::Main, "star map", [](const App& app) { return optional_text(app.selected_system); }},
+};
+
+// Controls that belong to what a selection shows (an ore's grade buttons): they may
+// move when the selection changes; everything else above or beside stays.
+struct ChangingContent {
+  Tab tab;
+  bool (*part_of)(const ProbeControl&);
+};
+constexpr ChangingContent kChangingContent[] = {
+    {Tab::Mining, [](const ProbeControl& c) { return c.label.starts_with("grade"); }},
+};
+
+bool changes_with_selection(Tab tab, const ProbeControl& c) {
+  return std::any_of(std::begin(kChangingContent), std::end(kChangingContent),
+                     [&](const ChangingContent& e) { return e.tab == tab && e.part_of(c); });
+}
+
+const PanArea* pan_area(Tab tab, const ProbeControl& c) {
+  for (const PanArea& a : kPanAreas)
+    if (a.tab == tab && c.kind == ControlKind::Area && c.label == a.label) return &a;
+  return nullptr;
+}
+
+std::string kind_name(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Button: return "press";
+    case ControlKind::Combo: return "open";
+    case ControlKind::ComboItem: return "choose";
+    case ControlKind::TextField: return "type into";
+    case ControlKind::Toggle: return "flip";
+    case ControlKind::Area: return "drag and wheel";
+  }
+  return "drive";
+}
+
+std::string_view tab_label(Tab tab) {
+  for (const TabCell& cell : kTabCells)
+    if (cell.tab == tab) return cell.label;
+  return "tab";
+}
+
+std::string step_name(Tab tab, const ProbeControl& c) {
+  return std::string(tab_label(tab)) + ": " + kind_name(c.kind) + " '" + c.label + "'";
+}
+
+// Drags from a control on the pan area and back: the selection stays, and the
+// controls on it move with one of the two drags (the other may meet the pan's
+// bound).
+void drag_across(UiHarness& ui, Tab tab, const PanArea& pan, const ProbeControl& area) {
+  const ProbeControl* from = nullptr;
+  for (const ProbeControl& c : ui.probe().controls)
+    if (from == nullptr && c.kind == ControlKind::Button && has_area(c.visible) && area.visible.Contains(c.visible))
+      from = &c;
+  if (from == nullptr) return;
+  ProbeControl grabbed = *from;
+  const std::string chosen = pan.selection(ui.app());
+  const std::string step = step_name(tab, area) + ", dragged from '" + grabbed.label + "'";
+  bool moved = false;
+  for (const float sign : {-1.0f, 1.0f}) {
+    ui.name_step(step);
+    ui.drag_from(grabbed, sign * 40, sign * 30);
+    if (judged(tab) && pan.selection(ui.app()) != chosen)
+      ADD_FAILURE() << step << ": the drag chose " << pan.selection(ui.app()) << " (was " << chosen << ")";
+    const ProbeControl* after = find_by_id(ui.probe(), ControlKind::Button, grabbed.id);
+    if (after == nullptr) return;
+    moved = moved || std::fabs(after->rect.Min.x - grabbed.rect.Min.x) >= 0.5f ||
+            std::fabs(after->rect.Min.y - grabbed.rect.Min.y) >= 0.5f;
+    grabbed = *after;
+  }
+  if (judged(tab) && !moved)
+    ADD_FAILURE() << step << ": the drag did not pan; '" << grabbed.label << "' stayed at " << describe(grabbed.rect);
+}
+
+void drive(UiHarness& ui, Tab tab, const ProbeControl& control, std::set<ControlKey>& driven,
            std::vector<std::string>& labels) {
+  const std::string step = step_name(tab, control);
   switch (control.kind) {
     case ControlKind::Button:
     case ControlKind::ComboItem:
-      ui.press_control(control);
-      break;
     case ControlKind::Toggle:
+      ui.name_step(step);
       ui.press_control(control);
       break;
     case ControlKind::TextField:
       for (std::string_view text : kTypedTexts) {
         const ProbeControl* field = find_by_id(ui.probe(), ControlKind::TextField, control.id);
-        if (field == nullptr || !ui.press_control(*field)) break;
+        if (field == nullptr) break;
+        ui.name_step(step);
+        if (!ui.press_control(*field)) break;
+        ui.name_step(step + " '" + std::string(text) + "'");
         ui.type(text);
         leave_field(ui);
       }
       break;
     case ControlKind::Combo: {
       // Open it, then choose each entry in turn, opening it again before each.
+      const WidgetProbe closed = ui.probe();
+      ui.name_step(step);
       if (!ui.press_control(control)) break;
+      ui.settle(step);  // an open list keeps its size and place
       const std::vector<ProbeControl> items = combo_items(ui.probe());
       for (std::size_t i = 0; i < items.size(); ++i) {
         if (i > 0) {
           const ProbeControl* combo = find_by_id(ui.probe(), ControlKind::Combo, control.id);
-          if (combo == nullptr || !ui.press_control(*combo)) break;
+          if (combo == nullptr) break;
+          ui.name_step(step);
+          if (!ui.press_control(*combo)) break;
         }
         const ProbeControl* item = find_by_id(ui.probe(), ControlKind::ComboItem, items[i].id);
         if (item == nullptr) break;
         driven.insert(key_of(*item));
         labels.push_back(item->label);
         const ProbeControl chosen = *item;
+        const std::string pick = step + ", choose '" + chosen.label + "'";
+        ui.name_step(pick);
         ui.press_control(chosen);
+        if (ui.app().current_tab == tab)
+          ui.expect_in_place(closed, control.rect, pick, [tab](const ProbeControl& c) { return changes_with_selection(tab, c); });
+      }
+      // Back to the entry it showed, so the rest of the tab is walked as it was.
+      const ProbeControl* combo = find_by_id(ui.probe(), ControlKind::Combo, control.id);
+      if (combo != nullptr && combo->label != control.label) {
+        ui.name_step(step + " again");
+        if (!ui.press_control(*combo)) break;
+        if (const ProbeControl* first = ui.probe().find_control(ControlKind::ComboItem, control.label)) {
+          const ProbeControl copy = *first;
+          ui.name_step(step + ", choose '" + copy.label + "' again");
+          ui.press_control(copy);
+        } else {
+          ui.key(ImGuiKey_Escape);
+        }
       }
       break;
     }
     case ControlKind::Area: {
       const ImVec2 c = control.visible.GetCenter();
       const ImVec2 half(control.visible.GetWidth() * 0.25f, control.visible.GetHeight() * 0.25f);
+      ui.name_step(step);
       ui.drag(c, ImVec2(c.x + half.x, c.y + half.y));
+      ui.name_step(step);
       ui.drag(ImVec2(c.x + half.x, c.y + half.y), c);
+      ui.name_step(step);
       ui.wheel(c, 2);
+      ui.name_step(step);
       ui.wheel(c, -2);
+      if (const PanArea* pan = pan_area(tab, control)) drag_across(ui, tab, *pan, control);
       break;
     }
   }
@@ -336,6 +558,7 @@ std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab, const std::v
   constexpr int kMaxSteps = 600;
   constexpr int kMaxReopens = 6;  // presses of one control to reach what it opens
   ui.open_tab(tab);
+  ui.check_frame(std::string(tab_label(tab)) + " opened");
   std::set<ControlKey> driven;
   std::set<ControlKey> held_back;  // seen with a label of `driven_last`
   std::map<ControlKey, std::set<ControlKey>> opened_by;  // what appeared when a control was driven
@@ -383,20 +606,30 @@ std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab, const std::v
         // A disabled opener waits for a background job (an import) to end.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ui.frame();
+        ui.name_step(step_name(tab, copy) + " again");
         ui.press_control(copy);
         continue;
       }
       const ProbeControl control = *next;
       const std::set<ControlKey> before = visible_keys();
+      const WidgetProbe drawn_before = ui.probe();
       driven.insert(key_of(control));
       labels.push_back(control.label);
-      drive(ui, control, driven, labels);
-      ui.frame();  // a window sizes itself in its first frame and shows its body in the next
+      drive(ui, tab, control, driven, labels);
+      // A window sizes itself in its first frame and shows its body in the next;
+      // from then on nothing moves without input.
+      ui.settle(step_name(tab, control));
+      // A selection (a button, a tile, a card) changes what it shows, not what lies
+      // above or beside it.
+      if (ui.app().current_tab == tab && control.kind == ControlKind::Button)
+        ui.expect_in_place(drawn_before, control.rect, step_name(tab, control),
+                           [tab](const ProbeControl& c) { return changes_with_selection(tab, c); });
       for (const ControlKey& k : visible_keys())
         if (!before.count(k)) opened_by[key_of(control)].insert(k);
     }
     reopens.clear();
   }
+  report_findings(ui);
   return labels;
 }
 

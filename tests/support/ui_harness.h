@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,8 @@ class UiHarness {
 
   // Beyond the shared API.
   bool press_control(const ProbeControl& control, int button = 0);  // at its visible centre
+  // Presses the control and drags by (dx, dy) before releasing; false if it is not in view.
+  bool drag_from(const ProbeControl& control, float dx, float dy, int steps = 8);
   void type(std::string_view utf8);       // text into whatever has the keyboard, one frame
   // Frames, 10 ms apart, until `done` holds (a background job has answered); false
   // when it still does not after `max_frames`.
@@ -70,7 +73,33 @@ class UiHarness {
   RecordingWindowCommands& window() { return window_; }
   const std::filesystem::path& data_home() const { return data_.path(); }
 
+  // The frame checks (frame_checks.h). After every step (a click, drag, wheel turn,
+  // key or text) the last frame's texts and pictures are judged; `settle` draws
+  // three more frames without input and judges that no control moved;
+  // `expect_in_place` judges that the controls above or beside the one a step drove
+  // kept their rectangles. Each distinct fault is kept once, with the first step
+  // that showed it; take_findings hands them over and forgets them.
+  struct Finding {
+    std::string message;
+    std::string step;  // the first step that showed it
+    int times = 0;
+  };
+  void check_frame(std::string_view step);
+  void settle(std::string_view step);
+  // `may_move` names the controls that belong to the changed content.
+  void expect_in_place(const WidgetProbe& before, const ImRect& driven, std::string_view step,
+                       const std::function<bool(const ProbeControl&)>& may_move = {});
+  std::vector<Finding> take_findings();
+  // Every picture asked for so far that the pack does not hold, with its stand-in.
+  std::vector<std::string> unserved_pictures() const;
+  // Names the steps that follow in the findings ("press 'VELDSPAR'"); cleared by the next name.
+  void name_step(std::string step) { step_ = std::move(step); }
+  void set_checks(bool on) { checks_on_ = on; }
+
  private:
+  void after_step(std::string_view fallback);
+  void record(std::string_view step, const std::vector<std::string>& faults);
+
   TempDir data_;
   std::string saved_path_env_;
   bool had_path_env_ = false;
@@ -83,6 +112,10 @@ class UiHarness {
   std::unique_ptr<App> app_;
   WidgetProbe probe_;
   std::vector<double> frame_seconds_;
+  bool checks_on_ = true;
+  std::string step_;
+  std::vector<Finding> findings_;
+  std::set<std::string> unserved_;
 };
 
 // The controls the current tab draws: the probe's controls inside the content area or
@@ -91,9 +124,11 @@ std::vector<const ProbeControl*> tab_controls(const WidgetProbe& probe);
 
 // Drives every control the tab draws, re-reading the probe after each (buttons pressed,
 // combos opened and each entry chosen, fields typed into with '%', '##' and non-ASCII
-// text, toggles flipped, areas dragged and wheeled); returns the labels driven.
-// Controls showing a label of `driven_last` (one that restarts the program) wait
-// until everything else has been driven.
+// text, toggles flipped, areas dragged and wheeled, an area that pans also dragged
+// from a control on it); returns the labels driven. Controls showing a label of
+// `driven_last` (one that restarts the program) wait until everything else has
+// been driven. Every step is judged by the frame checks, also for staying in place,
+// and each fault found fails the test once.
 std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab,
                                             const std::vector<std::string_view>& driven_last = {});
 // Seeded random presses, drags, wheel turns and keys on the tab.

@@ -43,7 +43,7 @@ Response show_pack_image(const PackImage& image) {
   ImGui::ItemSize(size);
   if (!ImGui::ItemAdd(bb, id)) return Response{id, false, false, bb};
   paint_texture(*window->DrawList, texture, bb.Min, bb.Max, image.tint);
-  probe_image(image.path, bb);
+  probe_image(image.path, bb, texture.placeholder);
   return item_response(id);
 }
 
@@ -73,15 +73,44 @@ Response show_faction_icon(std::string_view faction, float size, const TextMap& 
   });
 }
 
+bool picture_packed(std::string_view path, const AssetQuery& packed) {
+  const bool held = packed(path);
+  probe_picture(path, held ? path : std::string_view());
+  return held;
+}
+
+bool picture_packed(std::string_view path) { return picture_packed(path, pack_has_asset); }
+
+std::string first_packed_picture(std::initializer_list<std::string_view> candidates, const AssetQuery& packed) {
+  std::string found;
+  for (std::string_view path : candidates) {
+    if (packed(path)) {
+      found = std::string(path);
+      break;
+    }
+  }
+  if (candidates.size() > 0) probe_picture(*candidates.begin(), found);
+  return found;
+}
+
+std::string first_packed_picture(std::initializer_list<std::string_view> candidates) {
+  return first_packed_picture(candidates, pack_has_asset);
+}
+
+void paint_pack_picture(ImDrawList& list, std::string_view path, ImVec2 min, ImVec2 max, ImU32 tint) {
+  const Texture& texture = pack_texture(path);
+  paint_texture(list, texture, min, max, tint);
+  probe_image(path, ImRect(min, max), texture.placeholder);
+}
+
 std::string type_icon_path(const TypeMap& types, std::uint64_t type_id, const AssetQuery& is_packed) {
   std::string own = "types/" + std::to_string(type_id) + ".png";
-  if (is_packed(own)) return own;
   const auto entry = types.find(type_id);
-  if (entry != types.end() && entry->second.g != 0) {
-    std::string group = "types/group_" + std::to_string(entry->second.g) + ".png";
-    if (is_packed(group)) return group;
-  }
-  return own;
+  const std::string group =
+      entry != types.end() && entry->second.g != 0 ? "types/group_" + std::to_string(entry->second.g) + ".png" : "";
+  // Neither packed: the type's own path, for the caller's fallback.
+  std::string found = group.empty() ? first_packed_picture({own}, is_packed) : first_packed_picture({own, group}, is_packed);
+  return found.empty() ? own : found;
 }
 
 std::string type_icon_path(const TypeMap& types, std::uint64_t type_id) {

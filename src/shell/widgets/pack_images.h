@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -40,9 +41,24 @@ Response show_pack_image_button(const PackImage& image, std::string_view label);
 Response show_faction_icon(std::string_view faction, float size, const TextMap& texts);
 std::string faction_icon_path(std::string_view faction);
 
+using AssetQuery = std::function<bool(std::string_view asset_path)>;
+
+// Whether `packed` holds the picture a view wants at `path`; the answer decides
+// between the picture and the view's stand-in (a letter, a "?" mark, a drawn frame),
+// and is recorded for the tests as the picture asked for and what was drawn.
+bool picture_packed(std::string_view path, const AssetQuery& packed);
+bool picture_packed(std::string_view path);
+// The first of `candidates` that `packed` holds, or empty when none is (the view
+// draws its stand-in); recorded as candidates[0] asked and that one drawn.
+std::string first_packed_picture(std::initializer_list<std::string_view> candidates, const AssetQuery& packed);
+std::string first_packed_picture(std::initializer_list<std::string_view> candidates);
+
+// Paints the pack picture at `path` stretched over (min, max) and records it (the
+// placeholder box when the picture is missing or does not decode).
+void paint_pack_picture(ImDrawList& list, std::string_view path, ImVec2 min, ImVec2 max, ImU32 tint = IM_COL32_WHITE);
+
 // The type's own icon when packed, else its group's when the type has a group and
 // that icon is packed, else the type's own path.
-using AssetQuery = std::function<bool(std::string_view asset_path)>;
 std::string type_icon_path(const TypeMap& types, std::uint64_t type_id, const AssetQuery& is_packed);
 std::string type_icon_path(const TypeMap& types, std::uint64_t type_id);
 

@@ -1,6 +1,7 @@
 #include "shell/widgets/rich_text_paint.h"
 
 #include <algorithm>
+#include <cfloat>
 
 #include "shell/widgets/text_scan.h"
 #include "shell/widgets/widget_probe.h"
@@ -37,16 +38,19 @@ void for_each_run_span(const std::vector<LaidGlyph>& glyphs, F&& f) {
 }
 
 // Records each run's piece of a painted row.
-void record_row(WidgetProbe& probe, ImVec2 origin, const TextLayout& layout, const LaidRow& row,
+void record_row(const ImDrawList& list, ImVec2 origin, const TextLayout& layout, const LaidRow& row,
                 const std::vector<LaidGlyph>& glyphs) {
   for_each_run_span(glyphs, [&](std::size_t i, std::size_t j) {
     const LaidGlyph& first = glyphs[i];
-    const LaidGlyph& last = glyphs[j - 1];
-    const std::uint32_t end = glyph_byte_end(layout, last);
+    const std::uint32_t end = glyph_byte_end(layout, glyphs[j - 1]);
+    // White space at the end of a run shows nothing: the box ends at its last mark.
+    std::size_t marked = j;
+    while (marked > i + 1 && is_white_space(glyphs[marked - 1].c)) --marked;
+    const LaidGlyph& last = glyphs[marked - 1];
     const ImVec2 min(origin.x + first.x, origin.y + layout.glyph_top(row, first));
     const ImVec2 max(origin.x + last.x + last.advance, origin.y + row.top + row.height);
-    probe.texts.push_back(
-        ProbeText{layout.text.substr(first.byte, end - first.byte), layout.runs[first.run].style, ImRect(min, max)});
+    probe_text(std::string_view(layout.text).substr(first.byte, end - first.byte), layout.runs[first.run].style,
+               ImRect(min, max), list);
   });
 }
 
@@ -96,13 +100,13 @@ void paint_text_layout(ImDrawList& list, ImVec2 origin, const TextLayout& layout
   list.PushTextureID(first_font->ContainerAtlas->TexID);
 
   const ImVec4 clip = list._ClipRectStack.Size > 0 ? list._ClipRectStack.back() : ImVec4(-1e30f, -1e30f, 1e30f, 1e30f);
-  WidgetProbe* probe = active_probe();
+  const bool probe = active_probe() != nullptr;
   GuiTextMeasure measure;
   const auto [first_row, end_row] = rows_between(layout, clip.y - origin.y, clip.w - origin.y);
   for (std::size_t r = first_row; r < end_row; ++r) {
     const LaidRow& row = layout.rows[r];
     const std::vector<LaidGlyph> glyphs = row_glyphs(layout, row, measure);
-    if (probe) record_row(*probe, origin, layout, row, glyphs);
+    if (probe) record_row(list, origin, layout, row, glyphs);
     for (const LaidGlyph& g : glyphs) {
       if (is_white_space(g.c)) continue;
       const RunStyle& style = layout.runs[g.run].style;
@@ -124,6 +128,17 @@ void paint_text_layout(ImDrawList& list, ImVec2 origin, const TextLayout& layout
     });
   }
   list.PopTextureID();
+}
+
+void paint_font_text(ImDrawList& list, ImFont* font, float size, ImVec2 at, Colour colour, std::string_view text) {
+  if (font == nullptr || text.empty()) return;
+  list.AddText(font, size, at, to_imu32(colour), text.data(), text.data() + text.size());
+  if (active_probe() == nullptr) return;
+  const ImVec2 s = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  RunStyle style;
+  style.size = size;
+  style.colour = colour;
+  probe_text(text, style, ImRect(at, ImVec2(at.x + s.x, at.y + s.y)), list);
 }
 
 Response add_text_layout(const TextLayout& layout) {

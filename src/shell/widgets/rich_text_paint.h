@@ -40,6 +40,10 @@ inline constexpr float kItalicSlant = 0.2f;
 // rectangle are skipped.
 void paint_text_layout(ImDrawList& list, ImVec2 origin, const TextLayout& layout);
 
+// One line of text in a font of the registry, painted with its top-left at `at` and
+// recorded for the tests like every painted run.
+void paint_font_text(ImDrawList& list, ImFont* font, float size, ImVec2 at, Colour colour, std::string_view text);
+
 // Adds the layout as one label item at the cursor and paints it.
 Response add_text_layout(const TextLayout& layout);
 // Lays the text out wrapped at the available width (or `wrap_width`) and adds it.

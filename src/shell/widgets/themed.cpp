@@ -13,6 +13,8 @@ namespace korva {
 namespace {
 
 const ImVec2 kButtonPadding{8.0f, 3.0f};
+// A frame fill at least this opaque hides what lies beneath it.
+constexpr std::uint8_t kOpaqueEnough = 128;
 // A combo box's arrow: 60 % of the box's height, 6 units from its right edge, the
 // face text ending 2 units before it.
 constexpr float kComboIconShare = 0.6f;
@@ -69,6 +71,7 @@ std::vector<ComboFrame>& combo_stack() {
 struct OpenFrame {
   FrameStyle style;
   ImVec2 start;
+  ProbePlace cover_from;  // the fill covers what the window drew before the frame began
   ImDrawListSplitter splitter;
   ~OpenFrame() { splitter.ClearFreeMemory(); }
 };
@@ -249,6 +252,7 @@ void begin_themed_frame(const FrameStyle& style) {
   auto frame = std::make_unique<OpenFrame>();
   frame->style = style;
   frame->start = ImGui::GetCursorScreenPos();
+  frame->cover_from = begin_cover();
   frame->splitter.Split(list, 2);
   frame->splitter.SetCurrentChannel(list, 1);
   const ImVec2 start = frame->start;
@@ -272,8 +276,10 @@ void end_themed_frame() {
   ImDrawList* list = ImGui::GetWindowDrawList();
   frame->splitter.SetCurrentChannel(list, 0);
   if (style.fill.a != 0) list->AddRectFilled(frame->start, max, to_imu32(style.fill), style.rounding);
+  if (style.fill.a >= kOpaqueEnough) probe_cover(ImRect(frame->start, max), frame->cover_from);
   if (style.border.width > 0.0f) {
     list->AddRect(frame->start, max, to_imu32(style.border.colour), style.rounding, 0, style.border.width);
+    probe_outline(ImRect(frame->start, max), style.border.width);
   }
   frame->splitter.Merge(list);
 }

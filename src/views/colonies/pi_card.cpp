@@ -137,7 +137,7 @@ Response draw_pi_card(const PiDb& pi, const TypeMap& types, std::uint64_t type_i
   const Stroke stroke = card_stroke(tier, selected);
   const std::string icon = type_icon_path(types, type_id);
 
-  const bool frame_picture = pack_has_asset(kFramePicture);
+  const bool frame_picture = picture_packed(kFramePicture);
   const float w = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const float h = pi_card_height(w, frame_picture);
   const ImVec2 min = ImGui::GetCursorScreenPos();
@@ -147,16 +147,14 @@ Response draw_pi_card(const PiDb& pi, const TypeMap& types, std::uint64_t type_i
   const Response card = item_response();
   ImDrawList& list = *ImGui::GetWindowDrawList();
   if (frame_picture) {
-    paint_texture(list, pack_texture(kFramePicture), min, max);
+    paint_pack_picture(list, kFramePicture, min, max);
     const ImVec2 icon_min(min.x + 0.0256f * w, min.y + 0.087f * h);
     const ImVec2 icon_max(min.x + 0.3128f * w, min.y + 0.8986f * h);
-    if (pack_has_asset(icon)) {
-      paint_texture(list, pack_texture(icon), icon_min, icon_max);
-      probe_image(icon, ImRect(icon_min, icon_max));
-    } else if (pack_has_asset(kNoIcon)) {
-      paint_texture(list, pack_texture(kNoIcon), icon_min, icon_max, to_imu32(kNoIconTint));
-    } else {
+    const std::string shown = first_packed_picture({icon, kNoIcon});
+    if (shown.empty()) {
       paint_missing_icon(list, icon_min, icon_max);
+    } else {
+      paint_pack_picture(list, shown, icon_min, icon_max, shown == icon ? IM_COL32_WHITE : to_imu32(kNoIconTint));
     }
     if (selected) list.AddRect(min, max, to_imu32(stroke.colour), 3, 0, stroke.width);
     paint_planet_dots(list, card.rect, pi, supply);

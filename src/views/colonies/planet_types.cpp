@@ -7,6 +7,7 @@
 #include "shell/pack/data_pack.h"
 #include "shell/texture_cache.h"
 #include "shell/widgets/colour.h"
+#include "shell/widgets/pack_images.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/tooltip.h"
@@ -59,10 +60,8 @@ void show_planet_button(const std::string& name, float cell_width, float square,
   else
     list.AddRect(smin, smax, to_imu32(colour), 6, 0, 1.5f);
   const std::string picture = "planets/" + name + ".png";
-  if (pack_has_asset(picture)) {
-    const ImVec2 pmin(smin.x + 3, smin.y + 3), pmax(smax.x - 3, smax.y - 3);
-    paint_texture(list, pack_texture(picture), pmin, pmax);
-    probe_image(picture, ImRect(pmin, pmax));
+  if (picture_packed(picture)) {
+    paint_pack_picture(list, picture, ImVec2(smin.x + 3, smin.y + 3), ImVec2(smax.x - 3, smax.y - 3));
   } else {
     const TextLayout letter = line_in(first_character(name), 20, FontFamily::Proportional, colour);
     paint_text_layout(list, ImVec2(cx - letter.size.x / 2, (smin.y + smax.y - letter.size.y) / 2), letter);

@@ -7,6 +7,7 @@
 
 #include "database/unicode_text.h"
 #include "shell/texture_cache.h"
+#include "shell/widgets/pack_images.h"
 #include "shell/theme.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
@@ -96,8 +97,7 @@ bool show_fold_icon(std::string_view label, ImVec2 centre, bool open, Colour acc
   const ImVec2 min(centre.x - kFoldImage / 2, centre.y - kFoldImage / 2);
   const ImVec2 max(centre.x + kFoldImage / 2, centre.y + kFoldImage / 2);
   if (ImGui::IsItemVisible()) {
-    paint_texture(*ImGui::GetWindowDrawList(), pack_texture(path), min, max, to_imu32(tint));
-    probe_image(path, ImRect(min, max));
+    paint_pack_picture(*ImGui::GetWindowDrawList(), path, min, max, to_imu32(tint));
   }
   ImGui::SetCursorScreenPos(cursor);
   return clicked;

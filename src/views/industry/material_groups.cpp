@@ -115,7 +115,7 @@ float material_cell_height(float width) {
 
 void draw_material_cell(const Material& material, const TypeMap& types, const PriceBoard& prices) {
   const float width = ImGui::GetContentRegionAvail().x;
-  const bool block_image = pack_has_asset("ui/materialblock.png");
+  const bool block_image = picture_packed("ui/materialblock.png");
   const float h = material_cell_height(width);
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const ImVec2 max(min.x + width, min.y + h);
@@ -126,13 +126,12 @@ void draw_material_cell(const Material& material, const TypeMap& types, const Pr
   ImDrawList& list = *ImGui::GetWindowDrawList();
   const std::string icon = type_icon_path(types, material.type_id);
   if (block_image) {
-    paint_texture(list, pack_texture("ui/materialblock.png"), min, max);
+    paint_pack_picture(list, "ui/materialblock.png", min, max);
     const ImVec2 icon_min(min.x + 0.0256f * width, min.y + 0.087f * h);
     const ImVec2 icon_max(min.x + 0.3128f * width, min.y + 0.8986f * h);
-    if (pack_has_asset(icon)) {
-      paint_texture(list, pack_texture(icon), icon_min, icon_max);
-    } else if (pack_has_asset("ui/noicon.png")) {
-      paint_texture(list, pack_texture("ui/noicon.png"), icon_min, icon_max, to_imu32(kNoIconTint));
+    const std::string shown = first_packed_picture({icon, "ui/noicon.png"});
+    if (!shown.empty()) {
+      paint_pack_picture(list, shown, icon_min, icon_max, shown == icon ? IM_COL32_WHITE : to_imu32(kNoIconTint));
     } else {
       list.AddRect(ImVec2(icon_min.x + 6, icon_min.y + 6), ImVec2(icon_max.x - 6, icon_max.y - 6),
                    to_imu32(rgb(55, 55, 55)), 3, 0, 1);
@@ -147,7 +146,7 @@ void draw_material_cell(const Material& material, const TypeMap& types, const Pr
     list.AddRect(min, max, to_imu32(rgb(60, 153, 72)), 4, 0, 1);
     const ImVec2 icon_min(min.x + 6, min.y + 6);
     const ImVec2 icon_max(icon_min.x + kPlainBlockHeight, icon_min.y + kPlainBlockHeight);
-    paint_texture(list, pack_texture(icon), icon_min, icon_max);
+    paint_pack_picture(list, icon, icon_min, icon_max);
     draw_material_block(list, ImVec2(icon_max.x + 6, icon_min.y), ImVec2(max.x - 6, icon_max.y), material, types,
                         prices);
   }

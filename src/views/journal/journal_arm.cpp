@@ -56,7 +56,7 @@ void show_record_button(App& app) {
   // import can be called off.
   bool clicked = false;
   Response response;
-  if (pack_has_asset("ui/character.png")) {
+  if (picture_packed("ui/character.png")) {
     PackImage image = pack_image("ui/character.png", 52);
     image.tint = to_imu32(tint);
     ImGui::SetCursorPosX((kRecordArea.x - 52) * 0.5f);

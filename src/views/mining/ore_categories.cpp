@@ -167,6 +167,7 @@ void draw_ore_tile(const App& app, const OreTileRef& tile, float spacing, std::o
   if (bordered) {
     const Colour colour = family.border == "orange" ? kOrangeBorder : kRedBorder;
     list.AddRect(frame.Min, frame.Max, to_imu32(colour), 4, 0, kTileBorderWidth);
+    probe_outline(frame, kTileBorderWidth);
   }
   Response card;
   card.id = id;

@@ -134,7 +134,7 @@ void paint_missing_icon(ImDrawList& list, ImVec2 min, ImVec2 max) {
 
 void show_unit_card(const Unit& unit, const std::string& hull_text, const TextMap& enemies) {
   const AssetQuery packed = [](std::string_view path) { return pack_has_asset(path); };
-  const bool block = packed(kMaterialBlock);
+  const bool block = picture_packed(kMaterialBlock, packed);
   const std::string icon = unit_icon_path(unit, hull_text, packed);
   const float w = ImGui::GetContentRegionAvail().x;
   const float h = unit_card_height(w, block);
@@ -145,18 +145,14 @@ void show_unit_card(const Unit& unit, const std::string& hull_text, const TextMa
   const Response card = item_response();
   ImDrawList& list = *ImGui::GetWindowDrawList();
   if (block) {
-    paint_texture(list, pack_texture(kMaterialBlock), min, max, to_imu32(kBlockTint));
-    probe_image(kMaterialBlock, ImRect(min, max));
+    paint_pack_picture(list, kMaterialBlock, min, max, to_imu32(kBlockTint));
     const ImVec2 icon_min(min.x + 0.0256f * w, min.y + 0.087f * h);
     const ImVec2 icon_max(min.x + 0.3128f * w, min.y + 0.8986f * h);
-    if (packed(icon)) {
-      paint_texture(list, pack_texture(icon), icon_min, icon_max, IM_COL32_WHITE);
-      probe_image(icon, ImRect(icon_min, icon_max));
-    } else if (packed(kNoIcon)) {
-      paint_texture(list, pack_texture(kNoIcon), icon_min, icon_max, to_imu32(kNoIconTint));
-      probe_image(kNoIcon, ImRect(icon_min, icon_max));
-    } else {
+    const std::string shown = first_packed_picture({icon, kNoIcon}, packed);
+    if (shown.empty()) {
       paint_missing_icon(list, icon_min, icon_max);
+    } else {
+      paint_pack_picture(list, shown, icon_min, icon_max, shown == icon ? IM_COL32_WHITE : to_imu32(kNoIconTint));
     }
     const ImVec2 text_min(min.x + 0.3128f * w + 8, min.y + 5);
     const ImVec2 text_max(max.x - 8, max.y - 5);

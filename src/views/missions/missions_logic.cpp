@@ -6,6 +6,7 @@
 
 #include "database/unicode_text.h"
 #include "shell/widgets/text_format.h"
+#include "shell/widgets/widget_probe.h"
 
 namespace korva {
 
@@ -193,10 +194,15 @@ std::string unit_icon_path(const Unit& unit, std::string_view hull_text, const A
   for (const auto& [keyword, icon] : kStructureIcons) {
     if (lower.find(keyword) == std::string::npos) continue;
     std::string path = std::string(icon) + ".png";
-    if (is_packed(path)) return path;
+    if (is_packed(path)) {
+      probe_picture(own, path);
+      return path;
+    }
     break;
   }
-  return "ships/" + to_lower(hull_text) + ".png";
+  std::string hull = "ships/" + to_lower(hull_text) + ".png";
+  probe_picture(own, hull);
+  return hull;
 }
 
 float unit_card_height(float width, bool block_packed) {

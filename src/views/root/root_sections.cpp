@@ -163,10 +163,9 @@ void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log
   if (ImGui::InvisibleButton("##fold", ImVec2(20, 20))) log_section_open = !log_section_open;
   probe_control(ControlKind::Toggle, "##fold");
   const std::string_view fold_image = fold_icon_path(log_section_open);
-  if (pack_has_asset(fold_image)) {
-    const ImVec2 fold_max(fold.x + 20, fold.y + 20);
-    paint_texture(*ImGui::GetWindowDrawList(), pack_texture(fold_image), fold, fold_max, to_imu32(kFoldColour));
-    probe_image(fold_image, ImRect(fold, fold_max));
+  if (picture_packed(fold_image)) {
+    paint_pack_picture(*ImGui::GetWindowDrawList(), fold_image, fold, ImVec2(fold.x + 20, fold.y + 20),
+                       to_imu32(kFoldColour));
   } else {
     RunStyle style{bold_family(), 13, kFoldColour};
     const TextLayout mark = layout_gui_text(plain_rich_text(log_section_open ? "v" : ">", style));
