@@ -10,6 +10,7 @@
 #include "shell/texture_cache.h"
 #include "shell/update.h"
 #include "shell/widgets/pack_images.h"
+#include "shell/widgets/response.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/tooltip_placement.h"
 #include "shell/widgets/widget_probe.h"
@@ -72,7 +73,7 @@ void draw_fallback_frame(ImDrawList& list, const ImRect& content, ImVec2 panel_m
 
 void show_pin(App& app, FrameServices& services, const ImRect& rect) {
   if (begin_chrome_area("##always_on_top_pin", rect)) {
-    const bool clicked = ImGui::InvisibleButton("pin", rect.GetSize());
+    const bool clicked = released_click(ImGui::InvisibleButton("pin", rect.GetSize()));
     probe_control(ControlKind::Toggle, "pin");
     ImDrawList& list = *ImGui::GetWindowDrawList();
     const char* picture = app.always_on_top ? "ui/topon.png" : "ui/topoff.png";

@@ -75,6 +75,9 @@ TEST(ChainLayout, BarycentreAndRows) {
   EXPECT_EQ(input_barycentre(neighbours, 8, rows), std::numeric_limits<float>::max());
 }
 
+// Five columns, the selected P4 (id 5) alone in the last.
+ChainColumns p4_chain() { return {{1}, {2}, {3}, {4}, {5}}; }
+
 TEST(ChainGeometry, PanRangeAndClamp) {
   const ChainColumns p4(5, std::vector<std::uint64_t>{1});
   struct Case {
@@ -99,6 +102,27 @@ TEST(ChainGeometry, PanRangeAndClamp) {
   clamp_chain_pan(pan, PanRange{-190, 0, -24, 24});
   EXPECT_FLOAT_EQ(pan[0], -190);
   EXPECT_FLOAT_EQ(pan[1], 24);
+
+  // A commodity just chosen is brought into view, the pan kept as near none as that allows.
+  struct Shown {
+    const char* what;
+    ChainColumns columns;
+    std::uint64_t id;
+    float width;
+    float pan_x, pan_y;
+  };
+  const Shown shown[] = {
+      {"a P4 in the last of five columns", p4_chain(), 5, 860, -190, 0},
+      {"the same in a pane wide enough", p4_chain(), 5, 1100, 0, 0},
+      {"a deep row", {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10}}, 10, 860, 0, 214 - 8 - (48 + 3 * 88 + 35)},
+      {"not laid out", p4_chain(), 99, 860, 0, 0},
+  };
+  for (const Shown& c : shown) {
+    float at[2] = {33, 33};
+    pan_to_show(at, c.columns, c.id, c.width, 214);
+    EXPECT_FLOAT_EQ(at[0], c.pan_x) << c.what;
+    EXPECT_FLOAT_EQ(at[1], c.pan_y) << c.what;
+  }
 
   const float origin[2] = {0, 0};
   const NodeBox first = chain_node_box(0, 0, origin);

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 
 #include "database/type_records.h"
+#include "support/frame_checks.h"
 #include "support/tab_walk_fixture.h"
 #include "support/ui_harness.h"
 #include "views/colonies/chain_layout.h"
@@ -60,6 +62,13 @@ std::optional<ProbeControl> chain_node(const WidgetProbe& probe, std::string_vie
   return std::nullopt;
 }
 
+// The node is drawn whole inside the chain's area.
+bool wholly_in_view(const WidgetProbe& probe, std::string_view name) {
+  const std::optional<ProbeControl> node = chain_node(probe, name);
+  const ProbeControl* graph = area(probe, "chain");
+  return node && graph && graph->visible.Contains(node->rect) && node->visible.GetWidth() >= node->rect.GetWidth() - 0.5f;
+}
+
 // The COLONIES tab keeps its choices in memory only.
 class ColoniesWalk : public test::TabWalk<Tab::Colonies> {
  protected:
@@ -96,7 +105,7 @@ TEST_F(ColoniesWalk, PlanetButtonsAndCards) {
   }
 
   // Every card of the chosen planet type, pressed in turn, becomes the selection and
-  // opens its chain, panned back to the origin.
+  // opens its chain with the chosen commodity in view.
   ASSERT_TRUE(ui.press(ControlKind::Button, first));
   int pressed = 0;
   for (const auto& tier : app.commodity_columns) {
@@ -104,16 +113,49 @@ TEST_F(ColoniesWalk, PlanetButtonsAndCards) {
       ASSERT_TRUE(press_card_in_list(ui, name)) << name;
       EXPECT_EQ(app.selected_commodity, id) << name;
       EXPECT_EQ(app.chain_layout_for, id);
-      EXPECT_EQ(app.chain_pan[0], 0.0f);
-      EXPECT_EQ(app.chain_pan[1], 0.0f);
       EXPECT_EQ(ui.probe().find_text(kHint), nullptr);
-      // Raw resources on the left: the first node of column 0 is in view.
-      EXPECT_TRUE(chain_node(ui.probe(), name_of(app.chain_layout[0].front())).has_value()) << name;
+      EXPECT_TRUE(wholly_in_view(ui.probe(), name)) << name;
+      // A chain that fits the pane shows its raw resources on the left too.
+      const ProbeControl* graph = area(ui.probe(), "chain");
+      ASSERT_NE(graph, nullptr);
+      if (app.chain_layout.size() * 210 <= graph->rect.GetWidth())
+        EXPECT_TRUE(wholly_in_view(ui.probe(), name_of(app.chain_layout[0].front()))) << name;
       ++pressed;
     }
   }
   EXPECT_GT(pressed, 10);
   expect_store_untouched();
+}
+
+// A click is a press and a release over the same control without a drag past the
+// threshold: planet buttons and tier cards choose nothing otherwise.
+TEST_F(ColoniesWalk, OnlyAPressAndReleaseInPlaceChooses) {
+  App& app = ui.app();
+  const std::string first = app.pi.planets.begin()->first;
+  const std::string second = std::next(app.pi.planets.begin())->first;
+  const auto centre = [&](std::string_view label) {
+    const ProbeControl* c = ui.probe().find_control(ControlKind::Button, label);
+    return c != nullptr ? c->visible.GetCenter() : ImVec2(-1, -1);
+  };
+  ASSERT_EQ(app.selected_planet_type, first);
+  ui.drag(centre(second), centre(first), 4);  // pressed on one, released over the other
+  EXPECT_EQ(app.selected_planet_type, first);
+  ui.drag(centre(first), centre(second), 4);
+  EXPECT_EQ(app.selected_planet_type, first);
+  ui.drag(centre(second), centre(second), 0);  // pressed and released in place
+  EXPECT_EQ(app.selected_planet_type, second);
+
+  // A card pressed and dragged 30 units along itself: released over it, still no click.
+  const std::string name = app.commodity_columns[0].front().second;
+  std::optional<ProbeControl> card;
+  for (const ProbeControl& c : controls_named(ui.probe(), ControlKind::Button, name)) card = c;
+  ASSERT_TRUE(card.has_value());
+  ASSERT_GT(card->visible.GetWidth(), 60);
+  const ImVec2 at(card->visible.Min.x + 10, card->visible.GetCenter().y);
+  ui.drag(at, ImVec2(at.x + 30, at.y), 3);
+  EXPECT_EQ(app.selected_commodity, std::nullopt);
+  ui.drag(at, ImVec2(at.x + 3, at.y), 1);  // within the threshold: a click
+  EXPECT_EQ(app.selected_commodity, app.commodity_columns[0].front().first);
 }
 
 TEST_F(ColoniesWalk, GripToBothEndsAndBack) {
@@ -169,6 +211,26 @@ TEST_F(ColoniesWalk, PanTheChainAndWalkDownIt) {
   const ProbeControl chain = *area(ui.probe(), "chain");  // the probe changes with every frame
   const PanRange range = chain_pan_range(chain.rect.GetWidth(), chain.rect.GetHeight(), app.chain_layout);
   EXPECT_LT(range.min_x, 0);  // five columns are wider than the pane
+  // The chosen P4, in the last column, starts in view.
+  EXPECT_TRUE(wholly_in_view(ui.probe(), name_of(*p4)));
+
+  // Dragged from an input's node: the chain pans with the pointer and nothing is
+  // chosen, also when the release lands on a node.
+  const std::string raw = name_of(app.chain_layout[3].front());
+  ASSERT_TRUE(chain_node(ui.probe(), raw).has_value());
+  const ProbeControl node = *chain_node(ui.probe(), raw);
+  const float pan_before[2] = {app.chain_pan[0], app.chain_pan[1]};
+  ui.drag_from(node, 60, -20);
+  EXPECT_EQ(app.selected_commodity, p4);
+  EXPECT_FLOAT_EQ(app.chain_pan[0], std::min(pan_before[0] + 60, range.max_x));
+  EXPECT_FLOAT_EQ(app.chain_pan[1], std::max(pan_before[1] - 20, range.min_y));
+  // The same node pressed and released in place is a click.
+  ASSERT_TRUE(chain_node(ui.probe(), raw).has_value());
+  ui.press_control(*chain_node(ui.probe(), raw));
+  EXPECT_EQ(app.selected_commodity, app.chain_layout_for);
+  EXPECT_EQ(name_of(*app.selected_commodity), raw);
+  ASSERT_TRUE(press_card_in_list(ui, name_of(*p4)));
+  ASSERT_EQ(app.selected_commodity, p4);
 
   // Drag the empty top strip of the graph far left and up: the pan stops at the bounds.
   const ImVec2 grab(chain.visible.Min.x + 4, chain.visible.Min.y + 4);
@@ -199,8 +261,7 @@ TEST_F(ColoniesWalk, PanTheChainAndWalkDownIt) {
     ui.press_control(*node);
     EXPECT_EQ(app.selected_commodity, input);
     EXPECT_EQ(app.chain_layout_for, input);
-    EXPECT_EQ(app.chain_pan[0], 0.0f);
-    EXPECT_EQ(app.chain_pan[1], 0.0f);
+    EXPECT_TRUE(wholly_in_view(ui.probe(), name_of(input))) << name_of(input);
   }
   const auto last = app.pi.commodities.find(*app.selected_commodity);
   ASSERT_NE(last, app.pi.commodities.end());
@@ -233,6 +294,30 @@ TEST_F(ColoniesWalk, HoverCards) {
   EXPECT_FALSE(ui.probe().cards.empty());
   for (const std::string& supplier : supplying_planet_types(app.pi, id))
     EXPECT_NE(ui.probe().find_text(supplier), nullptr) << supplier;
+
+  // A commodity found on all eight planet types: its planet row wraps inside the
+  // card, every name shown whole (neither cut nor scrolled out of sight).
+  std::optional<CommodityEntry> everywhere;
+  for (const auto& tier : app.commodity_columns)
+    for (const CommodityEntry& entry : tier)
+      if (!everywhere && supplying_planet_types(app.pi, entry.first).size() == 8) everywhere = entry;
+  ASSERT_TRUE(everywhere.has_value());
+  ASSERT_TRUE(press_card_in_list(ui, everywhere->second));
+  ui.frame();
+  ASSERT_EQ(ui.probe().cards.size(), 1u);
+  const ProbeCard shown = ui.probe().cards[0];
+  char window[32];
+  std::snprintf(window, sizeof window, "##tip_%08X", shown.id);
+  const ImGuiID card_layer = ImHashStr(window);
+  for (const std::string& supplier : supplying_planet_types(app.pi, everywhere->first)) {
+    const auto text = std::find_if(ui.probe().texts.begin(), ui.probe().texts.end(), [&](const ProbeText& t) {
+      return t.text == supplier && t.place.layer == card_layer;
+    });
+    ASSERT_NE(text, ui.probe().texts.end()) << supplier;
+    EXPECT_TRUE(shown.rect.Contains(text->rect) && text->clip.Contains(text->rect))
+        << supplier << " " << test::describe(text->rect) << " outside the card " << test::describe(shown.rect)
+        << " or its clip " << test::describe(text->clip);
+  }
 }
 
 TEST_F(ColoniesWalk, EveryControlAndMonkey) {

@@ -1,4 +1,5 @@
 #include "shell/widgets/look_button.h"
+#include "shell/widgets/response.h"
 #include "shell/widgets/widget_probe.h"
 
 #include <imgui_internal.h>
@@ -20,7 +21,7 @@ bool look_button(std::string_view id, std::string_view label, ImVec2 size, const
   ImGui::ItemSize(size);
   if (!ImGui::ItemAdd(bb, gid)) return false;
   bool hovered = false, held = false;
-  const bool pressed = ImGui::ButtonBehavior(bb, gid, &hovered, &held);
+  const bool pressed = released_click(ImGui::ButtonBehavior(bb, gid, &hovered, &held));
   probe_control(ControlKind::Button, label.empty() ? id : label);
   WidgetVisuals visuals = widget_visuals(interaction_state(hovered, held, false));
   if (look.fill) visuals.fill = *look.fill;

@@ -1,4 +1,5 @@
 #include "shell/widgets/themed.h"
+#include "shell/widgets/response.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/widget_probe.h"
 
@@ -114,7 +115,7 @@ bool themed_button(std::string_view id, std::string_view label, const ButtonOpti
   ImGui::ItemSize(size);
   if (!ImGui::ItemAdd(bb, gid)) return false;
   bool hovered = false, held = false;
-  const bool pressed = ImGui::ButtonBehavior(bb, gid, &hovered, &held);
+  const bool pressed = released_click(ImGui::ButtonBehavior(bb, gid, &hovered, &held));
   probe_control(ControlKind::Button, label.empty() ? id : label);
   const bool disabled = item_disabled();
   WidgetVisuals visuals =

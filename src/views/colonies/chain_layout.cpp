@@ -95,6 +95,23 @@ void clamp_chain_pan(float pan[2], const PanRange& range) {
   pan[1] = std::clamp(pan[1], range.min_y, range.max_y);
 }
 
+void pan_to_show(float pan[2], const ChainColumns& columns, std::uint64_t type_id, float area_width,
+                 float area_height) {
+  constexpr float kMargin = 8.0f;
+  pan[0] = 0;
+  pan[1] = 0;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    for (std::size_t r = 0; r < columns[c].size(); ++r) {
+      if (columns[c][r] != type_id) continue;
+      const NodeBox box = chain_node_box(c, r, pan);
+      pan[0] = std::min(area_width - kMargin - box.max_x, 0.0f);
+      pan[1] = std::min(area_height - kMargin - box.max_y, 0.0f);
+      clamp_chain_pan(pan, chain_pan_range(area_width, area_height, columns));
+      return;
+    }
+  }
+}
+
 NodeBox chain_node_box(std::size_t column, std::size_t row, const float pan[2]) {
   const float cx = pan[0] + 105 + kChainColumnPitch * static_cast<float>(column);
   const float cy = pan[1] + 48 + kChainRowPitch * static_cast<float>(row);

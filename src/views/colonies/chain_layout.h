@@ -39,6 +39,11 @@ PanRange chain_pan_range(float area_width, float area_height, const ChainColumns
 // The pan kept within the range.
 void clamp_chain_pan(float pan[2], const PanRange& range);
 
+// The pan nearest to none that shows the node of `type_id` whole, a margin inside
+// an area of that size, within the pan range; none when the node is not laid out.
+void pan_to_show(float pan[2], const ChainColumns& columns, std::uint64_t type_id, float area_width,
+                 float area_height);
+
 // A node's rectangle, relative to the graph area's top-left corner plus the pan.
 struct NodeBox {
   float min_x = 0, min_y = 0, max_x = 0, max_y = 0;

@@ -77,7 +77,8 @@ void show_colonies_arm(App& app) {
   show_colonies_grip(app.colonies_graph_height, available);
   y += kGripHeight;
 
-  if (app.selected_commodity != app.chain_shown_commodity) {
+  const bool just_chosen = app.selected_commodity != app.chain_shown_commodity;
+  if (just_chosen) {
     app.chain_pan[0] = 0;
     app.chain_pan[1] = 0;
     app.chain_shown_commodity = app.selected_commodity;
@@ -85,7 +86,7 @@ void show_colonies_arm(App& app) {
   ImGui::SetCursorPos(ImVec2(x, y));
   ImGui::BeginChild("colonies_chain", ImVec2(0, heights.graph), false, kPaneFlags);
   draw_production_chain(app.types, app.pi, app.selected_commodity, app.chain_pan, app.chain_layout,
-                        app.chain_layout_for, heights.graph);
+                        app.chain_layout_for, heights.graph, just_chosen);
   ImGui::EndChild();
 }
 

@@ -37,8 +37,10 @@ Response draw_pi_card(const PiDb& pi, const TypeMap& types, std::uint64_t type_i
 
 // The chain pane, `height` high: the hint while nothing is selected, else the
 // selected commodity's input tree in tier columns, panned by dragging; a click on a
-// node selects it. The layout is cached in `layout` for `layout_for`.
+// node selects it. The layout is cached in `layout` for `layout_for`. When
+// `just_chosen`, the pan brings the selected commodity into view.
 void draw_production_chain(const TypeMap& types, const PiDb& pi, std::optional<std::uint64_t>& selected,
-                           float pan[2], ChainColumns& layout, std::optional<std::uint64_t>& layout_for, float height);
+                           float pan[2], ChainColumns& layout, std::optional<std::uint64_t>& layout_for, float height,
+                           bool just_chosen);
 
 }  // namespace korva

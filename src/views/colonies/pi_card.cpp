@@ -97,20 +97,25 @@ void paint_planet_dots(ImDrawList& list, const ImRect& card, const PiDb& pi, con
   }
 }
 
-void show_supply_planets(const std::vector<std::string>& supply) {
+// The names one after the other, "|" between them; a name that would pass `width`
+// starts the next line (the "|" before it ends the line it follows).
+void show_supply_planets(const std::vector<std::string>& supply, float width) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, ImGui::GetStyle().ItemSpacing.y));
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float right = ImGui::GetCursorScreenPos().x + width;
   for (std::size_t i = 0; i < supply.size(); ++i) {
+    StyledText name;
+    name.text = supply[i];
+    name.colour = planet_type_colour(supply[i]);
     if (i > 0) {
       ImGui::SameLine();
       StyledText pipe;
       pipe.text = "|";
       pipe.colour = kPipeColour;
       show_label(pipe, kNoWrap);
-      ImGui::SameLine();
+      const float name_width = layout_gui_text(plain_rich_text(name.text, resolve_style(name, label_defaults()))).size.x;
+      if (ImGui::GetItemRectMax().x + spacing + name_width <= right) ImGui::SameLine();
     }
-    StyledText name;
-    name.text = supply[i];
-    name.colour = planet_type_colour(supply[i]);
     show_label(name, kNoWrap);
   }
   ImGui::PopStyleVar();
@@ -121,7 +126,7 @@ void show_card_hover(std::string_view description, const std::vector<std::string
   if (!description.empty()) show_label(tip_text(description), wrap);
   if (!supply.empty()) {
     ImGui::Dummy(ImVec2(0, 16));
-    show_supply_planets(supply);
+    show_supply_planets(supply, wrap);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/widgets/colour.h"
+#include "shell/widgets/response.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/widget_probe.h"
@@ -46,7 +47,8 @@ Response draw_chain_node(const PiDb& pi, const TypeMap& types, std::uint64_t typ
 }  // namespace
 
 void draw_production_chain(const TypeMap& types, const PiDb& pi, std::optional<std::uint64_t>& selected,
-                           float pan[2], ChainColumns& layout, std::optional<std::uint64_t>& layout_for, float height) {
+                           float pan[2], ChainColumns& layout, std::optional<std::uint64_t>& layout_for, float height,
+                           bool just_chosen) {
   if (!selected) {
     draw_chain_hint();
     return;
@@ -62,13 +64,15 @@ void draw_production_chain(const TypeMap& types, const PiDb& pi, std::optional<s
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   ImGui::InvisibleButton("chain_area", ImVec2(area_width, area_height));
   probe_control(ControlKind::Area, "chain");
-  if (ImGui::IsItemActive()) {
-    const ImVec2 delta = ImGui::GetIO().MouseDelta;
-    pan[0] += delta.x;
-    pan[1] += delta.y;
-  }
-  clamp_chain_pan(pan, chain_pan_range(area_width, area_height, layout));
   const ImRect area(origin, ImVec2(origin.x + area_width, origin.y + area_height));
+  // Dragged on the empty area or from a node: a drag from a node pans and picks nothing.
+  // A commodity just chosen starts in view: the selected one is the rightmost column,
+  // which a wide chain would otherwise start with beyond the pane's edge.
+  if (just_chosen) pan_to_show(pan, layout, shown, area_width, area_height);
+  const ImVec2 delta = pan_drag_delta(ImGui::GetItemID(), area);
+  pan[0] += delta.x;
+  pan[1] += delta.y;
+  clamp_chain_pan(pan, chain_pan_range(area_width, area_height, layout));
 
   ImDrawList& list = *ImGui::GetWindowDrawList();
   list.AddRectFilled(area.Min, area.Max, to_imu32(kAreaFill));

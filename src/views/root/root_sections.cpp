@@ -11,6 +11,7 @@
 #include "shell/pack/data_pack.h"
 #include "shell/texture_cache.h"
 #include "shell/widgets/pack_images.h"
+#include "shell/widgets/response.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/themed.h"
@@ -160,7 +161,7 @@ void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log
   ImGui::SameLine();
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), left + width - 20));
   const ImVec2 fold = ImGui::GetCursorScreenPos();
-  if (ImGui::InvisibleButton("##fold", ImVec2(20, 20))) log_section_open = !log_section_open;
+  if (released_click(ImGui::InvisibleButton("##fold", ImVec2(20, 20)))) log_section_open = !log_section_open;
   probe_control(ControlKind::Toggle, "##fold");
   const std::string_view fold_image = fold_icon_path(log_section_open);
   if (picture_packed(fold_image)) {

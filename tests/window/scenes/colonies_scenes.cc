@@ -1,6 +1,13 @@
-// COLONIES states for the screenshots: the hint with nothing selected, a P4
-// commodity's chain open, and the same chain in a taller pane, panned to its right end.
+// COLONIES states for the screenshots: the hint with nothing selected; a P4
+// commodity just chosen (its chain brought into view with the P4 at the right); the
+// same chain in a taller pane, panned to its right end; the hover card of a
+// commodity found on every planet type, its planet row wrapped inside the card.
+#include <imgui_internal.h>
+
+#include <string_view>
+
 #include "scene.h"
+#include "views/colonies/chain_layout.h"
 #include "views/colonies/colonies_logic.h"
 
 namespace korva {
@@ -18,6 +25,37 @@ void select_p4(App& app) {
   }
 }
 
+// The first commodity whose raw resources are found on every planet type.
+void select_everywhere(App& app) {
+  app.current_tab = Tab::Colonies;
+  for (const auto& [id, record] : app.pi.commodities) {
+    if (supplying_planet_types(app.pi, id).size() == app.pi.planets.size()) {
+      app.selected_commodity = id;
+      return;
+    }
+  }
+}
+
+// The chain's graph area (a child region of the pane) in the window, or none yet.
+const ImGuiWindow* chain_graph() {
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && std::string_view(w->Name).find("/chain_graph_") != std::string_view::npos) return w;
+  return nullptr;
+}
+
+// The centre of the node of `id` as the graph draws it this frame.
+ImVec2 node_centre(const App& app, std::uint64_t id) {
+  const ImGuiWindow* graph = chain_graph();
+  if (graph == nullptr) return ImVec2(-1, -1);
+  for (std::size_t c = 0; c < app.chain_layout.size(); ++c)
+    for (std::size_t r = 0; r < app.chain_layout[c].size(); ++r)
+      if (app.chain_layout[c][r] == id) {
+        const NodeBox b = chain_node_box(c, r, app.chain_pan);
+        return ImVec2(graph->Pos.x + (b.min_x + b.max_x) / 2, graph->Pos.y + (b.min_y + b.max_y) / 2);
+      }
+  return ImVec2(-1, -1);
+}
+
 const bool registered =
     register_scene({"colonies_hint", [](App& app) { app.current_tab = Tab::Colonies; }, nullptr, 8}) &&
     register_scene({"colonies_p4_chain", select_p4, nullptr, 8}) &&
@@ -29,6 +67,12 @@ const bool registered =
                     [](App& app, int frame) {
                       if (frame >= 2) app.chain_pan[0] = -1000;  // clamped to the right end
                       scene_pointer(ImVec2(578, 125));  // over a planet button
+                    },
+                    8}) &&
+    register_scene({"colonies_card_every_planet", select_everywhere,
+                    [](App& app, int frame) {
+                      if (frame >= 2 && app.selected_commodity)
+                        scene_pointer(node_centre(app, *app.selected_commodity));
                     },
                     8});
 
