@@ -71,11 +71,32 @@ TEST(TooltipPlacement, ClampsAndFloors) {
   EXPECT_TRUE(std::isinf(free.max_height));
   expect_vec(tooltip_rect(free, ImVec2(50, 50), unbounded_rect()).Min, ImVec2(23, 23), "unbounded");
 
-  // The body is cut at the maximum height and framed by the margin.
+}
+
+TEST(TooltipPlacement, ABodyLargerThanItsRoomScrollsWithABarInsideTheCard) {
+  // Room: 380 wide, a body of at most 282 high; the margin frames the body.
   const TipPlacement mid = place_tooltip(ImRect(0, 0, 800, 600), ImVec2(400, 300));
-  expect_vec(tooltip_card_size(mid, ImVec2(500, 1000)), ImVec2(380, 298), "tall");
-  expect_vec(tooltip_card_size(mid, ImVec2(50, 20)), ImVec2(66, 36), "small");
-  expect_vec(tooltip_card_size(free, ImVec2(50, 2000)), ImVec2(66, 2016), "unbounded tall");
+  const TipPlacement free = place_tooltip(unbounded_rect(), ImVec2(5, 5));
+  struct Case {
+    const char* what;
+    const TipPlacement& placement;
+    ImVec2 body, size;
+    bool scrolls_x, scrolls_y;
+  };
+  const Case cases[] = {
+      {"small", mid, {50, 20}, {66, 36}, false, false},
+      {"tall and narrow: the bar beside the body", mid, {100, 1000}, {122, 298}, false, true},
+      {"tall and wide", mid, {500, 1000}, {380, 298}, true, true},
+      {"one wide row: the bar below it", mid, {500, 20}, {380, 42}, true, false},
+      {"a wide row at the height limit also scrolls down", mid, {500, 280}, {380, 298}, true, true},
+      {"no limits", free, {50, 2000}, {66, 2016}, false, false},
+  };
+  for (const Case& c : cases) {
+    const CardFit fit = fit_tooltip_card(c.placement, c.body, 6);
+    expect_vec(fit.size, c.size, c.what);
+    EXPECT_EQ(fit.scrolls_x, c.scrolls_x) << c.what;
+    EXPECT_EQ(fit.scrolls_y, c.scrolls_y) << c.what;
+  }
 }
 
 class HoverCard : public ::testing::Test {
@@ -139,19 +160,50 @@ TEST_F(HoverCard, ShownOnlyWhileHoveredAtItsPlace) {
   EXPECT_TRUE(hover(ImVec2(-FLT_MAX, -FLT_MAX), "Short text").cards.empty());
 }
 
-TEST_F(HoverCard, LongTextIsWrappedAndCut) {
+TEST_F(HoverCard, ATextTallerThanItsRoomScrollsWithTheWheelOverItsWidget) {
   std::string long_text;
-  for (int i = 0; i < 400; ++i) long_text += "word ";
+  for (int i = 0; i < 1500; ++i) long_text += std::to_string(i) + " ";
   // Pointer 60 units above the bottom edge: the card opens above with room 502.
-  const WidgetProbe probe = hover(ImVec2(350, 520), long_text);
-  ASSERT_EQ(probe.cards.size(), 1u);
-  const ImRect r = probe.cards[0].rect;
-  EXPECT_LE(r.GetWidth(), 380);  // wrapped at 380 - 16, then shrunk to its rows
+  // Beneath the button, a window that could scroll too.
+  const auto frame = [&](float wheel) {
+    gui.pointer(ImVec2(350, 520));
+    ImGui::GetIO().MouseWheel = wheel;
+    ProbeRecording recording;
+    gui.frame([&] {
+      test::GuiHarness::in_window([&] {
+        ImGui::SetCursorScreenPos(ImVec2(300, 500));
+        ImGui::Button("hover me", ImVec2(100, 40));
+        show_tooltip(item_response(), tip_text(long_text));
+        ImGui::Dummy(ImVec2(10, 3000));
+      });
+    });
+    return recording.probe();
+  };
+  frame(0);
+  const WidgetProbe top = frame(0);
+  ASSERT_EQ(top.cards.size(), 1u);
+  const ImRect r = top.cards[0].rect;
+  EXPECT_LE(r.GetWidth(), 380);  // wrapped at 380 - 16 less the bar, then shrunk to its rows
   EXPECT_GT(r.GetWidth(), 300);
   EXPECT_FLOAT_EQ(r.GetHeight(), 502 + 16);
   EXPECT_GE(r.Min.y, 0);
-  // Rows past the cut are not drawn.
-  for (const ProbeText& t : probe.texts) EXPECT_LT(t.rect.Min.y, r.Max.y);
+  ASSERT_FALSE(top.texts.empty());
+  EXPECT_EQ(top.texts.front().text.substr(0, 2), "0 ");
+  // Rows past the room are not drawn.
+  for (const ProbeText& t : top.texts) EXPECT_LT(t.rect.Min.y, r.Max.y);
+
+  // Three notches down: the card shows later rows; the window beneath stays.
+  frame(-3);
+  frame(0);
+  const WidgetProbe scrolled = frame(0);
+  ASSERT_FALSE(scrolled.texts.empty());
+  EXPECT_NE(scrolled.texts.front().text, top.texts.front().text);
+  EXPECT_FLOAT_EQ(ImGui::FindWindowByName("surface")->Scroll.y, 0);
+  // Shown anew, it starts at its top again.
+  gui.pointer(ImVec2(100, 100));
+  gui.frame([] { test::GuiHarness::in_window([] {}); });
+  frame(0);
+  EXPECT_EQ(frame(0).texts.front().text, top.texts.front().text);
 }
 
 TEST_F(HoverCard, DrawnBodyStaysInsideTheBounds) {
@@ -164,8 +216,10 @@ TEST_F(HoverCard, DrawnBodyStaysInsideTheBounds) {
       test::GuiHarness::in_window([&] {
         ImGui::SetCursorScreenPos(ImVec2(300, 500));
         ImGui::Button("body", ImVec2(100, 40));
-        show_tooltip_body(item_response(), [](float width) {
-          EXPECT_FLOAT_EQ(width, 332 - 16);  // the room to the left, less the margins
+        show_tooltip_body(item_response(), [&](float width) {
+          // The room to the left, less the margins; once the body is known to be
+          // taller than the room, less the scroll bar too.
+          EXPECT_FLOAT_EQ(width, 332 - 16 - (i > 1 ? kTipScrollbar : 0));
           for (int line = 0; line < 60; ++line) show_label(tip_text("line " + std::to_string(line)));
         });
       });

@@ -18,12 +18,15 @@ inline constexpr float kTipBorderWidth = 1.0f;
 // The card's GUI id: the widget's id combined with "__tip".
 ImGuiID tooltip_id(ImGuiID widget_id);
 
-// Shows `text` (wrapped at the card's width, cut at its height) while the widget is
-// hovered and the pointer position is known. Returns the response unchanged.
+// Shows `text` (wrapped at the card's width) while the widget is hovered and the
+// pointer position is known. Returns the response unchanged. A card taller than its
+// room scrolls: it shows a thin scroll bar and the wheel turned over the widget
+// scrolls the card instead of what lies beneath the widget.
 Response show_tooltip(const Response& response, StyledText text);
 
 // The same card with a drawn body: `body` is called inside the card with the width
-// it may use; what it draws is cut at the card's maximum height.
+// it may use; what it draws beyond the card's room scrolls as above (across too,
+// for a row that does not wrap).
 Response show_tooltip_body(const Response& response, const std::function<void(float width)>& body);
 
 }  // namespace korva

@@ -41,10 +41,16 @@ ImRect tooltip_rect(const TipPlacement& pl, ImVec2 size, const ImRect& b) {
   return ImRect(x, y, x + size.x, y + size.y);
 }
 
-ImVec2 tooltip_card_size(const TipPlacement& pl, ImVec2 body) {
-  const float width = std::min(body.x + 2 * kTipMargin, pl.max_width);
-  const float height = std::min(body.y, pl.max_height) + 2 * kTipMargin;
-  return ImVec2(width, height);
+CardFit fit_tooltip_card(const TipPlacement& pl, ImVec2 body, float bar) {
+  CardFit fit;
+  fit.scrolls_y = body.y > pl.max_height;
+  fit.scrolls_x = body.x + 2 * kTipMargin + (fit.scrolls_y ? bar : 0) > pl.max_width;
+  // A horizontal bar takes height the body may then lack.
+  if (!fit.scrolls_y && fit.scrolls_x && body.y + bar > pl.max_height) fit.scrolls_y = true;
+  const float width = std::min(body.x + 2 * kTipMargin + (fit.scrolls_y ? bar : 0), pl.max_width);
+  const float height = std::min(body.y + (fit.scrolls_x ? bar : 0), pl.max_height) + 2 * kTipMargin;
+  fit.size = ImVec2(width, height);
+  return fit;
 }
 
 }  // namespace korva

@@ -12,6 +12,7 @@ inline constexpr float kTipMaxWidth = 380.0f;
 inline constexpr float kTipMinHeight = 60.0f;
 inline constexpr float kTipMargin = 8.0f;      // inside the card's frame
 inline constexpr float kTipRounding = 3.0f;
+inline constexpr float kTipScrollbar = 6.0f;   // the bar of a card that scrolls
 
 // The rectangle hover cards stay inside: unbounded until the window frame sets it
 // (at the start of every frame, to its content area). One per thread.
@@ -38,8 +39,15 @@ TipPlacement place_tooltip(const ImRect& bounds, ImVec2 pointer);
 // top-left corner inside them).
 ImRect tooltip_rect(const TipPlacement& placement, ImVec2 size, const ImRect& bounds);
 
-// The size of a card whose body measures `body`: cut to the maximum body height,
-// framed by the margin on every side, at most the maximum width.
-ImVec2 tooltip_card_size(const TipPlacement& placement, ImVec2 body);
+// The card for a body that measures `body`: the body framed by the margin on every
+// side, at most the maximum width, its body at most the maximum height. A body
+// larger than that on an axis scrolls on it, with a scroll bar `bar` units thick
+// inside the card (which then takes the bar's room from the body).
+struct CardFit {
+  ImVec2 size;
+  bool scrolls_x = false;
+  bool scrolls_y = false;
+};
+CardFit fit_tooltip_card(const TipPlacement& placement, ImVec2 body, float bar);
 
 }  // namespace korva
