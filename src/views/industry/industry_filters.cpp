@@ -1,8 +1,10 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <functional>
 
+#include "shell/font_registry.h"
 #include "shell/widgets/detail_box.h"
 #include "shell/widgets/text_format.h"
 #include "shell/widgets/text_styles.h"
@@ -21,12 +23,28 @@ constexpr float kClassListHeight = 600.0f;
 constexpr float kTypeListHeight = 400.0f;
 constexpr float kSubtypeListHeight = 600.0f;
 
+// The face of a box `width` wide: truncate_chars of the text at `limit`, shortened
+// further (still ending in "..") while it is wider than the box leaves it, so a long
+// name never runs under the arrow.
+std::string face_fitting(const std::string& text, std::size_t limit, float width) {
+  const TextStyleSpec body = text_style(TextStyle::Button);
+  ImFont* font = font_for(body.family, body.size);
+  const float height = body.size + 2 * 3.0f + 2;  // the box's padding and border, as the combo draws it
+  std::string face = truncate_chars(text, limit);
+  for (std::size_t n = limit; font != nullptr && n > 3; --n) {
+    face = truncate_chars(text, n);
+    const float face_width = font->CalcTextSizeA(body.size, FLT_MAX, 0, face.data(), face.data() + face.size()).x;
+    if (combo_box_width(0, face_width, height, true) <= width) break;
+  }
+  return face;
+}
+
 // One filter combo: "-" then the choices, listed only while the list is open; a
 // pick stores the full text.
 void filter_combo(const char* id, std::optional<std::string>& filter,
                   const std::function<std::vector<std::string>()>& choices, std::size_t limit, float width,
                   float list_height) {
-  const std::string face = truncate_chars(filter ? *filter : std::string("-"), limit);
+  const std::string face = face_fitting(filter ? *filter : std::string("-"), limit, width);
   ComboOptions options;
   options.max_list_height = list_height;
   if (!begin_themed_combo(id, face, width, paint_combo_arrow, options)) return;

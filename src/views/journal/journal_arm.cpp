@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "feeds/character_import.h"
 #include "shell/app.h"
@@ -114,6 +116,17 @@ void ensure_portrait(App& app) {
   if (load.status == NamedTextureStatus::Loaded) app.portrait_texture = load.texture;
 }
 
+constexpr const char* kEntriesRegion = "##journal_entries";
+
+// Whether the entries' region had more to show than its height in the frame before.
+bool entries_scroll_before() {
+  ImGuiWindow* parent = ImGui::GetCurrentWindow();
+  char name[256];
+  std::snprintf(name, sizeof name, "%s/%s_%08X", parent->Name, kEntriesRegion, parent->GetID(kEntriesRegion));
+  const ImGuiWindow* region = ImGui::FindWindowByName(name);
+  return region != nullptr && region->ScrollMax.y > 0;
+}
+
 }  // namespace
 
 void show_journal_arm(App& app) {
@@ -146,7 +159,15 @@ void show_journal_arm(App& app) {
   ImGui::Dummy(ImVec2(0, 8));
   bool changed = false;
   std::optional<std::size_t> delete_request;
-  ImGui::BeginChild("##journal_entries", ImVec2(0, 0), false);
+  // The scroll bar's room is kept while the entries fit (the bar hidden then), so
+  // adding or removing one never moves the others sideways.
+  const bool scrolls = entries_scroll_before();
+  if (!scrolls) {
+    ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ScrollbarGrab, ImVec4(0, 0, 0, 0));
+  }
+  ImGui::BeginChild(kEntriesRegion, ImVec2(0, 0), false, ImGuiWindowFlags_AlwaysVerticalScrollbar);
+  if (!scrolls) ImGui::PopStyleColor(2);
   show_journal_entries(app.journal, changed, delete_request);
   ImGui::EndChild();
   if (remove_entry(app.journal, delete_request)) {

@@ -1,8 +1,9 @@
 // INDUSTRY states for the screenshots: an item whose materials fill several groups,
 // priced at a hub other than Jita, with a material block's hover card; the same item
 // before any price has arrived; items priced at stand-in prices whose runs make one,
-// 40 and 100 units; a rig in its list; the CLASS and SUBTYPE lists open; the item combo
-// naming the product whose shortened name is widest, open and closed.
+// 40 and 100 units; a rig in its list; a TYPE filter too wide for its box; the CLASS
+// and SUBTYPE lists open; the item combo naming the product whose shortened name is
+// widest, open and closed.
 #include <imgui_internal.h>
 
 #include <cfloat>
@@ -163,6 +164,13 @@ const bool registered =
                       app.industry_subtype = "Large Armor Rigs";
                     },
                     [](App&, int f) { scene_click(kItemCombo, f); }, 10}) &&
+    // A TYPE filter whose name is wider than the box: the face ends in ".." before the arrow.
+    register_scene({"industry_type_face_shortened",
+                    [](App& app) {
+                      show_industry(app);
+                      app.industry_type = "Advanced Capital Components";
+                    },
+                    nullptr, 8}) &&
     register_scene({"industry_class_list", show_industry, [](App&, int f) { scene_click(kClassCombo, f); }, 10}) &&
     register_scene({"industry_subtype_list", show_industry, [](App&, int f) { scene_click(kSubtypeCombo, f); }, 10}) &&
     register_scene({"industry_item_list", show_widest_face, [](App&, int f) { scene_click(kItemCombo, f); }, 10}) &&
