@@ -67,7 +67,7 @@ bool has_area(const ImRect& r) { return r.Min.x < r.Max.x && r.Min.y < r.Max.y; 
 
 // Tabs whose faults found by the frame checks are still being mended: their steps
 // are not judged yet. A tab leaves the list with the change that mends it.
-constexpr Tab kTabsStillMending[] = {Tab::Main, Tab::Missions, Tab::Mining};
+constexpr Tab kTabsStillMending[] = {Tab::Mining};
 
 bool judged(Tab tab) { return std::find(std::begin(kTabsStillMending), std::end(kTabsStillMending), tab) == std::end(kTabsStillMending); }
 

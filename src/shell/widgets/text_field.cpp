@@ -336,7 +336,7 @@ bool text_area(const char* id, std::string& text, ImVec2 size) {
       RunStyle run;
       run.size = font_size;
       run.colour = from_imvec4(ImGui::GetStyleColorVec4(ImGuiCol_Text));
-      probe->texts.push_back(ProbeText{encode_edit_text(drawn), run, ImRect(origin.x, y, x_of(row.end), y + font_size)});
+      probe_text(encode_edit_text(drawn), run, ImRect(origin.x, y, x_of(row.end), y + font_size), list);
     }
   }
   if (active) {
