@@ -1,6 +1,7 @@
 // Every control of every tab driven once through the real frames: nothing aborts
-// (the GUI's own checks are on), no picture drawn on the way is missing from the pack
-// (the placeholder box), and the pilot file still reads back afterwards.
+// (the GUI's own checks are on), every step passes the frame checks (texts, places,
+// pictures, drags), no picture drawn on the way is missing from the pack (the
+// placeholder box), and the pilot file still reads back afterwards.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,6 +28,21 @@ TEST_P(WalkEveryTab, DrivesEveryControlWithoutAborting) {
   std::string placeholders;
   for (const std::string& uri : placeholder_uris()) placeholders += uri + "\n";
   EXPECT_EQ(placeholders, "") << "drawn as the placeholder box";
+  // The pictures asked for that the pack does not hold, with what stood in for them,
+  // for the art or the README to close. Item types drawn with their group's icon are
+  // the pack's way and only counted.
+  std::string unserved;
+  std::size_t by_group = 0;
+  for (const std::string& line : ui.unserved_pictures()) {
+    if (line.starts_with("types/") && line.find(" -> types/group_") != std::string::npos) {
+      ++by_group;
+      continue;
+    }
+    unserved += (unserved.empty() ? "" : ", ") + line;
+  }
+  RecordProperty("unserved_pictures", unserved);
+  std::printf("pictures the pack does not hold: %s; item types drawn with their group's icon: %zu\n",
+              unserved.empty() ? "none" : unserved.c_str(), by_group);
   EXPECT_NO_FATAL_FAILURE(ui.saved());
 }
 

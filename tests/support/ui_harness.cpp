@@ -184,7 +184,6 @@ bool UiHarness::drag_from(const ProbeControl& control, float dx, float dy, int s
 void UiHarness::after_step(std::string_view fallback) {
   const std::string step = step_.empty() ? std::string(fallback) : step_;
   step_.clear();
-  if (!checks_on_) return;
   check_frame(step);
 }
 
@@ -227,17 +226,15 @@ std::vector<std::string> summarised(const std::vector<std::string>& moved, std::
 
 void UiHarness::settle(std::string_view step) {
   const WidgetProbe settled = probe_;
-  for (int i = 0; i < 3 && checks_on_; ++i) {
+  for (int i = 0; i < 3; ++i) {
     frame();
     const std::string after = std::to_string(i + 1) + (i == 0 ? " frame" : " frames") + " without input";
     record(step, summarised(moved_controls(settled, probe_), "moved by itself, " + after));
   }
-  if (!checks_on_) frame();
 }
 
 void UiHarness::expect_in_place(const WidgetProbe& before, const ImRect& driven, std::string_view step,
                                 const ControlFilter& may_move) {
-  if (!checks_on_) return;
   const ControlFilter near_driven = above_or_beside(driven);
   const ControlFilter kept = [&](const ProbeControl& c) { return near_driven(c) && !(may_move && may_move(c)); };
   record(step, summarised(moved_controls(before, probe_, kept), "moved when the control below or beside them was driven"));

@@ -92,9 +92,8 @@ class UiHarness {
   std::vector<Finding> take_findings();
   // Every picture asked for so far that the pack does not hold, with its stand-in.
   std::vector<std::string> unserved_pictures() const;
-  // Names the steps that follow in the findings ("press 'VELDSPAR'"); cleared by the next name.
+  // Names the next step in the findings ("press 'VELDSPAR'"); the step uses it up.
   void name_step(std::string step) { step_ = std::move(step); }
-  void set_checks(bool on) { checks_on_ = on; }
 
  private:
   void after_step(std::string_view fallback);
@@ -112,7 +111,6 @@ class UiHarness {
   std::unique_ptr<App> app_;
   WidgetProbe probe_;
   std::vector<double> frame_seconds_;
-  bool checks_on_ = true;
   std::string step_;
   std::vector<Finding> findings_;
   std::set<std::string> unserved_;

@@ -3,6 +3,7 @@
 // the threshold is a click; a press that turns into a drag pans and clicks nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "shell/widgets/response.h"
@@ -10,6 +11,18 @@
 
 namespace korva {
 namespace {
+
+// One frame with the pointer at `at` and the primary button held or not, drawing
+// `draw` in a window over the display.
+void frame_at(test::GuiHarness& gui, bool down, ImVec2 at, const std::function<void()>& draw) {
+  gui.pointer(at);
+  if (down) {
+    gui.press();
+  } else {
+    gui.release();
+  }
+  gui.frame([&] { test::GuiHarness::in_window(draw); });
+}
 
 // Two buttons side by side, A at (100, 100) and B at (300, 100), 150 x 60 each, and
 // a picture (an item without a press of its own) at (100, 300).
@@ -21,29 +34,21 @@ struct Clicks {
 class ClickRule : public ::testing::Test {
  protected:
   void frame(bool down, ImVec2 at) {
-    gui.pointer(at);
-    if (down) {
-      gui.press();
-    } else {
-      gui.release();
-    }
-    gui.frame([&] {
-      test::GuiHarness::in_window([&] {
-        ImGui::SetCursorScreenPos(ImVec2(100, 100));
-        ImGui::InvisibleButton("a", ImVec2(150, 60));
-        const Response a = item_response();
-        clicks.a += a.clicked;
-        clicks.a_on_press += a.clicked && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
-        ImGui::SetCursorScreenPos(ImVec2(300, 100));
-        ImGui::InvisibleButton("b", ImVec2(150, 60));
-        clicks.b += item_response().clicked;
-        const ImRect picture(ImVec2(100, 300), ImVec2(160, 360));
-        const ImGuiID id = ImGui::GetID("picture");
-        ImGui::SetCursorScreenPos(picture.Min);
-        ImGui::ItemSize(picture.GetSize());
-        ImGui::ItemAdd(picture, id);
-        clicks.picture += item_response(id).clicked;
-      });
+    frame_at(gui, down, at, [&] {
+      ImGui::SetCursorScreenPos(ImVec2(100, 100));
+      ImGui::InvisibleButton("a", ImVec2(150, 60));
+      const Response a = item_response();
+      clicks.a += a.clicked;
+      clicks.a_on_press += a.clicked && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+      ImGui::SetCursorScreenPos(ImVec2(300, 100));
+      ImGui::InvisibleButton("b", ImVec2(150, 60));
+      clicks.b += item_response().clicked;
+      const ImRect picture(ImVec2(100, 300), ImVec2(160, 360));
+      const ImGuiID id = ImGui::GetID("picture");
+      ImGui::SetCursorScreenPos(picture.Min);
+      ImGui::ItemSize(picture.GetSize());
+      ImGui::ItemAdd(picture, id);
+      clicks.picture += item_response(id).clicked;
     });
   }
   // Pressed at `from`, moved through `path`, released at its end.
@@ -93,17 +98,9 @@ TEST_F(ClickRule, TheToolkitsOwnButtonResultDropsAReleaseAfterADrag) {
     clicked = 0;
     for (const auto& [down, at] : std::vector<std::pair<bool, ImVec2>>{
              {false, {150, 130}}, {true, {150, 130}}, {true, to}, {false, to}, {false, to}}) {
-      gui.pointer(at);
-      if (down) {
-        gui.press();
-      } else {
-        gui.release();
-      }
-      gui.frame([&] {
-        test::GuiHarness::in_window([&] {
-          ImGui::SetCursorScreenPos(ImVec2(100, 100));
-          clicked += released_click(ImGui::Button("button", ImVec2(150, 60)));
-        });
+      frame_at(gui, down, at, [&] {
+      ImGui::SetCursorScreenPos(ImVec2(100, 100));
+      clicked += released_click(ImGui::Button("button", ImVec2(150, 60)));
       });
     }
     return clicked;
@@ -120,28 +117,20 @@ TEST(PanDrag, FromTheAreaAndFromAControlOnIt) {
   ImVec2 pan(0, 0);
   int node_clicks = 0;
   const auto frame = [&](bool down, ImVec2 at) {
-    gui.pointer(at);
-    if (down) {
-      gui.press();
-    } else {
-      gui.release();
-    }
-    gui.frame([&] {
-      test::GuiHarness::in_window([&] {
-        ImGui::SetCursorScreenPos(ImVec2(50, 50));
-        ImGui::BeginChild("graph", ImVec2(600, 400));
-        const ImVec2 origin = ImGui::GetCursorScreenPos();
-        ImGui::InvisibleButton("area", ImVec2(600, 400));
-        const ImVec2 d = pan_drag_delta(ImGui::GetItemID(), ImRect(origin, ImVec2(origin.x + 600, origin.y + 400)));
-        pan.x += d.x;
-        pan.y += d.y;
-        ImGui::SetCursorScreenPos(ImVec2(100, 100));
-        ImGui::BeginChild("node", ImVec2(190, 70));
-        ImGui::InvisibleButton("card", ImVec2(190, 70));
-        node_clicks += item_response().clicked;
-        ImGui::EndChild();
-        ImGui::EndChild();
-      });
+    frame_at(gui, down, at, [&] {
+      ImGui::SetCursorScreenPos(ImVec2(50, 50));
+      ImGui::BeginChild("graph", ImVec2(600, 400));
+      const ImVec2 origin = ImGui::GetCursorScreenPos();
+      ImGui::InvisibleButton("area", ImVec2(600, 400));
+      const ImVec2 d = pan_drag_delta(ImGui::GetItemID(), ImRect(origin, ImVec2(origin.x + 600, origin.y + 400)));
+      pan.x += d.x;
+      pan.y += d.y;
+      ImGui::SetCursorScreenPos(ImVec2(100, 100));
+      ImGui::BeginChild("node", ImVec2(190, 70));
+      ImGui::InvisibleButton("card", ImVec2(190, 70));
+      node_clicks += item_response().clicked;
+      ImGui::EndChild();
+      ImGui::EndChild();
     });
   };
   const auto drag = [&](ImVec2 from, float step, int steps) {
