@@ -471,6 +471,18 @@ void drag_across(UiHarness& ui, Tab tab, const PanArea& pan, const ProbeControl&
     ADD_FAILURE() << step << ": the drag did not pan; '" << grabbed.label << "' stayed at " << describe(grabbed.rect);
 }
 
+// Saves the step asked for are written before it is judged, so the warning of a
+// failed save shows in the step that caused it, not in a later one.
+void await_saves(UiHarness& ui) {
+  const auto stamp = [] {
+    const std::optional<SaveOutcome> outcome = last_save_outcome();
+    return outcome ? outcome->when : std::chrono::system_clock::time_point{};
+  };
+  const auto before = stamp();
+  wait_for_pilot_saves();
+  if (stamp() != before) ui.frame();
+}
+
 void drive(UiHarness& ui, Tab tab, const ProbeControl& control, std::set<ControlKey>& driven,
            std::vector<std::string>& labels) {
   const std::string step = step_name(tab, control);
@@ -613,6 +625,7 @@ std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab, const std::v
       driven.insert(key_of(control));
       labels.push_back(control.label);
       drive(ui, tab, control, driven, labels);
+      await_saves(ui);
       // A window sizes itself in its first frame and shows its body in the next;
       // from then on nothing moves without input.
       ui.settle(step_name(tab, control));

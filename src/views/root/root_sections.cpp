@@ -29,10 +29,16 @@ constexpr float kCardMargin = 12;
 constexpr Colour kNoteColour = rgb(110, 110, 110);
 constexpr Colour kFoldColour = rgb(120, 235, 140);
 
-void centred_note(std::string_view text, float width, Colour colour) {
+RunStyle note_style(Colour colour) {
   RunStyle style;
   style.size = 12;
   style.colour = colour;
+  return style;
+}
+
+// The note's rows centred in the column; at least `min_height` tall.
+void centred_note(std::string_view text, float width, Colour colour, float min_height = 0) {
+  const RunStyle style = note_style(colour);
   const TextLayout layout = layout_gui_text(plain_rich_text(text, style), width);
   // Each row centred in the column.
   const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -42,7 +48,7 @@ void centred_note(std::string_view text, float width, Colour colour) {
         std::string_view(layout.text).substr(layout.rows[r].byte_begin, layout.rows[r].byte_end - layout.rows[r].byte_begin), style));
     paint_text_layout(list, ImVec2(origin.x + std::max(0.0f, (width - row.size.x) * 0.5f), origin.y + layout.rows[r].top), row);
   }
-  ImGui::Dummy(ImVec2(width, layout.size.y));
+  ImGui::Dummy(ImVec2(width, std::max(layout.size.y, min_height)));
 }
 
 std::optional<std::string> first_existing_candidate() {
@@ -142,10 +148,16 @@ void show_local_data_card(std::string& pilot_path_input) {
                      ImVec2(std::max(40.0f, left + width - ImGui::GetCursorPosX()), 0));
   ImGui::Dummy(ImVec2(0, 4));
   // A failing save is said here, where the pilot file is, until a save succeeds.
-  if (const std::optional<std::string> failed = failed_save_text(last_save_outcome()))
+  if (const std::optional<std::string> failed = failed_save_text(last_save_outcome())) {
     centred_note(*failed, width, theme().warning);
-  else
-    centred_note(local_data_description(pilot_path_input), width, kNoteColour);
+  } else {
+    // As tall as the longer of the two descriptions, so the cards below stay put
+    // when the pilot file is first written (or the path typed names none).
+    float tallest = 0;
+    for (std::string_view description : {kPilotFileMissing, kPilotFileThere})
+      tallest = std::max(tallest, layout_gui_text(plain_rich_text(description, note_style(kNoteColour)), width).size.y);
+    centred_note(local_data_description(pilot_path_input), width, kNoteColour, tallest);
+  }
   end_root_card();
 }
 
