@@ -65,12 +65,6 @@ bool is_window_chrome(const ProbeControl& c) {
 
 bool has_area(const ImRect& r) { return r.Min.x < r.Max.x && r.Min.y < r.Max.y; }
 
-// Tabs whose faults found by the frame checks are still being mended: their steps
-// are not judged yet. A tab leaves the list with the change that mends it.
-constexpr Tab kTabsStillMending[] = {Tab::Mining};
-
-bool judged(Tab tab) { return std::find(std::begin(kTabsStillMending), std::end(kTabsStillMending), tab) == std::end(kTabsStillMending); }
-
 // Each fault the frame checks found fails the test once.
 void report_findings(UiHarness& ui) {
   for (const UiHarness::Finding& f : ui.take_findings())
@@ -188,7 +182,6 @@ void UiHarness::after_step(std::string_view fallback) {
 }
 
 void UiHarness::record(std::string_view step, const std::vector<std::string>& faults) {
-  if (!judged(app_->current_tab)) return;
   for (const std::string& fault : faults) {
     auto it = std::find_if(findings_.begin(), findings_.end(), [&](const Finding& f) { return f.message == fault; });
     if (it == findings_.end()) it = findings_.insert(findings_.end(), Finding{fault, std::string(step), 0});
@@ -459,7 +452,7 @@ void drag_across(UiHarness& ui, Tab tab, const PanArea& pan, const ProbeControl&
   for (const float sign : {-1.0f, 1.0f}) {
     ui.name_step(step);
     ui.drag_from(grabbed, sign * 40, sign * 30);
-    if (judged(tab) && pan.selection(ui.app()) != chosen)
+    if (pan.selection(ui.app()) != chosen)
       ADD_FAILURE() << step << ": the drag chose " << pan.selection(ui.app()) << " (was " << chosen << ")";
     const ProbeControl* after = find_by_id(ui.probe(), ControlKind::Button, grabbed.id);
     if (after == nullptr) return;
@@ -467,7 +460,7 @@ void drag_across(UiHarness& ui, Tab tab, const PanArea& pan, const ProbeControl&
             std::fabs(after->rect.Min.y - grabbed.rect.Min.y) >= 0.5f;
     grabbed = *after;
   }
-  if (judged(tab) && !moved)
+  if (!moved)
     ADD_FAILURE() << step << ": the drag did not pan; '" << grabbed.label << "' stayed at " << describe(grabbed.rect);
 }
 
