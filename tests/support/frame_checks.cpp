@@ -37,14 +37,17 @@ bool hidden_by_later_panel(const WidgetProbe& probe, const ProbePlace& place, co
   });
 }
 
-// The outline edge a box crosses, or none: a vertical edge strictly inside the box's
-// width along its height, or a horizontal one inside its height along its width.
-bool crosses(const ImRect& box, const ImRect& outline) {
-  const auto inside = [](float e, float lo, float hi) { return e > lo + kTextSlack && e < hi - kTextSlack; };
-  const float along_y = std::min(box.Max.y, outline.Max.y) - std::max(box.Min.y, outline.Min.y);
-  const float along_x = std::min(box.Max.x, outline.Max.x) - std::max(box.Min.x, outline.Min.x);
-  return (along_y > kTextSlack && (inside(outline.Min.x, box.Min.x, box.Max.x) || inside(outline.Max.x, box.Min.x, box.Max.x))) ||
-         (along_x > kTextSlack && (inside(outline.Min.y, box.Min.y, box.Max.y) || inside(outline.Max.y, box.Min.y, box.Max.y)));
+// Whether a frame's line runs through the box: a vertical edge of the outline (its
+// line `width` wide) reaching more than the slack into the box's width along its
+// height, or a horizontal one into its height along its width.
+bool crosses(const ImRect& box, const ProbeOutline& outline) {
+  const ImRect& o = outline.rect;
+  const float half = outline.width / 2;
+  const auto inside = [&](float e, float lo, float hi) { return e + half > lo + kTextSlack && e - half < hi - kTextSlack; };
+  const float along_y = std::min(box.Max.y, o.Max.y) - std::max(box.Min.y, o.Min.y);
+  const float along_x = std::min(box.Max.x, o.Max.x) - std::max(box.Min.x, o.Min.x);
+  return (along_y > kTextSlack && (inside(o.Min.x, box.Min.x, box.Max.x) || inside(o.Max.x, box.Min.x, box.Max.x))) ||
+         (along_x > kTextSlack && (inside(o.Min.y, box.Min.y, box.Max.y) || inside(o.Max.y, box.Min.y, box.Max.y)));
 }
 
 bool inside_an_area(const WidgetProbe& probe, const ImRect& r) {
@@ -150,7 +153,7 @@ std::vector<std::string> text_faults(const WidgetProbe& probe, const ScrollViews
     if (!has_area(visible)) continue;
     shown.push_back({&t, visible});
     for (const ProbeOutline& o : probe.outlines)
-      if (o.place.window == t.place.window && crosses(visible, o.rect))
+      if (o.place.window == t.place.window && crosses(visible, o))
         faults.push_back("frame line across text: " + quoted(t.text) + " " + describe(t.rect) + " crosses the outline " +
                          describe(o.rect));
   }
