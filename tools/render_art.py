@@ -482,7 +482,7 @@ def build_tables(db):
     missions = mission_records(db.get("missions", []))
     for rec in missions:
         names.update(rec.get(k) or "" for k in ("enemy_faction", "faction") if isinstance(rec.get(k), str))
-    for entry in mission_records(db.get("lore", [])):
+    for entry in dict_records(db.get("lore", [])):
         if isinstance(entry.get("faction"), str):
             names.add(entry["faction"])
     for name in sorted(n for n in names if n):
@@ -603,8 +603,43 @@ HULL_CLASSES = ["frigate", "destroyer", "cruiser", "battlecruiser", "battleship"
 TAG_KEYS = list(TAG_GLYPHS)  # every key of the tag table, whether a mission uses it yet or not
 
 
-def mission_records(value):
-    """Every dict record under the missions (pockets, groups), whatever their nesting."""
+# The database's mission records may stand in their array form: the keys of each
+# position, in order.
+MISSION_KEYS = ("id", "name", "level", "part", "enemy_faction", "chain", "attributes", "tags", "blitz",
+                "pockets", "warnings", "description", "notes", "notes_default", "subnet_report", "source")
+POCKET_KEYS = ("index", "label", "warp_in_km", "notes", "notes_default", "faction", "tags", "ore", "groups")
+GROUP_KEYS = ("label", "class", "count_mode", "unit_kind", "count", "count_max", "hull_class", "faction",
+              "bounty_isk", "units", "modifiers", "tags")
+UNIT_KEYS = ("name", "qty", "bounty_isk", "type_id", "hull_class")
+
+
+def as_record(value, keys):
+    """A record in its object form, whichever form it stands in."""
+    if isinstance(value, dict):
+        return value
+    if isinstance(value, list):
+        return dict(zip(keys, value))
+    return {}
+
+
+def mission_records(missions):
+    """Every mission, pocket and group (its units as objects), in object form."""
+    out = []
+    for m in missions if isinstance(missions, list) else []:
+        mission = as_record(m, MISSION_KEYS)
+        out.append(mission)
+        for p in mission.get("pockets") or []:
+            pocket = as_record(p, POCKET_KEYS)
+            out.append(pocket)
+            for g in pocket.get("groups") or []:
+                group = dict(as_record(g, GROUP_KEYS))
+                group["units"] = [as_record(u, UNIT_KEYS) for u in group.get("units") or []]
+                out.append(group)
+    return out
+
+
+def dict_records(value):
+    """Every dict record under a value, whatever its nesting."""
     out = []
     stack = [value]
     while stack:
