@@ -37,9 +37,7 @@ Response overlay_button(const char* id, ImVec2 pos, ImVec2 size, ControlKind kin
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   ImGui::InvisibleButton("##hit", size);
   probe_control(kind, label);
-  Response r = item_response();
-  r.clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
-  return r;
+  return item_response();  // clicked: pressed and released on it, no drag past the threshold
 }
 
 void end_overlay_button() {

@@ -11,6 +11,7 @@
 #include "map/map_frame.h"
 #include "map/map_text.h"
 #include "shell/app.h"
+#include "shell/widgets/response.h"
 #include "shell/widgets/widget_probe.h"
 
 namespace korva {
@@ -79,10 +80,8 @@ void take_camera_input(App& app, MapFrame& f) {
   const ImGuiIO& io = ImGui::GetIO();
   f.hovering = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   f.pointer = io.MousePos;
-  const float threshold = io.MouseDragThreshold;
   f.pressed = ImGui::IsItemActivated();
-  f.clicked = ImGui::IsItemDeactivated() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
-              io.MouseDragMaxDistanceSqr[0] < threshold * threshold;
+  f.clicked = item_response().clicked;  // the program's one click rule
   f.cam.pan_x = app.map_pan[0];
   f.cam.pan_y = app.map_pan[1];
   f.cam.zoom = app.map_zoom;
@@ -90,7 +89,11 @@ void take_camera_input(App& app, MapFrame& f) {
     f.cam.pan_x += io.MouseDelta.x;
     f.cam.pan_y += io.MouseDelta.y;
   }
-  if (f.hovering) zoom_about(f.cam, take_panel_wheel(io.MouseWheel) * kWheelNotchPoints, f.pointer.x, f.pointer.y);
+  // The wheel zooms, unless a hover card too tall for its room took it last frame (a
+  // region's long description) or the hovered system's station list scrolls first.
+  const bool card_takes_wheel = ImGui::GetCurrentContext()->HoveredIdPreviousFrameUsingMouseWheel;
+  if (f.hovering && !card_takes_wheel)
+    zoom_about(f.cam, take_panel_wheel(io.MouseWheel) * kWheelNotchPoints, f.pointer.x, f.pointer.y);
   clamp_camera(f.cam);
   if (app.centre_on_pilot) {
     app.centre_on_pilot = false;

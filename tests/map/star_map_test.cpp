@@ -17,6 +17,7 @@
 #include "shell/app.h"
 #include "shell/app_constructor.h"
 #include "shell/pack/data_pack.h"
+#include "shell/widgets/tooltip_placement.h"
 #include "shell/widgets/widget_probe.h"
 #include "support/gui_harness.h"
 
@@ -446,6 +447,45 @@ TEST(StarMap, RegionCardDrawsTheGamesMarkup) {
   EXPECT_EQ(hovered, 1u);
 }
 
+// A region whose description is longer than its card's room: the wheel over its label
+// scrolls the card and leaves the zoom alone.
+TEST(StarMap, TheWheelScrollsATallRegionCardInsteadOfZooming) {
+  App app = shapes_app();
+  std::string long_text;
+  for (int i = 0; i < 120; ++i) long_text += "A long history of the western region, told at length. ";
+  app.region_descs_by_name["WEST"] = long_text;
+  // The window frame bounds every card by the content area; this test stands in for it.
+  struct Bounds {
+    ImRect before = tooltip_bounds();
+    Bounds() { set_tooltip_bounds(ImRect(kArea.left, kArea.top, kArea.right, kArea.bottom)); }
+    ~Bounds() { set_tooltip_bounds(before); }
+  } bounds;
+  app.map_zoom = 3;
+  app.map_pan[0] = app.map_pan[1] = 0;
+  MapFrames f(app);
+  f.gui.move_to(ImVec2(kArea.left + 3, kArea.bottom - 3));
+  ProbeRecording rec;
+  f.frame();
+  const ProbeText* label = rec.probe().find_text("West");
+  ASSERT_NE(label, nullptr);
+  const ImVec2 at = label->rect.GetCenter();
+  f.gui.move_to(at);
+  f.frame();
+  f.frame();
+  ASSERT_FALSE(rec.probe().cards.empty());
+  EXPECT_LE(rec.probe().cards.back().rect.Max.y, kArea.bottom);  // kept in its room: it scrolls
+  const float zoom = app.map_zoom;
+  f.wheel(-2);
+  f.frame();
+  EXPECT_FLOAT_EQ(app.map_zoom, zoom);
+  // Off the label the wheel zooms again.
+  f.gui.move_to(ImVec2(kArea.left + 3, kArea.bottom - 3));
+  f.frame();
+  f.frame();
+  f.wheel(2);
+  EXPECT_GT(app.map_zoom, zoom);
+}
+
 TEST(StarMap, LegendBarTogglesAndOpenLegendListsBands) {
   App app = sample_app();
   MapFrames f(app);
@@ -461,6 +501,30 @@ TEST(StarMap, LegendBarTogglesAndOpenLegendListsBands) {
   EXPECT_TRUE(app.map_legend_open);
   f.click(ImVec2(kArea.right - 30, kArea.bottom - 8 - 14));
   EXPECT_FALSE(app.map_legend_open);
+}
+
+// The legend bar, like every control, acts on a press and release over it: not on
+// the press, and not when the pointer slid off before the release.
+TEST(StarMap, LegendBarActsOnTheReleaseOverIt) {
+  App app = sample_app();
+  MapFrames f(app);
+  const ImVec2 bar(kArea.right - 8 - 70, kArea.bottom - 8 - 14);
+  f.gui.move_to(bar);
+  f.frame();
+  f.gui.press();
+  f.frame();
+  EXPECT_FALSE(app.map_legend_open);  // pressed, not yet released
+  f.gui.release();
+  f.frame();
+  EXPECT_TRUE(app.map_legend_open);
+  f.frame();
+  f.gui.press();
+  f.frame();
+  f.gui.move_to(ImVec2(bar.x - 200, bar.y - 200));  // off the bar, past the drag threshold
+  f.frame();
+  f.gui.release();
+  f.frame();
+  EXPECT_TRUE(app.map_legend_open);
 }
 
 TEST(StarMap, StationNamesShowTheFadedCardColour) {

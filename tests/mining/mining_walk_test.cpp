@@ -174,6 +174,23 @@ TEST_F(MiningWalk, FiltersTilesGradesAndPrices) {
   }
 }
 
+// A tile takes a press and release over it without a drag past the threshold: a
+// press that slides across the tile before its release is no click.
+TEST_F(MiningWalk, ATileIsChosenByAClickNotADrag) {
+  App& app = ui.app();
+  const ProbeControl* tile = control(ui.probe(), ControlKind::Button, "SCORDITE");
+  ASSERT_TRUE(tile);
+  const ImVec2 at = tile->visible.GetCenter();
+  const std::optional<std::size_t> veldspar = app.selected_ore_family;
+  ui.drag(ImVec2(at.x - 12, at.y), ImVec2(at.x + 12, at.y), 4);  // 24 units across the tile
+  ui.frame();
+  EXPECT_EQ(app.selected_ore_family, veldspar);
+  ui.drag(at, ImVec2(at.x + 2, at.y + 1), 1);  // a wobble under the threshold is still a click
+  ui.frame();
+  EXPECT_NE(app.selected_ore_family, veldspar);
+  expect_store_untouched();
+}
+
 TEST_F(MiningWalk, TileHoverShowsItsCard) {
   const ProbeControl* tile = control(ui.probe(), ControlKind::Button, "VELDSPAR");
   ASSERT_TRUE(tile);

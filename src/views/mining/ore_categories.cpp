@@ -12,6 +12,7 @@
 #include "shell/widgets/look_button.h"
 #include "shell/widgets/pack_images.h"
 #include "shell/widgets/rich_text_paint.h"
+#include "shell/widgets/response.h"
 #include "shell/widgets/text_format.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/themed.h"
@@ -142,7 +143,7 @@ void draw_ore_tile(const App& app, const OreTileRef& tile, float spacing, std::o
   // The button first, so it takes the hover before the picture's own item.
   const ImGuiID id = ImGui::GetID("tile");
   bool hovered = false, held = false, pressed = false;
-  if (ImGui::ItemAdd(frame, id)) pressed = ImGui::ButtonBehavior(frame, id, &hovered, &held);
+  if (ImGui::ItemAdd(frame, id)) pressed = released_click(ImGui::ButtonBehavior(frame, id, &hovered, &held));
   probe_control(ControlKind::Button, shown_name);
   if (pressed && lit) click = tile;
 
