@@ -1,5 +1,6 @@
 // Any bytes as a reply of the game's web API or its image server: every reader of
 // the sweeps and the character import gives a value or an error, never a crash.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +17,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);
 
-  if (const auto price = korva::lowest_sell_price(body); price && !(*price >= 0)) std::abort();
+  // Any JSON number is a price as the API gives it (negative ones too), but never one
+  // that is not finite.
+  if (const auto price = korva::lowest_sell_price(body); price && !std::isfinite(*price)) std::abort();
   const korva::KillsOutcome kills = korva::read_kills_reply(body);
   if (kills.ok == !kills.error.empty()) std::abort();
   for (const auto& spec : korva::feed_table) {
