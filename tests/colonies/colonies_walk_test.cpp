@@ -295,6 +295,24 @@ TEST_F(ColoniesWalk, HoverCards) {
   for (const std::string& supplier : supplying_planet_types(app.pi, id))
     EXPECT_NE(ui.probe().find_text(supplier), nullptr) << supplier;
 
+  // A description in the game's markup reads as words, never as its tags.
+  std::optional<std::uint64_t> marked;
+  for (const auto& [commodity_id, commodity] : app.pi.commodities)
+    if (!marked && commodity.tier > 0 && lookup_type_desc(app.types, commodity_id).find("<i>") != std::string_view::npos)
+      marked = commodity_id;
+  ASSERT_TRUE(marked.has_value());
+  const std::vector<std::string> planets = supplying_planet_types(app.pi, *marked);
+  ASSERT_FALSE(planets.empty());
+  const ProbeControl* planet_button = ui.probe().find_control(ControlKind::Button, planets.front());
+  ASSERT_NE(planet_button, nullptr);
+  ui.press_control(*planet_button);
+  ASSERT_TRUE(press_card_in_list(ui, name_of(*marked)));
+  ui.frame();
+  ASSERT_FALSE(ui.probe().cards.empty());
+  const std::string shown_text = ui.probe().all_text();
+  EXPECT_EQ(shown_text.find("<i>"), std::string::npos) << name_of(*marked);
+  EXPECT_EQ(shown_text.find("</i>"), std::string::npos) << name_of(*marked);
+
   // A commodity found on all eight planet types: its planet row wraps inside the
   // card, every name shown whole (neither cut nor scrolled out of sight).
   std::optional<CommodityEntry> everywhere;

@@ -9,6 +9,7 @@
 #include "shell/texture_cache.h"
 #include "shell/theme.h"
 #include "shell/widgets/colour.h"
+#include "shell/widgets/game_markup.h"
 #include "shell/widgets/pack_images.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
@@ -123,7 +124,8 @@ void show_supply_planets(const std::vector<std::string>& supply, float width) {
 
 void show_card_hover(std::string_view description, const std::vector<std::string>& supply, float width) {
   const float wrap = std::min(width, kHoverWidth);
-  if (!description.empty()) show_label(tip_text(description), wrap);
+  // The game's own description, in its markup (<i>, <b>, links), as the other cards show it.
+  if (!description.empty()) show_rich_label(layout_game_markup(description, 13, kTipTextColour), wrap);
   if (!supply.empty()) {
     ImGui::Dummy(ImVec2(0, 16));
     show_supply_planets(supply, wrap);
