@@ -7,6 +7,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "database/type_records.h"
 #include "database/unicode_text.h"
@@ -37,6 +39,13 @@ std::size_t count_text(const WidgetProbe& probe, std::string_view text, float si
   return static_cast<std::size_t>(std::count_if(probe.texts.begin(), probe.texts.end(), [&](const ProbeText& t) {
     return t.text == text && t.style.size == size;
   }));
+}
+
+// The product names of the items the item list offers now, in its order.
+std::vector<std::string_view> match_names(const App& app) {
+  std::vector<std::string_view> names;
+  for (std::size_t m : app.industry_matches) names.push_back(lookup_type_name(app.types, app.industry.items[m].product_id));
+  return names;
 }
 
 // The INDUSTRY tab writes nothing to the pilot file.
@@ -88,8 +97,8 @@ TEST_F(IndustryWalk, FiltersItemsAndPrices) {
        }},
       {"the item list picks the item",
        [&] {
-         const std::string face = truncate_chars(item_name(app, *app.selected_industry_item), 20);
-         return ui.choose(face, truncate_chars(name, 26));
+         const std::string face = truncate_apart(item_name(app, *app.selected_industry_item), match_names(app), 20);
+         return ui.choose(face, truncate_apart(name, match_names(app), 26));
        },
        [&] {
          EXPECT_EQ(app.selected_industry_item, rich);
@@ -309,6 +318,42 @@ TEST_F(IndustryWalk, ARunOfManyUnitsShowsTheCostOfOne) {
   ui.frame(2);
   EXPECT_TRUE(ui.probe().find_text("MATERIAL COST"));
   EXPECT_FALSE(ui.probe().find_text("MATERIAL COST PER UNIT"));
+  expect_store_untouched();
+}
+
+TEST_F(IndustryWalk, ATechOneAndTwoModuleReadApartInTheListAndOnTheFace) {
+  App& app = ui.app();
+  std::optional<std::size_t> t1, t2;
+  for (std::size_t i = 0; i < app.industry.items.size(); ++i) {
+    if (item_name(app, i) == "Drone Navigation Computer I") t1 = i;
+    if (item_name(app, i) == "Drone Navigation Computer II") t2 = i;
+  }
+  ASSERT_TRUE(t1 && t2);
+  const IndustryItem& item = app.industry.items[*t1];
+  app.industry_class = item.class_;
+  app.industry_type = item.type;
+  app.industry_subtype = item.subtype;
+  ui.frame(2);
+  ASSERT_EQ(app.industry_subtype, item.subtype);
+  const std::vector<std::string_view> names = match_names(app);
+  const auto face_of = [&](std::size_t index) { return truncate_apart(item_name(app, index), names, 20); };
+  const auto row_of = [&](std::size_t index) { return truncate_apart(item_name(app, index), names, 26); };
+  ASSERT_NE(face_of(*t1), face_of(*t2));
+
+  // Every row of the open list reads differently.
+  ASSERT_TRUE(ui.press(ControlKind::Combo, face_of(*app.selected_industry_item)));
+  std::vector<std::string> rows;
+  for (const ProbeControl& c : ui.probe().controls)
+    if (c.kind == ControlKind::ComboItem) rows.push_back(c.label);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()).size(), rows.size());
+  ASSERT_TRUE(ui.press(ControlKind::ComboItem, row_of(*t2)));
+  EXPECT_EQ(app.selected_industry_item, t2);
+  ui.frame();
+  ASSERT_TRUE(ui.choose(face_of(*t2), row_of(*t1)));
+  EXPECT_EQ(app.selected_industry_item, t1);
+  ui.frame();
+  EXPECT_NE(ui.probe().find_control(ControlKind::Combo, face_of(*t1)), nullptr);
   expect_store_untouched();
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "shell/widgets/colour.h"
 #include "shell/widgets/faction_colour.h"
@@ -73,6 +75,49 @@ TEST(TextFormat, TruncateCountsCharactersNotBytes) {
       {"", 20, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(truncate_chars(c.in, c.max), c.out) << c.in;
+}
+
+TEST(TextFormat, NamesThatReadAlikeOnceCutKeepTheirLastWords) {
+  using List = std::vector<std::string_view>;
+  struct Case {
+    List names;
+    std::size_t max;
+    std::vector<std::string> out;
+  };
+  const Case cases[] = {
+      // Names that stay apart once cut are cut as truncate_chars cuts them.
+      {{"Damage Control II", "Large Auxiliary Nano Pump I", "Small Shield Booster II"},
+       26,
+       {"Damage Control II", "Large Auxiliary Nano Pum..", "Small Shield Booster II"}},
+      // T1 beside T2: the meta level stays.
+      {{"Drone Navigation Computer I", "Drone Navigation Computer II"},
+       26,
+       {"Drone Navigation Compu.. I", "Drone Navigation Comp.. II"}},
+      // One last word is not enough: as many as tell them apart.
+      {{"Omnidirectional Tracking Enhancer I", "Omnidirectional Tracking Link I", "Omnidirectional Tracking Enhancer II",
+        "Omnidirectional Tracking Link II"},
+       26,
+       {"Omnidirection.. Enhancer I", "Omnidirectional T.. Link I", "Omnidirectio.. Enhancer II",
+        "Omnidirectional.. Link II"}},
+      // A short name among them keeps itself; characters, not bytes, are counted.
+      {{"Ærø Navigation Computer I", "Ærø Navigation Computer II", "Ærø"}, 20, {"Ærø Navigation C.. I", "Ærø Navigation.. II", "Ærø"}},
+      // Names alike to the end, or whose last word leaves no room, keep the plain cut.
+      {{"Twin Twin Twin Twin Twin", "Twin Twin Twin Twin Twin"}, 10, {"Twin Twi..", "Twin Twi.."}},
+      {{"Abcdefghijkl Longlastword1", "Abcdefghijkl Longlastword2"}, 12, {"Abcdefghij..", "Abcdefghij.."}},
+      {{}, 26, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(truncate_apart(c.names, c.max), c.out) << (c.names.empty() ? "" : c.names.front());
+    for (std::size_t i = 0; i < c.names.size(); ++i)
+      EXPECT_EQ(truncate_apart(c.names[i], c.names, c.max), c.out[i]) << c.names[i];
+  }
+  // No label runs past its limit of characters.
+  for (const Case& c : cases)
+    for (const std::string& label : truncate_apart(c.names, c.max)) {
+      std::size_t chars = 0;
+      for (unsigned char byte : label) chars += (byte & 0xC0) != 0x80;
+      EXPECT_LE(chars, c.max) << label;
+    }
 }
 
 TEST(TextFormat, SentencesAndTheLongTextRule) {

@@ -1,5 +1,8 @@
 #include "shell/widgets/text_format.h"
 
+#include <set>
+#include <unordered_map>
+
 #include "database/unicode_text.h"
 #include "shell/widgets/text_scan.h"
 
@@ -15,6 +18,92 @@ std::string truncate_chars(std::string_view text, std::size_t max) {
     if (count > max) return std::string(text.substr(0, cut)) + "..";
   }
   return std::string(text);
+}
+
+namespace {
+
+constexpr std::size_t kLeastHead = 4;  // characters of the name kept before a tail's ".."
+
+std::size_t count_scalars(std::string_view text) {
+  std::size_t i = 0, count = 0;
+  while (i < text.size()) {
+    next_scalar(text, i);
+    ++count;
+  }
+  return count;
+}
+
+// The bytes of the first `keep` characters of text.
+std::size_t scalar_prefix(std::string_view text, std::size_t keep) {
+  std::size_t i = 0;
+  for (std::size_t count = 0; count < keep && i < text.size(); ++count) next_scalar(text, i);
+  return i;
+}
+
+// text cut to max characters that end in its last `words` words: "head.. tail";
+// empty when it has no such words or they leave no room for a head.
+std::string cut_keeping_tail(std::string_view text, std::size_t words, std::size_t max) {
+  std::size_t start = text.size();
+  for (std::size_t w = 0; w < words; ++w) {
+    if (start == 0) return {};
+    start = text.rfind(' ', start - 1);
+    if (start == std::string_view::npos || start == 0) return {};
+  }
+  const std::string_view tail = text.substr(start + 1);
+  const std::size_t tail_chars = count_scalars(tail);
+  if (tail.empty() || tail_chars + 3 + kLeastHead > max) return {};
+  std::string_view head = text.substr(0, scalar_prefix(text, max - 3 - tail_chars));
+  while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
+  return std::string(head) + ".. " + std::string(tail);
+}
+
+// Gives the names at `members` (alike once cut) labels that tell them apart, when
+// some number of last words does.
+void set_apart(const std::vector<std::string_view>& names, const std::vector<std::size_t>& members,
+               std::size_t max, std::vector<std::string>& labels) {
+  constexpr std::size_t kMostWords = 4;
+  for (std::size_t words = 1; words <= kMostWords; ++words) {
+    std::vector<std::string> tried;
+    std::set<std::string> seen;
+    for (std::size_t m : members) {
+      std::string label = count_scalars(names[m]) <= max ? std::string(names[m]) : cut_keeping_tail(names[m], words, max);
+      if (label.empty()) return;
+      seen.insert(label);
+      tried.push_back(std::move(label));
+    }
+    if (seen.size() == members.size()) {
+      for (std::size_t k = 0; k < members.size(); ++k) labels[members[k]] = std::move(tried[k]);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> truncate_apart(const std::vector<std::string_view>& names, std::size_t max) {
+  std::vector<std::string> labels;
+  labels.reserve(names.size());
+  std::unordered_map<std::string, std::vector<std::size_t>> alike;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    labels.push_back(truncate_chars(names[i], max));
+    alike[labels.back()].push_back(i);
+  }
+  for (const auto& [label, members] : alike)
+    if (members.size() > 1) set_apart(names, members, max, labels);
+  return labels;
+}
+
+std::string truncate_apart(std::string_view name, const std::vector<std::string_view>& names, std::size_t max) {
+  std::string plain = truncate_chars(name, max);
+  if (plain.size() == name.size() && plain == name) return plain;
+  // Only names that start with the same kept characters can read alike.
+  const std::string_view head = std::string_view(plain).substr(0, plain.size() - 2);
+  std::vector<std::string_view> alike{name};
+  for (std::string_view other : names)
+    if (other != name && other.substr(0, head.size()) == head && truncate_chars(other, max) == plain)
+      alike.push_back(other);
+  if (alike.size() == 1) return plain;
+  return truncate_apart(alike, max).front();
 }
 
 std::string split_sentences(std::string_view text) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "database/type_records.h"
 #include "database/unicode_text.h"
@@ -27,6 +29,8 @@ constexpr Colour kLabelGrey = rgb(130, 130, 130);
 constexpr Colour kProductName = rgb(100, 255, 120);
 constexpr Colour kIconBorder = rgb(95, 95, 95);
 constexpr float kItemFaceSize = 16.0f;
+constexpr std::size_t kFaceChars = 20;  // characters of a name on the face
+constexpr std::size_t kListChars = 26;  // and in the list
 
 std::string item_icon_path(const IndustryItem& item, const TypeMap& types, const IdTextMap& hull_icons) {
   std::string hull = "hulls/" + std::to_string(item.product_id) + ".png";
@@ -41,15 +45,32 @@ std::string item_icon_path(const IndustryItem& item, const TypeMap& types, const
 void show_item_picker(const std::vector<std::size_t>& matches, const TypeMap& types,
                       const std::vector<IndustryItem>& items, std::optional<std::size_t> selected,
                       std::optional<std::size_t>& picked) {
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
+  std::vector<std::size_t> rows;
+  std::vector<std::string_view> names;
   for (std::size_t index : matches) {
     if (index >= items.size()) continue;
-    ImGui::PushID(static_cast<int>(index));
-    if (themed_combo_item(truncate_chars(lookup_type_name(types, items[index].product_id), 26), selected == index))
-      picked = index;
+    rows.push_back(index);
+    names.push_back(lookup_type_name(types, items[index].product_id));
+  }
+  // A T1 and a T2 module differ only at the end of their names: keep that end.
+  const std::vector<std::string> labels = truncate_apart(names, kListChars);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    ImGui::PushID(static_cast<int>(rows[row]));
+    if (themed_combo_item(labels[row], selected == rows[row])) picked = rows[row];
     ImGui::PopID();
   }
   ImGui::PopStyleVar();
+}
+
+// The face's label of the item among the ones the list offers.
+std::string item_face_label(std::string_view name, const TypeMap& types, const std::vector<IndustryItem>& items,
+                            const std::vector<std::size_t>& matches) {
+  std::vector<std::string_view> names;
+  names.reserve(matches.size());
+  for (std::size_t index : matches)
+    if (index < items.size()) names.push_back(lookup_type_name(types, items[index].product_id));
+  return truncate_apart(name, names, kFaceChars);
 }
 
 void show_build_cost(const IndustryItem& item, const TypeMap& types, const std::vector<IndustryItem>& items,
@@ -64,7 +85,8 @@ void show_build_cost(const IndustryItem& item, const TypeMap& types, const std::
   strong_face.face_colour = theme().strong_text;
   strong_face.grow_to_face = true;
   const bool open =
-      begin_themed_combo("industry_item", truncate_chars(name, 20), width, paint_combo_arrow, strong_face);
+      begin_themed_combo("industry_item", item_face_label(name, types, items, matches), width, paint_combo_arrow,
+                         strong_face);
   const Response face = item_response();
   if (open) {
     show_item_picker(matches, types, items, selected, picked);
