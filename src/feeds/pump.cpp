@@ -257,13 +257,14 @@ void pump_feed(App& app, double now, const FeedSpec& spec, const JobStarters& jo
   }
   app.feed_due[name] = round_succeeded(schedule);
   if (outcome.unchanged) {
+    // The held map stands: the owners and the map's feed colours are still right.
     app.feed_status[name] = stamp_of(jobs, outcome.fresh_at);
   } else {
     app.feeds[name] = std::move(outcome.map);
     app.feed_status[name] = jobs.now_stamp();
+    recompute_fw_owners(app);
   }
   app.feeds_status = app.feed_status[name];
-  recompute_fw_owners(app);
 }
 
 }  // namespace
