@@ -113,9 +113,7 @@ void take_prices(App& app, double now, const JobStarters& jobs) {
 
 void start_kills_sweep(App& app, double now, const JobStarters& jobs) {
   if (app.kills_rx || app.kills_job.running() || now < app.next_kills_sweep) return;
-  app.next_kills_sweep = now >= app.kills_schedule.cycle_due
-                             ? start_regular_round(app.kills_schedule, now, kills_sweep_period)
-                             : app.kills_schedule.cycle_due;
+  app.next_kills_sweep = start_round(app.kills_schedule, now, kills_sweep_period);
   auto [tx, rx] = make_channel<KillsOutcome>();
   app.kills_job = rx.watch();
   app.kills_rx.emplace(std::move(rx));
@@ -238,8 +236,7 @@ void pump_feed(App& app, double now, const FeedSpec& spec, const JobStarters& jo
   if (rx == app.feed_rx.end() && !app.feed_jobs[name].running()) {
     const auto due = app.feed_due.find(name);
     if (now >= (due == app.feed_due.end() ? 0.0 : due->second)) {
-      app.feed_due[name] =
-          now >= schedule.cycle_due ? start_regular_round(schedule, now, spec.period_secs) : schedule.cycle_due;
+      app.feed_due[name] = start_round(schedule, now, spec.period_secs);
       auto [tx, receiver] = make_channel<FeedOutcome>();
       app.feed_jobs[name] = receiver.watch();
       rx = app.feed_rx.emplace(name, std::move(receiver)).first;

@@ -16,6 +16,10 @@ double start_regular_round(SweepSchedule& schedule, double now, double period) {
   return schedule.cycle_due;
 }
 
+double start_round(SweepSchedule& schedule, double now, double period) {
+  return now >= schedule.cycle_due ? start_regular_round(schedule, now, period) : schedule.cycle_due;
+}
+
 double round_succeeded(SweepSchedule& schedule) {
   schedule.failures = 0;
   return schedule.cycle_due;

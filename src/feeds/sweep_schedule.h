@@ -20,6 +20,10 @@ double sweep_retry_delay(int failures);
 
 // A regular round starts at `now`: returns its kind's next due time.
 double start_regular_round(SweepSchedule& schedule, double now, double period);
+// A round starts at `now`: the regular one when it is due (as start_regular_round),
+// else a retry after a failed one, which leaves the regular round where it was and
+// returns its due time.
+double start_round(SweepSchedule& schedule, double now, double period);
 // The round ended well: back to the regular schedule; returns the next due time.
 double round_succeeded(SweepSchedule& schedule);
 // The round failed at `now`; `gate_opens_in` is how long the error gate stays shut
