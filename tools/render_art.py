@@ -24,6 +24,10 @@ TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ART = os.path.join(TOP, "pack", "art")
 ASSETS = os.path.join(TOP, "pack", "assets")
 DB = os.path.join(TOP, "pack", "db", "db.json")
+sys.dont_write_bytecode = True  # no cache folders in the source tree
+sys.path.insert(0, os.path.join(TOP, "tools", "sde_convert"))
+from record_keys import GROUP_KEYS, MISSION_KEYS, POCKET_KEYS, UNIT_KEYS  # noqa: E402
+
 # The window icon lives beside the pack, not in it.
 EXTRA_OUTPUTS = {"icon/icon.svg": os.path.join(TOP, "src", "shell", "resources", "icon.png")}
 
@@ -601,16 +605,6 @@ CLASS_KINDS = {  # industry class -> the item symbol of its products
 HULL_CLASSES = ["frigate", "destroyer", "cruiser", "battlecruiser", "battleship", "carrier", "dreadnought",
                 "titan", "industrial", "drone", "sentry", "structure", "ship"]
 TAG_KEYS = list(TAG_GLYPHS)  # every key of the tag table, whether a mission uses it yet or not
-
-
-# The database's mission records may stand in their array form: the keys of each
-# position, in order.
-MISSION_KEYS = ("id", "name", "level", "part", "enemy_faction", "chain", "attributes", "tags", "blitz",
-                "pockets", "warnings", "description", "notes", "notes_default", "subnet_report", "source")
-POCKET_KEYS = ("index", "label", "warp_in_km", "notes", "notes_default", "faction", "tags", "ore", "groups")
-GROUP_KEYS = ("label", "class", "count_mode", "unit_kind", "count", "count_max", "hull_class", "faction",
-              "bounty_isk", "units", "modifiers", "tags")
-UNIT_KEYS = ("name", "qty", "bounty_isk", "type_id", "hull_class")
 
 
 def as_record(value, keys):

@@ -20,6 +20,7 @@ sys.path.insert(0, str(HERE))
 
 from items import Types, build_industry, build_mining, build_pi, named_descs  # noqa: E402
 from map_section import build_map  # noqa: E402
+from record_keys import CHAIN_KEYS, GROUP_KEYS, MISSION_KEYS, POCKET_KEYS, UNIT_KEYS  # noqa: E402
 from sde_tables import Sde  # noqa: E402
 
 ROOT = HERE.parents[1]
@@ -61,14 +62,6 @@ def unit_type_ids(missions):
             yield v["type_id"]
 
 
-# The keys of the mission records by position, for records written in the array form.
-MISSION_KEYS = ["id", "name", "level", "part", "enemy_faction", "chain", "attributes", "tags", "blitz", "pockets",
-                "warnings", "description", "notes", "notes_default", "subnet_report", "source"]
-CHAIN_KEYS = ["total_parts", "next_id", "variant_of"]
-POCKET_KEYS = ["index", "label", "warp_in_km", "notes", "notes_default", "faction", "tags", "ore", "groups"]
-GROUP_KEYS = ["label", "class", "count_mode", "unit_kind", "count", "count_max", "hull_class", "faction", "bounty_isk",
-              "units", "modifiers", "tags"]
-UNIT_KEYS = ["name", "qty", "bounty_isk", "type_id", "hull_class"]
 HULL_WORDS = ["battlecruiser", "battleship", "destroyer", "cruiser", "frigate"]
 ENTITY_CATEGORY = 11
 
