@@ -88,29 +88,41 @@ StyledText refine_caption(const std::string& mineral) {
   return name;
 }
 
-// The width a refine-yield cell takes: its icon, amount or name, whichever is widest.
-float refine_cell_width(const std::string& mineral, std::uint64_t amount) {
-  const RunStyle defaults = label_defaults();
-  float width = kMineralIcon;
-  for (const StyledText& text : {refine_amount(amount), refine_caption(mineral)})
-    width = std::max(width, layout_gui_text(plain_rich_text(text.text, resolve_style(text, defaults))).size.x);
-  return width;
+// A refine-yield cell's two texts, laid out once: they give the cell its width and
+// are drawn as laid out.
+struct RefineCell {
+  TextLayout amount, caption;
+  float width = 0;  // its icon, amount or name, whichever is widest
+};
+
+TextLayout cell_text(const StyledText& text) {
+  return layout_gui_text(plain_rich_text(text.text, resolve_style(text, label_defaults())), 1000);
 }
 
-void show_refine_output(const std::string& mineral, std::uint64_t amount) {
+RefineCell refine_cell(const std::string& mineral, std::uint64_t amount) {
+  RefineCell cell{cell_text(refine_amount(amount)), cell_text(refine_caption(mineral))};
+  cell.width = std::max({kMineralIcon, cell.amount.size.x, cell.caption.size.x});
+  return cell;
+}
+
+void show_refine_output(const std::string& mineral, const RefineCell& cell) {
   ImGui::PushID(mineral.c_str());
   const Response icon = show_pack_image(pack_image("minerals/" + slugify(mineral) + ".png", kMineralIcon));
   show_tooltip(icon, tip_text_owned(to_upper(mineral)));
-  show_label(refine_amount(amount), 1000);
-  show_label(refine_caption(mineral), 1000);
+  add_text_layout(cell.amount);
+  add_text_layout(cell.caption);
   ImGui::PopID();
 }
 
 // The refine yields in rows across `width`: as many cells a row as fit, the space
 // between them narrowed so that all of them share one row where that is possible.
 void show_refine_yields(const std::vector<std::pair<std::string, std::uint64_t>>& yields, float width) {
+  std::vector<RefineCell> cells;
   std::vector<float> widths;
-  for (const auto& [mineral, amount] : yields) widths.push_back(refine_cell_width(mineral, amount));
+  for (const auto& [mineral, amount] : yields) {
+    cells.push_back(refine_cell(mineral, amount));
+    widths.push_back(cells.back().width);
+  }
   const float gap = refine_cell_gap(widths, width);
   float x = 0;  // where the next cell starts in its row
   for (std::size_t i = 0; i < yields.size(); ++i) {
@@ -123,7 +135,7 @@ void show_refine_yields(const std::vector<std::pair<std::string, std::uint64_t>>
       }
     }
     ImGui::BeginGroup();
-    show_refine_output(yields[i].first, yields[i].second);
+    show_refine_output(yields[i].first, cells[i]);
     ImGui::EndGroup();
     x += widths[i];
   }
