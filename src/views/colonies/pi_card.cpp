@@ -108,16 +108,16 @@ void show_supply_planets(const std::vector<std::string>& supply, float width) {
     StyledText name;
     name.text = supply[i];
     name.colour = planet_type_colour(supply[i]);
+    const TextLayout name_layout = layout_gui_text(plain_rich_text(name.text, resolve_style(name, label_defaults())));
     if (i > 0) {
       ImGui::SameLine();
       StyledText pipe;
       pipe.text = "|";
       pipe.colour = kPipeColour;
       show_label(pipe, kNoWrap);
-      const float name_width = layout_gui_text(plain_rich_text(name.text, resolve_style(name, label_defaults()))).size.x;
-      if (ImGui::GetItemRectMax().x + spacing + name_width <= right) ImGui::SameLine();
+      if (ImGui::GetItemRectMax().x + spacing + name_layout.size.x <= right) ImGui::SameLine();
     }
-    show_label(name, kNoWrap);
+    add_text_layout(name_layout);
   }
   ImGui::PopStyleVar();
 }
