@@ -127,7 +127,7 @@ void draw_ore_tile(const App& app, const OreTileRef& tile, float spacing, std::o
   const bool selected = app.selected_ore_family == tile.family && (!tile.grade || app.selected_grade == *tile.grade);
   const bool bordered = has_border(family);
   const float inset = bordered ? kTileNameInset : 0.0f;
-  const TileName name = tile_name(family, tile, spacing, tint);
+  const TileName name = layout_tile_name(shown_name, tile_name_room(spacing, inset), tint);
 
   push_tile_key(tile);
   ImDrawList& list = *ImGui::GetWindowDrawList();
