@@ -7,6 +7,8 @@
 #include <imgui.h>  // IM_ASSERT for the editing core below
 
 #include "database/unicode_text.h"
+#include "database/utf8.h"
+#include "shell/widgets/text_scan.h"
 
 namespace korva {
 
@@ -147,55 +149,6 @@ struct TextEdit::Impl {
 
 namespace {
 
-bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// The scalar value of the well-formed sequence at s[i] and its length, or 0 length.
-std::size_t scalar_at(std::string_view s, std::size_t i, char32_t& out) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  std::size_t len = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if (b0 < 0x80) {
-    out = b0;
-    return 1;
-  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if (!continuation(b)) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  out = cp;
-  return len;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 bool raw_byte(char32_t c) { return c >= kRawByte && c <= kRawByte + 0xFF; }
 
 bool is_space(char32_t c) { return c != U'\n' && is_white_space(c); }
@@ -206,14 +159,11 @@ std::u32string decode_edit_text(std::string_view utf8) {
   std::u32string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    char32_t c = 0;
-    const std::size_t len = scalar_at(utf8, i, c);
-    if (len == 0) {
+    if (utf8_sequence_length(utf8, i) == 0) {
       out += static_cast<char32_t>(kRawByte + static_cast<unsigned char>(utf8[i]));
       ++i;
     } else {
-      out += c;
-      i += len;
+      out += next_scalar(utf8, i);
     }
   }
   return out;
