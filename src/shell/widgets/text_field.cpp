@@ -312,7 +312,7 @@ bool text_area(const char* id, std::string& text, ImVec2 size) {
   const std::size_t last = std::min(rows->size(), static_cast<std::size_t>(std::ceil((area.Scroll.y + inner_height) / font_size)) + 1);
   const int sel_begin = active ? e.edit.selection_begin() : 0;
   const int sel_end = active ? e.edit.selection_end() : 0;
-  const float half_space = font->GetCharAdvance(' ') * 0.5f * font_size / std::max(font->FontSize, 1.0f);
+  const float half_space = advance(U' ') * 0.5f;
   WidgetProbe* probe = active_probe();
   list.PushTextureID(font->ContainerAtlas->TexID);
   for (std::size_t r = first; r < last; ++r) {
@@ -342,14 +342,13 @@ bool text_area(const char* id, std::string& text, ImVec2 size) {
   if (active) {
     const Theme& t = theme();
     const float period = t.cursor_blink_on + t.cursor_blink_off;
+    const TextEdit::Place place = e.edit.place_of(e.edit.cursor());
+    const float y = origin.y + static_cast<float>(place.row) * font_size;
     if (period <= 0 || std::fmod(e.blink, period) < t.cursor_blink_on) {
-      const TextEdit::Place place = e.edit.place_of(e.edit.cursor());
       const float x = std::round(origin.x + place.x) + 0.5f;
-      const float y = origin.y + static_cast<float>(place.row) * font_size;
       list.AddLine(ImVec2(x, y), ImVec2(x, y + font_size), to_imu32(t.text_cursor.colour), t.text_cursor.width);
     }
-    const TextEdit::Place ime = e.edit.place_of(e.edit.cursor());
-    g.PlatformImePos = ImVec2(origin.x + ime.x - 1, origin.y + static_cast<float>(ime.row) * font_size);
+    g.PlatformImePos = ImVec2(origin.x + place.x - 1, y);
   }
   list.PopTextureID();
 
