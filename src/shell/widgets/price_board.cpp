@@ -24,6 +24,7 @@ PriceAge price_age(const PriceBoard& board, std::uint64_t type_id) {
 }
 
 PriceAge oldest_price_age(const PriceBoard& board, std::span<const std::uint64_t> type_ids) {
+  // The oldest part's own age already says whether the sum is current.
   PriceAge oldest;
   bool first = true;
   for (const std::uint64_t type_id : type_ids) {
@@ -32,8 +33,6 @@ PriceAge oldest_price_age(const PriceBoard& board, std::span<const std::uint64_t
     if (first || age.time < oldest.time) oldest = age;
     first = false;
   }
-  if (oldest.kind != PriceAgeKind::Unknown && !first && board.now - oldest.time > price_current_for)
-    oldest.kind = PriceAgeKind::Old;
   return oldest;
 }
 
