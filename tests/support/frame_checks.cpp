@@ -9,8 +9,6 @@
 namespace korva::test {
 namespace {
 
-bool has_area(const ImRect& r) { return r.Min.x < r.Max.x && r.Min.y < r.Max.y; }
-
 ImRect intersection(const ImRect& a, const ImRect& b) {
   return ImRect(std::max(a.Min.x, b.Min.x), std::max(a.Min.y, b.Min.y), std::min(a.Max.x, b.Max.x),
                 std::min(a.Max.y, b.Max.y));
@@ -20,8 +18,7 @@ bool near(float a, float b, float slack) { return std::fabs(a - b) <= slack; }
 
 // Overlapping by more than the slack on both axes.
 bool overlap(const ImRect& a, const ImRect& b) {
-  const ImRect both = ImRect(std::max(a.Min.x, b.Min.x), std::max(a.Min.y, b.Min.y), std::min(a.Max.x, b.Max.x),
-                             std::min(a.Max.y, b.Max.y));
+  const ImRect both = intersection(a, b);
   return both.GetWidth() > kTextSlack && both.GetHeight() > kTextSlack;
 }
 
@@ -101,6 +98,8 @@ bool same_place(const ImRect& a, const ImRect& b) {
 }
 
 }  // namespace
+
+bool has_area(const ImRect& r) { return r.Min.x < r.Max.x && r.Min.y < r.Max.y; }
 
 std::string describe(const ImRect& r) {
   char buf[96];

@@ -71,6 +71,8 @@ std::vector<std::string> picture_faults(const WidgetProbe& probe, const PackQuer
 // ("types/34.png -> ui/noicon.png", "planets/Shattered.png -> a drawn stand-in").
 std::vector<std::string> unserved_pictures(const WidgetProbe& probe, const PackQuery& packed);
 
+// Whether the rectangle covers any room (a control scrolled away has an empty one).
+bool has_area(const ImRect& r);
 std::string describe(const ImRect& r);
 
 }  // namespace korva::test

@@ -63,8 +63,6 @@ bool is_window_chrome(const ProbeControl& c) {
   return std::any_of(kTabCells.begin(), kTabCells.end(), [&](const TabCell& cell) { return cell.label == c.label; });
 }
 
-bool has_area(const ImRect& r) { return r.Min.x < r.Max.x && r.Min.y < r.Max.y; }
-
 // Each fault the frame checks found fails the test once.
 void report_findings(UiHarness& ui) {
   for (const UiHarness::Finding& f : ui.take_findings())
