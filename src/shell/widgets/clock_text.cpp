@@ -68,7 +68,7 @@ ClockText read_clock_at(std::uint64_t t) {
   const CivilDate date = civil_from_days(static_cast<std::int64_t>(t / kSecondsPerDay));
   ClockText out;
   out.date_yc = date_text(date, date.year - kYcOffset, "YC");
-  out.time_utc = two_digits(s / 3600) + ":" + two_digits(s % 3600 / 60) + ":" + two_digits(s % 60);
+  out.time_utc = format_hour_minute_at(t) + ":" + two_digits(s % 60);
   out.date_ce = date_text(date, date.year + kCeOffset, "CE");
   out.secs_to_reset = s <= kResetSecond ? kResetSecond - s : kSecondsPerDay + kResetSecond - s;
   return out;
@@ -84,10 +84,9 @@ std::string format_now_stamp_at(std::uint64_t t) {
 std::string format_now_stamp() { return format_now_stamp_at(unix_seconds_now()); }
 
 std::string format_stardate_at(std::uint64_t t) {
-  const std::uint64_t s = t % kSecondsPerDay;
   const CivilDate date = civil_from_days(static_cast<std::int64_t>(t / kSecondsPerDay));
   return "STARDATE " + two_digits(date.month) + "/" + two_digits(date.day) + "/" + std::to_string(date.year - kYcOffset) +
-         "." + two_digits(s / 3600) + ":" + two_digits(s % 3600 / 60);
+         "." + format_hour_minute_at(t);
 }
 
 std::string format_hour_minute_at(std::uint64_t t) {
