@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -355,6 +356,26 @@ TEST_F(IndustryWalk, ATechOneAndTwoModuleReadApartInTheListAndOnTheFace) {
   ui.frame();
   EXPECT_NE(ui.probe().find_control(ControlKind::Combo, face_of(*t1)), nullptr);
   expect_store_untouched();
+
+  // Over the whole list and every subtype's, at both widths: setting names apart never
+  // makes two labels alike that were not alike before.
+  std::map<std::string, std::vector<std::string_view>> lists;
+  for (const IndustryItem& i : app.industry.items) {
+    const std::string_view product = lookup_type_name(app.types, i.product_id);
+    lists[""].push_back(product);
+    lists[i.class_ + "/" + i.type + "/" + i.subtype].push_back(product);
+  }
+  for (const auto& [list, list_names] : lists)
+    for (const std::size_t width : {std::size_t{20}, std::size_t{26}}) {
+      const std::vector<std::string> labels = truncate_apart(list_names, width);
+      std::map<std::string, std::string> plain_of;  // a label -> the plain cut of its first name
+      for (std::size_t k = 0; k < labels.size(); ++k) {
+        const std::string plain = truncate_chars(list_names[k], width);
+        const auto [seen, fresh] = plain_of.emplace(labels[k], plain);
+        EXPECT_TRUE(fresh || seen->second == plain)
+            << "\"" << labels[k] << "\" names " << list_names[k] << " in " << (list.empty() ? "the whole list" : list);
+      }
+    }
 }
 
 TEST_F(IndustryWalk, NoItemsShowsThePlaceholder) {

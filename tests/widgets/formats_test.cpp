@@ -99,6 +99,17 @@ TEST(TextFormat, NamesThatReadAlikeOnceCutKeepTheirLastWords) {
        26,
        {"Omnidirection.. Enhancer I", "Omnidirectional T.. Link I", "Omnidirectio.. Enhancer II",
         "Omnidirectional.. Link II"}},
+      // A label that sets two names apart is not one another group already took: the
+      // Medium pair cannot end in "Ammatar Navy.. Neutralizer" as the Heavy pair does.
+      {{"Ammatar Navy Medium Energy Neutralizer", "Ammatar Navy Heavy Energy Neutralizer",
+        "Ammatar Navy Medium Energy Nosferatu", "Ammatar Navy Heavy Energy Nosferatu"},
+       26,
+       {"Ammat.. Energy Neutralizer", "Ammatar Navy.. Neutralizer", "Ammatar.. Energy Nosferatu",
+        "Ammatar Navy H.. Nosferatu"}},
+      // Nor one that a name of the list reads as unchanged.
+      {{"Sensor Booster Array Unit I", "Sensor Booster Array Unit II", "Sensor Booster Array U.. I"},
+       26,
+       {"Sensor Booster Ar.. Unit I", "Sensor Booster A.. Unit II", "Sensor Booster Array U.. I"}},
       // A short name among them keeps itself; characters, not bytes, are counted.
       {{"Ærø Navigation Computer I", "Ærø Navigation Computer II", "Ærø"}, 20, {"Ærø Navigation C.. I", "Ærø Navigation.. II", "Ærø"}},
       // Names alike to the end, or whose last word leaves no room, keep the plain cut.

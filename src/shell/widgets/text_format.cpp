@@ -1,7 +1,8 @@
 #include "shell/widgets/text_format.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
-#include <unordered_map>
 
 #include "database/unicode_text.h"
 #include "shell/widgets/text_scan.h"
@@ -57,25 +58,28 @@ std::string cut_keeping_tail(std::string_view text, std::size_t words, std::size
   return std::string(head) + ".. " + std::string(tail);
 }
 
-// Gives the names at `members` (alike once cut) labels that tell them apart, when
-// some number of last words does.
+// Gives the names at `members` (alike once cut) labels that tell them apart and that
+// no other name of the list has taken, when some number of last words does; the
+// labels given are taken from then on.
 void set_apart(const std::vector<std::string_view>& names, const std::vector<std::size_t>& members,
-               std::size_t max, std::vector<std::string>& labels) {
+               std::size_t max, std::vector<std::string>& labels, std::set<std::string>& taken) {
   constexpr std::size_t kMostWords = 4;
   for (std::size_t words = 1; words <= kMostWords; ++words) {
     std::vector<std::string> tried;
     std::set<std::string> seen;
     for (std::size_t m : members) {
       std::string label = count_scalars(names[m]) <= max ? std::string(names[m]) : cut_keeping_tail(names[m], words, max);
-      if (label.empty()) return;
+      if (label.empty() || taken.count(label) > 0) break;
       seen.insert(label);
       tried.push_back(std::move(label));
     }
-    if (seen.size() == members.size()) {
+    if (tried.size() == members.size() && seen.size() == members.size()) {
       for (std::size_t k = 0; k < members.size(); ++k) labels[members[k]] = std::move(tried[k]);
+      taken.merge(seen);
       return;
     }
   }
+  taken.insert(labels[members.front()]);
 }
 
 }  // namespace
@@ -83,27 +87,26 @@ void set_apart(const std::vector<std::string_view>& names, const std::vector<std
 std::vector<std::string> truncate_apart(const std::vector<std::string_view>& names, std::size_t max) {
   std::vector<std::string> labels;
   labels.reserve(names.size());
-  std::unordered_map<std::string, std::vector<std::size_t>> alike;
+  // Ordered, so that which group gets a label first does not hang on the list's order.
+  std::map<std::string, std::vector<std::size_t>> alike;
   for (std::size_t i = 0; i < names.size(); ++i) {
     labels.push_back(truncate_chars(names[i], max));
     alike[labels.back()].push_back(i);
   }
+  std::set<std::string> taken;
   for (const auto& [label, members] : alike)
-    if (members.size() > 1) set_apart(names, members, max, labels);
+    if (members.size() == 1) taken.insert(label);
+  for (const auto& [label, members] : alike)
+    if (members.size() > 1) set_apart(names, members, max, labels, taken);
   return labels;
 }
 
 std::string truncate_apart(std::string_view name, const std::vector<std::string_view>& names, std::size_t max) {
-  std::string plain = truncate_chars(name, max);
-  if (plain.size() == name.size() && plain == name) return plain;
-  // Only names that start with the same kept characters can read alike.
-  const std::string_view head = std::string_view(plain).substr(0, plain.size() - 2);
-  std::vector<std::string_view> alike{name};
-  for (std::string_view other : names)
-    if (other != name && other.substr(0, head.size()) == head && truncate_chars(other, max) == plain)
-      alike.push_back(other);
-  if (alike.size() == 1) return plain;
-  return truncate_apart(alike, max).front();
+  std::vector<std::string_view> list = names;
+  const auto at = std::find(list.begin(), list.end(), name);
+  const std::size_t index = static_cast<std::size_t>(at - list.begin());
+  if (at == list.end()) list.push_back(name);
+  return truncate_apart(list, max)[index];
 }
 
 std::string split_sentences(std::string_view text) {

@@ -15,9 +15,11 @@ std::string truncate_chars(std::string_view text, std::size_t max);
 // The names cut as truncate_chars cuts them, except where two of them would then read
 // alike: those keep as few of their last words after ".. " as sets them apart
 // ("Drone Navigation Compu.. I" beside "Drone Navigation Comp.. II"). Names that stay
-// alike even so (or whose last words leave too little room) keep the plain cut.
+// alike even so (or whose last words leave too little room) keep the plain cut. A label
+// given to set names apart is never one that another name of the list already reads as.
 std::vector<std::string> truncate_apart(const std::vector<std::string_view>& names, std::size_t max);
-// The label of `name` among `names`, as the list above would show it.
+// The label of `name` among `names` (added to them when it is not one), as the list
+// above would show it.
 std::string truncate_apart(std::string_view name, const std::vector<std::string_view>& names, std::size_t max);
 
 // ". ", "! " and "? " end a line; a text of 260 bytes or more also gets a blank line
