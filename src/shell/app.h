@@ -142,6 +142,8 @@ struct App {
   // INDUSTRY.
   std::vector<std::size_t> industry_matches;
   std::optional<IndustryFilters> industry_matches_filters;  // none: never built
+  std::vector<std::string> industry_match_rows;   // each match's label in the item list, built with them
+  std::vector<std::string> industry_match_faces;  // and on the item box's face
 
   HashMap<std::uint64_t, std::vector<MapPolygon>> region_insets;
   std::vector<ResolvedEdge> map_edges;

@@ -1,5 +1,7 @@
 #include <imgui.h>
 
+#include <string>
+
 #include "database/type_records.h"
 #include "shell/tab_dispatcher.h"
 #include "shell/widgets/widget_probe.h"
@@ -28,8 +30,9 @@ void show_industry_arm(App& app) {
       item_description_width(ImGui::GetContentRegionAvail().x, ImGui::GetStyle().ItemSpacing.x);
   std::optional<std::size_t> picked;
   const PriceBoard prices = price_board(app);
-  show_industry_item(item, app.types, app.hull_icons, app.industry.items, app.selected_industry_item, description,
-                     app.industry_matches, picked, prices, text_width);
+  const std::string face = industry_face_label(app, selected);
+  show_industry_item(item, app.types, app.hull_icons, app.selected_industry_item, description,
+                     ItemChoices{app.industry_matches, app.industry_match_rows, face}, picked, prices, text_width);
   ImGui::Dummy(ImVec2(0, 10));
   ImGui::BeginChild("industry_materials", ImVec2(0, 0), false);
   show_material_groups(item, app.types, prices);

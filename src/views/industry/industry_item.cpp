@@ -29,8 +29,6 @@ constexpr Colour kLabelGrey = rgb(130, 130, 130);
 constexpr Colour kProductName = rgb(100, 255, 120);
 constexpr Colour kIconBorder = rgb(95, 95, 95);
 constexpr float kItemFaceSize = 16.0f;
-constexpr std::size_t kFaceChars = 20;  // characters of a name on the face
-constexpr std::size_t kListChars = 26;  // and in the list
 
 std::string item_icon_path(const IndustryItem& item, const TypeMap& types, const IdTextMap& hull_icons) {
   std::string hull = "hulls/" + std::to_string(item.product_id) + ".png";
@@ -42,41 +40,20 @@ std::string item_icon_path(const IndustryItem& item, const TypeMap& types, const
   return type_icon_path(types, item.product_id);
 }
 
-void show_item_picker(const std::vector<std::size_t>& matches, const TypeMap& types,
-                      const std::vector<IndustryItem>& items, std::optional<std::size_t> selected,
-                      std::optional<std::size_t>& picked) {
-  std::vector<std::size_t> rows;
-  std::vector<std::string_view> names;
-  for (std::size_t index : matches) {
-    if (index >= items.size()) continue;
-    rows.push_back(index);
-    names.push_back(lookup_type_name(types, items[index].product_id));
-  }
-  // A T1 and a T2 module differ only at the end of their names: keep that end.
-  const std::vector<std::string> labels = truncate_apart(names, kListChars);
+void show_item_picker(const std::vector<std::size_t>& matches, const std::vector<std::string>& rows,
+                      std::optional<std::size_t> selected, std::optional<std::size_t>& picked) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
-  for (std::size_t row = 0; row < rows.size(); ++row) {
-    ImGui::PushID(static_cast<int>(rows[row]));
-    if (themed_combo_item(labels[row], selected == rows[row])) picked = rows[row];
+  for (std::size_t row = 0; row < matches.size() && row < rows.size(); ++row) {
+    ImGui::PushID(static_cast<int>(matches[row]));
+    if (themed_combo_item(rows[row], selected == matches[row])) picked = matches[row];
     ImGui::PopID();
   }
   ImGui::PopStyleVar();
 }
 
-// The face's label of the item among the ones the list offers.
-std::string item_face_label(std::string_view name, const TypeMap& types, const std::vector<IndustryItem>& items,
-                            const std::vector<std::size_t>& matches) {
-  std::vector<std::string_view> names;
-  names.reserve(matches.size());
-  for (std::size_t index : matches)
-    if (index < items.size()) names.push_back(lookup_type_name(types, items[index].product_id));
-  return truncate_apart(name, names, kFaceChars);
-}
-
-void show_build_cost(const IndustryItem& item, const TypeMap& types, const std::vector<IndustryItem>& items,
-                     std::optional<std::size_t> selected, const std::vector<std::size_t>& matches,
-                     std::optional<std::size_t>& picked, std::string_view description, const PriceBoard& prices,
-                     float width) {
+void show_build_cost(const IndustryItem& item, const TypeMap& types, std::optional<std::size_t> selected,
+                     const ItemChoices& choices, std::optional<std::size_t>& picked, std::string_view description,
+                     const PriceBoard& prices, float width) {
   const std::string_view name = lookup_type_name(types, item.product_id);
   // The face names the product in strong text, a point larger than the other combos;
   // the box widens a little rather than cut a wide name's "..".
@@ -85,11 +62,10 @@ void show_build_cost(const IndustryItem& item, const TypeMap& types, const std::
   strong_face.face_colour = theme().strong_text;
   strong_face.grow_to_face = true;
   const bool open =
-      begin_themed_combo("industry_item", item_face_label(name, types, items, matches), width, paint_combo_arrow,
-                         strong_face);
+      begin_themed_combo("industry_item", std::string(choices.face), width, paint_combo_arrow, strong_face);
   const Response face = item_response();
   if (open) {
-    show_item_picker(matches, types, items, selected, picked);
+    show_item_picker(choices.matches, choices.rows, selected, picked);
     end_themed_combo();
   } else {
     show_markup_tooltip(face, description);
@@ -133,8 +109,7 @@ void show_build_cost(const IndustryItem& item, const TypeMap& types, const std::
 }  // namespace
 
 void show_industry_item(const IndustryItem& item, const TypeMap& types, const IdTextMap& hull_icons,
-                        const std::vector<IndustryItem>& items, std::optional<std::size_t> selected,
-                        std::string_view description, const std::vector<std::size_t>& matches,
+                        std::optional<std::size_t> selected, std::string_view description, const ItemChoices& choices,
                         std::optional<std::size_t>& picked, const PriceBoard& prices, float description_width) {
   ImGui::PushID("industry_item");
   // Both blocks start at the row's top; the item block is at least 260 x 130 and the
@@ -147,7 +122,7 @@ void show_industry_item(const IndustryItem& item, const TypeMap& types, const Id
   end_themed_frame();
   ImGui::SameLine(0, 10);
   ImGui::BeginGroup();
-  show_build_cost(item, types, items, selected, matches, picked, description, prices, kSummaryWidth);
+  show_build_cost(item, types, selected, choices, picked, description, prices, kSummaryWidth);
   ImGui::EndGroup();
   ImGui::EndGroup();
   const float left_height = ImGui::GetItemRectSize().y;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/widgets/number_format.h"
+#include "shell/widgets/text_format.h"
 #include "views/industry/industry_predicates.h"
 
 namespace korva {
@@ -61,6 +62,21 @@ void refresh_industry_matches(App& app) {
   for (std::size_t i = 0; i < app.industry.items.size(); ++i)
     if (industry_item_matches(app.industry.items[i], now.industry_class, now.industry_type, now.industry_subtype))
       app.industry_matches.push_back(i);
+  // A T1 and a T2 module differ only at the end of their names: the labels keep that end.
+  std::vector<std::string_view> names;
+  names.reserve(app.industry_matches.size());
+  for (std::size_t m : app.industry_matches) names.push_back(lookup_type_name(app.types, app.industry.items[m].product_id));
+  app.industry_match_rows = truncate_apart(names, kItemListChars);
+  app.industry_match_faces = truncate_apart(names, kItemFaceChars);
+}
+
+std::string industry_face_label(const App& app, std::size_t item) {
+  const auto& m = app.industry_matches;
+  const auto at = static_cast<std::size_t>(std::find(m.begin(), m.end(), item) - m.begin());
+  if (at < app.industry_match_faces.size()) return app.industry_match_faces[at];
+  return item < app.industry.items.size()
+             ? truncate_chars(lookup_type_name(app.types, app.industry.items[item].product_id), kItemFaceChars)
+             : std::string();
 }
 
 void keep_selection_in_matches(App& app) {

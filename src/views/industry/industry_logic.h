@@ -24,8 +24,14 @@ std::vector<std::string> industry_subtype_choices(const IndustryDb& industry, co
 // Clears the class no item has, then the type no item of the class has, then the
 // subtype no item passes with all three.
 void repair_industry_filters(App& app);
-// Rebuilds industry_matches when the filters differ from the ones it was built for.
+// Characters of a product name on the item box's face and in its list.
+inline constexpr std::size_t kItemFaceChars = 20;
+inline constexpr std::size_t kItemListChars = 26;
+// Rebuilds industry_matches, with their labels, when the filters differ from the ones
+// it was built for.
 void refresh_industry_matches(App& app);
+// The face's label of that item: its label among the matches.
+std::string industry_face_label(const App& app, std::size_t item);
 // The selected item, moved to the first match when it is not one.
 void keep_selection_in_matches(App& app);
 

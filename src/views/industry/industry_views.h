@@ -2,6 +2,7 @@
 // detail and the material groups.
 #pragma once
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,9 +27,14 @@ void show_no_industry_data();
 // The detail row of the selected item, `description_width` being the description
 // block's width; `picked` gets an item chosen in its list. The price line names
 // the market hub the prices come from and says how old the price is.
+// The item list: the matches, their labels in the list, and the selected one's face.
+struct ItemChoices {
+  const std::vector<std::size_t>& matches;
+  const std::vector<std::string>& rows;
+  std::string_view face;
+};
 void show_industry_item(const IndustryItem& item, const TypeMap& types, const IdTextMap& hull_icons,
-                        const std::vector<IndustryItem>& items, std::optional<std::size_t> selected,
-                        std::string_view description, const std::vector<std::size_t>& matches,
+                        std::optional<std::size_t> selected, std::string_view description, const ItemChoices& choices,
                         std::optional<std::size_t>& picked, const PriceBoard& prices, float description_width);
 
 // The item's materials in the groups of material_group_table, as priced blocks (an
