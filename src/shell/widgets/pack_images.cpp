@@ -5,6 +5,8 @@
 #include "shell/pack/data_pack.h"
 #include "shell/texture_cache.h"
 #include "shell/theme.h"
+#include "shell/widgets/colour.h"
+#include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_format.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/themed.h"
@@ -101,6 +103,23 @@ void paint_pack_picture(ImDrawList& list, std::string_view path, ImVec2 min, ImV
   const Texture& texture = pack_texture(path);
   paint_texture(list, texture, min, max, tint);
   probe_image(path, ImRect(min, max), texture.placeholder);
+}
+
+void paint_block_icon(ImDrawList& list, const std::string& icon, ImVec2 min, ImVec2 max) {
+  constexpr Colour kNoIconTint = rgb(70, 70, 70);
+  const std::string shown = first_packed_picture({icon, "ui/noicon.png"});
+  if (!shown.empty()) {
+    paint_pack_picture(list, shown, min, max, shown == icon ? IM_COL32_WHITE : to_imu32(kNoIconTint));
+    return;
+  }
+  const ImVec2 a(min.x + 6, min.y + 6), b(max.x - 6, max.y - 6);
+  list.AddRect(a, b, to_imu32(rgb(55, 55, 55)), 3.0f, 0, 1.0f);
+  RunStyle mark;
+  mark.family = bold_family();
+  mark.size = 20;
+  mark.colour = kNoIconTint;
+  const TextLayout layout = layout_gui_text(plain_rich_text("?", mark));
+  paint_text_layout(list, ImVec2((a.x + b.x - layout.size.x) / 2, (a.y + b.y - layout.size.y) / 2), layout);
 }
 
 std::string type_icon_path(const TypeMap& types, std::uint64_t type_id, const AssetQuery& is_packed) {

@@ -57,6 +57,10 @@ std::string first_packed_picture(std::initializer_list<std::string_view> candida
 // placeholder box when the picture is missing or does not decode).
 void paint_pack_picture(ImDrawList& list, std::string_view path, ImVec2 min, ImVec2 max, ImU32 tint = IM_COL32_WHITE);
 
+// A block's icon over (min, max): the picture `icon` when packed, else the pack's
+// "no icon" picture dimmed, else a "?" in a thin frame; recorded as `icon` asked.
+void paint_block_icon(ImDrawList& list, const std::string& icon, ImVec2 min, ImVec2 max);
+
 // The type's own icon when packed, else its group's when the type has a group and
 // that icon is packed, else the type's own path.
 std::string type_icon_path(const TypeMap& types, std::uint64_t type_id, const AssetQuery& is_packed);

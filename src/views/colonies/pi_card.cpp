@@ -24,10 +24,8 @@ namespace korva {
 namespace {
 
 constexpr std::string_view kFramePicture = "ui/materialblock.png";
-constexpr std::string_view kNoIcon = "ui/noicon.png";
 constexpr Colour kNameColour = rgb(100, 255, 120);
 constexpr Colour kSelectedStroke = rgb(120, 230, 120);
-constexpr Colour kNoIconTint = rgb(70, 70, 70);
 constexpr Colour kDarkDot = rgb(50, 50, 50);
 constexpr Colour kPipeColour = rgb(110, 110, 110);
 constexpr Colour kFramedFill = rgb(28, 28, 28);
@@ -39,17 +37,6 @@ constexpr ImGuiWindowFlags kRegionFlags =
 Stroke card_stroke(std::uint8_t tier, bool selected) {
   if (selected) return Stroke{2.0f, kSelectedStroke};
   return Stroke{1.0f, dimmed_tier_colour(tier)};
-}
-
-void paint_missing_icon(ImDrawList& list, ImVec2 min, ImVec2 max) {
-  list.AddRect(ImVec2(min.x + 6, min.y + 6), ImVec2(max.x - 6, max.y - 6), to_imu32(rgb(55, 55, 55)), 3, 0, 1);
-  const TextStyleSpec font = bold_font(20);
-  RunStyle style;
-  style.family = font.family;
-  style.size = font.size;
-  style.colour = kNoIconTint;
-  const TextLayout mark = layout_gui_text(plain_rich_text("?", style));
-  paint_text_layout(list, ImVec2((min.x + max.x - mark.size.x) / 2, (min.y + max.y - mark.size.y) / 2), mark);
 }
 
 // The name inside a card with the frame picture, fitted to the region.
@@ -157,12 +144,7 @@ Response draw_pi_card(const PiDb& pi, const TypeMap& types, std::uint64_t type_i
     paint_pack_picture(list, kFramePicture, min, max);
     const ImVec2 icon_min(min.x + 0.0256f * w, min.y + 0.087f * h);
     const ImVec2 icon_max(min.x + 0.3128f * w, min.y + 0.8986f * h);
-    const std::string shown = first_packed_picture({icon, kNoIcon});
-    if (shown.empty()) {
-      paint_missing_icon(list, icon_min, icon_max);
-    } else {
-      paint_pack_picture(list, shown, icon_min, icon_max, shown == icon ? IM_COL32_WHITE : to_imu32(kNoIconTint));
-    }
+    paint_block_icon(list, icon, icon_min, icon_max);
     if (selected) list.AddRect(min, max, to_imu32(stroke.colour), 3, 0, stroke.width);
     paint_planet_dots(list, card.rect, pi, supply);
     draw_block_name(ImVec2(icon_max.x + 8, min.y + 5), ImVec2(max.x - 8, max.y - 5), name);

@@ -32,7 +32,6 @@ constexpr Colour kTimes = rgb(220, 60, 60);
 constexpr Colour kQuantity = rgb(150, 255, 150);
 constexpr Colour kFeedUpdating = rgb(225, 80, 70);
 constexpr Colour kOldPrice = rgb(130, 140, 132);
-constexpr Colour kNoIconTint = rgb(70, 70, 70);
 
 
 TextLayout line_in(std::string_view text, float size, Colour colour, FontFamily family) {
@@ -129,16 +128,7 @@ void draw_material_cell(const Material& material, const TypeMap& types, const Pr
     paint_pack_picture(list, "ui/materialblock.png", min, max);
     const ImVec2 icon_min(min.x + 0.0256f * width, min.y + 0.087f * h);
     const ImVec2 icon_max(min.x + 0.3128f * width, min.y + 0.8986f * h);
-    const std::string shown = first_packed_picture({icon, "ui/noicon.png"});
-    if (!shown.empty()) {
-      paint_pack_picture(list, shown, icon_min, icon_max, shown == icon ? IM_COL32_WHITE : to_imu32(kNoIconTint));
-    } else {
-      list.AddRect(ImVec2(icon_min.x + 6, icon_min.y + 6), ImVec2(icon_max.x - 6, icon_max.y - 6),
-                   to_imu32(rgb(55, 55, 55)), 3, 0, 1);
-      const TextLayout mark = line_in("?", 20.0f, kNoIconTint, bold_family());
-      paint_text_layout(list, ImVec2((icon_min.x + icon_max.x - mark.size.x) / 2,
-                                     (icon_min.y + icon_max.y - mark.size.y) / 2), mark);
-    }
+    paint_block_icon(list, icon, icon_min, icon_max);
     draw_material_block(list, ImVec2(icon_max.x + 8, min.y + 5), ImVec2(max.x - 8, max.y - 5), material, types,
                         prices);
   } else {

@@ -29,14 +29,12 @@ namespace {
 
 constexpr Colour kHullTint = rgb(220, 50, 50);
 constexpr Colour kBlockTint = rgb(255, 120, 120);
-constexpr Colour kNoIconTint = rgb(70, 70, 70);
 constexpr Colour kUnitNameColour = rgb(255, 150, 145);
 constexpr Colour kBountyColour = rgb(150, 255, 150);
 constexpr Colour kIskColour = rgb(120, 190, 255);
 constexpr float kHullIconSize = 22.0f;
 constexpr float kUnitIconSize = 54.0f;
 constexpr std::string_view kMaterialBlock = "ui/materialblock.png";
-constexpr std::string_view kNoIcon = "ui/noicon.png";
 
 
 void show_group_header(std::size_t position, const Group& group, const TextMap& factions) {
@@ -121,17 +119,6 @@ void show_unit_lore(const Unit& unit, const TextMap& enemies, float width) {
              wrap);
 }
 
-void paint_missing_icon(ImDrawList& list, ImVec2 min, ImVec2 max) {
-  const ImVec2 a(min.x + 6, min.y + 6), b(max.x - 6, max.y - 6);
-  list.AddRect(a, b, to_imu32(rgb(55, 55, 55)), 3.0f, 0, 1.0f);
-  RunStyle mark;
-  mark.family = bold_family();
-  mark.size = 20;
-  mark.colour = kNoIconTint;
-  const TextLayout layout = layout_gui_text(plain_rich_text("?", mark));
-  paint_text_layout(list, ImVec2((a.x + b.x - layout.size.x) / 2, (a.y + b.y - layout.size.y) / 2), layout);
-}
-
 void show_unit_card(const Unit& unit, const std::string& hull_text, const TextMap& enemies) {
   const AssetQuery packed = [](std::string_view path) { return pack_has_asset(path); };
   const bool block = picture_packed(kMaterialBlock, packed);
@@ -148,12 +135,7 @@ void show_unit_card(const Unit& unit, const std::string& hull_text, const TextMa
     paint_pack_picture(list, kMaterialBlock, min, max, to_imu32(kBlockTint));
     const ImVec2 icon_min(min.x + 0.0256f * w, min.y + 0.087f * h);
     const ImVec2 icon_max(min.x + 0.3128f * w, min.y + 0.8986f * h);
-    const std::string shown = first_packed_picture({icon, kNoIcon}, packed);
-    if (shown.empty()) {
-      paint_missing_icon(list, icon_min, icon_max);
-    } else {
-      paint_pack_picture(list, shown, icon_min, icon_max, shown == icon ? IM_COL32_WHITE : to_imu32(kNoIconTint));
-    }
+    paint_block_icon(list, icon, icon_min, icon_max);
     const ImVec2 text_min(min.x + 0.3128f * w + 8, min.y + 5);
     const ImVec2 text_max(max.x - 8, max.y - 5);
     ImGui::SetCursorScreenPos(text_min);
