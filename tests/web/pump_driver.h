@@ -46,12 +46,17 @@ inline bool tick_until_idle(App& app, double now, const JobStarters& jobs,
                             std::chrono::milliseconds limit = std::chrono::seconds(20)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   run_background_tick(app, now, jobs);
-  while (!jobs_idle(app)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  for (;;) {
+    while (!jobs_idle(app)) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      run_background_tick(app, now, jobs);
+    }
+    // A job that ended during a tick, after that tick looked whether to start the next
+    // round, leaves the round to the next tick: idle means a whole tick started nothing.
     run_background_tick(app, now, jobs);
+    if (jobs_idle(app)) return true;
   }
-  return true;
 }
 
 }  // namespace korva::test
