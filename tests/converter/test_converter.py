@@ -15,8 +15,8 @@ from shapely.geometry import Point, Polygon  # noqa: E402
 
 import convert  # noqa: E402
 import map_section  # noqa: E402
-from items import (Types, classify, item_rank, market_path, material_kind, mining_text_faults,  # noqa: E402
-                   ore_grades, slugify)
+from items import (LEFT_OUT_GROUPS, Types, classify, item_rank, left_out_reason, market_path,  # noqa: E402
+                   material_kind, mining_text_faults, ore_grades, place_among, slugify)
 from sde_tables import Sde, as_int  # noqa: E402
 
 DB_PATH = ROOT / "pack" / "db" / "db.json"
@@ -97,6 +97,40 @@ class Rules(unittest.TestCase):
         for path, expected in cases:
             with self.subTest(path=path):
                 self.assertEqual(classify(path), expected)
+
+    def test_places_of_products_without_a_market_place(self):
+        destroyers = [("Catalyst", ("Ships", "Destroyers", "Gallente")), ("Coercer", ("Ships", "Destroyers", "Amarr")),
+                      ("Catalyst Navy Issue", ("Ships", "Destroyers", "Navy Faction")),
+                      ("Sunesis", ("Ships", "Special Edition Ships", "Special Edition Ships"))]
+        bombs = [("Large Graviton Smartbomb I", ("Modules", "Smartbombs", "Large")),
+                 ("Small Graviton Smartbomb I", ("Modules", "Smartbombs", "Small")),
+                 ("Large Plasma Smartbomb I", ("Modules", "Smartbombs", "Large"))]
+        crystals = [("Simple Asteroid Mining Crystal Type A I", ("Charges", "Mining Crystals", "Asteroid Mining Crystals")),
+                    ("Simple Moon Mining Crystal Type A I", ("Charges", "Mining Crystals", "Moon Mining Crystals"))]
+        sov = [("Tritanium Prospecting Array 2", ("Structures", "Sovereignty Structures", "Infrastructure Upgrades"))]
+        modules = [("Damage Control I", ("Modules", "Hull & Armor", "Damage Controls")),
+                   ("Gyrostabilizer I", ("Modules", "Turrets & Launchers", "Weapon Upgrades")),
+                   ("Large Trimark Armor Pump I", ("Rigs", "Armor Rigs", "Large Armor Rigs"))]
+        cases = [  # kin, product name, its group's name, kin of its own group -> place
+            (destroyers, "Pioneer", "Destroyer", True, ("Ships", "Destroyers", "Destroyer")),
+            # one shared word of three does not make the Navy Issue its kin
+            (destroyers, "Pioneer Consortium Issue", "Destroyer", True, ("Ships", "Destroyers", "Destroyer")),
+            (bombs, "'Blasting' Large Graviton Smartbomb", "Smart Bomb", True, ("Modules", "Smartbombs", "Large")),
+            (bombs, "'Roaring' Small Graviton Smartbomb", "Smart Bomb", True, ("Modules", "Smartbombs", "Small")),
+            # the best names split between two places: the group's name
+            (crystals, "Erratic Ore Mining Crystal Type A I", "Mining Crystal", True,
+             ("Charges", "Mining Crystals", "Mining Crystal")),
+            (sov, "Power Monitoring Division 1", "Colony Upgrades", True,
+             ("Structures", "Sovereignty Structures", "Infrastructure Upgrades")),
+            # kin of the category only: the class, and a type only where all agree on one
+            (modules, "Mining Foreman Link - Laser Optimization I", "Gang Coordinator", False,
+             ("Modules", "Gang Coordinator", "Gang Coordinator")),
+            (sov, "Gamma Stability Generator", "Effect Generators", False,
+             ("Structures", "Sovereignty Structures", "Infrastructure Upgrades")),
+        ]
+        for kin, name, fill, same_group, place in cases:
+            with self.subTest(name=name):
+                self.assertEqual(place_among(kin, name, fill, same_group), place)
 
     def test_ore_grade_places(self):
         ores = [{"typeID": i, "name": n} for i, n in enumerate(
@@ -310,7 +344,7 @@ class Output(unittest.TestCase):
         items = {types[str(i["product_id"])]["n"]: i for i in db["industry"]["items"]}
         units = {}
         for r in Sde(ROOT / "data" / "sde").table("industryActivityProducts.csv"):
-            if r["activityID"] == "1":
+            if r["activityID"] in ("1", "11"):
                 units.setdefault(as_int(r["typeID"]), as_int(r["quantity"]))
         for item in db["industry"]["items"]:
             self.assertEqual(item.get("units_per_run", 1), units[item["bp_id"]], item["bp"])
@@ -327,6 +361,55 @@ class Output(unittest.TestCase):
         self.assertIn("critical system damage", types[str(items["Damage Control II"]["product_id"])]["d"])
         kinds = {m["kind"] for i in db["industry"]["items"] for m in i["materials"] if m["type_id"] == 57457}
         self.assertEqual(kinds, {"reaction"})
+
+    def test_every_published_product_is_an_item_or_left_out_by_a_rule(self):
+        sde = Sde(ROOT / "data" / "sde")
+        types = Types(sde)
+        blueprints = {as_int(r["typeID"]) for r in sde.table("industryBlueprints.csv")}
+        takes = {}
+        for r in sde.table("industryActivityMaterials.csv"):
+            takes.setdefault((as_int(r["typeID"]), r["activityID"]), []).append(as_int(r["materialTypeID"]))
+        packed = {(i["bp_id"], i["product_id"]) for i in committed_db()["industry"]["items"]}
+        reasons = {}
+        for r in sde.table("industryActivityProducts.csv"):
+            bp, product, activity = as_int(r["typeID"]), as_int(r["productTypeID"]), r["activityID"]
+            if activity not in ("1", "11") or bp not in blueprints or not types.published(bp) or not types.published(product):
+                continue
+            if (bp, product) not in packed:
+                reason = left_out_reason(types, product, takes.get((bp, activity), []))
+                self.assertIsNotNone(reason, f"{types.name(product)} ({product}) is left out without a rule")
+                reasons[reason] = reasons.get(reason, 0) + 1
+        self.assertEqual(len(reasons), len(LEFT_OUT_GROUPS) + 1)  # the two groups and the blueprints taking nothing
+
+    def test_products_without_a_market_place_and_reactions(self):
+        db = committed_db()
+        types = db["types"]
+        items = {types[str(i["product_id"])]["n"]: i for i in db["industry"]["items"]}
+        cases = [  # product -> class, type, subtype
+            ("Pioneer", ("Ships", "Destroyers", "Destroyer")),
+            ("Babaroga", ("Ships", "Battleships", "Marauder")),
+            ("Metenox Moon Drill", ("Structures", "Upwell Moon Drill", "Upwell Moon Drill")),
+            ("Mercenary Den", ("Structures", "Deployable Structures", "Mercenary Den")),
+            ("Small Breacher Pod Launcher", ("Modules", "Breacher Pod Launchers", "Breacher Pod Launchers")),
+            ("'Blasting' Large Graviton Smartbomb", ("Modules", "Smartbombs", "Large")),
+            ("Fullerides", ("Reactions", "Advanced Moon Materials", "Composite")),
+            ("Methanofullerene", ("Reactions", "Polymer Materials", "Hybrid Polymers")),
+            ("Crystalline Carbonide", ("Reactions", "Advanced Moon Materials", "Composite")),
+            ("Fernite Carbide", ("Reactions", "Advanced Moon Materials", "Composite")),
+            ("Unrefined Tritanium", ("Reactions", "Unrefined Mineral", "Unrefined Mineral")),
+        ]
+        for name, place in cases:
+            with self.subTest(name=name):
+                item = items[name]
+                self.assertEqual((item["class"], item["type"], item["subtype"]), place)
+                self.assertTrue(item["materials"])
+        fullerides = items["Fullerides"]
+        self.assertEqual(fullerides["units_per_run"], 3000)
+        self.assertEqual(fullerides["bp"], "Fullerides Reaction Formula")
+        self.assertEqual({m["kind"] for m in fullerides["materials"]} - {"standard"}, {"reaction"})
+        # what reactions make is looked up where other builds take it
+        used = {m["type_id"] for i in db["industry"]["items"] if i["class"] != "Reactions" for m in i["materials"]}
+        self.assertIn(fullerides["product_id"], used)
 
     def test_ship_subtypes_list_tech_one_first(self):
         sde = Sde(ROOT / "data" / "sde")

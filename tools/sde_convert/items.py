@@ -244,34 +244,132 @@ def item_rank(cls, path, name):
     return (0 if name.endswith(" I") else 1 if name.endswith(" II") else 2, ())
 
 
-def build_industry(sde, types, source):
-    """Every published blueprint whose published product has a market place and materials.
-    An item records how many units one run makes when that is more than one."""
-    groups = {as_int(g["marketGroupID"]): g for g in sde.table("invMarketGroups.csv")}
-    products = {}
-    reaction_products = set()
-    for row in sde.table("industryActivityProducts.csv"):
-        if row["activityID"] == "1":
-            products.setdefault(as_int(row["typeID"]), (as_int(row["productTypeID"]), as_int(row["quantity"])))
-        elif row["activityID"] == "11":
-            reaction_products.add(as_int(row["productTypeID"]))
+# Published products of published blueprints that are not packed, by product group, and why.
+LEFT_OUT_GROUPS = {
+    1964: "mutaplasmids: made from a mutaplasmid's own abyssal drop, not a build a player plans",
+    4072: "expired jump filaments: event filaments the market no longer lists",
+}
+MANUFACTURING, REACTION = "1", "11"
+REACTION_CLASS = "Reactions"
+
+
+def left_out_reason(types, product, materials):
+    """Why the published product of a published blueprint is not an item, or None: every
+    such product is packed but these."""
+    if types.group(product) in LEFT_OUT_GROUPS:
+        return LEFT_OUT_GROUPS[types.group(product)]
+    if not materials:
+        return "a blueprint that takes no materials builds nothing a player can plan"
+    return None
+
+
+def name_words(name):
+    return set(name.lower().split())
+
+
+def place_among(kin, name, fill, same_group=True):
+    """(class, type, subtype) for a product without a market place, from the places of its
+    classed kin, (name, place) pairs. In its own group, a kin whose name holds more than
+    half of the product's words gives its place when the best such kin agree on one.
+    Otherwise the class most kin share; the type most kin of that class share in its own
+    group, the type all of them share among the kin of its category; the subtype all kin
+    of that class and type share. Whatever is not settled so reads the product group's
+    own name (`fill`)."""
+    if same_group:
+        words = name_words(name)
+        scored = [(len(words & name_words(n)), p) for n, p in kin]
+        best = max((s for s, _ in scored), default=0)
+        places = {p for s, p in scored if s == best}
+        if best * 2 > len(words) and len(places) == 1:
+            return places.pop()
+
+    def most_common(values):
+        votes = {}
+        for v in values:
+            votes[v] = votes.get(v, 0) + 1
+        return min(votes, key=lambda v: (-votes[v], v))
+
+    def shared(values):
+        values = set(values)
+        return values.pop() if len(values) == 1 else fill
+
+    cls = most_common(p[0] for _, p in kin)
+    kinds = [p[1] for _, p in kin if p[0] == cls]
+    kind = most_common(kinds) if same_group else shared(kinds)
+    return (cls, kind, shared(p[2] for _, p in kin if p[:2] == (cls, kind)))
+
+
+class Places:
+    """Where a product stands in the INDUSTRY filters: its market place when it has one,
+    else the place of its group's classed types, else of its category's."""
+
+    def __init__(self, sde, types):
+        self.types = types
+        self.groups = {as_int(g["marketGroupID"]): g for g in sde.table("invMarketGroups.csv")}
+        self.by_group, self.by_category = {}, {}
+        for type_id, row in sorted(types.rows.items()):
+            place = classify(market_path(self.groups, row.market_group)) if row.published else None
+            if place:
+                self.by_group.setdefault(row.group, []).append((row.name, place))
+                self.by_category.setdefault(types.category(type_id), []).append((row.name, place))
+
+    def path(self, product):
+        return market_path(self.groups, self.types.market_group(product))
+
+    def of(self, product):
+        own = classify(self.path(product))
+        if own:
+            return own
+        name, group = self.types.name(product), self.types.group(product)
+        fill = self.types.group_name(product)
+        if group in self.by_group:
+            return place_among(self.by_group[group], name, fill)
+        kin = self.by_category.get(self.types.category(product))
+        if not kin:
+            raise ValueError(f"{name} ({product}) has no market place and no classed kin to stand with")
+        return place_among(kin, name, fill, same_group=False)
+
+    def of_reaction(self, product):
+        """Reaction products stand in a class of their own: by the market group the game
+        lists them under (Processed Moon Materials, Booster Materials ...), then their
+        item group."""
+        path = self.path(product)
+        group_name = self.types.group_name(product)
+        return (REACTION_CLASS, path[-1] if len(path) > 2 else group_name, group_name)
+
+
+def industry_jobs(sde):
+    """Blueprint id -> (activity, product, units per run, materials) for manufacturing and
+    reactions, each blueprint's first product."""
+    blueprints = {as_int(r["typeID"]) for r in sde.table("industryBlueprints.csv")}
     materials = {}
     for row in sde.table("industryActivityMaterials.csv"):
-        if row["activityID"] == "1":
-            materials.setdefault(as_int(row["typeID"]), []).append((as_int(row["materialTypeID"]), as_int(row["quantity"])))
-    blueprints = {as_int(r["typeID"]) for r in sde.table("industryBlueprints.csv")}
+        materials.setdefault((as_int(row["typeID"]), row["activityID"]), []).append(
+            (as_int(row["materialTypeID"]), as_int(row["quantity"])))
+    jobs = {}
+    for row in sde.table("industryActivityProducts.csv"):
+        bp, activity = as_int(row["typeID"]), row["activityID"]
+        if activity in (MANUFACTURING, REACTION) and bp in blueprints and bp not in jobs:
+            jobs[bp] = (activity, as_int(row["productTypeID"]), as_int(row["quantity"]),
+                        materials.get((bp, activity), []))
+    return jobs
+
+
+def build_industry(sde, types, source):
+    """Every published product of a published blueprint or reaction formula, but those
+    `left_out_reason` names. An item records how many units one run makes when that is
+    more than one."""
+    jobs = industry_jobs(sde)
+    places = Places(sde, types)
+    reaction_products = {product for activity, product, _, _ in jobs.values() if activity == REACTION}
 
     order = {c: n for n, c in enumerate(source["classes"])}
     keyed = []
-    for bp, (product, units) in sorted(products.items()):
-        if bp not in blueprints or not types.published(product) or not types.published(bp):
+    for bp, (activity, product, units, mats) in sorted(jobs.items()):
+        if not types.published(product) or not types.published(bp) or left_out_reason(types, product, mats):
             continue
-        path = market_path(groups, types.market_group(product))
-        cls = classify(path)
-        mats = materials.get(bp, [])
         name = types.name(product)
-        if cls is None or not mats or not name:
-            continue
+        cls = places.of_reaction(product) if activity == REACTION else places.of(product)
         unnamed = [m for m, _ in mats if not types.name(m)]
         if unnamed:
             raise ValueError(f"blueprint {bp} ({name}) takes materials without a type row: {unnamed}")
@@ -283,7 +381,7 @@ def build_industry(sde, types, source):
                               for m, q in mats]}
         if units > 1:
             item["units_per_run"] = units
-        keyed.append(((order[cls[0]], cls[1], cls[2], item_rank(cls[0], path, name), name, bp), item))
+        keyed.append(((order[cls[0]], cls[1], cls[2], item_rank(cls[0], places.path(product), name), name, bp), item))
     keyed.sort(key=lambda k: k[0])
     return {"classes": source["classes"], "items": [item for _, item in keyed]}
 
