@@ -16,7 +16,7 @@ from shapely.geometry import Point, Polygon  # noqa: E402
 import convert  # noqa: E402
 import map_section  # noqa: E402
 from items import (LEFT_OUT_GROUPS, Types, classify, item_rank, left_out_reason, market_path,  # noqa: E402
-                   material_kind, mining_text_faults, ore_grades, place_among, slugify)
+                   material_kind, mining_text_faults, ore_grades, place_among, plain_text, slugify)
 from sde_tables import Sde, as_int  # noqa: E402
 
 DB_PATH = ROOT / "pack" / "db" / "db.json"
@@ -246,6 +246,17 @@ class Rules(unittest.TestCase):
             with self.subTest(ids=[m["id"] for m in missions]):
                 self.assertEqual(len(convert.mission_faults(missions, FakeTypes())), count)
 
+    def test_plain_text_of_the_game_markup(self):
+        cases = [
+            ("Available in <color='0xFF33FFFF'>1.0</color> security status.", "Available in 1.0 security status."),
+            ("Made of <a href=showinfo:34>Tritanium</a>, <b>mostly</b>.", "Made of Tritanium, mostly."),
+            ("One.\r\n\r\nTwo.<br>Three.<BR/>Four.", "One. Two. Three. Four."),
+            ("  plain  ", "plain"),
+        ]
+        for markup, text in cases:
+            with self.subTest(markup=markup):
+                self.assertEqual(plain_text(markup), text)
+
     def test_slugify(self):
         for name, slug in [("Dark Ochre", "dark_ochre"), ("Veldspar", "veldspar"), ("  Mordu's Legion ", "mordu_s_legion")]:
             self.assertEqual(slugify(name), slug)
@@ -410,6 +421,16 @@ class Output(unittest.TestCase):
         # what reactions make is looked up where other builds take it
         used = {m["type_id"] for i in db["industry"]["items"] if i["class"] != "Reactions" for m in i["materials"]}
         self.assertIn(fullerides["product_id"], used)
+
+    def test_every_ice_has_words_of_its_own(self):
+        for family in committed_db()["mining"]["families"]:
+            if family["kind"] != "ice":
+                continue
+            texts = [g.get("desc", "") for g in family["grades"] if g]
+            with self.subTest(family=family["name"]):
+                self.assertTrue(all(texts))
+                self.assertEqual(len(set(texts)), len(texts))
+                self.assertFalse([t for t in texts if "<" in t])
 
     def test_ship_subtypes_list_tech_one_first(self):
         sde = Sde(ROOT / "data" / "sde")

@@ -133,6 +133,13 @@ def mining_text_faults(name, text, yielded, minerals):
     return faults
 
 
+def plain_text(markup):
+    """The game's description markup as one plain paragraph: tags dropped, white space
+    and line breaks as single spaces (the views break it into lines by sentence)."""
+    text = re.sub(r"<br\s*/?>", " ", markup, flags=re.I)
+    return " ".join(re.sub(r"<[^>]*>", "", text).split())
+
+
 def build_mining(sde, types, source):
     ores = [o for o in sde.table("ores.json")["ores"] if not o["compressed"]]
     minerals_by_id = {m["typeID"]: m["name"] for m in sde.table("ores.json")["minerals"]}
@@ -158,6 +165,9 @@ def build_mining(sde, types, source):
                     yields[name] = yields.get(name, 0) + out["quantity"]
             grade = {"name": ore["name"], "type_id": tid, "yield": dict(sorted(yields.items()))}
             desc = fam.get("grade_desc", {}).get(str(tid))
+            if not desc and fam["kind"] == "ice":
+                # each ice is an ore of its own: its own words, never another ice's
+                desc = plain_text(types.description(tid))
             if desc:
                 grade["desc"] = desc
             grades.append(grade)
