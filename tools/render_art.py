@@ -600,7 +600,7 @@ def build_tables(db):
 CLASS_KINDS = {  # industry class -> the item symbol of its products
     "Modules": "module", "Rigs": "rig", "Subsystems": "subsystem", "Charges": "charge", "Drones": "drone",
     "Implants & Boosters": "implant", "Components": "component", "Fuel": "fuel", "Structures": "structure",
-    "Structure Modules": "module", "Structure Rigs": "rig",
+    "Structure Modules": "module", "Structure Rigs": "rig", "Reactions": "component",
 }
 HULL_CLASSES = ["frigate", "destroyer", "cruiser", "battlecruiser", "battleship", "carrier", "dreadnought",
                 "titan", "industrial", "drone", "sentry", "structure", "ship"]
@@ -646,6 +646,14 @@ def dict_records(value):
     return out
 
 
+# Vote weights: what the mining and planetary tables say a type is outweighs what it is
+# built as (3 a product), which outweighs what it is built into (one vote per use as a
+# material; a reaction's inputs do not vote: fuel blocks and moon materials go into
+# every reaction, and the tables already say what they are).
+MADE_OF_DATA = 1_000_000
+BUILT_AS = 3
+
+
 def group_kinds(db):
     """Group id -> (kind, detail, colour), voted by what the database says of its types."""
     types = db.get("types", {})
@@ -667,15 +675,15 @@ def group_kinds(db):
             tint = hsl(stable_hue(f["slug"]), 0.5, 0.55)
         for grade in f.get("grades", []):
             if isinstance(grade, dict):
-                vote(grade.get("type_id"), kind, None, tint, 1000)
+                vote(grade.get("type_id"), kind, None, tint, MADE_OF_DATA)
     minerals = {name: MINERAL_TINTS.get(name, hsl(stable_hue(name), 0.5, 0.6))
                 for name in db.get("mining", {}).get("minerals", [])}
     for tid, t in types.items():
         if t.get("n") in minerals:
-            vote(tid, "mineral", None, minerals[t["n"]], 1000)
+            vote(tid, "mineral", None, minerals[t["n"]], MADE_OF_DATA)
     for tid, c in db.get("pi", {}).get("commodities", {}).items():
         tier = c.get("tier", 0) if isinstance(c, dict) else 0
-        vote(tid, "pi", tier, [(120, 200, 140), (110, 170, 220), (200, 170, 90), (200, 120, 200), (230, 90, 80)][min(tier, 4)], 1000)
+        vote(tid, "pi", tier, [(120, 200, 140), (110, 170, 220), (200, 170, 90), (200, 120, 200), (230, 90, 80)][min(tier, 4)], MADE_OF_DATA)
     class_kind = CLASS_KINDS
     for item in db.get("industry", {}).get("items", []):
         if not isinstance(item, dict):
@@ -683,11 +691,11 @@ def group_kinds(db):
         cls = item.get("class", "")
         # what a group's items are built as says more than what they are built into
         if cls == "Ships":
-            vote(item.get("product_id"), "ship", family_kind(item.get("type", "")), (150, 200, 160), 3)
+            vote(item.get("product_id"), "ship", family_kind(item.get("type", "")), (150, 200, 160), BUILT_AS)
         else:
-            vote(item.get("product_id"), class_kind.get(cls, "crate"), None, (140, 170, 150), 3)
+            vote(item.get("product_id"), class_kind.get(cls, "crate"), None, (140, 170, 150), BUILT_AS)
         vote(item.get("bp_id"), "blueprint", None)
-        for mat in item.get("materials", []):
+        for mat in item.get("materials", []) if cls != "Reactions" else []:
             if isinstance(mat, dict):
                 vote(mat.get("type_id"), "component", None, (150, 160, 170))
     result = {}
