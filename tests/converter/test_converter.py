@@ -422,6 +422,16 @@ class Output(unittest.TestCase):
         used = {m["type_id"] for i in db["industry"]["items"] if i["class"] != "Reactions" for m in i["materials"]}
         self.assertIn(fullerides["product_id"], used)
 
+    def test_every_item_and_material_has_a_picture_in_the_pack(self):
+        db = committed_db()
+        assets = ROOT / "pack" / "assets"
+        ids = {i["product_id"] for i in db["industry"]["items"]}
+        ids |= {m["type_id"] for i in db["industry"]["items"] for m in i["materials"]}
+        lacking = [i for i in sorted(ids)
+                   if not (assets / "types" / f"{i}.png").exists() and not (assets / "hulls" / f"{i}.png").exists()
+                   and not (assets / "types" / f"group_{db['types'][str(i)]['g']}.png").exists()]
+        self.assertEqual(lacking, [], "run tools/render_art.py generate")
+
     def test_every_ice_has_words_of_its_own(self):
         for family in committed_db()["mining"]["families"]:
             if family["kind"] != "ice":
