@@ -18,13 +18,15 @@
 namespace korva {
 namespace {
 
+// A note's default is the note the database ships: its own default note when it gives one,
+// else the note text itself.
 void overlay_notes(std::vector<Mission>& missions, const NoteMap& notes) {
   for (Mission& mission : missions) {
-    mission.notes_default = mission.notes;
+    if (!mission.notes_default) mission.notes_default = mission.notes;
     if (const auto it = notes.find(std::string_view(mission.id)); it != notes.end()) mission.notes = it->second;
     for (std::size_t p = 0; p < mission.pockets.size(); ++p) {
       Pocket& pocket = mission.pockets[p];
-      pocket.notes_default = pocket.notes;
+      if (!pocket.notes_default) pocket.notes_default = pocket.notes;
       const std::string key = mission.id + "#" + std::to_string(p);
       if (const auto it = notes.find(std::string_view(key)); it != notes.end()) pocket.notes = it->second;
     }

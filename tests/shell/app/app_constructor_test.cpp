@@ -90,6 +90,30 @@ TEST(AppConstructor, NotesOverlayByMissionIdAndPocketPosition) {
   EXPECT_EQ(app.notes.size(), 3u);  // keys that reach nothing stay
 }
 
+TEST(AppConstructor, AShippedDefaultNoteStaysTheDefault) {
+  Db db;
+  Mission m = mission("m7", "Headhunt", 2, 4);
+  m.notes_default = "Kill the frigates first.";  // shipped with an empty note
+  Pocket shipped, plain, empty_default;
+  shipped.notes_default = "Warp in at 30 km.";
+  plain.notes = "as written";
+  empty_default.notes = "as written";
+  empty_default.notes_default = "";  // an empty default the database gives is its default too
+  m.pockets = {shipped, plain, empty_default};
+  db.missions.push_back(m);
+  Store store;
+  store.notes["m7"] = "mine";
+  store.notes["m7#0"] = "my pocket";
+  const App app = build(std::move(db), store);
+  const Mission& got = app.missions[0];
+  EXPECT_EQ(got.notes, "mine");
+  EXPECT_EQ(got.notes_default, "Kill the frigates first.");
+  EXPECT_EQ(got.pockets[0].notes, "my pocket");
+  EXPECT_EQ(got.pockets[0].notes_default, "Warp in at 30 km.");
+  EXPECT_EQ(got.pockets[1].notes_default, "as written");
+  EXPECT_EQ(got.pockets[2].notes_default, "");
+}
+
 TEST(AppConstructor, LabelsAndStableByteWiseOrder) {
   Db db;
   db.missions = {mission("a", "Patrol", 1, 2, 3u), mission("b", "Patrol", 1, 1, 1u), mission("c", "Patrol", 1, 1),
