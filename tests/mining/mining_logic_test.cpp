@@ -236,10 +236,30 @@ TEST(OreTiles, LitNamesAndCards) {
   EXPECT_EQ(ore_tile_label(ice, OreTileRef{2, 0}).name, "Ice");  // absent slot: the family's
   EXPECT_EQ(ore_tile_description(ice, glaze), "Family text.");
   ice.grades[1]->desc = "Slot one.";
-  EXPECT_EQ(ore_tile_description(ice, glaze), "Slot one.");  // a grade without text: slot 1's
-  ice.grades[2]->desc = "";
-  EXPECT_EQ(ore_tile_description(ice, glaze), "Family text.");
-  EXPECT_EQ(ore_tile_description(ice, OreTileRef{2, std::nullopt}), "Slot one.");
+  // A grade without text: the base grade's text for an ore family, the family's for ice,
+  // whose slots are different ices.
+  OreFamily ore = ice;
+  ore.kind = "ore";
+  const struct {
+    const OreFamily& family;
+    std::optional<std::string> glaze_desc;
+    OreTileRef tile;
+    const char* shown;
+  } cases[] = {
+      {ice, std::nullopt, glaze, "Family text."},
+      {ice, "", glaze, "Family text."},
+      {ice, "Own text.", glaze, "Own text."},
+      {ice, std::nullopt, OreTileRef{2, std::nullopt}, "Family text."},
+      {ice, std::nullopt, icicle, "Slot one."},
+      {ore, std::nullopt, glaze, "Slot one."},
+      {ore, "", glaze, "Family text."},
+      {ore, std::nullopt, OreTileRef{2, std::nullopt}, "Slot one."},
+  };
+  for (const auto& c : cases) {
+    OreFamily f = c.family;
+    f.grades[2]->desc = c.glaze_desc;
+    EXPECT_EQ(ore_tile_description(f, c.tile), c.shown) << f.kind << " " << c.glaze_desc.value_or("(none)");
+  }
 
   App app;
   app.selected_grade = 4;
@@ -282,6 +302,10 @@ TEST(OreDetail, NamesYieldsAndPrice) {
   const OreDetailWidths narrow = ore_detail_widths(300);
   EXPECT_FLOAT_EQ(narrow.right, 220);
   EXPECT_FLOAT_EQ(narrow.left, 220);
+
+  EXPECT_EQ(portion_text(1), "per unit");
+  EXPECT_EQ(portion_text(100), "per 100 units");
+  EXPECT_EQ(portion_text(0), "per 0 units");
 
   EXPECT_EQ(refine_output_caption("Helium Isotopes"), "HELIUM\nISOTOPES");
   EXPECT_EQ(refine_output_caption("Tritanium"), "TRITANIUM");

@@ -148,7 +148,9 @@ std::string ore_tile_description(const OreFamily& family, const OreTileRef& tile
   if (tile.grade)
     if (const OreGrade* grade = grade_at(family, *tile.grade); grade && grade->desc)
       return grade->desc->empty() ? family.desc : *grade->desc;
-  if (family.grades.size() >= 2)
+  // An ore family's slot 1 is its base grade, whose text speaks for the richer grades; the
+  // slots of an ice family are different ices, so one never speaks for another.
+  if (family.kind != "ice" && family.grades.size() >= 2)
     if (const OreGrade* first = grade_at(family, 1); first && first->desc && !first->desc->empty()) return *first->desc;
   return family.desc;
 }
@@ -162,6 +164,10 @@ OreLabel ore_detail_label(const OreFamily& family, const OreGrade* shown) {
 std::string ore_detail_description(const OreFamily& family, const OreGrade* shown) {
   if (shown && shown->desc && !shown->desc->empty()) return *shown->desc;
   return family.desc;
+}
+
+std::string portion_text(std::uint64_t portion) {
+  return portion == 1 ? "per unit" : "per " + std::to_string(portion) + " units";
 }
 
 OreDetailWidths ore_detail_widths(float available) {

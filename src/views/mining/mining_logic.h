@@ -67,6 +67,8 @@ std::string ore_tile_description(const OreFamily& family, const OreTileRef& tile
 // The detail's name and image for the shown grade.
 OreLabel ore_detail_label(const OreFamily& family, const OreGrade* shown);
 std::string ore_detail_description(const OreFamily& family, const OreGrade* shown);
+// What the yields are counted per: "per unit" for one, else "per N units".
+std::string portion_text(std::uint64_t portion);
 
 // The detail row's column widths for the available width: the description box
 // min(max(W - 220, 220), 360), the left column max(W - box - 12, 220).

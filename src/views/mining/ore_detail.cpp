@@ -163,7 +163,7 @@ void show_price_per_m3(const OreLabel& label, const OreGrade* grade, const Price
   show_ore_header(label, grade, mining, width);
   if (!grade) return;
   ImGui::Dummy(ImVec2(0, 2));
-  show_weak_label("per " + std::to_string(family.portion) + " units", 10.5f);
+  show_weak_label(portion_text(family.portion), 10.5f);
   ImGui::Dummy(ImVec2(0, 4));
   show_label(style_text(10.0f, false, "PRICE PER M3", kLabelGrey));
   if (const std::optional<double> price = ore_price_per_m3(*grade, family.volume, *prices.prices)) {

@@ -4,14 +4,19 @@
 // tile area, with the bordered moon ores above it; the ice grade with the longest
 // name selected, its yields and the ice rows' two-line names; SECURITY Pochven,
 // whose only ores open the CLASSIFIED section; the end of the tile list with that
-// section closed, its room kept.
+// section closed, its room kept; the pointer on the IV-Grade ices, each with its own
+// card, the grade chosen (its yields per unit).
 #include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 
+#include "database/unicode_text.h"
 #include "feeds/web_clock.h"
 #include "scene.h"
+#include "shell/widgets/widget_probe.h"
 
 namespace korva {
 namespace {
@@ -69,7 +74,48 @@ void scroll_tiles_to_end() {
     if (std::strstr(window->Name, "mining_categories") != nullptr) ImGui::SetScrollY(window, 1e6f);
 }
 
+// The pointer rests on the tile named, found where the last frame drew it.
+std::unique_ptr<ProbeRecording> tile_recording;
+
+void hover_ice(App& app, const std::string& name) {
+  app.current_tab = Tab::Mining;
+  for (const OreTileRef& t : app.ice_grades)
+    if (t.grade && app.mining.families[t.family].grades[*t.grade]->name == name) {
+      app.selected_ore_family = t.family;
+      app.selected_grade = *t.grade;
+    }
+  tile_recording = std::make_unique<ProbeRecording>();
+}
+
+// A tile cut off at the foot of the tile area (its recorded rectangle is clipped to the
+// area) is scrolled a row further first.
+void point_at_tile(const std::string& name, int frame) {
+  if (frame < 2 || !tile_recording) return;
+  const ProbeControl* tile = nullptr;  // where the latest frame drew it
+  for (const ProbeControl& c : tile_recording->probe().controls)
+    if (c.kind == ControlKind::Button && c.label == to_upper(name)) tile = &c;
+  if (!tile) return;
+  bool scrolled = false;
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+    if (std::strstr(window->Name, "mining_categories") != nullptr &&
+        tile->rect.Max.y >= window->InnerClipRect.Max.y - 1) {
+      ImGui::SetScrollY(window, window->Scroll.y + 100);
+      scrolled = true;
+    }
+  if (!scrolled) scene_pointer(tile->rect.GetCenter());
+  tile_recording->probe().clear();
+  if (frame == 9) tile_recording.reset();
+}
+
+bool register_ice_hover(const char* scene, const char* name) {
+  return register_scene({scene, [name](App& app) { hover_ice(app, name); },
+                         [name](App&, int frame) { point_at_tile(name, frame); }, 12});
+}
+
 const bool registered =
+    register_ice_hover("mining_ice_hover_clear_icicle_iv", "Clear Icicle IV-Grade") &&
+    register_ice_hover("mining_ice_hover_blue_ice_iv", "Blue Ice IV-Grade") &&
+    register_ice_hover("mining_ice_hover_white_glaze_iv", "White Glaze IV-Grade") &&
     register_scene({"mining_family_priced",
                     [](App& app) {
                       app.current_tab = Tab::Mining;
