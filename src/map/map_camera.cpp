@@ -1,6 +1,7 @@
 #include "map/map_camera.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -68,15 +69,36 @@ Colour traffic_band_colour(double v) {
   return c;
 }
 
+int security_tenths(float security) {
+  // As the game shows it: a system above 0 never reads 0.0, whatever it rounds to.
+  if (security > 0 && security < 0.05f) return 1;
+  // Half away from zero; the small lift keeps 0.45 (stored as 0.4499999...) a 0.5.
+  const double tenths = std::floor(std::abs(static_cast<double>(security)) * 10 + 0.5 + 1e-4);
+  const int magnitude = static_cast<int>(std::min(tenths, 1e6));
+  return security < 0 ? -magnitude : magnitude;
+}
+
+std::string security_text(float security) {
+  const int tenths = security_tenths(security);
+  std::string out = tenths < 0 ? "-" : "";
+  out += std::to_string(std::abs(tenths) / 10);
+  out += '.';
+  out += static_cast<char>('0' + std::abs(tenths) % 10);
+  return out;
+}
+
+const SecurityBand kSecurityBands[7] = {
+    {9, rgb(45, 220, 190), "1.0 to 0.9"},   {7, rgb(70, 210, 90), "0.8 to 0.7"},
+    {5, rgb(160, 220, 60), "0.6 to 0.5"},   {3, rgb(235, 165, 55), "0.4 to 0.3"},
+    {1, rgb(225, 105, 45), "0.2 to 0.1"},   {-4, rgb(200, 55, 45), "0.0 to -0.4"},
+    {INT_MIN, rgb(150, 35, 60), "-0.5 and below"},
+};
+
 Colour security_colour(float s) {
-  if (s >= 0.9f) return rgb(45, 220, 190);
-  if (s >= 0.7f) return rgb(70, 210, 90);
-  if (s >= 0.5f) return rgb(160, 220, 60);
-  if (s >= 0.45f) return rgb(225, 220, 70);
-  if (s >= 0.3f) return rgb(235, 165, 55);
-  if (s > 0) return rgb(225, 105, 45);
-  if (s > -0.5f) return rgb(200, 55, 45);
-  return rgb(150, 35, 60);
+  const int tenths = security_tenths(s);
+  for (const auto& band : kSecurityBands)
+    if (tenths >= band.lowest_tenths) return band.colour;
+  return kSecurityBands[6].colour;
 }
 
 Colour lighten_channel_mix(Colour base) {
@@ -107,11 +129,9 @@ float constellation_label_size(float z) { return std::min(10 * (1 + 0.06f * (z -
 float region_label_size(float z) { return std::min(12 * (1 + 0.06f * (z - 1)), 26.4f); }
 
 void append_security_label(std::string& out, std::string_view name, float security, std::string_view separator) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(security));
   out += name;
   out += separator;
-  out += buf;
+  out += security_text(security);
 }
 
 std::string security_label(std::string_view name, float security, std::string_view separator) {

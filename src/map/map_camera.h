@@ -70,6 +70,19 @@ struct TrafficBand {
 };
 extern const TrafficBand kTrafficBands[6];
 Colour traffic_band_colour(double jumps);
+// The security status as the game shows it, in tenths: rounded to one decimal, half away
+// from zero, never -0.0, and 0 < s < 0.05 shows 0.1 (the game's own display rule).
+int security_tenths(float security);
+// That shown value as text: "0.9", "0.1", "0.0", "-0.3".
+std::string security_text(float security);
+// The security colours by shown value, highest first: a system takes the colour of the
+// first band whose lowest value its shown value reaches; the legend shows these rows.
+struct SecurityBand {
+  int lowest_tenths;
+  Colour colour;
+  const char* label;
+};
+extern const SecurityBand kSecurityBands[7];
 Colour security_colour(float security);
 // A constellation's colour: every channel lightened by 35 % towards white.
 Colour lighten_channel_mix(Colour base);
@@ -85,7 +98,7 @@ NodeSizes node_sizes(float zoom);
 float constellation_label_size(float zoom);
 float region_label_size(float zoom);
 
-// "Jita 0.9": the security rounded to one decimal after `separator`.
+// "Jita 0.9": the name, `separator` and `security_text`.
 std::string security_label(std::string_view name, float security, std::string_view separator);
 void append_security_label(std::string& out, std::string_view name, float security, std::string_view separator);
 

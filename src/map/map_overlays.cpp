@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -53,14 +54,9 @@ void centre_line(ImDrawList& dl, ImVec2 centre, std::string_view text, FontFamil
 const char* const kTrendRows[3] = {"kills falling", "kills steady", "kills rising"};
 constexpr MapAsset kTrendIcons[3] = {MapAsset::Safe, MapAsset::Unsafe, MapAsset::Dangerous};
 const char* const kServiceRows[4][2] = {{"r", "refining"}, {"i", "industry"}, {"s", "researching"}, {"c", "cloning"}};
-struct SecurityRow {
-  const char* text;
-  float sample;
-};
-const SecurityRow kSecurityRows[5] = {
-    {"1.0 to 0.9", 0.95f}, {"0.8 to 0.5", 0.6f}, {"0.4 to 0.1", 0.35f}, {"0.0 to -0.4", -0.2f}, {"-0.5 and below", -0.8f}};
-
 constexpr float kLegendText = 13.75f;
+// The security rows past the first five make the open legend this much taller, at its top.
+constexpr float kSecurityExtra = 18.0f * (std::size(kSecurityBands) - 5);
 
 float regular_width(std::string_view s) { return map_line_width(s, FontFamily::Proportional, kLegendText); }
 
@@ -75,7 +71,7 @@ void measure_legend(StarMapCache& c) {
   c.legend_pods = regular_width("Pods");
   float rw = std::max({regular_width("SECURITY"), regular_width("GATE TRAFFIC, JUMPS/HR"), regular_width("PVP Losses:"),
                        c.legend_hulls + c.legend_sep + c.legend_pods});
-  for (const auto& r : kSecurityRows) rw = std::max(rw, 34 + regular_width(r.text));
+  for (const auto& b : kSecurityBands) rw = std::max(rw, 34 + regular_width(b.label));
   for (const auto& b : kTrafficBands) rw = std::max(rw, 34 + regular_width(b.label));
   c.legend_left = lw;
   c.legend_right = rw;
@@ -149,7 +145,7 @@ void draw_legend(App& app, MapFrame& f) {
   auto head = [&](std::string_view s) { return map_line(s, header, kLegendText, kLegendGreen); };
   const bool open = app.map_legend_open;
   const float lw = c.legend_left, rw = c.legend_right;
-  const float bw = open ? lw + 22 + rw + 20 : 140, bh = open ? 324 : 30;
+  const float bw = open ? lw + 22 + rw + 20 : 140, bh = open ? 324 + kSecurityExtra : 30;
   const float R = f.cam.area.right - 8, B = f.cam.area.bottom - 8, L = R - bw;
   ImDrawList& dl = *f.dl;
   dl.AddRectFilled(ImVec2(L, B - bh), ImVec2(R, B), to_imu32(Colour{0, 0, 0, 170}), 3);
@@ -157,16 +153,18 @@ void draw_legend(App& app, MapFrame& f) {
   dl.AddRect(ImVec2(L, B - bh), ImVec2(R, B), to_imu32(rgb(60, 150, 80)), 3, 0, 1);
   if (open) {
     const float xl = L + 10, xr = R - 10 - rw;
-    paint_map_line(dl, ImVec2(xl, B - 277.6f), head("SYSTEM SAFETY"));
-    float y = B - 259.6f;
+    // The left column keeps to the middle of the room the taller right column makes.
+    const float lift = kSecurityExtra / 2;
+    paint_map_line(dl, ImVec2(xl, B - 277.6f - lift), head("SYSTEM SAFETY"));
+    float y = B - 259.6f - lift;
     for (std::size_t i = 0; i < 3; ++i) {
       if (map_asset_packed(c, kTrendIcons[i]))
         paint_map_asset(dl, c, kTrendIcons[i], ImVec2(xl, y), ImVec2(xl + kServiceCell, y + kServiceCell));
       paint_map_line(dl, ImVec2(xl + 33.8f, y + 5.9f), regular(kTrendRows[i]));
       y += 28.8f;
     }
-    paint_map_line(dl, ImVec2(xl, B - 165.2f), head("STATION SERVICES"));
-    y = B - 147.2f;
+    paint_map_line(dl, ImVec2(xl, B - 165.2f - lift), head("STATION SERVICES"));
+    y = B - 147.2f - lift;
     for (const auto& r : kServiceRows) {
       draw_station_services(dl, c, r[0], xl, y);
       paint_map_line(dl, ImVec2(xl + 33.8f, y + 5.9f), regular(r[1]));
@@ -180,10 +178,10 @@ void draw_legend(App& app, MapFrame& f) {
         yy += 18;
       }
     };
-    paint_map_line(dl, ImVec2(xr, B - 314), head("SECURITY"));
+    paint_map_line(dl, ImVec2(xr, B - 314 - kSecurityExtra), head("SECURITY"));
     swatch_rows(
-        B - 296, kSecurityRows, [](const SecurityRow& r) { return r.text; },
-        [](const SecurityRow& r) { return security_colour(r.sample); });
+        B - 296 - kSecurityExtra, kSecurityBands, [](const SecurityBand& b) { return b.label; },
+        [](const SecurityBand& b) { return b.colour; });
     paint_map_line(dl, ImVec2(xr, B - 200), head("GATE TRAFFIC, JUMPS/HR"));
     swatch_rows(
         B - 182, kTrafficBands, [](const TrafficBand& b) { return b.label; },

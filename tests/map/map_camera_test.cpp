@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "map/map_camera.h"
@@ -104,11 +107,45 @@ TEST(MapColours, TrafficSecurityAndLightening) {
     float s;
     Colour want;
   };
-  for (const S& c : {S{0.95f, rgb(45, 220, 190)}, S{0.6f, rgb(160, 220, 60)}, S{0.35f, rgb(235, 165, 55)},
-                     S{0.45f, rgb(225, 220, 70)}, S{0.0f, rgb(200, 55, 45)}, S{0.01f, rgb(225, 105, 45)},
-                     S{-0.2f, rgb(200, 55, 45)}, S{-0.5f, rgb(150, 35, 60)}, S{-0.8f, rgb(150, 35, 60)}})
+  // By the value a system's label shows: 0.45 reads 0.5, 0.29 reads 0.3, 0.0346 reads 0.1.
+  for (const S& c : {S{0.95f, rgb(45, 220, 190)}, S{0.75f, rgb(70, 210, 90)}, S{0.6f, rgb(160, 220, 60)},
+                     S{0.45f, rgb(160, 220, 60)}, S{0.35f, rgb(235, 165, 55)}, S{0.29f, rgb(235, 165, 55)},
+                     S{0.2f, rgb(225, 105, 45)}, S{0.0346f, rgb(225, 105, 45)}, S{0.0f, rgb(200, 55, 45)},
+                     S{-0.0019f, rgb(200, 55, 45)}, S{-0.2f, rgb(200, 55, 45)}, S{-0.449f, rgb(200, 55, 45)},
+                     S{-0.45f, rgb(150, 35, 60)}, S{-0.5f, rgb(150, 35, 60)}, S{-1.0f, rgb(150, 35, 60)}})
     EXPECT_EQ(security_colour(c.s), c.want) << c.s;
   EXPECT_EQ(lighten_channel_mix(rgb(0, 100, 255)), rgb(89, 154, 255));
+}
+
+TEST(MapSecurity, TheShownValueAndItsColourAgreeWithTheLegend) {
+  struct T {
+    float s;
+    const char* shown;
+  };
+  for (const T& c : {T{0.946f, "0.9"}, T{1.0f, "1.0"}, T{0.45f, "0.5"}, T{0.4499f, "0.4"}, T{0.25f, "0.3"},
+                     T{0.0499f, "0.1"}, T{0.0346f, "0.1"}, T{0.0001f, "0.1"}, T{0.05f, "0.1"}, T{0.0f, "0.0"},
+                     T{-0.0f, "0.0"}, T{-0.0019f, "0.0"}, T{-0.0499f, "0.0"}, T{-0.05f, "-0.1"}, T{-0.26f, "-0.3"},
+                     T{-1.0f, "-1.0"}})
+    EXPECT_EQ(security_text(c.s), c.shown) << c.s;
+  // Every shown value's colour is the swatch of the legend row that names it, and every
+  // swatch is the colour of some shown value.
+  std::set<std::uint32_t> drawn;
+  for (int tenths = -10; tenths <= 10; ++tenths) {
+    const float s = static_cast<float>(tenths) / 10;
+    const Colour colour = security_colour(s);
+    drawn.insert(to_imu32(colour));
+    const auto row = std::find_if(std::begin(kSecurityBands), std::end(kSecurityBands),
+                                  [&](const SecurityBand& b) { return tenths >= b.lowest_tenths; });
+    ASSERT_NE(row, std::end(kSecurityBands)) << s;
+    EXPECT_EQ(row->colour, colour) << s;
+    // the row's label spans the shown value: "0.4 to 0.3" holds 0.4 and 0.3, "-0.5 and below" -0.7
+    const std::string label = row->label;
+    const float top = std::stof(label), bottom = label.find(" to ") != std::string::npos
+                                                     ? std::stof(label.substr(label.find(" to ") + 4))
+                                                     : -1.0f;
+    EXPECT_TRUE(bottom - 1e-4f <= s && s <= top + 1e-4f) << label << " " << security_text(s);
+  }
+  EXPECT_EQ(drawn.size(), std::size(kSecurityBands));
 }
 
 TEST(SafetyPanel, TrendGridAndPlacement) {
@@ -202,6 +239,8 @@ TEST(MapLabels, SizesTextsAndOverlap) {
   EXPECT_EQ(security_label("Jita", 0.946f, " "), "Jita 0.9");
   EXPECT_EQ(security_label("Jita", 0.946f, "  "), "Jita  0.9");
   EXPECT_EQ(security_label("X", -0.26f, " "), "X -0.3");
+  EXPECT_EQ(security_label("Egbinger", 0.0346f, "  "), "Egbinger  0.1");
+  EXPECT_EQ(security_label("WF-1LM", -0.0019f, " "), "WF-1LM 0.0");
 
   const MapArea a{0, 0, 100, 20};
   struct O {

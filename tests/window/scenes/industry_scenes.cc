@@ -3,7 +3,8 @@
 // before any price has arrived; items priced at stand-in prices whose runs make one,
 // 40 and 100 units; a rig in its list; a TYPE filter too wide for its box; the CLASS
 // and SUBTYPE lists open; the item combo naming the product whose shortened name is
-// widest, open and closed.
+// widest, open and closed; products without a market place (a Pioneer, the Metenox
+// Moon Drill) and a reaction (Fullerides).
 #include <imgui_internal.h>
 
 #include <cfloat>
@@ -101,6 +102,12 @@ void show_widest_face(App& app) {
   app.selected_industry_item = item_with_widest_face(app);
 }
 
+// A scene of the item named, priced, the pointer out of the way.
+bool register_priced_item(const char* scene, const char* item) {
+  return register_scene({scene, [item](App& app) { show_priced_item(app, item); },
+                         [](App&, int) { scene_pointer(ImVec2(880, 1000)); }, 8});
+}
+
 const bool registered =
     register_scene({"industry_item_groups",
                     [](App& app) {
@@ -155,6 +162,10 @@ const bool registered =
                     [](App&, int) { scene_pointer(ImVec2(880, 1000)); }, 8}) &&
     register_scene({"industry_nestor", [](App& app) { show_priced_item(app, "Nestor"); },
                     [](App&, int) { scene_pointer(ImVec2(880, 1000)); }, 8}) &&
+    // Products without a market place, and a reaction.
+    register_priced_item("industry_pioneer", "Pioneer") &&
+    register_priced_item("industry_metenox", "Metenox Moon Drill") &&
+    register_priced_item("industry_fullerides", "Fullerides") &&
     // A rig, in its class's list.
     register_scene({"industry_rig_list",
                     [](App& app) {

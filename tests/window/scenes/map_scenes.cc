@@ -92,6 +92,12 @@ const bool registered = [] {
   register_scene({"main_jita_panel", [](App& app) { hover_centred(app, named(app, "Jita")); }, hover_map_centre, 10});
   register_scene({"main_busiest_system_panel", [](App& app) { hover_centred(app, busiest(app)); }, hover_map_centre,
                   10});
+  // Security labels at the edges of the rounding: a null-sec system just below 0 reads 0.0,
+  // a low-sec one just above 0 reads 0.1.
+  register_scene({"main_zero_security_panel", [](App& app) { hover_centred(app, named(app, "WF-1LM")); },
+                  hover_map_centre, 10});
+  register_scene({"main_egbinger_panel", [](App& app) { hover_centred(app, named(app, "Egbinger")); },
+                  hover_map_centre, 10});
   register_scene({"main_legend_open",
                   [](App& app) {
                     centre_on(app, 1.5f, 0.5f, 0.5f);
