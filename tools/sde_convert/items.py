@@ -256,7 +256,7 @@ def item_rank(cls, path, name):
 
 # Published products of published blueprints that are not packed, by product group, and why.
 LEFT_OUT_GROUPS = {
-    1964: "mutaplasmids: made from a mutaplasmid's own abyssal drop, not a build a player plans",
+    1964: "mutaplasmids: used up to mutate a module, not a product with a market place of its own",
     4072: "expired jump filaments: event filaments the market no longer lists",
 }
 MANUFACTURING, REACTION = "1", "11"
