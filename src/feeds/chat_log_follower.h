@@ -107,7 +107,7 @@ struct ChatLogFollower {
   std::string folder;                   // the folder this follower reads
   Receiver<SystemNameUpdate> updates;   // its reports
   std::shared_ptr<StopSignal> stop;     // raised to end it
-  LogPilot pilot;                       // whose log it reads
+  LogPilot pilot = {};                  // whose log it reads
 };
 
 // Starts a follower of `folder` on a thread of its own. When no thread can be started
