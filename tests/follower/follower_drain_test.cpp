@@ -100,7 +100,8 @@ TEST_F(FollowerDrain, ASystemOffTheMapIsNamedWhereTheMarkerWouldBe) {
   EXPECT_EQ(pilot_card_text(app_.location, app_.pilot_system, true), "In J123450, outside the map");
   ASSERT_TRUE(senders_[0].send({"ニューカルダリ"}));
   tick();
-  EXPECT_EQ(pilot_card_text(app_.location, app_.pilot_system, false), "In ニューカルダリ, a name the map does not hold");
+  EXPECT_EQ(pilot_card_text(app_.location, app_.pilot_system, false),
+            "In a system named in Japanese: the map holds the English names only");
 }
 
 TEST(PilotCard, Texts) {
@@ -111,6 +112,11 @@ TEST(PilotCard, Texts) {
       {"Thera", std::nullopt, false, "In Thera, outside the map"},
       {"J1234", std::nullopt, false, "In J1234, a name the map does not hold"},
       {"J12345a", std::nullopt, false, "In J12345a, a name the map does not hold"},
+      {"Jostamet\xC3\xB6", std::nullopt, false, "In Jostamet\xC3\xB6, a name the map does not hold"},
+      {"조사메토", std::nullopt, false, "In a system named in Korean: the map holds the English names only"},
+      {"撒了库瓦", std::nullopt, false, "In a system named in Chinese: the map holds the English names only"},
+      {"ニューカルダリ", std::nullopt, false, "In a system named in Japanese: the map holds the English names only"},
+      {"\xFF\xFE", std::nullopt, false, "In \xFF\xFE, a name the map does not hold"},
   };
   for (const auto& [location, system, follow, text] : cases)
     EXPECT_EQ(pilot_card_text(location, system, follow), text) << location;
