@@ -11,12 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <variant>
 
 #include "feeds/chat_log_follower.h"
 #include "headless_shell.h"
-#include "shell/app_constructor.h"
-#include "shell/update.h"
 
 namespace {
 
@@ -49,21 +46,10 @@ int main() {
   std::filesystem::create_directories(empty);
 
   bench::start_headless_gui();
-  ImGuiIO& io = ImGui::GetIO();
-  auto built = build_app_from_pack(data_pack(), Store{}, (scratch / "bench-pilot.korva").string());
-  if (auto* error = std::get_if<std::string>(&built)) {
-    std::fprintf(stderr, "%s\n", error->c_str());
-    return 1;
-  }
-  App app = std::move(std::get<App>(built));
-  RecordingWindowCommands window;
-  FrameServices services{window, [](App&, double) {}, [](bool) {}};
-  auto frame = [&] {
-    io.DeltaTime = 1.0f / 60.0f;
-    ImGui::NewFrame();
-    update(app, services);
-    ImGui::Render();
-  };
+  std::unique_ptr<bench::HeadlessShell> shell = bench::headless_shell((scratch / "bench-pilot.korva").string());
+  if (!shell) return 1;
+  App& app = shell->app;
+  auto frame = [&] { shell->frame(); };
 
   std::printf("ROOT chat-log card with %d Local logs, CPU time\n", kLogs);
   const bench::Stats listing = bench::time_each(20, [&] { (void)list_local_logs(full); });
