@@ -240,7 +240,7 @@ std::optional<std::string> poll_local_chat_log(ChatLogCursor& cursor, const std:
   if (!logs) return std::nullopt;
   const std::optional<std::filesystem::path> chosen = log_to_read(cursor, *logs, pilot);
   if (!chosen) {
-    if (!pilot.anyone()) cursor.followed = FollowedLog{};
+    cursor.followed = FollowedLog{};
     return std::nullopt;
   }
   go_to_log(cursor, *chosen);
