@@ -12,7 +12,6 @@
 #include <thread>
 #include <utility>
 
-#include "database/unicode_text.h"
 #include "database/utf8.h"
 
 namespace korva {
