@@ -202,8 +202,10 @@ TEST(ChatLogsWindow, TheMarkerStaysWithTheImportedPilotInEveryLanguage) {
       case 1:  // the German client's first line, although the other client's log is newer
         if (const ProbeControl* c = recording->probe().find_control(ControlKind::Toggle, "korva_follow_toggle"))
           follow_button = c->rect.GetCenter();
+        recording.reset();  // the old one ends before the next begins
         recording = std::make_unique<ProbeRecording>();
         if (app.location != "Skarkon" || !app.pilot_system) break;
+        recording.reset();
         capture_as = "map_pilot_two_clients.png";
         capture_in = 4;
         next();
