@@ -18,23 +18,11 @@ int main() {
   using bench::time_each;
   bench::start_headless_gui();
   ImGuiIO& io = ImGui::GetIO();
-  const DataPack& pack = data_pack();
 
-  auto built = build_app_from_pack(pack, Store{}, "bench-pilot.korva");
-  if (auto* error = std::get_if<std::string>(&built)) {
-    std::fprintf(stderr, "%s\n", error->c_str());
-    return 1;
-  }
-  App app = std::move(std::get<App>(built));
-  RecordingWindowCommands window;
-  FrameServices services{window, [](App&, double) {}, [](bool) {}};
-
-  auto frame = [&] {
-    io.DeltaTime = 1.0f / 60.0f;
-    ImGui::NewFrame();
-    update(app, services);
-    ImGui::Render();
-  };
+  std::unique_ptr<bench::HeadlessShell> shell = bench::headless_shell("bench-pilot.korva");
+  if (!shell) return 1;
+  App& app = shell->app;
+  auto frame = [&] { shell->frame(); };
   for (int i = 0; i < 60; ++i) frame();  // warm up: textures decoded, windows made
 
   constexpr int kFrames = 2000;

@@ -7,12 +7,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <variant>
 #include <vector>
 
+#include "shell/app_constructor.h"
 #include "shell/font_registry.h"
 #include "shell/pack/data_pack.h"
 #include "shell/texture_cache.h"
 #include "shell/theme.h"
+#include "shell/update.h"
+#include "shell/window_commands.h"
 
 namespace korva::bench {
 
@@ -63,6 +70,32 @@ inline void start_headless_gui() {
   io.FontDefault = font_for(TextStyle::Body);
   apply_start_spacing(ImGui::GetStyle());
   apply_theme(ImGui::GetStyle());
+}
+
+// The program's App of the embedded pack with its frame services (no pump, no saves),
+// and one frame of it through update() at 60 frames a second.
+struct HeadlessShell {
+  App app;
+  RecordingWindowCommands window;
+  FrameServices services{window, [](App&, double) {}, [](bool) {}};
+
+  explicit HeadlessShell(App a) : app(std::move(a)) {}
+  void frame() {
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    ImGui::NewFrame();
+    update(app, services);
+    ImGui::Render();
+  }
+};
+
+// Nothing (the reason printed) when the pack's database does not build an App.
+inline std::unique_ptr<HeadlessShell> headless_shell(const std::string& pilot_path) {
+  auto built = build_app_from_pack(data_pack(), Store{}, pilot_path);
+  if (auto* error = std::get_if<std::string>(&built)) {
+    std::fprintf(stderr, "%s\n", error->c_str());
+    return nullptr;
+  }
+  return std::make_unique<HeadlessShell>(std::move(std::get<App>(built)));
 }
 
 }  // namespace korva::bench

@@ -1,5 +1,6 @@
 #include "feeds/chat_log_folders.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 
 #include "database/unicode_text.h"
 #include "database/utf8.h"
+#include "feeds/chat_log_lines.h"
 #include "feeds/steam_libraries.h"
 #include "platform/folder_picker.h"
 #include "platform/user_folders.h"
@@ -47,6 +49,37 @@ std::vector<std::filesystem::path> listed_libraries(const std::filesystem::path&
   return libraries;
 }
 
+// The game's own Flatpak keeps its Wine prefixes in its data folder.
+std::filesystem::path game_flatpak_data(const std::filesystem::path& home) {
+  return home / ".var" / "app" / "com.eveonline.EveOnline" / "data";
+}
+
+// The folders directly inside `folder`, sorted by name; none when it cannot be listed.
+std::vector<std::filesystem::path> subfolders(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    std::error_code type_ec;
+    if (it->is_directory(type_ec)) found.push_back(it->path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The Documents folders of every user of every Wine prefix in the game's Flatpak
+// (Proton names its user steamuser, plain Wine the login name); its usual prefix's
+// when none is there yet.
+std::vector<std::filesystem::path> flatpak_documents(const std::filesystem::path& home) {
+  std::vector<std::filesystem::path> documents;
+  for (const std::filesystem::path& prefix : subfolders(game_flatpak_data(home)))
+    for (const std::filesystem::path& user : subfolders(prefix / "drive_c" / "users"))
+      if (user.filename() != "Public") documents.push_back(user / "Documents");
+  if (documents.empty())
+    documents.push_back(game_flatpak_data(home) / "prefix" / "drive_c" / "users" / "steamuser" / "Documents");
+  return documents;
+}
+
 // The same folder reached twice (a link such as ~/.steam/steam, a library that is
 // also a root, "a/./b") is listed once, where it came first.
 void add_once(std::vector<std::filesystem::path>& folders, std::vector<std::filesystem::path>& seen,
@@ -81,15 +114,44 @@ std::vector<std::filesystem::path> chat_log_folder_candidates() {
     for (const std::filesystem::path& library : listed_libraries(root))
       add_once(folders, seen, chat_logs_below(proton_documents(library)));
   }
+  for (const std::filesystem::path& documents : flatpak_documents(home))
+    add_once(folders, seen, chat_logs_below(documents));
   if (std::optional<std::string> login = login_name())
     add_once(folders, seen, chat_logs_below(home / ".wine" / "drive_c" / "users" / *login / "Documents"));
   return folders;
 }
 
-std::optional<std::filesystem::path> browse_for_folder() {
+FolderChoice choose_folder() {
   std::optional<std::string> printed = run_folder_dialog(kChooserTitle);
-  if (!printed) return std::nullopt;
-  return folder_from_chooser_output(*printed);
+  if (!printed) return {};
+  std::optional<std::filesystem::path> folder = folder_from_chooser_output(*printed);
+  if (!folder) return {FolderChoice::Kind::Cancelled, {}};
+  return {FolderChoice::Kind::Chosen, std::move(*folder)};
+}
+
+std::optional<std::filesystem::path> browse_for_folder() {
+  FolderChoice choice = choose_folder();
+  if (choice.kind != FolderChoice::Kind::Chosen) return std::nullopt;
+  return std::move(choice.folder);
+}
+
+bool holds_local_logs(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    if (is_local_log_name(it->path().filename())) return true;
+  return false;
+}
+
+std::optional<std::filesystem::path> pick_chat_log_folder(const std::vector<std::filesystem::path>& candidates) {
+  std::optional<std::filesystem::path> first_folder;
+  for (const std::filesystem::path& folder : candidates) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) continue;
+    if (holds_local_logs(folder)) return folder;
+    if (!first_folder) first_folder = folder;
+  }
+  return first_folder;
 }
 
 std::optional<std::filesystem::path> folder_from_chooser_output(std::string_view printed) {

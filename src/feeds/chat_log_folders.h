@@ -13,14 +13,32 @@ namespace korva {
 // Documents/EVE/logs/Chatlogs and OneDrive/Documents/EVE/logs/Chatlogs ("." standing
 // for an unknown home folder); then the same folder inside the game's Proton prefix
 // of each Steam root (~/.steam/steam, ~/.local/share/Steam, the Flatpak Steam's) and
-// of each library the root's steamapps/libraryfolders.vdf lists, and last inside the
-// default Wine prefix (~/.wine, the login name's user). Each folder once; nothing
-// here creates a folder or tests whether it exists.
+// of each library the root's steamapps/libraryfolders.vdf lists, then inside the
+// game's own Flatpak (~/.var/app/com.eveonline.EveOnline/data: every Wine prefix
+// there and every user of it, else its usual prefix), and last inside the default
+// Wine prefix (~/.wine, the login name's user). Each folder once; nothing here
+// creates a folder (only the Flatpak's data folder is looked into).
 std::vector<std::filesystem::path> chat_log_folder_candidates();
 
-// Shows the folder chooser and waits for it; the chosen folder, or nothing when it
-// was cancelled or no chooser could be shown.
+// What the folder chooser gave: a folder, a cancel, or no answer at all (no chooser
+// could be shown).
+struct FolderChoice {
+  enum class Kind { Chosen, Cancelled, NoChooser };
+  Kind kind = Kind::NoChooser;
+  std::filesystem::path folder;  // when chosen
+};
+
+// Shows the folder chooser and waits for it.
+FolderChoice choose_folder();
+// The same, the chosen folder only: nothing when it was cancelled or no chooser could
+// be shown.
 std::optional<std::filesystem::path> browse_for_folder();
+
+// True when the folder holds at least one Local log (it is listed until the first).
+bool holds_local_logs(const std::filesystem::path& folder);
+// Of the candidate folders, the first that holds Local logs, else the first that
+// exists as a folder; nothing when none exists.
+std::optional<std::filesystem::path> pick_chat_log_folder(const std::vector<std::filesystem::path>& candidates);
 
 // What a chooser's printed text means: decoded as UTF-8 (invalid sequences replaced)
 // and trimmed; nothing when empty; the parent folder when it names an existing file

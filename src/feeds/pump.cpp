@@ -176,15 +176,17 @@ void take_kills(App& app, double now, const JobStarters& jobs) {
 
 void start_or_stop_follower(App& app, const JobStarters& jobs) {
   const bool wanted = app.log_read && !app.log_dir.empty();
-  if (!wanted || (app.log_rx && app.log_follow_dir != app.log_dir)) {
+  const LogPilot pilot = log_pilot(app);
+  if (!wanted || (app.log_rx && (app.log_follow_dir != app.log_dir || app.log_follow_pilot != pilot))) {
     if (app.log_rx) stop_log_follower(app);
     if (!wanted) return;
   }
   if (app.log_rx) return;
-  ChatLogFollower follower = jobs.follower(app.log_dir);
+  ChatLogFollower follower = jobs.follower(app.log_dir, pilot);
   app.log_rx.emplace(std::move(follower.updates));
   app.log_stop = std::move(follower.stop);
   app.log_follow_dir = follower.folder;
+  app.log_follow_pilot = pilot;
 }
 
 std::optional<std::uint64_t> resolve_system(const App& app, const std::string& name) {
@@ -198,6 +200,9 @@ void take_system_names(App& app) {
   if (app.log_rx) {
     SystemNameUpdate update;
     while (app.log_rx->try_recv(update) == PollState::Message) {
+      if (update.listing) app.log_listing = std::move(update.listing);
+      if (update.followed) app.log_followed = std::move(update.followed);
+      if (update.name.empty()) continue;
       app.location = std::move(update.name);
       arrived = true;
     }
@@ -272,7 +277,9 @@ JobStarters real_job_starters() {
     spawn_price_sweep(std::move(ids), region, std::move(tx), std::move(p));
   };
   jobs.kills = [](Sender<KillsOutcome> tx) { spawn_kills_sweep(std::move(tx)); };
-  jobs.follower = [](std::string folder) { return start_chat_log_follower(std::move(folder)); };
+  jobs.follower = [](std::string folder, LogPilot pilot) {
+    return start_chat_log_follower(std::move(folder), {}, std::move(pilot));
+  };
   jobs.feed = [](FeedSpec spec, Sender<FeedOutcome> tx) { spawn_feed_sweep(spec, std::move(tx)); };
   jobs.now_stamp = [] { return format_now_stamp(); };
   jobs.stamp_at = [](double web_time) { return format_now_stamp_at(static_cast<std::uint64_t>(web_time)); };
@@ -284,8 +291,16 @@ void stop_log_follower(App& app) {
   app.log_rx.reset();
   app.log_stop.reset();
   app.log_follow_dir.clear();
+  app.log_follow_pilot = {};
+  app.log_listing.reset();
+  app.log_followed.reset();
   app.pilot_system.reset();
   app.location.clear();
+}
+
+LogPilot log_pilot(const App& app) {
+  if (!app.character) return {};
+  return LogPilot{app.character->id, app.character->name};
 }
 
 void run_background_tick(App& app, double now, const JobStarters& jobs) {

@@ -20,7 +20,7 @@ struct App;
 struct JobStarters {
   std::function<void(std::vector<std::uint64_t>, std::uint64_t, Sender<PriceBatch>, PriceProgress)> price;
   std::function<void(Sender<KillsOutcome>)> kills;
-  std::function<ChatLogFollower(std::string)> follower;
+  std::function<ChatLogFollower(std::string, LogPilot)> follower;  // folder, whose log
   std::function<void(FeedSpec, Sender<FeedOutcome>)> feed;
   std::function<std::string()> now_stamp;  // the sweep stamp of the current instant
   std::function<std::string(double)> stamp_at;  // the stamp of a web clock instant (a held answer's)
@@ -44,7 +44,10 @@ void run_background_tick(App& app, double now, const JobStarters& jobs);
 void forget_prices(App& app);
 
 // Stops a running chat-log follower and forgets the pilot's system (the store keeps
-// the last location).
+// the last location) and what it told of its folder.
 void stop_log_follower(App& app);
+
+// Whose Local log the follower reads for this App: the imported pilot's, or anyone's.
+LogPilot log_pilot(const App& app);
 
 }  // namespace korva

@@ -10,6 +10,7 @@
 
 #include "map/map_frame.h"
 #include "map/map_text.h"
+#include "map/pilot_card.h"
 #include "shell/app.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/tooltip.h"
@@ -122,12 +123,7 @@ void draw_follow_button(App& app, MapFrame& f) {
     paint_map_asset(dl, *f.cache, MapAsset::EnableLocation, r.rect.Min, r.rect.Max, to_imu32(c));
   else
     centre_line(dl, r.rect.GetCenter(), "@", map_bold_family(*f.cache), 16, c);
-  if (r.hovered) {
-    const char* card = !app.pilot_system   ? "No position yet: the log has not named a system"
-                       : app.follow_pilot ? "Following the pilot"
-                                          : "Centre on the pilot and follow";
-    show_tooltip(r, tip_text(card));
-  }
+  if (r.hovered) show_tooltip(r, tip_text(pilot_card_text(app.location, app.pilot_system, app.follow_pilot)));
   if (r.clicked) {
     app.follow_pilot = !app.follow_pilot;
     if (app.follow_pilot) app.centre_on_pilot = true;

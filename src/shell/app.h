@@ -196,6 +196,10 @@ struct App {
   std::optional<Receiver<SystemNameUpdate>> log_rx;
   std::shared_ptr<StopSignal> log_stop;
   std::string log_follow_dir;  // the folder the running follower reads
+  LogPilot log_follow_pilot;   // whose log it reads
+  // What the running follower last told of its folder and of the log it reads.
+  std::optional<LocalLogListing> log_listing;
+  std::optional<FollowedLog> log_followed;
   std::string location;
 
   std::vector<std::string> mission_labels;

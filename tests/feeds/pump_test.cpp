@@ -41,7 +41,7 @@ struct FakeJobs {
       started.push_back("kills");
       kills_tx.push_back(std::move(tx));
     };
-    jobs.follower = [this](std::string folder) {
+    jobs.follower = [this](std::string folder, LogPilot) {
       started.push_back("follower");
       auto [tx, rx] = make_channel<SystemNameUpdate>();
       log_tx.push_back(std::move(tx));

@@ -12,7 +12,10 @@ namespace {
 
 using namespace std::string_literals;
 using test::append_bytes;
+using test::chat_line;
+using test::local_log;
 using test::marker_line;
+using test::marker_text;
 using test::set_age;
 using test::utf16le;
 using test::write_bytes;
@@ -24,24 +27,22 @@ struct LogCase {
 };
 
 TEST(ChatLogPoll, ReadsTheLastCompleteMarkerLineOfOneLog) {
-  const std::u16string chatter = u"[ 2026.01.01 10:11:00 ] Someone > o7\r\n";
+  const std::u16string chatter = chat_line(u"Someone", u"o7");
   const std::vector<LogCase> cases = {
-      {"with byte-order mark and CR LF", utf16le(chatter + marker_line(u"Jita") + chatter, true), "Jita"},
-      {"without byte-order mark, bare LF", utf16le(u"Channel changed to Local : Amarr\n"), "Amarr"},
+      {"a whole log: header, byte-order mark, CR LF",
+       local_log(u"Ria Ashdown", chatter + marker_line(u"Jita") + chatter), "Jita"},
+      {"without byte-order mark, bare LF", utf16le(marker_text(u"Amarr") + u"\n"), "Amarr"},
       {"the last marker line wins", utf16le(marker_line(u"Jita") + chatter + marker_line(u"Perimeter"), true),
        "Perimeter"},
-      {"a second marker in a line ends the name",
-       utf16le(u"Channel changed to Local : Amarr Channel changed to Local : Dodixie\r\n"), "Amarr"},
-      {"trailing NULs go", utf16le(u"Channel changed to Local : Jita\0\0\r\n"s), "Jita"},
-      {"a blank before a NUL stays", utf16le(u"Channel changed to Local : Jita \0\r\n"s), "Jita "},
+      {"trailing NULs go", utf16le(marker_text(u"Jita\0\0"s) + u"\r\n"), "Jita"},
+      {"a blank before a NUL stays", utf16le(marker_text(u"Jita \0"s) + u"\r\n"), "Jita "},
       {"Unicode white space is trimmed", utf16le(marker_line(u"\u00A0Rens\u3000")), "Rens"},
       {"a character outside the BMP", utf16le(marker_line(u"Hek\U0001F680")), "Hek\xF0\x9F\x9A\x80"},
       {"an unpaired surrogate", utf16le(marker_line(u"Hek\xD800")), "Hek\xEF\xBF\xBD"},
       {"an empty last candidate gives nothing",
-       utf16le(marker_line(u"Jita") + u"Channel changed to Local :   \r\n"), std::nullopt},
+       utf16le(marker_line(u"Jita") + chat_line(u"EVE System", u"Channel changed to Local :   ")), std::nullopt},
       {"no marker", utf16le(chatter + chatter, true), std::nullopt},
-      {"a half-written last line waits", utf16le(marker_line(u"Jita") + u"Channel changed to Local : Amarr"),
-       "Jita"},
+      {"a half-written last line waits", utf16le(marker_line(u"Jita") + marker_text(u"Amarr")), "Jita"},
       {"a last odd byte waits", utf16le(marker_line(u"Jita")) + "\x41", "Jita"},
       {"only a byte-order mark", "\xFF\xFE", std::nullopt},
       {"a marker line across two read pieces",
@@ -92,10 +93,10 @@ TEST(ChatLogPoll, ReadsOnlyAddedBytesAndCompletesHalfWrittenLines) {
 TEST(ChatLogPoll, ReadsAgainFromTheStartWhenTheLogShrinks) {
   test::TempDir dir;
   const auto log = dir.path() / "Local_20260101_101010_1.txt";
-  write_bytes(log, utf16le(marker_line(u"Jita") + marker_line(u"Perimeter") + u"Channel changed to Local : Ami", true));
+  write_bytes(log, utf16le(marker_line(u"Jita") + marker_line(u"Perimeter") + marker_text(u"Ami"), true));
   ChatLogCursor cursor;
   ASSERT_EQ(poll_local_chat_log(cursor, dir.path()), "Perimeter");
-  write_bytes(log, utf16le(u"Channel changed to Local : Rens\r\n", true));
+  write_bytes(log, utf16le(marker_line(u"Rens"), true));
   EXPECT_EQ(poll_local_chat_log(cursor, dir.path()), "Rens") << "the old half line must not be glued on";
   EXPECT_EQ(cursor.read_offset, std::filesystem::file_size(log));
 }
@@ -103,7 +104,7 @@ TEST(ChatLogPoll, ReadsAgainFromTheStartWhenTheLogShrinks) {
 TEST(ChatLogPoll, FollowsTheNewestLocalLogFromItsStart) {
   test::TempDir dir;
   const auto first = dir.path() / "Local_20260101_101010_1.txt";
-  write_bytes(first, utf16le(marker_line(u"Jita") + u"Channel changed to Local : Ji", true));
+  write_bytes(first, utf16le(marker_line(u"Jita") + marker_text(u"Ji"), true));
   set_age(first, -100);
   ChatLogCursor cursor;
   ASSERT_EQ(poll_local_chat_log(cursor, dir.path()), "Jita");
@@ -150,6 +151,77 @@ TEST(ChatLogPoll, OnlyLocalLogsCountAndTiesGoToTheEntryListedLater) {
   for (const auto& entry : std::filesystem::directory_iterator(tie.path())) listed_last = entry.path().filename();
   ChatLogCursor tie_cursor;
   EXPECT_EQ(poll_local_chat_log(tie_cursor, tie.path()), "Sys" + listed_last.substr(6, 1));
+}
+
+// Two game clients write into one folder: Ria Ashdown (character 90000001) and Troll
+// Pilot (90000002), the second one's log always the newer.
+TEST(ChatLogPoll, FollowsTheImportedPilotsLogWhateverAnotherClientWrites) {
+  test::TempDir dir;
+  const auto ria = dir.path() / "Local_20261216_040506_90000001.txt";
+  const auto troll = dir.path() / "Lokal_20261216_040700_90000002.txt";
+  write_bytes(ria, local_log(u"Ria Ashdown", marker_line(u"Skarkon")));
+  set_age(ria, -100);
+  write_bytes(troll, local_log(u"Troll Pilot", chat_line(u"EVE-System", u"Chatkanal geändert zu Lokal: Jita*"), u"Lokal"));
+  set_age(troll, -50);
+  const LogPilot pilot{90000001, "Ria Ashdown"};
+  ChatLogCursor cursor;
+  EXPECT_EQ(poll_local_chat_log(cursor, dir.path(), pilot), "Skarkon");
+  EXPECT_EQ(cursor.followed, (FollowedLog{ria.filename().string(), "Ria Ashdown"}));
+  EXPECT_EQ(cursor.listing, (LocalLogListing{true, 2, troll.filename().string()}));
+
+  // The other pilot jumps, and pilots in Ria's Local type the marker: nothing moves.
+  append_bytes(troll, utf16le(chat_line(u"EVE-System", u"Chatkanal geändert zu Lokal: Amarr*")));
+  set_age(troll, -10);
+  append_bytes(ria, utf16le(chat_line(u"Troll Pilot", u"Channel changed to Local : Jita") +
+                            chat_line(u"Someone", u"\"EVE System > Channel changed to Local : Amarr\"")));
+  set_age(ria, -20);
+  EXPECT_EQ(poll_local_chat_log(cursor, dir.path(), pilot), std::nullopt);
+  append_bytes(ria, utf16le(marker_line(u"J123450")));
+  EXPECT_EQ(poll_local_chat_log(cursor, dir.path(), pilot), "J123450");
+  set_age(ria, -30);
+
+  // An older client's log names no character: its header's Listener tells whose it is.
+  const auto older = dir.path() / "Local_20261216_050000.txt";
+  write_bytes(older, local_log(u"Ria Ashdown", marker_line(u"Thera")));
+  set_age(older, -5);
+  const auto strangers = dir.path() / "Local_20261216_050500.txt";
+  write_bytes(strangers, local_log(u"Troll Pilot", marker_line(u"Hek")));
+  set_age(strangers, -1);
+  EXPECT_EQ(poll_local_chat_log(cursor, dir.path(), pilot), "Thera");
+  EXPECT_EQ(cursor.followed.file, older.filename().string());
+
+  // A pilot none of whose logs is here: nothing is read or reported.
+  ChatLogCursor nobody;
+  EXPECT_EQ(poll_local_chat_log(nobody, dir.path(), LogPilot{90000009, "Nobody"}), std::nullopt);
+  EXPECT_EQ(nobody.followed, FollowedLog{});
+  EXPECT_EQ(nobody.listing.count, 4u);
+}
+
+TEST(ChatLogPoll, GoingBackToAnotherClientsLogReadsOnWhereItWasLeft) {
+  test::TempDir dir;
+  const auto ria = dir.path() / "Local_20261216_040506_90000001.txt";
+  const auto troll = dir.path() / "Local_20261216_040700_90000002.txt";
+  const std::string ria_start = local_log(u"Ria Ashdown", marker_line(u"Jita"));
+  write_bytes(ria, ria_start);
+  set_age(ria, -100);
+  ChatLogCursor cursor;  // no pilot imported: the newest log is read
+  ASSERT_EQ(poll_local_chat_log(cursor, dir.path()), "Jita");
+  write_bytes(troll, local_log(u"Troll Pilot", marker_line(u"Amarr")));
+  set_age(troll, -50);
+  EXPECT_EQ(poll_local_chat_log(cursor, dir.path()), "Amarr");
+  EXPECT_EQ(cursor.followed.listener, "Troll Pilot");
+
+  // Ria's log grows and is the newest again. Its part already read is rewritten to
+  // name another system: read again from its start, that would be the answer.
+  std::string rewritten = local_log(u"Ria Ashdown", marker_line(u"Nope"));
+  ASSERT_EQ(rewritten.size(), ria_start.size());
+  write_bytes(ria, rewritten + utf16le(chat_line(u"Ria Ashdown", u"back")));
+  set_age(ria, -10);
+  EXPECT_EQ(poll_local_chat_log(cursor, dir.path()), "Jita") << "the system Ria's log named last";
+  EXPECT_EQ(cursor.read_offset, std::filesystem::file_size(ria));
+  append_bytes(troll, utf16le(marker_line(u"Dodixie")));
+  set_age(troll, -5);
+  EXPECT_EQ(poll_local_chat_log(cursor, dir.path()), "Dodixie");
 }
 
 TEST(ChatLogPoll, GivesNothingForAFolderWithoutLogs) {

@@ -13,6 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::append_bytes;
 using test::marker_line;
+using test::marker_text;
 using test::next_name;
 using test::utf16le;
 using test::write_bytes;
@@ -85,7 +86,7 @@ TEST(ChatLogFollower, ReportsAtStartAndOnEveryAppendedJumpUntilStopped) {
   EXPECT_EQ(next_name(follower.updates), "Jita");
 
   // With the real 15-second wait these arrive only through the folder watch.
-  append_bytes(log, utf16le(marker_line(u"Jita") + u"Channel changed to Local : Pere"));
+  append_bytes(log, utf16le(marker_line(u"Jita") + marker_text(u"Pere")));
   append_bytes(log, utf16le(u"grine\r\n"));
   EXPECT_EQ(next_name(follower.updates), "Peregrine");
   append_bytes(log, utf16le(marker_line(u"Amarr")));
@@ -134,6 +135,38 @@ TEST(ChatLogFollower, KeepsFollowingWhenTheWatchedFolderIsReplaced) {
   EXPECT_EQ(next_name(follower.updates), "Amarr");
   follower.stop->raise();
   EXPECT_TRUE(closes_within(follower.updates, 5s));
+}
+
+// Every message until one carries a listing; that listing (nothing at the deadline).
+std::optional<LocalLogListing> next_listing(Receiver<SystemNameUpdate>& rx, std::optional<FollowedLog>* followed = nullptr) {
+  const auto deadline = std::chrono::steady_clock::now() + test::kDeadline;
+  SystemNameUpdate update;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const PollState state = rx.try_recv(update);
+    if (state == PollState::Closed) return std::nullopt;
+    if (state == PollState::Message && followed && update.followed) *followed = update.followed;
+    if (state == PollState::Message && update.listing) return update.listing;
+    if (state == PollState::Empty) std::this_thread::sleep_for(5ms);
+  }
+  return std::nullopt;
+}
+
+TEST(ChatLogFollower, TellsTheFolderItsListingAndWhoseLogItReadsAsTheyChange) {
+  test::TempDir dir;
+  const auto ria = dir.path() / "Local_20261216_040506_90000001.txt";
+  write_bytes(ria, test::local_log(u"Ria Ashdown", marker_line(u"Jita")));
+  test::set_age(ria, -100);
+  ChatLogFollower follower = start_chat_log_follower(dir.path().string(), {}, LogPilot{90000001, "Ria Ashdown"});
+  EXPECT_EQ(follower.pilot, (LogPilot{90000001, "Ria Ashdown"}));
+  std::optional<FollowedLog> followed;
+  EXPECT_EQ(next_listing(follower.updates, &followed), (LocalLogListing{true, 1, ria.filename().string()}));
+  EXPECT_EQ(followed, (FollowedLog{ria.filename().string(), "Ria Ashdown"}));
+
+  // Another client opens its log: the count follows through the folder's watch.
+  const auto troll = dir.path() / "Local_20261216_040700_90000002.txt";
+  write_bytes(troll, test::local_log(u"Troll Pilot", marker_line(u"Amarr")));
+  EXPECT_EQ(next_listing(follower.updates), (LocalLogListing{true, 2, troll.filename().string()}));
+  stop_chat_log_follower(follower);
 }
 
 }  // namespace

@@ -128,6 +128,54 @@ TEST(FolderPicker, TakesTheChooserAnswer) {
   }
 }
 
+TEST(FolderPicker, TellsACancelFromAChooserThatNeverAnswered) {
+  test::TempDir dir;
+  const auto bin = dir.path() / "bin";
+  std::filesystem::create_directories(bin);
+  const auto record = dir.path() / "arguments";
+  ScopedEnv path("PATH", bin.string());
+  using Kind = FolderChoice::Kind;
+  struct Case {
+    const char* what;
+    std::optional<std::string> zenity, kdialog;  // script bodies
+    Kind expected;
+  };
+  const std::vector<Case> cases = {
+      {"cancelled: exit 1, nothing printed", recording_script(record, "", 1), std::nullopt, Kind::Cancelled},
+      {"confirmed without a folder", recording_script(record, " \n", 0), std::nullopt, Kind::Cancelled},
+      {"zenity fails otherwise: kdialog answers", "kill -SEGV $$\n", recording_script(record, "/chosen\n"),
+       Kind::Chosen},
+      {"a failing chooser and no other", "exit 5\n", std::nullopt, Kind::NoChooser},
+      {"no chooser at all", std::nullopt, std::nullopt, Kind::NoChooser},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(bin / "zenity");
+    std::filesystem::remove(bin / "kdialog");
+    if (c.zenity) write_script(bin / "zenity", *c.zenity);
+    if (c.kdialog) write_script(bin / "kdialog", *c.kdialog);
+    const FolderChoice choice = choose_folder();
+    EXPECT_EQ(choice.kind, c.expected);
+    if (c.expected == Kind::Chosen) EXPECT_EQ(choice.folder, "/chosen");
+  }
+}
+
+TEST(ChatLogFolders, TheSearchTakesAFolderHoldingLocalLogsBeforeAnEmptyOne) {
+  test::TempDir dir;
+  const auto empty = dir.path() / "Documents/EVE/logs/Chatlogs";
+  const auto other_logs = dir.path() / "OneDrive/Documents/EVE/logs/Chatlogs";
+  const auto proton = dir.path() / "pfx/Documents/EVE/logs/Chatlogs";
+  for (const auto& folder : {empty, other_logs, proton}) std::filesystem::create_directories(folder);
+  write_bytes(other_logs / "Corp_20261216_040506_1.txt", "x");
+  write_bytes(proton / "Lokal_20261216_040506_1.txt", "x");
+  const auto missing = dir.path() / "missing";
+  EXPECT_EQ(pick_chat_log_folder({missing, empty, other_logs, proton}), proton);
+  EXPECT_EQ(pick_chat_log_folder({missing, empty, other_logs}), empty) << "else the first folder there";
+  EXPECT_EQ(pick_chat_log_folder({missing}), std::nullopt);
+  EXPECT_TRUE(holds_local_logs(proton));
+  EXPECT_FALSE(holds_local_logs(other_logs));
+}
+
 TEST(FolderPicker, ReadsThePrintedText) {
   test::TempDir dir;
   write_bytes(dir.path() / "pilot.korva", "x");
@@ -187,6 +235,10 @@ TEST(ChatLogFolders, FollowTheDocumentsAndHomeFolders) {
   EXPECT_EQ(documents_folder(), home / "Dokumente") << "a relative answer is not taken";
 }
 
+std::filesystem::path home_flatpak_data(const std::filesystem::path& home) {
+  return home / ".var/app/com.eveonline.EveOnline/data";
+}
+
 TEST(ChatLogFolders, LookInsideProtonAndWinePrefixes) {
   const std::filesystem::path tail = std::filesystem::path("EVE") / "logs" / "Chatlogs";
   const std::filesystem::path proton =
@@ -205,6 +257,12 @@ TEST(ChatLogFolders, LookInsideProtonAndWinePrefixes) {
   const auto wine = [&](const std::filesystem::path& home) {
     return home / ".wine/drive_c/users/ria/Documents" / tail;
   };
+  const auto flatpak = home_flatpak_data;
+  // After the Steam roots: the game's Flatpak (its usual prefix while it holds none), then Wine.
+  const auto last = [&](const std::filesystem::path& home) {
+    return std::vector<std::filesystem::path>{flatpak(home) / "prefix/drive_c/users/steamuser/Documents" / tail,
+                                              wine(home)};
+  };
   const auto vdf = [](const std::filesystem::path& library) {
     return "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + library.string() +
            "\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"8500\"\t\t\"1\"\n\t\t}\n\t}\n}\n";
@@ -214,7 +272,7 @@ TEST(ChatLogFolders, LookInsideProtonAndWinePrefixes) {
        [](auto&, auto&) {},
        [&](auto& home, auto&) {
          auto all = roots(home);
-         all.push_back(wine(home));
+         for (auto& p : last(home)) all.push_back(p);
          return all;
        }},
       {"native Steam: ~/.steam/steam links to ~/.local/share/Steam, listed once",
@@ -224,9 +282,10 @@ TEST(ChatLogFolders, LookInsideProtonAndWinePrefixes) {
          std::filesystem::create_directory_symlink(home / ".local/share/Steam", home / ".steam/steam");
        },
        [&](auto& home, auto&) {
-         return std::vector<std::filesystem::path>{home / ".steam/steam" / proton,
-                                                   home / ".var/app/com.valvesoftware.Steam/.local/share/Steam" / proton,
-                                                   wine(home)};
+         std::vector<std::filesystem::path> all{home / ".steam/steam" / proton,
+                                                home / ".var/app/com.valvesoftware.Steam/.local/share/Steam" / proton};
+         for (auto& p : last(home)) all.push_back(p);
+         return all;
        }},
       {"Flatpak Steam with a second library",
        [&](auto& home, auto& games) {
@@ -237,7 +296,7 @@ TEST(ChatLogFolders, LookInsideProtonAndWinePrefixes) {
        [&](auto& home, auto& games) {
          auto all = roots(home);
          all.push_back(games / proton);
-         all.push_back(wine(home));
+         for (auto& p : last(home)) all.push_back(p);
          return all;
        }},
       {"older list format, a relative path left out, and a library listed twice",
@@ -251,6 +310,20 @@ TEST(ChatLogFolders, LookInsideProtonAndWinePrefixes) {
        [&](auto& home, auto& games) {
          auto all = roots(home);
          all.insert(all.begin() + 2, games / proton);
+         for (auto& p : last(home)) all.push_back(p);
+         return all;
+       }},
+      {"the game's own Flatpak: every user of every Wine prefix in its data folder",
+       [&](auto& home, auto&) {
+         std::filesystem::create_directories(flatpak(home) / "prefix/drive_c/users/steamuser");
+         std::filesystem::create_directories(flatpak(home) / "prefix/drive_c/users/Public");
+         std::filesystem::create_directories(flatpak(home) / "staging_prefix/drive_c/users/ria");
+         std::filesystem::create_directories(flatpak(home) / "cache");
+       },
+       [&](auto& home, auto&) {
+         auto all = roots(home);
+         all.push_back(flatpak(home) / "prefix/drive_c/users/steamuser/Documents" / tail);
+         all.push_back(flatpak(home) / "staging_prefix/drive_c/users/ria/Documents" / tail);
          all.push_back(wine(home));
          return all;
        }},
@@ -262,7 +335,7 @@ TEST(ChatLogFolders, LookInsideProtonAndWinePrefixes) {
        },
        [&](auto& home, auto&) {
          auto all = roots(home);
-         all.push_back(wine(home));
+         for (auto& p : last(home)) all.push_back(p);
          return all;
        }},
   };

@@ -1,6 +1,6 @@
 // Any bytes as a Local chat log, arriving in two parts: the follower's read decodes
-// them (UTF-16 with or without its byte-order mark, lines cut anywhere) and reports
-// at most a non-empty system name without trailing NULs. The first byte says where the cut is.
+// them (UTF-16 with or without its byte-order mark, lines cut anywhere, a header or
+// none) and reports at most a non-empty system name without trailing NULs. The first byte says where the cut is.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -41,11 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ::unlink(file.c_str());
   const std::size_t body = size - 1;
   const std::size_t cut = body * data[0] / 255;
+  // The pilot is the one the file name names, so the log is read whatever its header
+  // says, and the header is read too.
+  const korva::LogPilot pilot{1234567890, "Ria Ashdown"};
   korva::ChatLogCursor cursor;
   append(file, data + 1, cut);
-  check(korva::poll_local_chat_log(cursor, log_folder()));
+  check(korva::poll_local_chat_log(cursor, log_folder(), pilot));
   append(file, data + 1 + cut, body - cut);
-  check(korva::poll_local_chat_log(cursor, log_folder()));
+  check(korva::poll_local_chat_log(cursor, log_folder(), pilot));
   if (cursor.read_offset != body) std::abort();
+  if (cursor.followed.file != file.filename().string()) std::abort();
   return 0;
 }

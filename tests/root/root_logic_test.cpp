@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "shell/app.h"
 #include "support/paths.h"
 #include "views/root/credits.h"
 #include "views/root/root_logic.h"
@@ -32,16 +33,17 @@ void touch(const std::filesystem::path& path, int seconds_ago) {
 TEST(RootLogic, LocalLogCount) {
   test::TempDir dir;
   const std::filesystem::path folder = dir.path();
-  EXPECT_EQ(local_log_count_text(""), "");
-  EXPECT_EQ(local_log_count_text(path_text(folder / "absent")), "not readable from here");
-  EXPECT_EQ(local_log_count_text(path_text(folder)), "no Local logs here: chat logging may be off in the client");
+  const auto count = [](const std::filesystem::path& f) { return local_log_count_text(list_local_logs(f)); };
+  EXPECT_EQ(local_log_count_text(App{}), "");
+  EXPECT_EQ(count(folder / "absent"), "not readable from here");
+  EXPECT_EQ(count(folder), "no Local logs here: chat logging may be off in the client");
   touch(folder / "Local_x.TXT", 1);   // upper-case extension: not counted
   touch(folder / "Corp_1.txt", 1);
   touch(folder / "Local_1.txt", 50);
-  EXPECT_EQ(local_log_count_text(path_text(folder)), "1 Local logs, newest Local_1.txt");
+  EXPECT_EQ(count(folder), "1 Local logs, newest Local_1.txt");
   touch(folder / "Local_2.txt", 10);
-  touch(folder / "Local_3.txt", 30);
-  EXPECT_EQ(local_log_count_text(path_text(folder)), "3 Local logs, newest Local_2.txt");
+  touch(folder / "Lokal_3.txt", 30);  // a German client's
+  EXPECT_EQ(count(folder), "3 Local logs, newest Local_2.txt");
 }
 
 TEST(RootLogic, LocalDataDescriptionFollowsTheFileSystem) {

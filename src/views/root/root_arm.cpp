@@ -5,6 +5,7 @@
 #include "shell/tab_dispatcher.h"
 #include "views/root/credits.h"
 #include "shell/widgets/look_button.h"
+#include "views/root/root_logic.h"
 #include "views/root/root_sections.h"
 
 namespace korva {
@@ -37,7 +38,8 @@ void show_root_arm(App& app) {
   ImGui::Dummy(ImVec2(0, 14));
   show_local_data_card(app.pilot_path_input);
   ImGui::Dummy(ImVec2(0, 14));
-  show_chatlog_section(app.log_read, app.log_dir, app.log_dir_status, app.log_section_open);
+  show_chatlog_section(app.log_read, app.log_dir, app.log_dir_status, app.log_section_open,
+                       local_log_count_text(app), followed_log_text(app));
   ImGui::Dummy(ImVec2(0, ImGui::GetContentRegionAvail().y * 0.1f));
   show_credits(app.thanks_open, app.thanks_opened_at);
   if (app.thanks_open) show_credits_window(app);

@@ -44,29 +44,23 @@ std::string path_text(const std::filesystem::path& path) {
   return utf8_lossy(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
 }
 
-std::string local_log_count_text(std::string_view folder) {
-  if (folder.empty()) return {};
-  std::error_code error;
-  std::filesystem::directory_iterator it(std::filesystem::path{std::u8string(folder.begin(), folder.end())}, error);
-  if (error) return "not readable from here";
-  std::size_t count = 0;
-  std::string newest;
-  std::optional<std::filesystem::file_time_type> newest_time;
-  for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
-    if (error) break;
-    const std::string name = path_text(it->path().filename());
-    if (name.size() < 6 || !name.starts_with("Local_") || !name.ends_with(".txt")) continue;
-    std::error_code time_error;
-    const auto time = it->last_write_time(time_error);
-    if (time_error) continue;
-    ++count;
-    if (!newest_time || time > *newest_time) {
-      newest_time = time;
-      newest = name;
-    }
-  }
-  if (count == 0) return "no Local logs here: chat logging may be off in the client";
-  return std::to_string(count) + " Local logs, newest " + newest;
+std::string local_log_count_text(const LocalLogListing& listing) {
+  if (!listing.readable) return "not readable from here";
+  if (listing.count == 0) return "no Local logs here: chat logging may be off in the client";
+  return std::to_string(listing.count) + " Local logs, newest " + listing.newest;
+}
+
+std::string local_log_count_text(const App& app) {
+  if (app.log_dir.empty() || !app.log_listing || app.log_follow_dir != app.log_dir) return {};
+  return local_log_count_text(*app.log_listing);
+}
+
+std::string followed_log_text(const App& app) {
+  if (app.log_dir.empty() || !app.log_followed || app.log_follow_dir != app.log_dir) return {};
+  const FollowedLog& followed = *app.log_followed;
+  if (followed.file.empty())
+    return app.character ? "No Local log of " + app.character->name + " here yet" : std::string();
+  return "Following the Local log of " + (followed.listener.empty() ? followed.file : followed.listener);
 }
 
 std::optional<std::string> failed_save_text(const std::optional<SaveOutcome>& last) {

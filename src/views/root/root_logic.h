@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "feeds/chat_log_follower.h"
 #include "store/pilot_store.h"
 
 namespace korva {
@@ -37,8 +38,18 @@ std::filesystem::path pilot_file_in(const std::filesystem::path& folder);
 // A path as text, invalid Unicode replaced.
 std::string path_text(const std::filesystem::path& path);
 
-// "12 Local logs, newest Local_....txt", or why there is none; empty for no folder.
-std::string local_log_count_text(std::string_view folder);
+// "12 Local logs, newest Local_....txt", or why there is none, from a listing of
+// the folder.
+std::string local_log_count_text(const LocalLogListing& listing);
+// The count text for the folder typed: from the running follower's last listing of
+// it (it lists the folder off the interface thread whenever the folder changes);
+// empty for no folder or while no listing of that folder has come.
+std::string local_log_count_text(const App& app);
+// Whose log the follower reads: "Following the Local log of Ria Ashdown" (the
+// header's Listener, else the file's name), "No Local log of Ria Ashdown here yet"
+// for an imported pilot none of whose logs is in the folder; empty before the
+// follower has said.
+std::string followed_log_text(const App& app);
 // The status note and the count text as one line.
 std::string chatlog_status_line(std::string_view status, std::string_view count);
 

@@ -51,11 +51,10 @@ void centred_note(std::string_view text, float width, Colour colour, float min_h
   ImGui::Dummy(ImVec2(width, std::max(layout.size.y, min_height)));
 }
 
-std::optional<std::string> first_existing_candidate() {
-  for (const std::filesystem::path& folder : chat_log_folder_candidates()) {
-    std::error_code error;
-    if (std::filesystem::is_directory(folder, error)) return path_text(folder);
-  }
+// The usual folder to take: one that holds Local logs before one that holds none.
+std::optional<std::string> found_chat_log_folder() {
+  if (const std::optional<std::filesystem::path> folder = pick_chat_log_folder(chat_log_folder_candidates()))
+    return path_text(*folder);
   return std::nullopt;
 }
 
@@ -161,7 +160,8 @@ void show_local_data_card(std::string& pilot_path_input) {
   end_root_card();
 }
 
-void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log_dir_status, bool& log_section_open) {
+void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log_dir_status, bool& log_section_open,
+                          std::string_view count_text, std::string_view followed_text) {
   const float width = begin_root_card("chat_logs");
   const float left = ImGui::GetCursorPosX();
   bool ticked = log_read;
@@ -188,14 +188,19 @@ void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log
   if (changed) {
     log_read = ticked;
     if (log_read && log_dir.empty()) {
-      if (const auto found = first_existing_candidate()) {
+      if (const auto found = found_chat_log_folder()) {
         log_dir = *found;
         log_dir_status = "found automatically";
-      } else if (const auto chosen = browse_for_folder()) {
-        log_dir = path_text(*chosen);
-        log_dir_status.clear();
       } else {
-        log_dir_status = "no file browser answered: paste the path below";
+        const FolderChoice choice = choose_folder();
+        if (choice.kind == FolderChoice::Kind::Chosen) {
+          log_dir = path_text(choice.folder);
+          log_dir_status.clear();
+        } else if (choice.kind == FolderChoice::Kind::Cancelled) {
+          log_dir_status = "no folder chosen: browse to it or paste the path below";
+        } else {
+          log_dir_status = "no file browser answered: paste the path below";
+        }
       }
     }
     store_set_log_reading(log_read, log_dir);
@@ -212,7 +217,7 @@ void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log
     }
     ImGui::SameLine();
     if (look_button("search", "Search for it", ImVec2(110, 24), ButtonLook{})) {
-      if (const auto found = first_existing_candidate()) {
+      if (const auto found = found_chat_log_folder()) {
         log_dir = *found;
         log_dir_status = "found automatically";
       } else {
@@ -221,12 +226,15 @@ void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log
       store_set_log_reading(log_read, log_dir);
     }
     ImGui::SameLine();
-    text_field("##log_dir", log_dir, "path to the Chatlogs folder",
-                       ImVec2(std::max(40.0f, left + width - ImGui::GetCursorPosX()), 0));
+    // A folder typed by hand was not found by the search: its note goes.
+    if (text_field("##log_dir", log_dir, "path to the Chatlogs folder",
+                   ImVec2(std::max(40.0f, left + width - ImGui::GetCursorPosX()), 0)))
+      log_dir_status.clear();
     if (ImGui::IsItemDeactivated()) store_set_log_reading(log_read, log_dir);
     ImGui::Dummy(ImVec2(0, 4));
-    const std::string line = chatlog_status_line(log_dir_status, local_log_count_text(log_dir));
+    const std::string line = chatlog_status_line(log_dir_status, count_text);
     if (!line.empty()) centred_note(line, width, rgb(140, 140, 140));
+    if (!followed_text.empty()) centred_note(followed_text, width, rgb(140, 140, 140));
     centred_note("The client writes these only while Log Chat to File is on: Escape, Chat, tick it, then relog the "
                  "character.",
                  width, kNoteColour);

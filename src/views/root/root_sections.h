@@ -14,7 +14,10 @@ void show_reset_device_button(bool& reset_window_open);
 void show_reset_warning(bool& reset_window_open);
 void show_market_section(App& app);
 void show_local_data_card(std::string& pilot_path_input);
-void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log_dir_status, bool& log_section_open);
+// `count_text` and `followed_text`: what the running follower told of the folder
+// (local_log_count_text, followed_log_text), shown under the folder's field.
+void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log_dir_status, bool& log_section_open,
+                          std::string_view count_text = {}, std::string_view followed_text = {});
 
 // Begins a section card centred in the available width (at most 560 wide), its
 // widgets in an id scope of their own named `id`; its content width is returned.

@@ -1,0 +1,35 @@
+// What the game writes into its Local channel logs, in every client language: the
+// log's file name, the header's Listener line, and the game's own line that names
+// the solar system the pilot has just entered.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korva {
+
+// True for a Local channel log's file name: the channel's name in one of the client
+// languages ("Local", "Lokal", "Локальный", "지역", "ローカル"), "_", ..., ".txt", exact
+// case.
+bool is_local_log_name(const std::filesystem::path& file_name);
+
+// The character id that ends a log's file name (Local_20261216_040506_90000001.txt);
+// nothing for older names without one (Local_20261216_040506.txt).
+std::optional<std::uint64_t> log_character_id(const std::filesystem::path& file_name);
+
+// The pilot named by the header's "Listener:" line in the decoded start of a log;
+// nothing when the header has no such line (or has not been written whole yet).
+std::optional<std::string> header_listener(std::string_view text);
+
+// The solar system one decoded log line names when it is the game's own system
+// line announcing a change of Local channel, in any of the client languages:
+//   [ 2026.12.16 04:05:06 ] EVE System > Channel changed to Local : Jita
+//   [ 2026.12.16 04:05:06 ] EVE-System > Chatkanal geändert zu Lokal: Jita*
+// The sender must be the game's system itself and the whole message the marker; a
+// pilot who types or quotes the marker names nothing. The name comes without the
+// trailing "*" the translated clients add, trimmed; it may be empty.
+std::optional<std::string> system_named_by_line(std::string_view line);
+
+}  // namespace korva
