@@ -123,13 +123,7 @@ void start_kills_sweep(App& app, double now, const JobStarters& jobs) {
 void merge_kills(App& app, KillsOutcome outcome, const JobStarters& jobs) {
   app.kills_prev = std::move(app.kills_now);
   app.kills_now = std::move(outcome.kills);
-  for (const auto& [system_id, kills] : app.kills_now) {
-    KillAverage& avg = app.kills_avg[system_id];
-    const std::uint32_t n = avg.samples;
-    const std::uint32_t k = kills.ship_kills + kills.pod_kills;
-    avg.mean = (static_cast<double>(n) * avg.mean + static_cast<double>(k)) / (static_cast<double>(n) + 1.0);
-    avg.samples = n + 1;
-  }
+  fold_kills_hour(app.kills_avg, app.kills_now);
   update_shared_store([&](Store& store) {
     store.kills_now = app.kills_now;
     store.kills_prev = app.kills_prev;

@@ -5,6 +5,7 @@
 
 #include "feeds/pump.h"
 #include "feeds/web_clock.h"
+#include "map/map_camera.h"
 #include "shell/app.h"
 #include "store/pilot_store.h"
 #include "support/paths.h"
@@ -222,7 +223,7 @@ TEST_F(PumpTest, ANewSweepWaitsUntilTheDroppedOneHasEnded) {
 
 TEST_F(PumpTest, KillsMergeRunningMeansAndSaveAtOnce) {
   app_.kills_now = {{1, {0, 9, 9}}};
-  app_.kills_avg = {{1, {2.0, 1}}, {5, {4.0, 3}}};
+  app_.kills_avg = {{1, {2.0, 1}}, {5, {4.0, 1}}};
   tick(0.0);
   KillsOutcome got{true, {{1, {7, 3, 1}}, {2, {0, 2, 2}}}, ""};
   got.url = "https://esi.evetech.net/latest/universe/system_kills/";
@@ -233,8 +234,8 @@ TEST_F(PumpTest, KillsMergeRunningMeansAndSaveAtOnce) {
   EXPECT_FALSE(app_.kills_rx);
   EXPECT_EQ(app_.kills_prev.at(1), (KillCounts{0, 9, 9}));
   EXPECT_EQ(app_.kills_avg.at(1), (KillAverage{3.0, 2}));  // (1 x 2.0 + 4) / 2; npc kills left out
-  EXPECT_EQ(app_.kills_avg.at(2), (KillAverage{4.0, 1}));
-  EXPECT_EQ(app_.kills_avg.at(5), (KillAverage{4.0, 3}));  // not reported: unchanged
+  EXPECT_EQ(app_.kills_avg.at(2), (KillAverage{2.0, 2}));  // new: the hour before was a quiet one
+  EXPECT_EQ(app_.kills_avg.at(5), (KillAverage{2.0, 2}));  // not listed: no kills this hour
   EXPECT_EQ(app_.kills_status, "stamp 1");
   wait_for_pilot_saves();
   EXPECT_TRUE(std::filesystem::exists(pilot_file()));
@@ -271,6 +272,56 @@ TEST_F(PumpTest, KillsMergeRunningMeansAndSaveAtOnce) {
   EXPECT_EQ(fake_.kills_tx.size(), 3u);
   tick(65.0);
   EXPECT_EQ(fake_.kills_tx.size(), 4u);
+}
+
+// The kills route lists only the systems that had kills: a system it leaves out
+// had a quiet hour, and that hour pulls its mean down. One hour of 10 kills, 99
+// quiet hours, then two hours of 3: the mean is 16 / 102, so 3 kills now read as
+// rising, not as the steady hours of a 5.33 mean. An answer that only says the
+// held kills stand (a 304, or still fresh) is no new hour, and neither is an error.
+TEST_F(PumpTest, QuietHoursCountInTheKillsMean) {
+  constexpr std::uint64_t busy = 30000142, quiet = 30002813;
+  double now = 0;
+  auto answer = [&](KillsOutcome outcome) {
+    app_.next_kills_sweep = 0;
+    tick(now += 1);
+    ASSERT_TRUE(fake_.kills_tx.back().send(std::move(outcome)));
+    fake_.kills_tx.back() = Sender<KillsOutcome>();  // its thread ends
+    tick(now += 1);
+  };
+  auto hour = [&](KillCountsMap kills) { answer(KillsOutcome{true, std::move(kills), ""}); };
+  KillsOutcome same{true, {}, ""};
+  same.unchanged = true;
+  hour({{busy, {5, 20, 2}}, {quiet, {0, 8, 2}}});
+  for (int i = 0; i < 99; ++i) {
+    hour({{busy, {5, 20, 2}}});
+    if (i % 10 == 0) answer(same);
+    if (i % 25 == 0) answer(KillsOutcome{false, {}, "status code 502"});
+  }
+  hour({{busy, {5, 20, 2}}, {quiet, {4, 2, 1}}});
+  hour({{busy, {5, 20, 2}}, {quiet, {0, 3, 0}}});
+  answer(same);
+
+  const KillAverage mean = app_.kills_avg.at(quiet);
+  EXPECT_EQ(mean.samples, 102u);
+  EXPECT_NEAR(mean.mean, 16.0 / 102, 1e-12);  // 0.16, where counting only listed hours gives 16 / 3 = 5.33
+  EXPECT_EQ(app_.kills_avg.at(busy), (KillAverage{22.0, 102}));
+  EXPECT_EQ(kills_trend(3, 3, mean.mean), KillsTrend::Rising);
+  EXPECT_EQ(kills_trend(3, 3, 16.0 / 3), KillsTrend::Steady);  // what the panel said before
+  EXPECT_EQ(stored().kills_avg.at(quiet), mean);
+
+  // The hour shift: a system left out of the next hour had 0 kills now, 3 before.
+  hour({{busy, {5, 20, 2}}});
+  EXPECT_FALSE(app_.kills_now.count(quiet));
+  EXPECT_EQ(app_.kills_prev.at(quiet), (KillCounts{0, 3, 0}));
+  EXPECT_NEAR(app_.kills_avg.at(quiet).mean, 16.0 / 103, 1e-12);
+
+  // Means held from before quiet hours counted: each is brought to the hours the
+  // busiest system has seen, the hours it missed counting as quiet ones.
+  app_.kills_avg = {{busy, {10.0, 9}}, {quiet, {6.0, 2}}};
+  hour({{busy, {5, 10, 0}}});
+  EXPECT_EQ(app_.kills_avg.at(busy), (KillAverage{10.0, 10}));
+  EXPECT_EQ(app_.kills_avg.at(quiet), (KillAverage{1.2, 10}));  // 12 kills over 10 hours
 }
 
 TEST_F(PumpTest, SystemNamesResolveTravelAndCentre) {
