@@ -20,6 +20,17 @@ namespace {
 // Seconds from now until the error gate opens (0 when it is open).
 double gate_wait(double held_until) { return std::max(held_until - web_now(), 0.0); }
 
+// How long an answer that stayed good until `expires` (web clock) is good from now.
+double fresh_for(double expires) { return expires > 0 ? expires - web_now() : 0.0; }
+
+// A round of an hourly feed failed: when it is tried again, and the card's account.
+double hourly_round_failed(SweepSchedule& schedule, double now, double held_until) {
+  const double due = round_failed(schedule, now, gate_wait(held_until));
+  schedule.failed_at = web_now();
+  schedule.retry_at = schedule.failed_at + (due - now);
+  return due;
+}
+
 // The stamp of an answer the data stands on: its own time when known.
 std::string stamp_of(const JobStarters& jobs, double web_time) {
   return web_time > 0 && jobs.stamp_at ? jobs.stamp_at(web_time) : jobs.now_stamp();
@@ -157,15 +168,16 @@ void take_kills(App& app, double now, const JobStarters& jobs) {
   if (state == PollState::Empty) return;
   app.kills_rx.reset();
   if (state == PollState::Message && outcome.ok) {
+    const double expires = outcome.cache ? outcome.cache->expires : 0.0;
     if (outcome.unchanged) {
       keep_kills(app, outcome, jobs);
     } else {
       merge_kills(app, std::move(outcome), jobs);
     }
-    app.next_kills_sweep = round_succeeded(app.kills_schedule);
+    app.next_kills_sweep = round_answered(app.kills_schedule, now, fresh_for(expires));
     return;
   }
-  app.next_kills_sweep = round_failed(app.kills_schedule, now, gate_wait(outcome.held_until));
+  app.next_kills_sweep = hourly_round_failed(app.kills_schedule, now, outcome.held_until);
 }
 
 void start_or_stop_follower(App& app, const JobStarters& jobs) {
@@ -243,10 +255,10 @@ void pump_feed(App& app, double now, const FeedSpec& spec, const JobStarters& jo
   if (state == PollState::Empty) return;
   app.feed_rx.erase(rx);
   if (state != PollState::Message || !outcome.ok) {
-    app.feed_due[name] = round_failed(schedule, now, gate_wait(outcome.held_until));
+    app.feed_due[name] = hourly_round_failed(schedule, now, outcome.held_until);
     return;
   }
-  app.feed_due[name] = round_succeeded(schedule);
+  app.feed_due[name] = round_answered(schedule, now, fresh_for(outcome.expires));
   if (outcome.unchanged) {
     // The held map stands: the owners and the map's feed colours are still right.
     app.feed_status[name] = stamp_of(jobs, outcome.fresh_at);

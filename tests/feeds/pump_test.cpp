@@ -426,6 +426,60 @@ TEST_F(PumpTest, FeedsMergeSameTickAndRecomputeOwners) {
   EXPECT_EQ(app_.feeds.at("fw_systems").at(30000142), 500001u);
 }
 
+// The hourly feeds are asked again just after their answer's Expires, not an hour
+// after the round started: at a restart the held answer may expire in minutes.
+// An answer without a lifetime keeps the hour from the start; one good for seconds
+// waits a minute; a failure is retried soon and the card can tell when.
+TEST_F(PumpTest, HourlyFeedsAreDueAtTheirAnswersExpires) {
+  static double web = 0;
+  web = 1'717'243'200.0;
+  set_web_clock([] { return web; });
+  struct Case {
+    const char* what;
+    double expires_in;  // 0: the answer has no lifetime
+    double due_in;      // from the tick that takes the answer; without a lifetime, from the start
+  } cases[] = {
+      {"held at a restart, good for 20 more minutes", 1200, 1202},
+      {"a fresh hour", 3600, 3602},
+      {"good for seconds only", 5, 60},
+      {"no lifetime: an hour from the round's start", 0, 3600},
+  };
+  double now = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app_.next_kills_sweep = 0;
+    app_.feed_due = {{"fw_systems", 0.0}, {"system_jumps", 1e12}};
+    app_.kills_schedule = app_.feed_schedules["fw_systems"] = SweepSchedule{};
+    const double expires = c.expires_in > 0 ? web + c.expires_in : 0.0;
+    tick(now += 100);
+    const double start = now;
+    KillsOutcome kills{true, {{1, {0, 1, 0}}}, ""};
+    kills.cache = WebCacheEntry{expires > 0 ? expires : web, "", web};
+    if (&c == &cases[0]) kills.unchanged = true;  // nothing asked: the held answer still stands
+    ASSERT_TRUE(fake_.kills_tx.back().send(kills));
+    fake_.kills_tx.back() = Sender<KillsOutcome>();  // the threads end
+    FeedOutcome feed{true, {{5, 9}}, ""};
+    feed.unchanged = &c == &cases[0];
+    feed.fresh_at = web - 2400;
+    feed.expires = expires;
+    ASSERT_TRUE(fake_.feed_tx.at("fw_systems").send(feed));
+    fake_.feed_tx.clear();
+    tick(now += 1);
+    EXPECT_EQ(app_.next_kills_sweep, (c.expires_in > 0 ? now : start) + c.due_in);
+    EXPECT_EQ(app_.feed_due.at("fw_systems"), app_.next_kills_sweep);
+  }
+
+  // A failed round: tried again after a minute, its times on the web clock.
+  app_.next_kills_sweep = 0;
+  tick(now += 100);
+  ASSERT_TRUE(fake_.kills_tx.back().send(KillsOutcome{false, {}, "status code 502"}));
+  tick(now += 1);
+  EXPECT_EQ(app_.next_kills_sweep, now + 60);
+  EXPECT_EQ(app_.kills_schedule.failed_at, web);
+  EXPECT_EQ(app_.kills_schedule.retry_at, web + 60);
+  set_web_clock(nullptr);
+}
+
 TEST_F(PumpTest, AutosaveEveryFifteenSecondsWhenDirty) {
   app_.next_price_sweep = app_.next_kills_sweep = 1e9;
   app_.feed_due = {{"fw_systems", 1e9}, {"system_jumps", 1e9}};
