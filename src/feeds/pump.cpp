@@ -75,6 +75,8 @@ void end_price_round(App& app, double now, const JobStarters& jobs) {
   report.total = app.price_type_ids.size();
   report.priced = priced;
   report.failed = failed.size();
+  // What the round never asked failed with it, until an answer comes.
+  app.price_failed.insert(failed.begin(), failed.end());
   if (end.cut_short || !failed.empty()) {
     app.next_price_sweep = round_failed(app.price_schedule, now, gate_wait(end.held_until));
     report.retry_at = web_now() + (app.next_price_sweep - now);
@@ -104,10 +106,14 @@ void take_prices(App& app, double now, const JobStarters& jobs) {
     if (state == PollState::Message) {
       for (const auto& [type_id, price] : batch.prices) app.prices[type_id] = price;
       for (const auto& [type_id, time] : batch.confirmed) app.price_times[type_id] = time;
-      for (const std::uint64_t type_id : batch.settled) app.price_outstanding.erase(type_id);
+      for (const std::uint64_t type_id : batch.settled) {
+        app.price_outstanding.erase(type_id);
+        app.price_failed.erase(type_id);
+      }
       for (const std::uint64_t type_id : batch.failed) {
         app.price_outstanding.erase(type_id);
         app.price_round_failed.insert(type_id);
+        app.price_failed.insert(type_id);
       }
       if (batch.end) app.price_round_end = batch.end;
       priced = priced || !batch.prices.empty();
@@ -322,6 +328,7 @@ void forget_prices(App& app) {
   app.price_round_size = app.price_type_ids.size();
   app.price_round_end.reset();
   app.price_retry_ids.clear();
+  app.price_failed.clear();
   app.price_report = PriceRoundReport{};
   app.price_schedule = SweepSchedule{};
   app.prices_status.clear();

@@ -7,6 +7,7 @@
 #include "feeds/web_clock.h"
 #include "map/map_camera.h"
 #include "shell/app.h"
+#include "shell/tab_dispatcher.h"
 #include "store/pilot_store.h"
 #include "support/paths.h"
 
@@ -188,6 +189,47 @@ TEST_F(PumpTest, FailedPriceRoundsAreRetriedSoonForWhatFailed) {
   EXPECT_EQ(app_.prices_status, "stamp 1");
   tick(10000.0);
   EXPECT_EQ(fake_.price_ids.size(), 3u);
+}
+
+// Offline at start the first round fails: every price it could not get reads as
+// failed, with its retry, not as "no price"; a price held from before still shows.
+// The retry round brings what it can: a type without sell orders reads "no price".
+TEST_F(PumpTest, PricesThatFailedSaySoUntilAnAnswerComes) {
+  app_.price_type_ids = {34, 35, 36};
+  app_.price_outstanding = {34, 35, 36};  // as at start: a round is due at once
+  app_.prices[36] = 9.0;
+  auto text = [&](std::uint64_t type_id) { return std::string(price_lack_text(price_lack(price_board(app_), type_id))); };
+  EXPECT_EQ(text(34), "PRICE FEED UPDATING");
+  tick(0.0);
+  PriceBatch offline = last_batch(/*cut_short=*/true);
+  offline.failed = {34};  // then the run of failures ends the round: 35 and 36 never asked
+  ASSERT_TRUE(fake_.price_tx[0].send(offline));
+  fake_.price_tx.clear();
+  tick(1.0);
+  EXPECT_EQ(text(34), "PRICE FEED FAILED");
+  EXPECT_EQ(text(35), "PRICE FEED FAILED");
+  EXPECT_EQ(board_price(price_board(app_), 36), 9.0);
+  EXPECT_EQ(price_board(app_).retry_at, app_.price_report.retry_at);
+  EXPECT_GT(price_board(app_).retry_at, 0.0);
+
+  tick(61.0);  // the retry
+  ASSERT_EQ(fake_.price_ids.size(), 2u);
+  EXPECT_EQ(text(35), "PRICE FEED UPDATING");
+  EXPECT_EQ(price_board(app_).retry_at, 0.0) << "not planned while the round runs";
+  PriceBatch answers = last_batch();
+  answers.prices[35] = 3.0;
+  answers.settled = {34, 35};  // 34: no sell order at the hub
+  answers.failed = {36};
+  ASSERT_TRUE(fake_.price_tx[0].send(answers));
+  fake_.price_tx.clear();
+  tick(62.0);
+  EXPECT_EQ(text(34), "NO PRICE");
+  EXPECT_EQ(board_price(price_board(app_), 35), 3.0);
+  EXPECT_EQ(app_.price_failed, (HashSet<std::uint64_t>{36}));
+
+  forget_prices(app_);  // a hub change starts over
+  EXPECT_TRUE(app_.price_failed.empty());
+  EXPECT_EQ(text(36), "PRICE FEED UPDATING");
 }
 
 TEST_F(PumpTest, RetryWaitsForTheErrorGate) {
