@@ -1,5 +1,7 @@
 #include "feeds/kills_sweep.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "feeds/job_thread.h"
@@ -31,6 +33,23 @@ KillsOutcome read_kills_reply(std::string_view body) {
   }
   out.ok = true;
   return out;
+}
+
+void fold_kills_hour(KillAverageMap& means, const KillCountsMap& hour) {
+  // The hours folded so far: the entry that has seen the most of them has seen all.
+  std::uint64_t hours = 0;
+  for (const auto& [system_id, avg] : means) hours = std::max<std::uint64_t>(hours, avg.samples);
+  constexpr std::uint64_t most = std::numeric_limits<std::uint32_t>::max();
+  const std::uint64_t after = std::min(hours + 1, most);
+  auto fold = [&](KillAverage& avg, std::uint32_t kills) {
+    const double sum = static_cast<double>(avg.samples) * avg.mean + static_cast<double>(kills);
+    avg.mean = sum / static_cast<double>(after);
+    avg.samples = static_cast<std::uint32_t>(after);
+  };
+  for (auto& [system_id, avg] : means) {
+    if (!hour.count(system_id)) fold(avg, 0);
+  }
+  for (const auto& [system_id, kills] : hour) fold(means[system_id], kills.ship_kills + kills.pod_kills);
 }
 
 void run_kills_sweep(Sender<KillsOutcome> tx) {

@@ -19,6 +19,15 @@ std::string kills_address();
 // so is an empty array.
 KillsOutcome read_kills_reply(std::string_view body);
 
+// Folds one hour's answer into the running means of ship plus pod kills. The
+// answer lists only the systems that had kills, so every system it leaves out had
+// none that hour: each held mean takes the hour as zero, and a system listed for
+// the first time counts every hour folded before as a quiet one. After the fold
+// every entry's `samples` is the number of hours folded in; entries written when
+// only the listed hours counted are brought to that number first, their missing
+// hours quiet ones.
+void fold_kills_hour(KillAverageMap& means, const KillCountsMap& hour);
+
 void run_kills_sweep(Sender<KillsOutcome> tx);
 bool spawn_kills_sweep(Sender<KillsOutcome> tx);
 

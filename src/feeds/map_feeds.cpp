@@ -69,7 +69,10 @@ void run_feed_sweep(FeedSpec spec, Sender<FeedOutcome> tx) {
       out.held_until = got.reply.held_until;
       break;
   }
-  if (out.ok) out.fresh_at = got.entry.checked;
+  if (out.ok) {
+    out.fresh_at = got.entry.checked;
+    out.expires = got.entry.expires;
+  }
   tx.send(std::move(out));
 }
 

@@ -53,6 +53,7 @@ struct FeedOutcome {
   std::string error;
   bool unchanged = false;
   double fresh_at = 0;    // web clock seconds of the answer the map stands on
+  double expires = 0;     // web clock seconds: that answer stays good until then
   double held_until = 0;  // a failure while the error gate is shut: until then
 };
 

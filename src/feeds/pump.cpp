@@ -20,6 +20,17 @@ namespace {
 // Seconds from now until the error gate opens (0 when it is open).
 double gate_wait(double held_until) { return std::max(held_until - web_now(), 0.0); }
 
+// How long an answer that stayed good until `expires` (web clock) is good from now.
+double fresh_for(double expires) { return expires > 0 ? expires - web_now() : 0.0; }
+
+// A round of an hourly feed failed: when it is tried again, and the card's account.
+double hourly_round_failed(SweepSchedule& schedule, double now, double held_until) {
+  const double due = round_failed(schedule, now, gate_wait(held_until));
+  schedule.failed_at = web_now();
+  schedule.retry_at = schedule.failed_at + (due - now);
+  return due;
+}
+
 // The stamp of an answer the data stands on: its own time when known.
 std::string stamp_of(const JobStarters& jobs, double web_time) {
   return web_time > 0 && jobs.stamp_at ? jobs.stamp_at(web_time) : jobs.now_stamp();
@@ -64,6 +75,8 @@ void end_price_round(App& app, double now, const JobStarters& jobs) {
   report.total = app.price_type_ids.size();
   report.priced = priced;
   report.failed = failed.size();
+  // What the round never asked failed with it, until an answer comes.
+  app.price_failed.insert(failed.begin(), failed.end());
   if (end.cut_short || !failed.empty()) {
     app.next_price_sweep = round_failed(app.price_schedule, now, gate_wait(end.held_until));
     report.retry_at = web_now() + (app.next_price_sweep - now);
@@ -93,10 +106,14 @@ void take_prices(App& app, double now, const JobStarters& jobs) {
     if (state == PollState::Message) {
       for (const auto& [type_id, price] : batch.prices) app.prices[type_id] = price;
       for (const auto& [type_id, time] : batch.confirmed) app.price_times[type_id] = time;
-      for (const std::uint64_t type_id : batch.settled) app.price_outstanding.erase(type_id);
+      for (const std::uint64_t type_id : batch.settled) {
+        app.price_outstanding.erase(type_id);
+        app.price_failed.erase(type_id);
+      }
       for (const std::uint64_t type_id : batch.failed) {
         app.price_outstanding.erase(type_id);
         app.price_round_failed.insert(type_id);
+        app.price_failed.insert(type_id);
       }
       if (batch.end) app.price_round_end = batch.end;
       priced = priced || !batch.prices.empty();
@@ -123,13 +140,7 @@ void start_kills_sweep(App& app, double now, const JobStarters& jobs) {
 void merge_kills(App& app, KillsOutcome outcome, const JobStarters& jobs) {
   app.kills_prev = std::move(app.kills_now);
   app.kills_now = std::move(outcome.kills);
-  for (const auto& [system_id, kills] : app.kills_now) {
-    KillAverage& avg = app.kills_avg[system_id];
-    const std::uint32_t n = avg.samples;
-    const std::uint32_t k = kills.ship_kills + kills.pod_kills;
-    avg.mean = (static_cast<double>(n) * avg.mean + static_cast<double>(k)) / (static_cast<double>(n) + 1.0);
-    avg.samples = n + 1;
-  }
+  fold_kills_hour(app.kills_avg, app.kills_now);
   update_shared_store([&](Store& store) {
     store.kills_now = app.kills_now;
     store.kills_prev = app.kills_prev;
@@ -163,15 +174,16 @@ void take_kills(App& app, double now, const JobStarters& jobs) {
   if (state == PollState::Empty) return;
   app.kills_rx.reset();
   if (state == PollState::Message && outcome.ok) {
+    const double expires = outcome.cache ? outcome.cache->expires : 0.0;
     if (outcome.unchanged) {
       keep_kills(app, outcome, jobs);
     } else {
       merge_kills(app, std::move(outcome), jobs);
     }
-    app.next_kills_sweep = round_succeeded(app.kills_schedule);
+    app.next_kills_sweep = round_answered(app.kills_schedule, now, fresh_for(expires));
     return;
   }
-  app.next_kills_sweep = round_failed(app.kills_schedule, now, gate_wait(outcome.held_until));
+  app.next_kills_sweep = hourly_round_failed(app.kills_schedule, now, outcome.held_until);
 }
 
 void start_or_stop_follower(App& app, const JobStarters& jobs) {
@@ -254,10 +266,10 @@ void pump_feed(App& app, double now, const FeedSpec& spec, const JobStarters& jo
   if (state == PollState::Empty) return;
   app.feed_rx.erase(rx);
   if (state != PollState::Message || !outcome.ok) {
-    app.feed_due[name] = round_failed(schedule, now, gate_wait(outcome.held_until));
+    app.feed_due[name] = hourly_round_failed(schedule, now, outcome.held_until);
     return;
   }
-  app.feed_due[name] = round_succeeded(schedule);
+  app.feed_due[name] = round_answered(schedule, now, fresh_for(outcome.expires));
   if (outcome.unchanged) {
     // The held map stands: the owners and the map's feed colours are still right.
     app.feed_status[name] = stamp_of(jobs, outcome.fresh_at);
@@ -331,6 +343,7 @@ void forget_prices(App& app) {
   app.price_round_size = app.price_type_ids.size();
   app.price_round_end.reset();
   app.price_retry_ids.clear();
+  app.price_failed.clear();
   app.price_report = PriceRoundReport{};
   app.price_schedule = SweepSchedule{};
   app.prices_status.clear();

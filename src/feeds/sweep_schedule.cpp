@@ -22,7 +22,14 @@ double start_round(SweepSchedule& schedule, double now, double period) {
 
 double round_succeeded(SweepSchedule& schedule) {
   schedule.failures = 0;
+  schedule.failed_at = schedule.retry_at = 0;
   return schedule.cycle_due;
+}
+
+double round_answered(SweepSchedule& schedule, double now, double fresh_for) {
+  if (fresh_for > 0)
+    schedule.cycle_due = now + std::clamp(fresh_for + answer_expiry_slack, answer_least_wait, answer_longest_wait);
+  return round_succeeded(schedule);
 }
 
 double round_failed(SweepSchedule& schedule, double now, double gate_opens_in) {

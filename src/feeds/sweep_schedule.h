@@ -3,6 +3,9 @@
 // (no network, the error limit, failures) is tried again sooner, after a delay
 // that grows with each failed round in a row (1, 2, 5, 10, then every 30 minutes),
 // never later than the next regular round and never before the error gate opens.
+// A feed whose answers say how long they stay good (the hourly feeds) is due again
+// when its answer's Expires has passed, not a period after its start: the answer
+// held at a restart may already be most of an hour old.
 #pragma once
 #include <cstddef>
 
@@ -10,9 +13,16 @@ namespace korva {
 
 inline constexpr double sweep_retry_delays[] = {60.0, 120.0, 300.0, 600.0, 1800.0};
 
+inline constexpr double answer_expiry_slack = 2.0;   // asked just after Expires, never a hair before it
+inline constexpr double answer_least_wait = 60.0;    // an answer good for seconds only is not asked again at once
+inline constexpr double answer_longest_wait = 86400.0;  // nor is one that claims to stay good for ever left alone
+
 struct SweepSchedule {
   double cycle_due = 0;  // start of the next regular round (GUI clock seconds)
   int failures = 0;      // failed rounds since the last good one
+  // The last failed round and its retry (web clock seconds), while `failures` > 0.
+  double failed_at = 0;
+  double retry_at = 0;
 };
 
 // The delay before the retry that follows `failures` failed rounds (1 or more).
@@ -26,6 +36,11 @@ double start_regular_round(SweepSchedule& schedule, double now, double period);
 double start_round(SweepSchedule& schedule, double now, double period);
 // The round ended well: back to the regular schedule; returns the next due time.
 double round_succeeded(SweepSchedule& schedule);
+// The round ended with an answer that stays good for `fresh_for` more seconds: the
+// next regular round is due just after that (within the least and longest waits);
+// an answer without a lifetime (`fresh_for` <= 0) keeps the period counted from the
+// round's start. Returns the next due time.
+double round_answered(SweepSchedule& schedule, double now, double fresh_for);
 // The round failed at `now`; `gate_opens_in` is how long the error gate stays shut
 // (0 when open). Returns the next due time.
 double round_failed(SweepSchedule& schedule, double now, double gate_opens_in);

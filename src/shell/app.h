@@ -133,6 +133,7 @@ struct App {
   std::size_t price_round_size = 0;
   std::optional<SweepEnd> price_round_end;
   std::vector<std::uint64_t> price_retry_ids;
+  HashSet<std::uint64_t> price_failed;  // the last request for these failed (until one answers)
   PriceRoundReport price_report;
   SweepSchedule price_schedule;
 

@@ -60,12 +60,18 @@ void show_card_title(std::string_view title, float width) {
   ImGui::Dummy(ImVec2(0, 4.0f));
 }
 
+const SweepSchedule& feed_schedule(const App& app, std::string_view feed_name) {
+  static const SweepSchedule none;
+  const auto it = app.feed_schedules.find(feed_name);
+  return it == app.feed_schedules.end() ? none : it->second;
+}
+
 void show_hourly_feeds_card(const App& app, float width) {
   show_card_title("HOURLY FEEDS", width);
   const std::pair<const char*, std::string> lines[] = {
-      {"Militia occupancy", stamp_or_not_yet(feed_stamp(app, "fw_systems"))},
-      {"Gate traffic", stamp_or_not_yet(feed_stamp(app, "system_jumps"))},
-      {"System kills", stamp_or_not_yet(app.kills_status)},
+      {"Militia occupancy", hourly_feed_text(feed_stamp(app, "fw_systems"), feed_schedule(app, "fw_systems"))},
+      {"Gate traffic", hourly_feed_text(feed_stamp(app, "system_jumps"), feed_schedule(app, "system_jumps"))},
+      {"System kills", hourly_feed_text(app.kills_status, app.kills_schedule)},
   };
   for (const auto& [label, stamp] : lines) show_label(tip_text_owned(std::string(label) + ": " + stamp), width);
 }
@@ -137,6 +143,23 @@ std::string reset_countdown(std::uint64_t secs) {
 
 std::string stamp_or_not_yet(std::string_view stamp) { return stamp.empty() ? "not yet" : std::string(stamp); }
 
+namespace {
+
+std::string failed_and_retry(double failed_at, double retry_at) {
+  std::string text = "failed at " + format_hour_minute_at(static_cast<std::uint64_t>(std::max(failed_at, 0.0)));
+  if (retry_at > 0) text += ", retrying at " + format_hour_minute_at(static_cast<std::uint64_t>(retry_at));
+  return text;
+}
+
+}  // namespace
+
+std::string hourly_feed_text(std::string_view stamp, const SweepSchedule& schedule) {
+  if (schedule.failures == 0) return stamp_or_not_yet(stamp);
+  std::string text = failed_and_retry(schedule.failed_at, schedule.retry_at);
+  if (!stamp.empty()) text += " (last good " + std::string(stamp) + ")";
+  return text;
+}
+
 std::string_view feed_stamp(const App& app, std::string_view feed_name) {
   auto it = app.feed_status.find(feed_name);
   return it == app.feed_status.end() ? std::string_view() : std::string_view(it->second);
@@ -156,10 +179,7 @@ std::string price_round_text(const App& app, std::uint64_t done) {
     case PriceRoundState::Failed:
     case PriceRoundState::None: break;
   }
-  std::string text = "failed at " + format_hour_minute_at(static_cast<std::uint64_t>(std::max(report.failed_at, 0.0)));
-  if (report.retry_at > 0)
-    text += ", retrying at " + format_hour_minute_at(static_cast<std::uint64_t>(report.retry_at));
-  return text;
+  return failed_and_retry(report.failed_at, report.retry_at);
 }
 
 std::string hub_prices_line(const App& app, std::uint64_t done) {

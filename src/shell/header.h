@@ -56,6 +56,10 @@ std::string price_round_text(const App& app, std::uint64_t done);
 std::string hub_prices_line(const App& app, std::uint64_t done);
 // How many types the running round covers, else the whole priced set.
 std::uint64_t price_round_total(const App& app);
+// What the HOURLY FEEDS card says of one feed: the stamp of its last good result,
+// or "not yet"; after a failed round, as the DEEP FEED card says it, "failed at
+// HH:MM, retrying at HH:MM" (UTC), then the last good stamp when one is held.
+std::string hourly_feed_text(std::string_view stamp, const SweepSchedule& schedule);
 // The last good result stamp of one map feed.
 std::string_view feed_stamp(const App& app, std::string_view feed_name);
 

@@ -6,8 +6,13 @@
 namespace korva {
 
 PriceBoard price_board(const App& app) {
-  return PriceBoard{&app.prices, &app.price_times, &app.price_outstanding, trade_hub(app.market_hub).hub_name,
-                    web_now()};
+  const TradeHub& hub = trade_hub(app.market_hub);
+  PriceBoard board{&app.prices, &app.price_times, &app.price_outstanding, hub.hub_name, web_now()};
+  board.failed = &app.price_failed;
+  // While a round runs, the retry of what failed in it is not planned yet.
+  board.retry_at = app.price_rx ? 0.0 : app.price_report.retry_at;
+  board.region_name = hub.region_name;
+  return board;
 }
 
 void show_current_tab(App& app) {

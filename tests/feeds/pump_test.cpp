@@ -5,7 +5,9 @@
 
 #include "feeds/pump.h"
 #include "feeds/web_clock.h"
+#include "map/map_camera.h"
 #include "shell/app.h"
+#include "shell/tab_dispatcher.h"
 #include "store/pilot_store.h"
 #include "support/paths.h"
 
@@ -189,6 +191,47 @@ TEST_F(PumpTest, FailedPriceRoundsAreRetriedSoonForWhatFailed) {
   EXPECT_EQ(fake_.price_ids.size(), 3u);
 }
 
+// Offline at start the first round fails: every price it could not get reads as
+// failed, with its retry, not as "no price"; a price held from before still shows.
+// The retry round brings what it can: a type without sell orders reads "no price".
+TEST_F(PumpTest, PricesThatFailedSaySoUntilAnAnswerComes) {
+  app_.price_type_ids = {34, 35, 36};
+  app_.price_outstanding = {34, 35, 36};  // as at start: a round is due at once
+  app_.prices[36] = 9.0;
+  auto text = [&](std::uint64_t type_id) { return std::string(price_lack_text(price_lack(price_board(app_), type_id))); };
+  EXPECT_EQ(text(34), "PRICE FEED UPDATING");
+  tick(0.0);
+  PriceBatch offline = last_batch(/*cut_short=*/true);
+  offline.failed = {34};  // then the run of failures ends the round: 35 and 36 never asked
+  ASSERT_TRUE(fake_.price_tx[0].send(offline));
+  fake_.price_tx.clear();
+  tick(1.0);
+  EXPECT_EQ(text(34), "PRICE FEED FAILED");
+  EXPECT_EQ(text(35), "PRICE FEED FAILED");
+  EXPECT_EQ(board_price(price_board(app_), 36), 9.0);
+  EXPECT_EQ(price_board(app_).retry_at, app_.price_report.retry_at);
+  EXPECT_GT(price_board(app_).retry_at, 0.0);
+
+  tick(61.0);  // the retry
+  ASSERT_EQ(fake_.price_ids.size(), 2u);
+  EXPECT_EQ(text(35), "PRICE FEED UPDATING");
+  EXPECT_EQ(price_board(app_).retry_at, 0.0) << "not planned while the round runs";
+  PriceBatch answers = last_batch();
+  answers.prices[35] = 3.0;
+  answers.settled = {34, 35};  // 34: no sell order at the hub
+  answers.failed = {36};
+  ASSERT_TRUE(fake_.price_tx[0].send(answers));
+  fake_.price_tx.clear();
+  tick(62.0);
+  EXPECT_EQ(text(34), "NO PRICE");
+  EXPECT_EQ(board_price(price_board(app_), 35), 3.0);
+  EXPECT_EQ(app_.price_failed, (HashSet<std::uint64_t>{36}));
+
+  forget_prices(app_);  // a hub change starts over
+  EXPECT_TRUE(app_.price_failed.empty());
+  EXPECT_EQ(text(36), "PRICE FEED UPDATING");
+}
+
 TEST_F(PumpTest, RetryWaitsForTheErrorGate) {
   double fake_web = 5000.0;
   static double* web = nullptr;
@@ -222,7 +265,7 @@ TEST_F(PumpTest, ANewSweepWaitsUntilTheDroppedOneHasEnded) {
 
 TEST_F(PumpTest, KillsMergeRunningMeansAndSaveAtOnce) {
   app_.kills_now = {{1, {0, 9, 9}}};
-  app_.kills_avg = {{1, {2.0, 1}}, {5, {4.0, 3}}};
+  app_.kills_avg = {{1, {2.0, 1}}, {5, {4.0, 1}}};
   tick(0.0);
   KillsOutcome got{true, {{1, {7, 3, 1}}, {2, {0, 2, 2}}}, ""};
   got.url = "https://esi.evetech.net/latest/universe/system_kills/";
@@ -233,8 +276,8 @@ TEST_F(PumpTest, KillsMergeRunningMeansAndSaveAtOnce) {
   EXPECT_FALSE(app_.kills_rx);
   EXPECT_EQ(app_.kills_prev.at(1), (KillCounts{0, 9, 9}));
   EXPECT_EQ(app_.kills_avg.at(1), (KillAverage{3.0, 2}));  // (1 x 2.0 + 4) / 2; npc kills left out
-  EXPECT_EQ(app_.kills_avg.at(2), (KillAverage{4.0, 1}));
-  EXPECT_EQ(app_.kills_avg.at(5), (KillAverage{4.0, 3}));  // not reported: unchanged
+  EXPECT_EQ(app_.kills_avg.at(2), (KillAverage{2.0, 2}));  // new: the hour before was a quiet one
+  EXPECT_EQ(app_.kills_avg.at(5), (KillAverage{2.0, 2}));  // not listed: no kills this hour
   EXPECT_EQ(app_.kills_status, "stamp 1");
   wait_for_pilot_saves();
   EXPECT_TRUE(std::filesystem::exists(pilot_file()));
@@ -271,6 +314,56 @@ TEST_F(PumpTest, KillsMergeRunningMeansAndSaveAtOnce) {
   EXPECT_EQ(fake_.kills_tx.size(), 3u);
   tick(65.0);
   EXPECT_EQ(fake_.kills_tx.size(), 4u);
+}
+
+// The kills route lists only the systems that had kills: a system it leaves out
+// had a quiet hour, and that hour pulls its mean down. One hour of 10 kills, 99
+// quiet hours, then two hours of 3: the mean is 16 / 102, so 3 kills now read as
+// rising, not as the steady hours of a 5.33 mean. An answer that only says the
+// held kills stand (a 304, or still fresh) is no new hour, and neither is an error.
+TEST_F(PumpTest, QuietHoursCountInTheKillsMean) {
+  constexpr std::uint64_t busy = 30000142, quiet = 30002813;
+  double now = 0;
+  auto answer = [&](KillsOutcome outcome) {
+    app_.next_kills_sweep = 0;
+    tick(now += 1);
+    ASSERT_TRUE(fake_.kills_tx.back().send(std::move(outcome)));
+    fake_.kills_tx.back() = Sender<KillsOutcome>();  // its thread ends
+    tick(now += 1);
+  };
+  auto hour = [&](KillCountsMap kills) { answer(KillsOutcome{true, std::move(kills), ""}); };
+  KillsOutcome same{true, {}, ""};
+  same.unchanged = true;
+  hour({{busy, {5, 20, 2}}, {quiet, {0, 8, 2}}});
+  for (int i = 0; i < 99; ++i) {
+    hour({{busy, {5, 20, 2}}});
+    if (i % 10 == 0) answer(same);
+    if (i % 25 == 0) answer(KillsOutcome{false, {}, "status code 502"});
+  }
+  hour({{busy, {5, 20, 2}}, {quiet, {4, 2, 1}}});
+  hour({{busy, {5, 20, 2}}, {quiet, {0, 3, 0}}});
+  answer(same);
+
+  const KillAverage mean = app_.kills_avg.at(quiet);
+  EXPECT_EQ(mean.samples, 102u);
+  EXPECT_NEAR(mean.mean, 16.0 / 102, 1e-12);  // 0.16, where counting only listed hours gives 16 / 3 = 5.33
+  EXPECT_EQ(app_.kills_avg.at(busy), (KillAverage{22.0, 102}));
+  EXPECT_EQ(kills_trend(3, 3, mean.mean), KillsTrend::Rising);
+  EXPECT_EQ(kills_trend(3, 3, 16.0 / 3), KillsTrend::Steady);  // what the panel said before
+  EXPECT_EQ(stored().kills_avg.at(quiet), mean);
+
+  // The hour shift: a system left out of the next hour had 0 kills now, 3 before.
+  hour({{busy, {5, 20, 2}}});
+  EXPECT_FALSE(app_.kills_now.count(quiet));
+  EXPECT_EQ(app_.kills_prev.at(quiet), (KillCounts{0, 3, 0}));
+  EXPECT_NEAR(app_.kills_avg.at(quiet).mean, 16.0 / 103, 1e-12);
+
+  // Means held from before quiet hours counted: each is brought to the hours the
+  // busiest system has seen, the hours it missed counting as quiet ones.
+  app_.kills_avg = {{busy, {10.0, 9}}, {quiet, {6.0, 2}}};
+  hour({{busy, {5, 10, 0}}});
+  EXPECT_EQ(app_.kills_avg.at(busy), (KillAverage{10.0, 10}));
+  EXPECT_EQ(app_.kills_avg.at(quiet), (KillAverage{1.2, 10}));  // 12 kills over 10 hours
 }
 
 TEST_F(PumpTest, SystemNamesResolveTravelAndCentre) {
@@ -373,6 +466,60 @@ TEST_F(PumpTest, FeedsMergeSameTickAndRecomputeOwners) {
   EXPECT_EQ(app_.feed_status.at("system_jumps"), "at 1234");
   EXPECT_EQ(app_.feed_due.at("system_jumps"), 3600.0);  // back to the hour of the first start
   EXPECT_EQ(app_.feeds.at("fw_systems").at(30000142), 500001u);
+}
+
+// The hourly feeds are asked again just after their answer's Expires, not an hour
+// after the round started: at a restart the held answer may expire in minutes.
+// An answer without a lifetime keeps the hour from the start; one good for seconds
+// waits a minute; a failure is retried soon and the card can tell when.
+TEST_F(PumpTest, HourlyFeedsAreDueAtTheirAnswersExpires) {
+  static double web = 0;
+  web = 1'717'243'200.0;
+  set_web_clock([] { return web; });
+  struct Case {
+    const char* what;
+    double expires_in;  // 0: the answer has no lifetime
+    double due_in;      // from the tick that takes the answer; without a lifetime, from the start
+  } cases[] = {
+      {"held at a restart, good for 20 more minutes", 1200, 1202},
+      {"a fresh hour", 3600, 3602},
+      {"good for seconds only", 5, 60},
+      {"no lifetime: an hour from the round's start", 0, 3600},
+  };
+  double now = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app_.next_kills_sweep = 0;
+    app_.feed_due = {{"fw_systems", 0.0}, {"system_jumps", 1e12}};
+    app_.kills_schedule = app_.feed_schedules["fw_systems"] = SweepSchedule{};
+    const double expires = c.expires_in > 0 ? web + c.expires_in : 0.0;
+    tick(now += 100);
+    const double start = now;
+    KillsOutcome kills{true, {{1, {0, 1, 0}}}, ""};
+    kills.cache = WebCacheEntry{expires > 0 ? expires : web, "", web};
+    if (&c == &cases[0]) kills.unchanged = true;  // nothing asked: the held answer still stands
+    ASSERT_TRUE(fake_.kills_tx.back().send(kills));
+    fake_.kills_tx.back() = Sender<KillsOutcome>();  // the threads end
+    FeedOutcome feed{true, {{5, 9}}, ""};
+    feed.unchanged = &c == &cases[0];
+    feed.fresh_at = web - 2400;
+    feed.expires = expires;
+    ASSERT_TRUE(fake_.feed_tx.at("fw_systems").send(feed));
+    fake_.feed_tx.clear();
+    tick(now += 1);
+    EXPECT_EQ(app_.next_kills_sweep, (c.expires_in > 0 ? now : start) + c.due_in);
+    EXPECT_EQ(app_.feed_due.at("fw_systems"), app_.next_kills_sweep);
+  }
+
+  // A failed round: tried again after a minute, its times on the web clock.
+  app_.next_kills_sweep = 0;
+  tick(now += 100);
+  ASSERT_TRUE(fake_.kills_tx.back().send(KillsOutcome{false, {}, "status code 502"}));
+  tick(now += 1);
+  EXPECT_EQ(app_.next_kills_sweep, now + 60);
+  EXPECT_EQ(app_.kills_schedule.failed_at, web);
+  EXPECT_EQ(app_.kills_schedule.retry_at, web + 60);
+  set_web_clock(nullptr);
 }
 
 TEST_F(PumpTest, AutosaveEveryFifteenSecondsWhenDirty) {

@@ -106,6 +106,24 @@ TEST(HeaderGauges, ThePriceLineTellsWhatTheLastRoundCameTo) {
   EXPECT_EQ(deep_feed_gauge(app, 0, 1).fill, 0.5f);
 }
 
+// The HOURLY FEEDS card tells a failed round as the DEEP FEED card does, and keeps
+// the last good result's stamp beside it.
+TEST(HeaderTexts, HourlyFeedLinesTellAFailedRound) {
+  const double nine_fifteen = 1'717'200'000 + 9 * 3600 + 15 * 60;  // 09:15 UTC
+  const SweepSchedule failed{0, 2, nine_fifteen, nine_fifteen + 120};
+  const struct {
+    std::string_view stamp;
+    SweepSchedule schedule;
+    std::string line;
+  } cases[] = {
+      {"", {}, "not yet"},
+      {"June 1st, 126 YC  09:12:40", {}, "June 1st, 126 YC  09:12:40"},
+      {"", failed, "failed at 09:15, retrying at 09:17"},
+      {"June 1st, 126 YC  08:12:40", failed, "failed at 09:15, retrying at 09:17 (last good June 1st, 126 YC  08:12:40)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hourly_feed_text(c.stamp, c.schedule), c.line) << c.line;
+}
+
 TEST(HeaderTexts, SubtitlesResetCountdownAndStamps) {
   EXPECT_EQ(tab_subtitle(Tab::Journal), "Personal Journal");
   EXPECT_EQ(tab_subtitle(Tab::Main), "Main");

@@ -112,7 +112,7 @@ TEST_F(PoolTest, AnOutageEndsTheRoundEarlyAndARetryComesWithinAMinute) {
   EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced);
   EXPECT_EQ(app.prices.size(), 100u);
   EXPECT_EQ(app.next_price_sweep, 10.0 + 43200) << "back to the regular schedule";
-  EXPECT_EQ(app.next_kills_sweep, 10.0 + 3600);
+  EXPECT_NEAR(app.next_kills_sweep, 70.0 + 3600 + answer_expiry_slack, 1.0) << "at the answer's Expires";
   EXPECT_FALSE(app.kills_status.empty());
 }
 

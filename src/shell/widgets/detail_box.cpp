@@ -8,6 +8,7 @@
 #include "shell/widgets/game_markup.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
+#include "shell/widgets/tooltip.h"
 
 namespace korva {
 
@@ -94,8 +95,9 @@ StyledText weak_text(std::string_view text, float size) {
 
 void show_weak_label(std::string_view text, float size) { show_label(weak_text(text, size)); }
 
-void show_missing_price(bool pending, float size) {
-  show_label(style_text(size, true, missing_price_text(pending), kFeedUpdating));
+void show_missing_price(std::string_view id, PriceLack lack, std::string_view detail, float size) {
+  show_label(style_text(size, true, price_lack_text(lack), kFeedUpdating));
+  show_tooltip(item_response(ImGui::GetID(id.data(), id.data() + id.size())), tip_text(detail));
 }
 
 void show_price_age(const PriceAge& age, float size) {

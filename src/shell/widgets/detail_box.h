@@ -31,9 +31,9 @@ StyledText weak_text(std::string_view text, float size = 15.0f);
 void show_weak_label(std::string_view text, float size = 15.0f);
 
 // In place of a missing price, in (225,80,70) at `size` points, bold when the bold
-// font is packed: "PRICE FEED UPDATING" while a price round will still ask for it
-// (`pending`), else "NO PRICE".
-void show_missing_price(bool pending, float size);
+// font is packed: why it is missing ("PRICE FEED UPDATING", "PRICE FEED FAILED",
+// "NO PRICE"), with `detail` on its hover card; `id` tells the card apart.
+void show_missing_price(std::string_view id, PriceLack lack, std::string_view detail, float size);
 // Under a price that is not current: its time ("AS OF 06/01 14:05") or "AGE
 // UNKNOWN", as weak text at `size` points; nothing for a current price.
 void show_price_age(const PriceAge& age, float size = 10.0f);

@@ -36,10 +36,24 @@ PriceAge oldest_price_age(const PriceBoard& board, std::span<const std::uint64_t
   return oldest;
 }
 
-bool any_price_pending(const PriceBoard& board, std::span<const std::uint64_t> type_ids) {
-  for (const std::uint64_t type_id : type_ids)
-    if (!board_price(board, type_id) && price_pending(board, type_id)) return true;
-  return false;
+bool price_failed(const PriceBoard& board, std::uint64_t type_id) {
+  return board.failed && board.failed->count(type_id) > 0;
+}
+
+PriceLack price_lack(const PriceBoard& board, std::uint64_t type_id) {
+  if (price_pending(board, type_id)) return PriceLack::Updating;
+  if (price_failed(board, type_id)) return PriceLack::Failed;
+  return PriceLack::NoOrder;
+}
+
+std::optional<PriceLack> sum_price_lack(const PriceBoard& board, std::span<const std::uint64_t> type_ids) {
+  std::optional<PriceLack> lack;
+  for (const std::uint64_t type_id : type_ids) {
+    if (board_price(board, type_id)) continue;
+    const PriceLack part = price_lack(board, type_id);
+    if (!lack || part < *lack) lack = part;  // the order of PriceLack is the order of telling
+  }
+  return lack;
 }
 
 std::string price_age_text(const PriceAge& age) {
@@ -62,6 +76,60 @@ std::string hub_price_label(std::string_view hub_name, const PriceAge& age) {
   return hub;
 }
 
-std::string_view missing_price_text(bool pending) { return pending ? kPriceFeedUpdating : kNoPrice; }
+std::string_view price_lack_text(PriceLack lack) {
+  switch (lack) {
+    case PriceLack::Updating: return kPriceFeedUpdating;
+    case PriceLack::Failed: return kPriceFeedFailed;
+    case PriceLack::NoOrder: return kNoPrice;
+  }
+  return kNoPrice;
+}
+
+namespace {
+
+std::string retry_words(const PriceBoard& board) {
+  if (board.retry_at <= 0) return "the feed tries again when the running round has ended";
+  return "the feed tries again at " + format_hour_minute_at(static_cast<std::uint64_t>(board.retry_at)) + " UTC";
+}
+
+std::string region_words(const PriceBoard& board) {
+  return board.region_name.empty() ? std::string("the hub's region") : std::string(board.region_name);
+}
+
+}  // namespace
+
+std::string price_lack_detail(const PriceBoard& board, PriceLack lack) {
+  switch (lack) {
+    case PriceLack::Updating: return "A price round is running; this price comes when it reaches this item.";
+    case PriceLack::Failed:
+      return "The request for this price failed (offline, or the market did not answer); " + retry_words(board) +
+             ".";
+    case PriceLack::NoOrder: return "No sell order for this item anywhere in " + region_words(board) + ".";
+  }
+  return {};
+}
+
+std::string sum_lack_detail(const PriceBoard& board, std::span<const std::uint64_t> type_ids,
+                            std::string_view parts_word) {
+  std::size_t counts[3] = {0, 0, 0};
+  std::size_t missing = 0;
+  for (const std::uint64_t type_id : type_ids) {
+    if (board_price(board, type_id)) continue;
+    ++counts[static_cast<std::size_t>(price_lack(board, type_id))];
+    ++missing;
+  }
+  std::string text = std::to_string(missing) + " of " + std::to_string(type_ids.size()) + " " +
+                     std::string(parts_word) + (missing == 1 ? " has" : " have") + " no price:";
+  const char* separator = " ";
+  auto part = [&](std::size_t n, const std::string& words) {
+    if (n == 0) return;
+    text += separator + std::to_string(n) + " " + words;
+    separator = "; ";
+  };
+  part(counts[0], "still to come from the running round");
+  part(counts[1], "failed, " + retry_words(board));
+  part(counts[2], std::string(counts[2] == 1 ? "has" : "have") + " no sell order in " + region_words(board));
+  return text + ".";
+}
 
 }  // namespace korva

@@ -77,7 +77,8 @@ void show_build_cost(const IndustryItem& item, const TypeMap& types, std::option
                           kLabelGrey),
                width);
   } else {
-    show_missing_price(price_pending(prices, item.product_id), 11.0f);
+    const PriceLack lack = price_lack(prices, item.product_id);
+    show_missing_price("product_price", lack, price_lack_detail(prices, lack), 11.0f);
   }
   ImGui::Dummy(ImVec2(0, 3));
   // The price is of one unit, so the cost beside it is too: a run that makes N units
@@ -90,7 +91,9 @@ void show_build_cost(const IndustryItem& item, const TypeMap& types, std::option
     show_isk_price(*cost);
     show_price_age(oldest_price_age(prices, material_types));
   } else {
-    show_missing_price(any_price_pending(prices, material_types), 11.0f);
+    // A sum lacking parts tells the most hopeful lack and counts each kind on its card.
+    const PriceLack lack = sum_price_lack(prices, material_types).value_or(PriceLack::NoOrder);
+    show_missing_price("material_cost", lack, sum_lack_detail(prices, material_types, "materials"), 11.0f);
   }
   if (!run.empty()) {
     const std::optional<double> run_cost = material_cost(item, *prices.prices);

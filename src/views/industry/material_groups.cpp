@@ -81,7 +81,7 @@ void draw_material_block(ImDrawList& list, ImVec2 min, ImVec2 max, const Materia
       l.unit = layout_text_line("ISK", 9.2f * s, unit_colour);
       l.price_width = l.number.size.x + l.suffix.size.x + 4 * s + l.unit.size.x;
     } else {
-      l.number = line_in(missing_price_text(price_pending(prices, material.type_id)), 9.5f * s, kFeedUpdating, bold);
+      l.number = line_in(price_lack_text(price_lack(prices, material.type_id)), 9.5f * s, kFeedUpdating, bold);
       l.price_width = l.number.size.x;
     }
     return l;

@@ -170,7 +170,9 @@ void show_price_per_m3(const OreLabel& label, const OreGrade* grade, const Price
     show_isk_price(*price);
     show_price_age(price_age(prices, grade->type_id));
   } else {
-    show_missing_price(!board_price(prices, grade->type_id) && price_pending(prices, grade->type_id), 11.0f);
+    // A held price with no volume to divide by has no per-m3 price to wait for.
+    const PriceLack lack = board_price(prices, grade->type_id) ? PriceLack::NoOrder : price_lack(prices, grade->type_id);
+    show_missing_price("ore_price", lack, price_lack_detail(prices, lack), 11.0f);
   }
 }
 

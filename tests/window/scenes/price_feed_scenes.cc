@@ -1,10 +1,15 @@
 // The price feed's states for the screenshots: the DEEP FEED card after a round
 // that priced everything, one where some types failed, and one cut short with its
 // retry; INDUSTRY with prices three days old and a material the feed has no price
-// for.
+// for; INDUSTRY and MINING offline (every request failed), with a held price among
+// failed ones, and with types the hub has no sell order for; the HOURLY FEEDS card
+// over ROOT after failed rounds.
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "feeds/web_clock.h"
 #include "scene.h"
@@ -29,6 +34,105 @@ void round_ended(App& app, PriceRoundState state, std::size_t priced, std::size_
   const std::size_t total = app.price_type_ids.size();
   app.price_report = PriceRoundReport{state, priced, failed, total, web_now() - 120, web_now() + 180};
 }
+
+ImVec2 hourly_feeds_gauge() {
+  const ImVec2 deep = deep_feed_gauge();
+  return ImVec2(deep.x - 28, deep.y);
+}
+
+// Offline: the first round ran into failures and ended; every type failed, and the
+// feed tries again in three minutes.
+void offline(App& app) {
+  app.price_outstanding.clear();
+  app.price_failed = HashSet<std::uint64_t>(app.price_type_ids.begin(), app.price_type_ids.end());
+  app.price_report = PriceRoundReport{PriceRoundState::Failed, 0, app.price_type_ids.size(),
+                                      app.price_type_ids.size(), web_now() - 60, web_now() + 180};
+}
+
+// Everything priced but the given types, which the hub has no sell order for.
+void priced_but(App& app, std::span<const std::uint64_t> unsold) {
+  app.price_outstanding.clear();
+  app.price_failed.clear();
+  double price = 4.5;
+  for (const std::uint64_t type_id : app.price_type_ids) {
+    if (std::find(unsold.begin(), unsold.end(), type_id) != unsold.end()) continue;
+    app.prices[type_id] = price;
+    app.price_times[type_id] = web_now();
+    price = price > 1e6 ? 4.5 : price * 1.7;
+  }
+}
+
+std::vector<std::uint64_t> item_types(const App& app) {
+  std::vector<std::uint64_t> types;
+  if (!app.selected_industry_item) return types;
+  const IndustryItem& item = app.industry.items[*app.selected_industry_item];
+  types.push_back(item.product_id);
+  for (const Material& material : item.materials) types.push_back(material.type_id);
+  return types;
+}
+
+void mining_family(App& app) {
+  app.current_tab = Tab::Mining;
+  if (!app.asteroid_families.empty()) app.selected_ore_family = app.asteroid_families[0].family;
+  app.selected_grade = 1;
+}
+
+const bool registered_offline =
+    register_scene({"industry_prices_failed",
+                    [](App& app) {
+                      app.current_tab = Tab::Industry;
+                      offline(app);
+                    },
+                    [](App&, int) { scene_pointer(ImVec2(150, 205)); }, 8}) &&
+    register_scene({"industry_held_among_failed",
+                    [](App& app) {
+                      app.current_tab = Tab::Industry;
+                      offline(app);
+                      const std::vector<std::uint64_t> types = item_types(app);
+                      // Held from an earlier round, two days old: the product and every other material.
+                      for (std::size_t i = 0; i < types.size(); i += 2) {
+                        app.prices[types[i]] = i == 0 ? 812'000'000.0 : 6.5 * static_cast<double>(i);
+                        app.price_times[types[i]] = web_now() - 2 * 86400;
+                      }
+                    },
+                    [](App&, int) { scene_pointer(ImVec2(140, 226)); }, 8}) &&
+    register_scene({"industry_no_sell_order",
+                    [](App& app) {
+                      app.current_tab = Tab::Industry;
+                      const std::vector<std::uint64_t> types = item_types(app);
+                      std::vector<std::uint64_t> unsold;
+                      if (!types.empty()) unsold.push_back(types[0]);
+                      if (types.size() > 2) unsold.push_back(types[2]);
+                      priced_but(app, unsold);
+                    },
+                    [](App&, int) { scene_pointer(ImVec2(140, 208)); }, 8}) &&
+    register_scene({"mining_prices_failed",
+                    [](App& app) {
+                      mining_family(app);
+                      offline(app);
+                    },
+                    [](App&, int) { scene_pointer(ImVec2(80, 316)); }, 8}) &&
+    register_scene({"mining_no_sell_order",
+                    [](App& app) {
+                      mining_family(app);
+                      std::vector<std::uint64_t> unsold;
+                      if (app.selected_ore_family)
+                        for (const std::optional<OreGrade>& g : app.mining.families[*app.selected_ore_family].grades)
+                          if (g) unsold.push_back(g->type_id);
+                      priced_but(app, unsold);
+                    },
+                    [](App&, int) { scene_pointer(ImVec2(80, 316)); }, 8}) &&
+    register_scene({"root_hourly_failed",
+                    [](App& app) {
+                      app.current_tab = Tab::Root;
+                      // Offline since the start: the kills never came; the militia feed held
+                      // from before the restart; the gate traffic came.
+                      app.kills_schedule = SweepSchedule{0, 2, web_now() - 90, web_now() + 30};
+                      app.feed_schedules["fw_systems"] = SweepSchedule{0, 1, web_now() - 40, web_now() + 20};
+                      app.feed_status["fw_systems"] = "June 1st, 126 YC  09:12:40";
+                      app.feed_status["system_jumps"] = "June 1st, 126 YC  10:02:11";
+                    },
+                    [](App&, int) { scene_pointer(hourly_feeds_gauge()); }, 8});
 
 const bool registered =
     register_scene({"deep_feed_all_priced",
