@@ -86,13 +86,14 @@ TEST_F(ApiFigures, DISABLED_WholeProgramAgainstTheStandIn) {
               100.0 * static_cast<double>(s1.connections - s0.connections) / static_cast<double>(s1.sent - s0.sent));
 
   // A restart a minute later: within every Expires.
+  const test::ApiStandIn::Counts before_restart = api.counts();
   save_pilot_store(true);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   reset_shared_store_for_tests();
   forget_held_pages_for_tests();
   App again = new_app();
   ASSERT_TRUE(test::tick_until_idle(again, 0.0, jobs, std::chrono::minutes(2)));
-  std::printf("restart within Expires: %zu requests (%s)\n", api.counts().requests - first.requests,
+  std::printf("restart within Expires: %zu requests (%s)\n", api.counts().requests - before_restart.requests,
               hub_prices_line(again, again.price_progress->load()).c_str());
 
   // From here the clocks are simulated: a 420 with Remain 0 for 60 s, then half an

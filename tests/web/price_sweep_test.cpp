@@ -116,7 +116,7 @@ TEST_F(PriceSweepTest, ReadsEveryPageOfTheRegionAndSendsBatchesOf25) {
 TEST_F(PriceSweepTest, ATypeOnTwoPagesGetsItsLowestPrice) {
   server().serve([](const httplib::Request& req, httplib::Response& res) {
     res.set_header("X-Pages", "2");
-    if (req.get_param_value("page") == "1") {
+    if (!req.has_param("page") || req.get_param_value("page") == "1") {
       res.set_content(R"([{"type_id":34,"price":5.0},{"type_id":35,"price":7.5}])", "application/json");
     } else {
       res.set_content(R"([{"type_id":34,"price":4.0},{"type_id":34,"price":6.0}])", "application/json");

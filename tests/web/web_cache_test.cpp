@@ -76,38 +76,33 @@ TEST_F(CacheTest, ARestartWithinExpiresAsksNothingAfterItAsksConditionally) {
   EXPECT_EQ(app.kills_status, jobs.stamp_at(clock.now() - 60)) << "stamped with the answer's own time";
   EXPECT_EQ(app.feeds.at("system_jumps").at(30000142), 40u);
 
-  // Past the markets' Expires (not the others'): what the page held went with the
-  // restart, so it is asked plainly; the prices are confirmed anew.
-  clock.advance(test::ApiStandIn::market_lifetime);
-  app.next_price_sweep = 0;
-  app.next_kills_sweep = 0;  // asked for again: still fresh, so nothing goes out
-  ASSERT_TRUE(test::tick_until_idle(app, 1.0, jobs));
-  test::ApiStandIn::Counts counts = api.counts();
+  // A price round once the markets' answers (not the others') are past Expires.
+  auto round_after_expires = [&](double gui) {
+    clock.advance(test::ApiStandIn::market_lifetime);
+    app.next_price_sweep = 0;
+    app.next_kills_sweep = 0;  // asked for again: still fresh, so nothing goes out
+    EXPECT_TRUE(test::tick_until_idle(app, gui, jobs));
+    EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced);
+    EXPECT_EQ(app.price_times.at(35), clock.now()) << "confirmed anew";
+    return api.counts();
+  };
+  // What the page held went with the restart, so it is asked plainly.
+  test::ApiStandIn::Counts counts = round_after_expires(1.0);
   EXPECT_EQ(counts.requests, 5u);
   EXPECT_EQ(counts.conditional, 0u);
-  EXPECT_EQ(app.price_times.at(35), clock.now());
 
-  // Past Expires again: a conditional request, a 304, the held prices stand and are
-  // confirmed anew.
-  clock.advance(test::ApiStandIn::market_lifetime);
-  app.next_price_sweep = 0;
-  ASSERT_TRUE(test::tick_until_idle(app, 2.0, jobs));
-  counts = api.counts();
+  // Then a conditional request, a 304: the held prices stand.
+  counts = round_after_expires(2.0);
   EXPECT_EQ(counts.requests, 6u);
   EXPECT_EQ(counts.conditional, 1u);
   EXPECT_EQ(counts.not_modified, 1u);
   EXPECT_EQ(app.prices.at(35), api.lowest_price(10000002, 35));
-  EXPECT_EQ(app.price_times.at(35), clock.now());
-  EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced);
   EXPECT_EQ(lock_shared_store().record().web_cache.at(price_page_address(10000002, 1)).expires,
             clock.now() + test::ApiStandIn::market_lifetime);
 
-  // New prices on the market: after Expires the conditional request gets them.
+  // New prices on the market: the conditional request gets them.
   api.set_market_version(1);
-  clock.advance(test::ApiStandIn::market_lifetime);
-  app.next_price_sweep = 0;
-  ASSERT_TRUE(test::tick_until_idle(app, 3.0, jobs));
-  counts = api.counts();
+  counts = round_after_expires(3.0);
   EXPECT_EQ(counts.requests, 7u);
   EXPECT_EQ(counts.conditional, 2u);
   EXPECT_EQ(counts.not_modified, 1u);
