@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <optional>
 
@@ -136,7 +137,7 @@ TEST_F(PriceSweepTest, AFailedPageFailsEveryTypeAndOnlyItIsAskedAgain) {
   for (const std::string fault : {"404", "object", "html", "stall"}) {
     forget_held_pages_for_tests();
     reset_shared_store_for_tests();
-    bool broken = true;
+    std::atomic<bool> broken{true};
     server().serve(
         [&](const httplib::Request& req, httplib::Response& res) {
           res.set_header("X-Pages", "3");
