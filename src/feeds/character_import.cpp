@@ -59,7 +59,7 @@ void add_start_corporation(CharProfile& p, const ImportCancel& cancel) {
   if (!corp) return;
   p.start_corp = web_text(web_member(*corp, "name"));
   p.start_corp_desc = web_text(web_member(*corp, "description"));
-  p.start_corp_faction = web_u64(web_member(*corp, "faction_id"));
+  p.start_corp_faction = corporation_faction(*corp);
 }
 
 void add_current_corporation(CharProfile& p, const ImportCancel& cancel) {
@@ -76,6 +76,12 @@ void add_portrait(CharProfile& p, const ImportCancel& cancel) {
 }
 
 }  // namespace
+
+std::uint64_t corporation_faction(const nlohmann::json& corp) {
+  // The schema of the pinned date names it enlisted_faction_id; older ones faction_id.
+  if (const nlohmann::json* enlisted = web_member(corp, "enlisted_faction_id")) return web_u64(enlisted);
+  return web_u64(web_member(corp, "faction_id"));
+}
 
 std::string name_lookup_body(const std::string& name) {
   return nlohmann::json::array({name}).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "feeds/channel.h"
 #include "feeds/messages.h"
 
@@ -27,6 +29,10 @@ inline constexpr std::uint32_t portrait_max_side = 512;
 
 // The body of the name lookup: a JSON array holding the name as one JSON string.
 std::string name_lookup_body(const std::string& name);
+
+// A corporation's faction as its reply gives it: "enlisted_faction_id" where the
+// schema has it, else "faction_id"; 0 when it has neither.
+std::uint64_t corporation_faction(const nlohmann::json& corp);
 
 // The id of the first character in a name-lookup reply, or the error text.
 struct NameLookup {

@@ -1,25 +1,41 @@
 // The price sweep: the lowest sell price of every type in a list, in the market
-// region of the chosen hub, one request per type, a few requests out at once
-// (price_sweep_workers), reported in batches of up to 25 types. Each type's
-// address keeps its last good answer in the pilot store (web_cache.h): a type
-// whose answer is still fresh is not asked, one past its Expires is asked with
-// If-None-Match, and a 304 keeps the held price (confirmed anew when it came from
-// that very answer). A reply that is not a JSON array, and any failed request,
-// leaves the type failed; a reply without a numeric price settles the type but
-// keeps the price held before (its time says how old it is).
+// region of the chosen hub. It reads the region's sell orders whole, page by page
+// (the API's region-wide form of the orders route: a thousand orders a page, the
+// number of pages in X-Pages), a few pages out at once (price_sweep_workers), and
+// takes each type's lowest price over every page. That costs the market route
+// group a few hundred tokens for every type of a region, where asking type by
+// type costs two for each type.
 //
-// Each batch is stored (prices, their times and the addresses' entries, under one
-// lock of the pilot store) before it is sent, and only while the pump still wants
-// the sweep. The sweep stops before its next request once the pump has dropped
-// its receiving end (hub change, reset), at a failed send, after
-// price_failure_run failed requests in a row, or when the error gate shuts; it
-// then says so in its last batch, and the types it never asked are in no batch.
+// Each page is an address with its own answer: its entry (Expires, ETag) goes in
+// the pilot store, and what the page held (each type's lowest price on it) is kept
+// for the life of the process. A page whose answer is still fresh is not asked,
+// one past its Expires is asked with If-None-Match, and a 304 keeps what the page
+// held. So a return to a hub whose pages are still fresh asks nothing at all.
+// After a restart the pages' contents are gone: the hub's region, when its first
+// page is still fresh and the store holds its prices, is not asked (those prices
+// stand, and are not confirmed anew); any other page known only by its entry is
+// asked plainly.
+//
+// The round's outcome, once every page is read: a type with a sell order gets its
+// lowest price (confirmed at the oldest page answer it stands on), a type without
+// one is settled. When a page failed, every type of the list failed (its lowest
+// order may be on that page); the pages read are kept, so a retry asks only what
+// failed. It is reported in batches of up to 25 types, each stored (prices, their
+// times and the pages' entries, under one lock of the pilot store) before it is
+// sent, and only while the pump still wants the sweep.
+//
+// The sweep stops before its next request once the pump has dropped its receiving
+// end (hub change, reset), at a failed send, when its first page fails, after
+// price_failure_run failed pages in a row, or when the error gate or the market
+// routes' rate limit holds; it then says so in its last batch, and its types are
+// in no batch.
 //
 // How the pump drives it:
 //  - Start: make a fresh counter with make_price_progress() and keep it as the
 //    gauge's counter, open a channel, keep the receiving end, and call
 //    spawn_price_sweep with the type ids, the hub's region id, the sending end and
-//    the counter. The counter counts finished requests and types found fresh.
+//    the counter. The counter moves with the pages read, in types: after k of n
+//    pages it reads k/n of the list, and the whole list at the end.
 //  - Intake: merge every PriceBatch; the sweep's end is its channel closing.
 //  - Hub change: drop the receiving end and replace the gauge's counter with a
 //    fresh one, so the old thread can never push the new sweep's gauge.
@@ -28,6 +44,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "feeds/channel.h"
@@ -38,19 +55,25 @@ namespace korva {
 inline constexpr std::size_t price_batch_size = 25;
 inline constexpr std::size_t price_sweep_workers = 4;
 inline constexpr std::size_t price_failure_run = 10;
+inline constexpr std::uint32_t price_page_limit = 5000;  // an X-Pages above this reads as this
 
 PriceProgress make_price_progress();
 
-std::string price_address(std::uint64_t region_id, std::uint64_t type_id);
+// Page `page` (from 1) of the region's sell orders.
+std::string price_page_address(std::uint64_t region_id, std::uint32_t page);
 
-// A reply read as sell orders: whether it is a JSON array at all, and the lowest
-// numeric "price" of its orders when one is there and the minimum is finite.
-struct SellOrders {
+// A reply read as a page of sell orders: whether it is a JSON array at all, and
+// the lowest finite numeric "price" of each numeric "type_id" on it (buy orders,
+// should one come, left out), sorted by type.
+struct OrderPage {
   bool is_array = false;
-  std::optional<double> lowest;
+  std::vector<std::pair<std::uint64_t, double>> lowest;
 };
-SellOrders read_sell_orders(std::string_view body);
-std::optional<double> lowest_sell_price(std::string_view body);
+OrderPage read_order_page(std::string_view body);
+
+// The X-Pages text as a page count: 1 when missing or not a number, at most
+// price_page_limit.
+std::uint32_t page_count(std::string_view x_pages);
 
 // The sweep itself, on the calling thread; returns when done or when a send fails.
 void run_price_sweep(std::vector<std::uint64_t> type_ids, std::uint64_t region_id, Sender<PriceBatch> tx,
@@ -60,5 +83,8 @@ void run_price_sweep(std::vector<std::uint64_t> type_ids, std::uint64_t region_i
 // (the channel then closes at once).
 bool spawn_price_sweep(std::vector<std::uint64_t> type_ids, std::uint64_t region_id, Sender<PriceBatch> tx,
                        PriceProgress progress);
+
+// Forgets every page held in memory (tests only: a restart).
+void forget_held_pages_for_tests();
 
 }  // namespace korva

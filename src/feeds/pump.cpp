@@ -347,11 +347,12 @@ void forget_prices(App& app) {
   app.price_report = PriceRoundReport{};
   app.price_schedule = SweepSchedule{};
   app.prices_status.clear();
-  const std::string markets = std::string(web_api_base) + "/markets/";
+  // The answers stay: they are by address, so each is the answer of its own
+  // region, and the new hub's sweep (or a return to this one) takes what is still
+  // fresh instead of asking again.
   update_shared_store([&](Store& store) {
     store.prices.clear();
     store.price_times.clear();
-    std::erase_if(store.web_cache, [&](const auto& entry) { return entry.first.starts_with(markets); });
   });
 }
 

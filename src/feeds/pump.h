@@ -38,9 +38,9 @@ void pump_background_jobs(App& app, double now);
 void run_background_tick(App& app, double now, const JobStarters& jobs);
 
 // Forgets the prices of the market hub left behind (a hub change): the held
-// prices, their times, the answers they came from and any round of them, in App
-// and in the pilot store; the running sweep stops before its next request, and a
-// sweep for the new hub starts once it has ended. No save here.
+// prices, their times and any round of them, in App and in the pilot store (the
+// answers they came from stay, by address); the running sweep stops before its
+// next request, and a sweep for the new hub starts once it has ended. No save here.
 void forget_prices(App& app);
 
 // Stops a running chat-log follower and forgets the pilot's system (the store keeps

@@ -13,8 +13,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ctime>
 #include <thread>
 
+#include "feeds/web_budget.h"
+#include "feeds/web_clock.h"
 #include "feeds/web_gate.h"
 #include "korva/web_settings.h"
 
@@ -29,6 +32,7 @@ struct Counters {
   std::atomic<std::uint64_t> held_back{0};
   std::atomic<std::uint64_t> error_answers{0};
   std::atomic<std::uint64_t> not_modified{0};
+  std::atomic<std::uint64_t> rate_limited{0};
 };
 
 Counters& counters() {
@@ -87,6 +91,8 @@ struct Transfer {
   Stall stall = Stall::None;
   WebAnswerHeaders headers;
   LimitSignals signals;
+  RateSignals rate;
+  std::string pages;
   char error_buffer[CURL_ERROR_SIZE] = {};
   SlistPtr header_lines;
   SlistPtr connect_to;
@@ -149,6 +155,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   if (line.starts_with("HTTP/")) {
     t->headers = {};
     t->signals = {};
+    t->rate = {};
+    t->pages.clear();
     return len;
   }
   struct Known {
@@ -160,7 +168,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
                                     {"etag", 2},
                                     {"x-esi-error-limit-remain", 3},
                                     {"x-esi-error-limit-reset", 4},
-                                    {"retry-after", 5}};
+                                    {"retry-after", 5},
+                                    {"x-pages", 6},
+                                    {"x-ratelimit-group", 7},
+                                    {"x-ratelimit-limit", 8},
+                                    {"x-ratelimit-remaining", 9},
+                                    {"x-ratelimit-used", 10}};
   for (const Known& k : known) {
     if (!header_is(line, k.name)) continue;
     const std::string value = header_value(line, k.name.size());
@@ -172,7 +185,24 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
         if (const auto n = header_number(value)) t->signals.remain = static_cast<long>(*n);
         break;
       case 4: t->signals.reset = header_number(value); break;
-      case 5: t->signals.retry_after = header_number(value); break;
+      case 5:
+        t->signals.retry_after = header_number(value);
+        t->rate.retry_after = t->signals.retry_after;
+        break;
+      case 6: t->pages = value; break;
+      case 7: t->rate.group = value.substr(0, 64); break;
+      case 8:
+        if (const auto limit = parse_rate_limit(value)) {
+          t->rate.limit = limit->tokens;
+          t->rate.window = limit->window;
+        }
+        break;
+      case 9:
+        if (const auto n = header_number(value)) t->rate.remaining = static_cast<long>(*n);
+        break;
+      case 10:
+        if (const auto n = header_number(value)) t->rate.used = static_cast<long>(*n);
+        break;
     }
   }
   return len;
@@ -344,12 +374,15 @@ NetworkPool& network_pool() {
 WebClient build_web_client() {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   WebClient client;
-  client.user_agent = std::string("KORVA-DB/0.35 (Tarnwell Studio; contact: ") + settings::kContact + ")";
+  client.user_agent = user_agent_for(settings::kContact);
   return client;
 }
 
-SlistPtr request_headers(bool post, std::string_view if_none_match) {
+bool is_api_address(const std::string& url) { return url.starts_with(web_api_base); }
+
+SlistPtr request_headers(bool post, std::string_view if_none_match, bool api) {
   SlistPtr headers;
+  if (api) append(headers, "X-Compatibility-Date: " + std::string(web_compatibility_date));
   if (post) {
     append(headers, "Content-Type: application/json");
     append(headers, "Accept:");  // drops the library's own "Accept: */*"
@@ -426,8 +459,39 @@ std::string transport_failure_text(const std::string& url, const Transfer& t) {
   return url + ": " + words;
 }
 
-std::string held_back_text(const std::string& url) {
-  return url + ": not sent: the web API's error limit is reached, so nothing is asked until it resets";
+// A web clock instant as the game tells time (UTC).
+std::string utc_clock_text(double web_time) {
+  const std::time_t t = static_cast<std::time_t>(web_time + 0.999);
+  std::tm parts{};
+  gmtime_r(&t, &parts);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &parts);
+  return text;
+}
+
+std::string error_gate_text(const std::string& url, double until) {
+  return url + ": not sent: the web API's error limit is reached, so nothing is asked until it resets at " +
+         utc_clock_text(until) + " UTC";
+}
+
+std::string rate_limit_text(const std::string& url, const RouteBudgets::Entry& held) {
+  std::string text = url + ": not sent: the web API's rate limit of its \"" + held.group + "\" routes ";
+  if (held.limited) {
+    text += "answered \"too many requests\"";
+  } else {
+    text += "is nearly spent (" + std::to_string(held.remaining) + " of " + std::to_string(held.limit) +
+            " tokens left)";
+  }
+  return text + ", so they are not asked until " + utc_clock_text(held.not_before) + " UTC; other routes go on";
+}
+
+// Waits for a short pause of a route group: until the web clock reaches `until`, or
+// as long in real time (a test's clock may stand still).
+void pause_until(double until) {
+  const double wait = until - web_now();
+  if (wait <= 0) return;
+  const auto real_end = Clock::now() + std::chrono::duration<double>(wait);
+  while (web_now() < until && Clock::now() < real_end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 WebReply perform(const std::string& url, const std::string* post_body, std::string_view if_none_match) {
@@ -435,19 +499,41 @@ WebReply perform(const std::string& url, const std::string* post_body, std::stri
   NetworkPool& pool = network_pool();
   const std::optional<WebTestNetwork> test = current_test_network();
   WebReply reply;
+  const bool api = is_api_address(url);
+  const std::string route = api ? route_of(url) : std::string();
+
+  RouteBudgets::Entry budget;
+  budget.admitted = true;
+  while (api) {
+    budget = route_budgets().enter(route, web_now());
+    if (budget.admitted) break;
+    if (budget.limited || budget.not_before - web_now() > rate_limit_longest_pause) {
+      counters().held_back.fetch_add(1, std::memory_order_relaxed);
+      reply.held_back = true;
+      reply.held_until = budget.not_before;
+      reply.error = rate_limit_text(url, budget);
+      return reply;
+    }
+    pause_until(budget.not_before);
+  }
+  auto leave_budget = [&](const RateSignals& rate) {
+    if (api) route_budgets().leave(budget, route, rate, web_now());
+  };
 
   const WebGate::Entry entry = web_gate().enter();
   if (!entry.admitted) {
+    leave_budget(RateSignals{});
     counters().held_back.fetch_add(1, std::memory_order_relaxed);
     reply.held_back = true;
     reply.held_until = entry.held_until;
-    reply.error = held_back_text(url);
+    reply.error = error_gate_text(url, entry.held_until);
     return reply;
   }
 
   Transfer t;
   t.handle = curl_easy_init();
   if (!t.handle) {
+    leave_budget(RateSignals{});
     web_gate().leave(LimitSignals{});
     reply.error = url + ": could not set up the request";
     return reply;
@@ -457,7 +543,7 @@ WebReply perform(const std::string& url, const std::string* post_body, std::stri
   t.write_stall_ms = test ? test->write_stall_ms : client.write_stall_ms;
   t.deadline_ms = test ? test->deadline_ms : client.deadline_ms;
   t.low_speed_secs = test ? test->low_speed_secs : client.low_speed_secs;
-  t.header_lines = request_headers(post_body != nullptr, if_none_match);
+  t.header_lines = request_headers(post_body != nullptr, if_none_match, api);
   set_request_options(t.handle, client, url, post_body, t);
   if (test) set_test_network_options(t.handle, *test, t);
 
@@ -467,11 +553,21 @@ WebReply perform(const std::string& url, const std::string* post_body, std::stri
                                    std::memory_order_relaxed);
   t.signals.status = t.result == CURLE_OK || (t.result == CURLE_WRITE_ERROR && t.cut) ? t.status : 0;
   web_gate().leave(t.signals);
+  t.rate.status = t.signals.status;
+  leave_budget(t.rate);
   curl_easy_cleanup(t.handle);
 
   reply.status = t.signals.status;
   reply.headers = std::move(t.headers);
-  if (reply.status == 420 || reply.status == 429) reply.held_until = web_gate().closed_until();
+  reply.pages = std::move(t.pages);
+  // An answer that shut the gate (a 420, or an error leaving the budget under its
+  // floor) says until when.
+  if (const double shut = web_gate().closed_until(); shut > web_now()) reply.held_until = shut;
+  if (reply.status == 429) {
+    counters().rate_limited.fetch_add(1, std::memory_order_relaxed);
+    const std::string group = t.rate.group.empty() ? route_budgets().group_of(route).value_or(route) : t.rate.group;
+    reply.held_until = route_budgets().held_until(group);
+  }
   if (reply.status >= 400) counters().error_answers.fetch_add(1, std::memory_order_relaxed);
   if (reply.status == 0) {
     reply.error = transport_failure_text(url, t);
@@ -495,6 +591,12 @@ WebReply perform(const std::string& url, const std::string* post_body, std::stri
 
 }  // namespace
 
+std::string user_agent_for(std::string_view contact) {
+  std::string agent = "KORVA-DB/0.35 (Tarnwell Studio";
+  if (!contact.empty()) agent += "; contact: " + std::string(contact);
+  return agent + ")";
+}
+
 const WebClient& web_client() {
   static const WebClient* client = new WebClient(build_web_client());
   return *client;
@@ -510,8 +612,8 @@ WebReply web_post_json(const std::string& url, const std::string& json_body) {
 
 WebStats web_stats() {
   Counters& c = counters();
-  return WebStats{c.sent.load(), c.connections.load(), c.held_back.load(), c.error_answers.load(),
-                  c.not_modified.load()};
+  return WebStats{c.sent.load(),         c.connections.load(),  c.held_back.load(),
+                  c.error_answers.load(), c.not_modified.load(), c.rate_limited.load()};
 }
 
 void set_web_test_network(const WebTestNetwork& network) {

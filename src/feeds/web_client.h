@@ -25,6 +25,12 @@ namespace korva {
 
 inline constexpr std::string_view web_api_base = "https://esi.evetech.net/latest";
 inline constexpr std::string_view portrait_server_base = "https://images.evetech.net";
+// The schema date every API request is answered in (X-Compatibility-Date): the
+// answers keep the shape this program reads when the API changes its routes.
+inline constexpr std::string_view web_compatibility_date = "2026-07-21";
+
+// The User-Agent: the product, and the contact address when the build has one.
+std::string user_agent_for(std::string_view contact);
 
 // The process-wide client settings, built once on first use (together with the
 // library's global set-up and the network thread) and only read afterwards.
@@ -56,18 +62,21 @@ struct WebAnswerHeaders {
 struct WebReply {
   bool ok = false;            // a body came (status below 300), or "not modified"
   bool not_modified = false;  // status 304 to a conditional request: the held answer stands
-  bool held_back = false;     // never sent: the error gate is shut until `held_until`
-  double held_until = 0;      // web clock seconds; also set after an answer that shut the gate
+  bool held_back = false;     // never sent: the error gate or its route group's rate limit holds it
+  double held_until = 0;      // web clock seconds; also set after an answer that shut the gate (420)
+                              // or held its route group (429)
   long status = 0;            // 0 when no answer came
   std::string body;
   // The failure in words: the address and ": status code N" (with " (redirected
   // from <first address>)" after a redirect), a time limit, or the library's words.
   std::string error;
   WebAnswerHeaders headers;
+  std::string pages;  // X-Pages: how many pages a paged answer has
 };
 
-// GET with "User-Agent" and "Accept: application/json"; with an entity tag, also
-// "If-None-Match" (a conditional request).
+// GET with "User-Agent" and "Accept: application/json" (and, to the API,
+// "X-Compatibility-Date"); with an entity tag, also "If-None-Match" (a
+// conditional request).
 WebReply web_get(const std::string& url, std::string_view if_none_match = {});
 
 // POST of a JSON body with "User-Agent" and "Content-Type: application/json" (no
@@ -78,7 +87,8 @@ WebReply web_post_json(const std::string& url, const std::string& json_body);
 struct WebStats {
   std::uint64_t sent = 0;          // requests handed to the network
   std::uint64_t connections = 0;   // connections opened for them
-  std::uint64_t held_back = 0;     // requests the gate kept from going out
+  std::uint64_t held_back = 0;     // requests the gate or a rate limit kept from going out
+  std::uint64_t rate_limited = 0;  // 429 answers
   std::uint64_t error_answers = 0; // answers with status 400 or more
   std::uint64_t not_modified = 0;  // 304 answers
 };

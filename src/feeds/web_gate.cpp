@@ -36,12 +36,6 @@ void WebGate::leave(const LimitSignals& signals) {
       const double wait = signals.reset ? std::max(*signals.reset, 0.0) : default_limit_wait;
       closed_until_ = std::max(closed_until_, now + wait);
     }
-    if (signals.status == 429) {
-      const double wait = signals.retry_after ? std::max(*signals.retry_after, 0.0)
-                          : signals.reset   ? std::max(*signals.reset, 0.0)
-                                            : default_limit_wait;
-      closed_until_ = std::max(closed_until_, now + wait);
-    }
   }
   freed_.notify_all();
 }

@@ -3,10 +3,10 @@
 // in every answer, how much of it is left (X-ESI-Error-Limit-Remain) and when the
 // window starts again (X-ESI-Error-Limit-Reset, seconds). A client that keeps
 // asking once the budget is spent gets its address banned. So:
-//  - an answer 420 (budget spent), 429 (too many requests; Retry-After seconds), or
-//    a Remain under error_limit_floor shuts the gate until the reset has passed
-//    (60 s when the answer names no time); while it is shut no request goes out on
-//    any route;
+//  - an answer 420 (budget spent) or a Remain under error_limit_floor shuts the
+//    gate until the reset has passed (60 s when a 420 names no time); while it is
+//    shut no request goes out on any route. A 429 is a route group's rate limit
+//    (web_budget.h), not the error limit: it holds that group only;
 //  - at most max_requests_in_flight requests are out at once, fewer when the budget
 //    left above the floor is smaller than that, so a burst of failures cannot spend
 //    the budget past the floor.
@@ -19,7 +19,7 @@ namespace korva {
 
 inline constexpr long error_limit_floor = 20;
 inline constexpr int max_requests_in_flight = 6;
-inline constexpr double default_limit_wait = 60.0;  // when a 420 or 429 names no time
+inline constexpr double default_limit_wait = 60.0;  // when a 420 names no time
 
 // What one answer said about the budget.
 struct LimitSignals {

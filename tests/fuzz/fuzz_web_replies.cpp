@@ -12,6 +12,7 @@
 #include "feeds/kills_sweep.h"
 #include "feeds/map_feeds.h"
 #include "feeds/price_sweep.h"
+#include "feeds/web_budget.h"
 #include "feeds/web_values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,7 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Any JSON number is a price as the API gives it (negative ones too), but never one
   // that is not finite.
-  if (const auto price = korva::lowest_sell_price(body); price && !std::isfinite(*price)) std::abort();
+  const korva::OrderPage page = korva::read_order_page(body);
+  for (std::size_t i = 0; i < page.lowest.size(); ++i) {
+    if (!std::isfinite(page.lowest[i].second)) std::abort();
+    if (i > 0 && page.lowest[i - 1].first >= page.lowest[i].first) std::abort();  // one per type, sorted
+  }
+  if (!page.is_array && !page.lowest.empty()) std::abort();
+  (void)korva::page_count(body);
+  (void)korva::parse_rate_limit(body);
   const korva::KillsOutcome kills = korva::read_kills_reply(body);
   if (kills.ok == !kills.error.empty()) std::abort();
   for (const auto& spec : korva::feed_table) {
@@ -33,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (lookup.ok == !lookup.error.empty()) std::abort();
   const korva::WebJson json = korva::read_web_json(body);
   if (json.ok) {
-    for (const char* key : {"name", "birthday", "description", "faction_id", "race_id", "corporation_id"}) {
+    for (const char* key : {"name", "birthday", "description", "faction_id", "enlisted_faction_id", "race_id", "corporation_id"}) {
       const nlohmann::json* member = korva::web_member(json.doc, key);
       (void)korva::web_text(member);
       (void)korva::web_u32(member);

@@ -218,7 +218,7 @@ TEST_F(JournalFrames, HubChangeResetsPricesAndSaves) {
   app.price_times[34] = 1000.0;
   app.price_report.state = PriceRoundState::AllPriced;
   app.prices_status = "done";
-  const std::string jita_orders = price_address(10000002, 34);
+  const std::string jita_orders = price_page_address(10000002, 1);
   const std::string kills = kills_address();
   update_shared_store([&](Store& s) {
     s.prices[34] = 5.0;
@@ -242,9 +242,10 @@ TEST_F(JournalFrames, HubChangeResetsPricesAndSaves) {
   EXPECT_FALSE(tx.send(PriceBatch{}));  // the old sweep's channel is gone
   EXPECT_EQ(saved().market, 3u);
   EXPECT_TRUE(saved().prices.empty());
-  // The old hub's answers go with its prices; other answers stay.
+  // The old hub's prices go; the answers stay, by address (a return within their
+  // Expires asks nothing).
   EXPECT_TRUE(saved().price_times.empty());
-  EXPECT_FALSE(saved().web_cache.count(jita_orders));
+  EXPECT_TRUE(saved().web_cache.count(jita_orders));
   EXPECT_TRUE(saved().web_cache.count(kills));
 }
 

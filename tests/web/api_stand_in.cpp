@@ -20,6 +20,16 @@ std::string http_date(double web_time) {
   return text;
 }
 
+namespace {
+
+// "12000/15m" as the API writes it; a window that is no whole minute in seconds.
+std::string limit_text(long tokens, double window) {
+  const long secs = static_cast<long>(window);
+  return std::to_string(tokens) + "/" + (secs % 60 == 0 ? std::to_string(secs / 60) + "m" : std::to_string(secs) + "s");
+}
+
+}  // namespace
+
 void ApiStandIn::serve(const WebTestNetwork& limits) {
   TestWebServer::get().serve([this](const httplib::Request& req, httplib::Response& res) { handle(req, res); },
                              limits);
@@ -53,6 +63,83 @@ void ApiStandIn::set_latency_ms(int ms) {
   latency_ms_ = ms;
 }
 
+void ApiStandIn::set_bucket(const std::string& group, long tokens, double window) {
+  std::lock_guard lock(mutex_);
+  Bucket& b = bucket(group);
+  b.tokens = tokens;
+  b.window = window;
+}
+
+void ApiStandIn::set_market(std::vector<std::uint64_t> types, std::size_t orders) {
+  std::lock_guard lock(mutex_);
+  market_types_ = std::move(types);
+  market_orders_ = std::max<std::size_t>(orders, 1);
+}
+
+void ApiStandIn::spend(const std::string& group, long tokens) {
+  std::lock_guard lock(mutex_);
+  bucket(group).spent.emplace_back(web_now(), tokens);
+}
+
+long ApiStandIn::bucket_remaining(const std::string& group) {
+  std::lock_guard lock(mutex_);
+  return remaining(bucket(group), web_now());
+}
+
+std::string ApiStandIn::group_of(const std::string& path) {
+  if (path.starts_with("/latest/markets/")) return "market";
+  if (path.starts_with("/latest/universe/system_")) return "universe";
+  if (path.starts_with("/latest/fw/")) return "faction-warfare";
+  if (path.starts_with("/latest/")) return "character";
+  return {};
+}
+
+ApiStandIn::Bucket& ApiStandIn::bucket(const std::string& group) {
+  auto it = buckets_.find(group);
+  if (it == buckets_.end()) {
+    Bucket b;
+    if (group == "market") b.tokens = market_tokens;
+    it = buckets_.emplace(group, b).first;
+  }
+  return it->second;
+}
+
+long ApiStandIn::remaining(Bucket& b, double now) {
+  while (!b.spent.empty() && b.spent.front().first + b.window <= now) b.spent.pop_front();
+  long used = 0;
+  for (const auto& [when, tokens] : b.spent) used += tokens;
+  return b.tokens - used;
+}
+
+std::string ApiStandIn::price_text(std::uint64_t region_id, std::uint64_t type_id, std::size_t k) const {
+  const double base = 0.25 + market_version_ + static_cast<double>(region_id % 100) / 100.0;
+  return std::to_string(static_cast<double>(type_id) + base + 0.5 * static_cast<double>((k + 1) % market_orders_));
+}
+
+double ApiStandIn::lowest_price(std::uint64_t region_id, std::uint64_t type_id) {
+  std::lock_guard lock(mutex_);
+  return std::stod(price_text(region_id, type_id, market_orders_ - 1));
+}
+
+bool ApiStandIn::order_page(std::uint64_t region_id, std::size_t page, std::string& body) {
+  const std::size_t total = market_types_.size() * market_orders_;
+  const std::size_t pages = std::max<std::size_t>((total + orders_per_page - 1) / orders_per_page, 1);
+  if (page < 1 || page > pages) return false;
+  body = "[";
+  for (std::size_t i = (page - 1) * orders_per_page; i < std::min(total, page * orders_per_page); ++i) {
+    const std::size_t k = i / market_types_.size();
+    const std::uint64_t type_id = market_types_[i % market_types_.size()];
+    if (body.size() > 1) body += ',';
+    body += R"({"duration":90,"is_buy_order":false,"issued":"2026-12-01T10:00:00Z","location_id":60003760,)"
+            R"("min_volume":1,"order_id":)" +
+            std::to_string(6000000000 + i) + R"(,"price":)" + price_text(region_id, type_id, k) +
+            R"(,"range":"region","system_id":30000142,"type_id":)" + std::to_string(type_id) +
+            R"(,"volume_remain":10,"volume_total":10})";
+  }
+  body += "]";
+  return true;
+}
+
 ApiStandIn::Counts ApiStandIn::counts() {
   std::lock_guard lock(mutex_);
   Counts out = counts_;
@@ -67,6 +154,39 @@ ApiStandIn::Counts ApiStandIn::counts() {
 
 bool ApiStandIn::route(const httplib::Request& req, std::string& body, double& lifetime) {
   const std::string& path = req.path;
+  if (path.starts_with("/latest/markets/") && path.ends_with("/orders/") && !req.has_param("type_id")) {
+    const std::uint64_t region_id = std::stoull(path.substr(16));
+    const std::size_t page = req.has_param("page") ? std::stoul(req.get_param_value("page")) : 1;
+    if (!order_page(region_id, page, body)) return false;
+    lifetime = market_lifetime;
+    return true;
+  }
+  const std::string pilot = "/latest/characters/" + std::to_string(pilot_id) + "/";
+  lifetime = hourly_lifetime;
+  if (path == "/latest/universe/ids/") {
+    body = R"({"characters":[{"id":)" + std::to_string(pilot_id) + R"(,"name":"Kiri Vance"}]})";
+    return true;
+  }
+  if (path == pilot) {
+    body = R"({"name":"Kiri Vance","birthday":"2010-05-03T12:00:00Z","race_id":1,"bloodline_id":1,)"
+           R"("corporation_id":98000001,"description":"Pilot"})";
+    return true;
+  }
+  if (path == pilot + "corporationhistory/") {
+    body = R"([{"corporation_id":98000001},{"corporation_id":1000044}])";
+    return true;
+  }
+  if (path == "/latest/corporations/1000044/") {
+    // The faction's name changed at the 2026-07-21 schema.
+    const bool enlisted = req.get_header_value("X-Compatibility-Date") >= "2026-07-21";
+    body = std::string(R"({"name":"School of Applied Knowledge","description":"A school.",")") +
+           (enlisted ? "enlisted_faction_id" : "faction_id") + "\":" + std::to_string(pilot_faction) + "}";
+    return true;
+  }
+  if (path == "/latest/corporations/98000001/") {
+    body = R"({"name":"Tarn Holdings"})";
+    return true;
+  }
   if (path.starts_with("/latest/markets/") && path.ends_with("/orders/") && req.has_param("type_id")) {
     const double type_id = std::stod(req.get_param_value("type_id"));
     body = R"([{"price":)" + std::to_string(type_id + 0.25 + market_version_) + R"(,"volume_remain":10}])";
@@ -113,6 +233,45 @@ void ApiStandIn::handle(const httplib::Request& req, httplib::Response& res) {
   const double now = web_now();
   ++counts_.requests;
   if (!req.get_header_value("If-None-Match").empty()) ++counts_.conditional;
+  const std::string group = group_of(req.path);
+  if (group == "market") ++counts_.market_requests;
+  Bucket* metered = group.empty() ? nullptr : &bucket(group);
+  if (metered && remaining(*metered, now) <= 0) {
+    ++counts_.rate_limited;
+    const double back = metered->spent.front().first + metered->window - now;
+    res.status = 429;
+    res.set_header("Retry-After", std::to_string(static_cast<long>(std::ceil(std::max(back, 1.0)))));
+    res.set_header("X-Ratelimit-Group", group);
+    res.set_header("X-Ratelimit-Limit", limit_text(metered->tokens, metered->window));
+    res.set_header("X-Ratelimit-Remaining", "0");
+    res.set_header("X-Ratelimit-Used", "0");
+    res.set_header("Date", http_date(now));
+    res.set_content(R"({"error":"Too many requests"})", "application/json");
+    return;
+  }
+  // Every answer of a metered group spends its tokens and says what is left.
+  struct Spend {
+    httplib::Response& res;
+    Bucket* bucket;
+    const std::string& group;
+    double now;
+    ApiStandIn& api;
+    ~Spend() {
+      api.counts_.bytes += res.body.size();
+      if (!bucket) return;
+      const long cost = res.status >= 500 ? 0 : res.status >= 400 ? 5 : res.status >= 300 ? 1 : 2;
+      if (cost > 0) bucket->spent.emplace_back(now, cost);
+      const long left = api.remaining(*bucket, now);
+      if (group == "market") {
+        api.counts_.market_tokens_spent += cost;
+        api.counts_.least_market_remaining = std::min(api.counts_.least_market_remaining, left);
+      }
+      res.set_header("X-Ratelimit-Group", group);
+      res.set_header("X-Ratelimit-Limit", limit_text(bucket->tokens, bucket->window));
+      res.set_header("X-Ratelimit-Remaining", std::to_string(std::max(left, 0L)));
+      res.set_header("X-Ratelimit-Used", std::to_string(cost));
+    }
+  } spend{res, metered, group, now, *this};
   if (window_end_ <= now) {
     window_end_ = 0;
     window_errors_ = 0;
@@ -167,6 +326,10 @@ void ApiStandIn::handle(const httplib::Request& req, httplib::Response& res) {
   const std::string etag = "\"" + std::to_string(std::hash<std::string>{}(body)) + "\"";
   limit_headers();
   res.set_header("ETag", etag);
+  if (group == "market" && !req.has_param("type_id")) {
+    const std::size_t total = market_types_.size() * market_orders_;
+    res.set_header("X-Pages", std::to_string(std::max<std::size_t>((total + orders_per_page - 1) / orders_per_page, 1)));
+  }
   res.set_header("Expires", http_date(now + lifetime));
   if (req.get_header_value("If-None-Match") == etag) {
     ++counts_.not_modified;

@@ -1,12 +1,20 @@
 // A stand-in for the game's web API that behaves like the real one, served by the
 // local HTTPS server: keep-alive connections; Expires, Date and ETag on every
-// answer, 304 to a matching If-None-Match; and an error budget per window
+// answer, 304 to a matching If-None-Match; an error budget per window
 // (X-ESI-Error-Limit-Remain and -Reset on every answer) after which every request
-// is answered 420 until the window ends. It counts what a client must never do:
-// ask while the budget is spent. Times are the web clock's, so a test's own clock
-// drives expiry and windows.
+// is answered 420 until the window ends; and a bucket of tokens per route group
+// with the published costs (2xx 2, 3xx 1, 4xx 5, 5xx and 429 none) over a floating
+// window, X-Ratelimit-Group/-Limit/-Remaining/-Used on every answer of a group, and
+// 429 with Retry-After once a group's bucket is empty. The region-wide market
+// orders come in pages of 1,000 with X-Pages; the character import's routes are
+// served too, the corporation in the schema of the X-Compatibility-Date sent. It
+// counts what a client must never do: ask while the budget is spent, or run a
+// bucket empty. Times are the web clock's, so a test's own clock drives expiry,
+// windows and buckets.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,6 +35,20 @@ class ApiStandIn {
   static constexpr double market_lifetime = 300;
   static constexpr double fw_lifetime = 1800;
   static constexpr double hourly_lifetime = 3600;
+  static constexpr std::size_t orders_per_page = 1000;
+  // The published bucket of the market routes.
+  static constexpr long market_tokens = 12000;
+  static constexpr double market_window = 900;
+  static constexpr long other_tokens = 600;  // each other group
+  // The character the import routes know.
+  static constexpr std::uint64_t pilot_id = 2112000001;
+  static constexpr std::uint64_t pilot_faction = 500001;
+
+  // The route group of a request path ("market", "universe", "faction-warfare",
+  // "character"), empty for the image server.
+  static std::string group_of(const std::string& path);
+  // The lowest sell price of `type_id` in `region_id` (with the market version).
+  double lowest_price(std::uint64_t region_id, std::uint64_t type_id);
 
   // Serves on the test server (replacing its handler) with the client limits given.
   void serve(const WebTestNetwork& limits = {});
@@ -41,6 +63,16 @@ class ApiStandIn {
   void set_market_version(int version);
   // Each answer waits this long first (real milliseconds).
   void set_latency_ms(int ms);
+  // The bucket of a route group (tokens per window of seconds).
+  void set_bucket(const std::string& group, long tokens, double window);
+  // The types every region sells, each with `orders` sell orders; order k of a type
+  // is its lowest when k is the last, so a type's lowest order sits on the later
+  // pages.
+  void set_market(std::vector<std::uint64_t> types, std::size_t orders);
+  // Another program on this address spends `tokens` of a group's bucket now.
+  void spend(const std::string& group, long tokens);
+  // What a group's bucket holds now.
+  long bucket_remaining(const std::string& group);
 
   struct Counts {
     std::size_t requests = 0;
@@ -53,6 +85,11 @@ class ApiStandIn {
     std::size_t not_modified = 0;
     std::size_t conditional = 0;        // requests with If-None-Match
     std::size_t most_errors_in_a_minute = 0;
+    std::size_t rate_limited = 0;       // 429s for an empty bucket
+    std::size_t market_requests = 0;
+    long market_tokens_spent = 0;
+    std::size_t bytes = 0;              // bodies served
+    long least_market_remaining = market_tokens;  // the lowest the market bucket fell
   };
   Counts counts();
 
@@ -60,7 +97,18 @@ class ApiStandIn {
   void handle(const httplib::Request& req, httplib::Response& res);
   // The body and lifetime of a route; false for an unknown one.
   bool route(const httplib::Request& req, std::string& body, double& lifetime);
+  // A page of the region-wide sell orders; false past the last page.
+  bool order_page(std::uint64_t region_id, std::size_t page, std::string& body);
+  // The price of order k of a type, as the answers write it.
+  std::string price_text(std::uint64_t region_id, std::uint64_t type_id, std::size_t k) const;
   void count_error(double now);
+  struct Bucket {
+    long tokens = other_tokens;
+    double window = market_window;
+    std::deque<std::pair<double, long>> spent;
+  };
+  Bucket& bucket(const std::string& group);
+  long remaining(Bucket& b, double now);
 
   std::mutex mutex_;
   int fail_status_ = 0;
@@ -74,6 +122,9 @@ class ApiStandIn {
   int window_errors_ = 0;
   int market_version_ = 0;
   int latency_ms_ = 0;
+  std::map<std::string, Bucket> buckets_;
+  std::vector<std::uint64_t> market_types_;
+  std::size_t market_orders_ = 1;
   Counts counts_;
   std::vector<double> error_times_;
 };

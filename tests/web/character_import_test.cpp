@@ -178,6 +178,32 @@ TEST_F(CharacterImportTest, ReadsEverythingInOrderThenStoresAndSaves) {
   EXPECT_EQ(on_disk.character, p);
 }
 
+// The starting corporation's faction in either schema: the one of the date every
+// request carries (enlisted_faction_id), and the older one (faction_id).
+TEST_F(CharacterImportTest, TheStartingFactionIsReadInEitherSchema) {
+  const struct {
+    const char* corp;
+    std::uint64_t faction;
+  } cases[] = {
+      {R"({"name":"School","enlisted_faction_id":500001})", 500001},
+      {R"({"name":"School","faction_id":500004})", 500004},
+      {R"({"name":"School","enlisted_faction_id":500002,"faction_id":500004})", 500002},
+      {R"({"name":"School"})", 0},
+  };
+  for (const auto& c : cases) {
+    Replies replies = full_pilot();
+    replies[start_corp] = {200, c.corp};
+    serve(server(), replies);
+    const ImportOutcome got = import_character("Kiri Vance");
+    ASSERT_TRUE(got.ok) << got.error;
+    EXPECT_EQ(got.profile.start_corp_faction, c.faction) << c.corp;
+  }
+  for (const test::SeenRequest& r : server().requests()) {
+    const bool api_request = r.host == "esi.evetech.net";
+    EXPECT_EQ(r.compatibility_date, api_request ? web_compatibility_date : "") << r.line();
+  }
+}
+
 TEST_F(CharacterImportTest, FailuresBeforeTheProfileExistBecomeOneErrorText) {
   const std::string base{web_api_base};
   struct Case {

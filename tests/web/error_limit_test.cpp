@@ -29,7 +29,8 @@ TEST(WebGateRules, ShutsOnTheLimitSignalsUntilTheirReset) {
   } cases[] = {
       {"420 with Remain 0", {420, 0, 30.0, std::nullopt}, 30},
       {"420 naming no time", {420, std::nullopt, std::nullopt, std::nullopt}, default_limit_wait},
-      {"429 with Retry-After", {429, 80, 12.0, 45.0}, 45},
+      // A 429 is a route group's rate limit (its group is held), not the error limit.
+      {"429 with Retry-After", {429, 80, 12.0, 45.0}, 0},
       {"Remain under the floor", {502, error_limit_floor - 1, 20.0, std::nullopt}, 20},
       {"Remain at the floor", {502, error_limit_floor, 20.0, std::nullopt}, 0},
       {"a plain error", {502, 99, 59.0, std::nullopt}, 0},
@@ -97,9 +98,9 @@ TEST(SweepRetries, GrowingDelaysCappedByTheRegularRoundAndTheGate) {
 
 class LimitTest : public test::WebTest {};
 
-// A 420 with Remain 0, a 429 with Retry-After, and an error answer whose Remain is
-// under the floor: the sweep stops and says until when; then no route asks
-// anything before that instant, and asking works again after it.
+// A 420 with Remain 0 and an error answer whose Remain is under the floor: the
+// sweep stops and says until when; then no route asks anything before that
+// instant, and asking works again after it. (A 429 holds its route group only.)
 TEST_F(LimitTest, NothingGoesOutOnAnyRouteBeforeTheReset) {
   const struct {
     const char* what;
@@ -108,13 +109,14 @@ TEST_F(LimitTest, NothingGoesOutOnAnyRouteBeforeTheReset) {
     double wait;
   } cases[] = {
       {"420", 420, {{"X-ESI-Error-Limit-Remain", "0"}, {"X-ESI-Error-Limit-Reset", "30"}}, 30},
-      {"429", 429, {{"Retry-After", "45"}}, 45},
       {"under the floor", 502, {{"X-ESI-Error-Limit-Remain", "15"}, {"X-ESI-Error-Limit-Reset", "20"}}, 20},
   };
   for (const auto& c : cases) {
     FakeWebClock clock;
     web_gate().reset_for_tests();
+    route_budgets().reset_for_tests();
     test::ApiStandIn api;
+    api.set_market({34, 35}, 1);
     api.serve();
     api.force(c.status, c.headers, clock.now() + c.wait);
     const double start = clock.now();
@@ -162,16 +164,21 @@ TEST_F(LimitTest, FailuresStopAtTheFloorLongBeforeTheBudgetIsSpent) {
   api.set_budget(25, 60);
   api.fail_with(502);
   api.serve();
-  for (int round = 0; round < 3; ++round) {
+  // A failed first page ends a round; rounds come one after the other within the
+  // window until the gate holds them back.
+  std::size_t held_rounds = 0;
+  for (int round = 0; round < 30; ++round) {
     std::vector<std::uint64_t> types(100);
     for (std::size_t i = 0; i < types.size(); ++i) types[i] = 1 + i;
     auto [tx, rx] = make_channel<PriceBatch>();
     run_price_sweep(types, 10000002, std::move(tx), make_price_progress());
     const std::vector<PriceBatch> got = test::drain(rx);
     ASSERT_TRUE(got.back().end);
-    EXPECT_TRUE(got.back().end->cut_short);
-    clock.advance(5);  // the next round comes while the window lasts
+    EXPECT_TRUE(got.back().end->cut_short || got.back().failed.size() == types.size()) << round;
+    held_rounds += got.back().end->held_until > 0;
+    clock.advance(1);  // the next round comes while the window lasts
   }
+  EXPECT_GT(held_rounds, 0u);
   const test::ApiStandIn::Counts counts = api.counts();
   EXPECT_EQ(counts.limited, 0u);
   EXPECT_EQ(counts.asked_while_spent, 0u);

@@ -26,6 +26,7 @@ std::vector<std::uint64_t> type_range(std::uint64_t first, std::size_t count) {
 
 TEST_F(PoolTest, AHundredRequestsComeOnFewConnections) {
   test::ApiStandIn api;
+  api.set_market(type_range(1000, 100), 1000);  // 100 pages
   api.serve();
   const WebStats before = web_stats();
   auto [tx, rx] = make_channel<PriceBatch>();
@@ -48,7 +49,10 @@ TEST_F(PoolTest, AHubChangeStopsTheOldSweepBeforeItsNextRequest) {
       return;
     }
     if (req.path.starts_with("/latest/markets/")) {
-      res.set_content(R"([{"price":9.5}])", "application/json");
+      std::string orders = "[";
+      for (int t = 1; t <= 200; ++t)
+        orders += std::string(t > 1 ? "," : "") + R"({"type_id":)" + std::to_string(t) + R"(,"price":9.5})";
+      res.set_content(orders + "]", "application/json");
       return;
     }
     res.set_content(R"([{"system_id":1,"ship_jumps":2,"solar_system_id":1,"owner_faction_id":3}])",
@@ -63,9 +67,9 @@ TEST_F(PoolTest, AHubChangeStopsTheOldSweepBeforeItsNextRequest) {
   App app = test::small_app(type_range(1, 200));
   run_background_tick(app, 0.0, jobs);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (from_jita() < price_sweep_workers && std::chrono::steady_clock::now() < deadline)
+  while (from_jita() < 1 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_EQ(from_jita(), price_sweep_workers);
+  ASSERT_EQ(from_jita(), 1u);  // its first page hangs
 
   app.market_hub = 2;
   forget_prices(app);
@@ -73,7 +77,7 @@ TEST_F(PoolTest, AHubChangeStopsTheOldSweepBeforeItsNextRequest) {
   EXPECT_FALSE(app.price_rx) << "no second sweep while the first still runs";
   server().release_stalls();
   ASSERT_TRUE(test::tick_until_idle(app, 2.0, jobs));
-  EXPECT_EQ(from_jita(), price_sweep_workers) << "the old sweep asked nothing after the change";
+  EXPECT_EQ(from_jita(), 1u) << "the old sweep asked nothing after the change";
   EXPECT_EQ(app.prices.size(), 200u);
   EXPECT_EQ(app.prices.at(1), 9.5);
   const std::vector<test::SeenRequest> seen = server().requests();
@@ -83,14 +87,15 @@ TEST_F(PoolTest, AHubChangeStopsTheOldSweepBeforeItsNextRequest) {
     if (seen[i].target.starts_with("/latest/markets/10000032/")) first_dodixie = std::min(first_dodixie, i);
   }
   EXPECT_LT(last_jita, first_dodixie);
-  EXPECT_TRUE(lock_shared_store().record().web_cache.count(price_address(10000032, 1)));
-  EXPECT_FALSE(lock_shared_store().record().web_cache.count(price_address(10000002, 1)));
+  EXPECT_TRUE(lock_shared_store().record().web_cache.count(price_page_address(10000032, 1)));
+  EXPECT_FALSE(lock_shared_store().record().web_cache.count(price_page_address(10000002, 1))) << "its answer failed";
 }
 
 // Everything fails: the round ends after a few errors, says so, and is asked again
 // within the first delay for what it did not get; then it goes through.
 TEST_F(PoolTest, AnOutageEndsTheRoundEarlyAndARetryComesWithinAMinute) {
   test::ApiStandIn api;
+  api.set_market(type_range(1, 100), 1);
   api.fail_with(502);
   api.serve();
   const JobStarters jobs = real_job_starters();

@@ -3,178 +3,255 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <optional>
 
+#include "api_stand_in.h"
 #include "store/pilot_store.h"
 #include "web_fixture.h"
 
 namespace korva {
 namespace {
 
-TEST(LowestSellPrice, ReadsTheMinimumNumericPrice) {
+TEST(OrderPages, ReadTheLowestNumericPriceOfEachType) {
+  using Lowest = std::vector<std::pair<std::uint64_t, double>>;
   const struct {
     const char* body;
-    std::optional<double> price;
+    bool is_array;
+    Lowest lowest;
   } cases[] = {
-      {R"([{"price":5.5},{"price":4},{"volume":3},{"price":7}])", 4.0},
-      {R"([{"price":-2},{"price":1e2}])", -2.0},
-      {R"([{"price":"3"},{"price":null},7,{"price":9.25}])", 9.25},
-      {"[]", std::nullopt},
-      {R"([{"price":"3"},[1]])", std::nullopt},
-      {R"({"price":4})", std::nullopt},
-      {"12", std::nullopt},
-      {"not json", std::nullopt},
-      {R"([{"price":1e400}])", std::nullopt},  // not finite
-      {"", std::nullopt},
+      {R"([{"type_id":34,"price":5.5},{"type_id":34,"price":4},{"type_id":34,"volume":3},{"type_id":35,"price":7}])",
+       true, {{34, 4.0}, {35, 7.0}}},
+      {R"([{"type_id":9,"price":-2},{"type_id":9,"price":1e2}])", true, {{9, -2.0}}},
+      {R"([{"type_id":1,"price":"3"},{"type_id":1,"price":null},7,{"type_id":1,"price":9.25}])", true, {{1, 9.25}}},
+      {R"([{"price":3},{"type_id":-4,"price":3},{"type_id":"5","price":3},{"type_id":2.5,"price":3}])", true, {}},
+      {R"([{"type_id":6,"price":1,"is_buy_order":true},{"type_id":6,"price":2,"is_buy_order":false}])", true,
+       {{6, 2.0}}},
+      {R"([{"type_id":8,"price":1e400}])", false, {}},  // a number past any double: not JSON to the reader
+      {"[]", true, {}},
+      {R"({"type_id":1,"price":4})", false, {}},
+      {"12", false, {}},
+      {"not json", false, {}},
+      {"", false, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(lowest_sell_price(c.body), c.price) << c.body;
+  for (const auto& c : cases) {
+    const OrderPage page = read_order_page(c.body);
+    EXPECT_EQ(page.is_array, c.is_array) << c.body;
+    EXPECT_EQ(page.lowest, c.lowest) << c.body;
+  }
+  const struct {
+    const char* text;
+    std::uint32_t pages;
+  } counts[] = {{"", 1}, {"3", 3}, {"0", 1}, {"-2", 1}, {"2x", 1}, {"99999999999", price_page_limit}};
+  for (const auto& c : counts) EXPECT_EQ(page_count(c.text), c.pages) << c.text;
 }
 
 class PriceSweepTest : public test::WebTest {};
 
 std::map<std::uint64_t, double> as_map(const PriceBatch& batch) { return {batch.prices.begin(), batch.prices.end()}; }
 
-// A few requests are out at once, so answers come in any order; each batch covers
-// 25 types and the last one says how the sweep ended.
-TEST_F(PriceSweepTest, SendsBatchesOf25OneRequestPerType) {
-  server().serve([](const httplib::Request& req, httplib::Response& res) {
-    const double type_id = std::stod(req.get_param_value("type_id"));
-    res.set_content("[{\"price\":" + std::to_string(type_id + 0.5) + "},{\"price\":1e9}]", "application/json");
-  });
-  std::vector<std::uint64_t> types;
-  for (std::uint64_t t = 100; t < 160; ++t) types.push_back(t);
+std::vector<std::uint64_t> type_range(std::uint64_t first, std::size_t count) {
+  std::vector<std::uint64_t> types(count);
+  for (std::size_t i = 0; i < count; ++i) types[i] = first + i;
+  return types;
+}
+
+struct SweepRun {
+  std::vector<PriceBatch> batches;
+  bool closed = false;
+  std::uint64_t progress = 0;
+};
+
+SweepRun sweep(const std::vector<std::uint64_t>& types, std::uint64_t region) {
   auto [tx, rx] = make_channel<PriceBatch>();
   PriceProgress progress = make_price_progress();
-  run_price_sweep(types, 10000043, std::move(tx), progress);
+  run_price_sweep(types, region, std::move(tx), progress);
+  SweepRun run;
+  run.batches = test::drain(rx, &run.closed);
+  run.progress = progress->load();
+  return run;
+}
 
-  bool closed = false;
-  const std::vector<PriceBatch> batches = test::drain(rx, &closed);
-  EXPECT_TRUE(closed);
-  ASSERT_EQ(batches.size(), 3u);
+// The region's sell orders, every page of them, a few out at once; each batch
+// covers 25 types and the last one says how the sweep ended; each type's price is
+// its lowest over all the pages.
+TEST_F(PriceSweepTest, ReadsEveryPageOfTheRegionAndSendsBatchesOf25) {
+  test::ApiStandIn api;
+  std::vector<std::uint64_t> types = type_range(100, 60);
+  api.set_market(type_range(90, 300), 12);  // 3,600 orders: 4 pages, each type's lowest order on the last ones
+  api.serve();
+  const SweepRun run = sweep(types, 10000043);
+
+  EXPECT_TRUE(run.closed);
+  ASSERT_EQ(run.batches.size(), 3u);
   const std::size_t sizes[] = {25, 25, 10};
   std::map<std::uint64_t, double> priced;
   for (std::size_t b = 0; b < 3; ++b) {
-    EXPECT_EQ(batches[b].settled.size(), sizes[b]);
-    EXPECT_TRUE(batches[b].failed.empty());
-    EXPECT_EQ(batches[b].prices.size(), sizes[b]);
-    EXPECT_EQ(batches[b].end.has_value(), b == 2);
-    for (const auto& [type, price] : batches[b].prices) {
+    EXPECT_EQ(run.batches[b].settled.size(), sizes[b]);
+    EXPECT_TRUE(run.batches[b].failed.empty());
+    EXPECT_EQ(run.batches[b].end.has_value(), b == 2);
+    for (const auto& [type, price] : run.batches[b].prices) {
       EXPECT_TRUE(priced.emplace(type, price).second) << type << " twice";
-      EXPECT_EQ(price, static_cast<double>(type) + 0.5);
-      EXPECT_GT(batches[b].confirmed.at(type), 0.0);
+      EXPECT_EQ(price, api.lowest_price(10000043, type)) << type;
+      EXPECT_GT(run.batches[b].confirmed.at(type), 0.0);
     }
   }
   EXPECT_EQ(priced.size(), 60u);
-  EXPECT_FALSE(batches[2].end->cut_short);
-  EXPECT_EQ(progress->load(), 60u);
+  EXPECT_FALSE(run.batches[2].end->cut_short);
+  EXPECT_EQ(run.progress, 60u);
   std::vector<std::string> lines = server().request_lines();
   std::sort(lines.begin(), lines.end());
   std::vector<std::string> want;
-  for (std::uint64_t t : types)
-    want.push_back("GET esi.evetech.net/latest/markets/10000043/orders/?order_type=sell&type_id=" + std::to_string(t));
-  std::sort(want.begin(), want.end());
+  for (int page = 1; page <= 4; ++page)
+    want.push_back("GET esi.evetech.net/latest/markets/10000043/orders/?order_type=sell&page=" + std::to_string(page));
   EXPECT_EQ(lines, want);
-  // Stored with their times before they were sent.
+  // Stored with their times and the pages' answers before they were sent.
   const Store stored = lock_shared_store().record();
   EXPECT_EQ(stored.prices.size(), 60u);
   EXPECT_EQ(stored.price_times.size(), 60u);
+  for (int page = 1; page <= 4; ++page) EXPECT_TRUE(stored.web_cache.count(price_page_address(10000043, page)));
 }
 
-TEST_F(PriceSweepTest, FailedTypesAreLeftOutAndStillCounted) {
-  server().serve(
-      [](const httplib::Request& req, httplib::Response& res) {
-        const std::string type = req.get_param_value("type_id");
-        if (type == "1") res.set_content(R"([{"price":12.5},{"price":11}])", "application/json");
-        if (type == "2") res.set_content("[]", "application/json");
-        if (type == "3") res.set_content(R"({"price":3})", "application/json");
-        if (type == "4") res.set_content("<html>busy</html>", "text/html");
-        if (type == "5") res.status = 404;
-        if (type == "6") test::TestWebServer::get().stall();
-        if (type == "7") res.set_content(R"([{"price":70}])", "application/json");
-      },
-      /*read_stall_ms=*/2000);
-  auto [tx, rx] = make_channel<PriceBatch>();
-  PriceProgress progress = make_price_progress();
-  run_price_sweep({1, 2, 3, 4, 5, 6, 7}, 10000002, std::move(tx), progress);
-  const std::vector<PriceBatch> batches = test::drain(rx);
-  ASSERT_EQ(batches.size(), 1u);
-  EXPECT_EQ(as_map(batches[0]), (std::map<std::uint64_t, double>{{1, 11.0}, {7, 70.0}}));
-  // "[]" is an answer (no sell orders); a reply that is not an array, a failed
-  // request and a stalled one are failures.
-  std::vector<std::uint64_t> settled = batches[0].settled, failed = batches[0].failed;
-  std::sort(settled.begin(), settled.end());
-  std::sort(failed.begin(), failed.end());
-  EXPECT_EQ(settled, (std::vector<std::uint64_t>{1, 2, 7}));
-  EXPECT_EQ(failed, (std::vector<std::uint64_t>{3, 4, 5, 6}));
-  EXPECT_EQ(progress->load(), 7u);
-  EXPECT_EQ(server().requests().size(), 7u);
-}
-
-TEST_F(PriceSweepTest, NothingPricedSendsOnlyItsEnd) {
-  server().serve([](const httplib::Request&, httplib::Response& res) { res.status = 500; });
-  for (const std::vector<std::uint64_t>& types : {std::vector<std::uint64_t>{}, std::vector<std::uint64_t>{8, 9}}) {
-    auto [tx, rx] = make_channel<PriceBatch>();
-    PriceProgress progress = make_price_progress();
-    run_price_sweep(types, 10000002, std::move(tx), progress);
-    bool closed = false;
-    const std::vector<PriceBatch> got = test::drain(rx, &closed);
-    EXPECT_TRUE(closed);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_TRUE(got[0].prices.empty());
-    EXPECT_EQ(got[0].failed.size(), types.size());
-    ASSERT_TRUE(got[0].end);
-    EXPECT_FALSE(got[0].end->cut_short);
-    EXPECT_EQ(progress->load(), types.size());
-  }
+// A type whose orders fill more than a page: its lowest price is on page 2.
+TEST_F(PriceSweepTest, ATypeOnTwoPagesGetsItsLowestPrice) {
+  server().serve([](const httplib::Request& req, httplib::Response& res) {
+    res.set_header("X-Pages", "2");
+    if (!req.has_param("page") || req.get_param_value("page") == "1") {
+      res.set_content(R"([{"type_id":34,"price":5.0},{"type_id":35,"price":7.5}])", "application/json");
+    } else {
+      res.set_content(R"([{"type_id":34,"price":4.0},{"type_id":34,"price":6.0}])", "application/json");
+    }
+  });
+  const SweepRun run = sweep({34, 35, 36}, 10000002);
+  ASSERT_EQ(run.batches.size(), 1u);
+  EXPECT_EQ(as_map(run.batches[0]), (std::map<std::uint64_t, double>{{34, 4.0}, {35, 7.5}}));
+  EXPECT_EQ(run.batches[0].settled.size(), 3u) << "36 has no sell order";
   EXPECT_EQ(server().requests().size(), 2u);
 }
 
-// Ten failed requests in a row end the sweep: an outage costs ten errors, not one
-// per type.
+// A page that fails, is not an array, or stalls: no type can be sure of its lowest
+// price, so every type failed and none is priced; the pages that came are kept,
+// and the next sweep asks only the one that failed.
+TEST_F(PriceSweepTest, AFailedPageFailsEveryTypeAndOnlyItIsAskedAgain) {
+  for (const std::string fault : {"404", "object", "html", "stall"}) {
+    forget_held_pages_for_tests();
+    reset_shared_store_for_tests();
+    std::atomic<bool> broken{true};
+    server().serve(
+        [&](const httplib::Request& req, httplib::Response& res) {
+          res.set_header("X-Pages", "3");
+          res.set_header("Expires", test::http_date(web_now() + 300));
+          const std::string page = req.get_param_value("page");
+          if (page == "2" && broken) {
+            if (fault == "404") res.status = 404;
+            if (fault == "object") res.set_content(R"({"price":3})", "application/json");
+            if (fault == "html") res.set_content("<html>busy</html>", "text/html");
+            if (fault == "stall") test::TestWebServer::get().stall();
+            return;
+          }
+          res.set_content(R"([{"type_id":)" + std::to_string(10 + std::stoi(page)) + R"(,"price":2.5}])",
+                          "application/json");
+        },
+        /*read_stall_ms=*/1000);
+    SweepRun run = sweep({11, 12, 13, 14}, 10000002);
+    ASSERT_EQ(run.batches.size(), 1u) << fault;
+    EXPECT_TRUE(run.batches[0].prices.empty()) << fault;
+    EXPECT_EQ(run.batches[0].failed.size(), 4u) << fault;
+    EXPECT_FALSE(run.batches[0].end->cut_short) << fault;
+    EXPECT_EQ(run.progress, 4u) << fault;
+    EXPECT_EQ(server().requests().size(), 3u) << fault;
+
+    broken = false;
+    server().release_stalls();
+    run = sweep({11, 12, 13, 14}, 10000002);
+    ASSERT_EQ(run.batches.size(), 1u) << fault;
+    EXPECT_EQ(as_map(run.batches[0]), (std::map<std::uint64_t, double>{{11, 2.5}, {12, 2.5}, {13, 2.5}})) << fault;
+    EXPECT_TRUE(run.batches[0].failed.empty()) << fault;
+    ASSERT_EQ(server().requests().size(), 4u) << fault;
+    EXPECT_EQ(server().requests().back().target, "/latest/markets/10000002/orders/?order_type=sell&page=2") << fault;
+  }
+}
+
+// An empty list asks nothing; a first page that fails ends the round at once: it
+// says it was cut short, and its types are in no batch.
+TEST_F(PriceSweepTest, NothingPricedSendsOnlyItsEnd) {
+  server().serve([](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+  for (const std::vector<std::uint64_t>& types : {std::vector<std::uint64_t>{}, std::vector<std::uint64_t>{8, 9}}) {
+    const SweepRun run = sweep(types, 10000002);
+    EXPECT_TRUE(run.closed);
+    ASSERT_EQ(run.batches.size(), 1u);
+    EXPECT_TRUE(run.batches[0].prices.empty());
+    EXPECT_TRUE(run.batches[0].settled.empty() && run.batches[0].failed.empty());
+    ASSERT_TRUE(run.batches[0].end);
+    EXPECT_EQ(run.batches[0].end->cut_short, !types.empty());
+    EXPECT_EQ(run.progress, 0u);
+  }
+  EXPECT_EQ(server().requests().size(), 1u) << "an empty list asks nothing";
+}
+
+// Ten failed pages in a row end the sweep: an outage costs ten errors, not one per
+// page.
 TEST_F(PriceSweepTest, FailuresInARowEndTheSweepEarly) {
-  server().serve([](const httplib::Request&, httplib::Response& res) { res.status = 502; });
-  std::vector<std::uint64_t> types(300);
-  for (std::size_t i = 0; i < types.size(); ++i) types[i] = i + 1;
-  auto [tx, rx] = make_channel<PriceBatch>();
-  run_price_sweep(types, 10000002, std::move(tx), make_price_progress());
-  const std::vector<PriceBatch> got = test::drain(rx);
-  ASSERT_FALSE(got.empty());
-  ASSERT_TRUE(got.back().end);
-  EXPECT_TRUE(got.back().end->cut_short);
+  server().serve([](const httplib::Request& req, httplib::Response& res) {
+    res.set_header("X-Pages", "300");
+    if (req.get_param_value("page") == "1") {
+      res.set_content("[]", "application/json");
+    } else {
+      res.status = 502;
+    }
+  });
+  const SweepRun run = sweep(type_range(1, 40), 10000002);
+  ASSERT_FALSE(run.batches.empty());
+  ASSERT_TRUE(run.batches.back().end);
+  EXPECT_TRUE(run.batches.back().end->cut_short);
+  for (const PriceBatch& b : run.batches) EXPECT_TRUE(b.settled.empty() && b.failed.empty());
   const std::size_t asked = server().requests().size();
-  EXPECT_GE(asked, price_failure_run);
-  EXPECT_LT(asked, price_failure_run + price_sweep_workers);  // those already out finish
+  EXPECT_GE(asked, 1 + price_failure_run);
+  EXPECT_LT(asked, 1 + price_failure_run + price_sweep_workers);  // those already out finish
 }
 
 TEST_F(PriceSweepTest, StopsBeforeItsNextRequestOnceNobodyWaits) {
-  server().serve([](const httplib::Request&, httplib::Response& res) {
-    res.set_content(R"([{"price":1}])", "application/json");
-  });
-  std::vector<std::uint64_t> types(40);
-  for (std::size_t i = 0; i < types.size(); ++i) types[i] = i + 1;
+  test::ApiStandIn api;
+  api.set_market(type_range(1, 40), 1);
+  api.serve();
   auto [tx, rx] = make_channel<PriceBatch>();
   { auto gone = std::move(rx); }  // the hub changed: the pump dropped the receiving end
   PriceProgress progress = make_price_progress();
-  run_price_sweep(types, 10000002, std::move(tx), progress);
+  run_price_sweep(type_range(1, 40), 10000002, std::move(tx), progress);
   EXPECT_EQ(server().requests().size(), 0u) << "a sweep nobody waits for asks nothing more";
   EXPECT_EQ(progress->load(), 0u);
   EXPECT_TRUE(lock_shared_store().record().prices.empty()) << "and stores nothing";
 }
 
-TEST_F(PriceSweepTest, RunsOnItsOwnThreadAndClosesWhenDone) {
-  server().serve([](const httplib::Request&, httplib::Response& res) {
-    res.set_content(R"([{"price":2.25}])", "application/json");
-  });
+// The gauge moves with the pages, in types: it never passes the list, and reaches
+// it at the end.
+TEST_F(PriceSweepTest, RunsOnItsOwnThreadAndItsGaugeMovesWithThePages) {
+  test::ApiStandIn api;
+  api.set_market(type_range(1, 500), 10);  // 5 pages
+  api.set_latency_ms(30);
+  api.serve();
   auto [tx, rx] = make_channel<PriceBatch>();
   PriceProgress progress = make_price_progress();
-  ASSERT_TRUE(spawn_price_sweep({34, 35}, 10000030, std::move(tx), progress));
-  bool closed = false;
-  const std::vector<PriceBatch> batches = test::drain(rx, &closed);
-  ASSERT_TRUE(closed);
-  ASSERT_EQ(batches.size(), 1u);
-  EXPECT_EQ(as_map(batches[0]), (std::map<std::uint64_t, double>{{34, 2.25}, {35, 2.25}}));
-  EXPECT_EQ(progress->load(), 2u);
+  ASSERT_TRUE(spawn_price_sweep(type_range(1, 500), 10000030, std::move(tx), progress));
+  std::vector<std::uint64_t> seen;
+  PriceBatch batch;
+  std::vector<PriceBatch> batches;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (PollState state = PollState::Empty; state != PollState::Closed && std::chrono::steady_clock::now() < deadline;) {
+    seen.push_back(progress->load());
+    state = rx.try_recv(batch);
+    if (state == PollState::Message) batches.push_back(batch);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_FALSE(batches.empty());
+  EXPECT_TRUE(batches.back().end);
+  EXPECT_EQ(batches.size(), 20u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_LE(seen.back(), 500u);
+  EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](std::uint64_t v) { return v > 0 && v < 500; }), 0)
+      << "it moved between the start and the end";
+  EXPECT_EQ(progress->load(), 500u);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ struct SeenRequest {
   std::string accept;
   std::string content_type;
   std::string if_none_match;
+  std::string compatibility_date;  // X-Compatibility-Date
   std::string body;
   int remote_port = 0;  // the client's port: one per connection
 

@@ -48,57 +48,65 @@ class CacheTest : public test::WebTest {};
 TEST_F(CacheTest, ARestartWithinExpiresAsksNothingAfterItAsksConditionally) {
   FakeWebClock clock;
   test::ApiStandIn api;
+  const std::vector<std::uint64_t> types = {34, 35, 36};
+  api.set_market(types, 1);
   api.serve();
   const JobStarters jobs = real_job_starters();
-  const std::vector<std::uint64_t> types = {34, 35, 36};
+  const double jita_34 = api.lowest_price(10000002, 34);
   {
     App app = test::small_app(types);
     ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
-    EXPECT_EQ(api.counts().requests, 6u);  // three prices, the kills, two feeds
+    EXPECT_EQ(api.counts().requests, 4u);  // the region's one page, the kills, two feeds
     EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced);
-    EXPECT_EQ(app.prices.at(34), 34.25);
+    EXPECT_EQ(app.prices.at(34), jita_34);
     save_pilot_store(true);
   }
   // The program starts again a minute later: every answer is still fresh.
   clock.advance(60);
   reset_shared_store_for_tests();
+  forget_held_pages_for_tests();
   App app = test::small_app(types, load_shared_pilot_store());
   EXPECT_EQ(app.prices.size(), 3u);
   ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
-  EXPECT_EQ(api.counts().requests, 6u) << "nothing asked within Expires";
+  EXPECT_EQ(api.counts().requests, 4u) << "nothing asked within Expires";
   EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced);
-  EXPECT_EQ(app.prices.at(34), 34.25);
+  EXPECT_EQ(app.prices.at(34), jita_34);
   EXPECT_EQ(app.kills_now.size(), 2u);
   EXPECT_EQ(app.kills_avg.at(30000142).samples, 1u) << "a held answer is not folded in twice";
   EXPECT_EQ(app.kills_status, jobs.stamp_at(clock.now() - 60)) << "stamped with the answer's own time";
   EXPECT_EQ(app.feeds.at("system_jumps").at(30000142), 40u);
 
-  // Past the markets' Expires (not the others'): conditional requests, 304s, the
-  // held prices stand and are confirmed anew.
-  clock.advance(test::ApiStandIn::market_lifetime);
-  app.next_price_sweep = 0;
-  app.next_kills_sweep = 0;  // asked for again: still fresh, so nothing goes out
-  ASSERT_TRUE(test::tick_until_idle(app, 1.0, jobs));
-  test::ApiStandIn::Counts counts = api.counts();
-  EXPECT_EQ(counts.requests, 9u);
-  EXPECT_EQ(counts.conditional, 3u);
-  EXPECT_EQ(counts.not_modified, 3u);
-  EXPECT_EQ(app.prices.at(35), 35.25);
-  EXPECT_EQ(app.price_times.at(35), clock.now());
-  EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced);
-  EXPECT_EQ(lock_shared_store().record().web_cache.at(price_address(10000002, 35)).expires,
+  // A price round once the markets' answers (not the others') are past Expires.
+  auto round_after_expires = [&](double gui) {
+    clock.advance(test::ApiStandIn::market_lifetime);
+    app.next_price_sweep = 0;
+    app.next_kills_sweep = 0;  // asked for again: still fresh, so nothing goes out
+    EXPECT_TRUE(test::tick_until_idle(app, gui, jobs));
+    EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced);
+    EXPECT_EQ(app.price_times.at(35), clock.now()) << "confirmed anew";
+    return api.counts();
+  };
+  // What the page held went with the restart, so it is asked plainly.
+  test::ApiStandIn::Counts counts = round_after_expires(1.0);
+  EXPECT_EQ(counts.requests, 5u);
+  EXPECT_EQ(counts.conditional, 0u);
+
+  // Then a conditional request, a 304: the held prices stand.
+  counts = round_after_expires(2.0);
+  EXPECT_EQ(counts.requests, 6u);
+  EXPECT_EQ(counts.conditional, 1u);
+  EXPECT_EQ(counts.not_modified, 1u);
+  EXPECT_EQ(app.prices.at(35), api.lowest_price(10000002, 35));
+  EXPECT_EQ(lock_shared_store().record().web_cache.at(price_page_address(10000002, 1)).expires,
             clock.now() + test::ApiStandIn::market_lifetime);
 
-  // New prices on the market: after Expires the conditional request gets them.
+  // New prices on the market: the conditional request gets them.
   api.set_market_version(1);
-  clock.advance(test::ApiStandIn::market_lifetime);
-  app.next_price_sweep = 0;
-  ASSERT_TRUE(test::tick_until_idle(app, 2.0, jobs));
-  counts = api.counts();
-  EXPECT_EQ(counts.requests, 12u);
-  EXPECT_EQ(counts.conditional, 6u);
-  EXPECT_EQ(counts.not_modified, 3u);
-  EXPECT_EQ(app.prices.at(36), 37.25);
+  counts = round_after_expires(3.0);
+  EXPECT_EQ(counts.requests, 7u);
+  EXPECT_EQ(counts.conditional, 2u);
+  EXPECT_EQ(counts.not_modified, 1u);
+  EXPECT_EQ(app.prices.at(36), api.lowest_price(10000002, 36));
 }
 
 }  // namespace

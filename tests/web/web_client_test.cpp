@@ -22,7 +22,7 @@ TEST_F(WebClientTest, GetAndPostCarryTheirHeaders) {
   server().serve([](const httplib::Request& req, httplib::Response& res) {
     res.set_content(req.method == "POST" ? "{\"posted\":1}" : "[1]", "application/json");
   });
-  const std::string agent = std::string("KORVA-DB/0.35 (Tarnwell Studio; contact: ") + settings::kContact + ")";
+  const std::string agent = user_agent_for(settings::kContact);
   EXPECT_EQ(web_client().user_agent, agent);
 
   WebReply got = web_get(api + "/universe/system_kills/");
@@ -42,6 +42,18 @@ TEST_F(WebClientTest, GetAndPostCarryTheirHeaders) {
   EXPECT_FALSE(seen[1].has_accept);
   EXPECT_EQ(seen[1].content_type, "application/json");
   EXPECT_EQ(seen[1].body, "[\"abc\"]");
+  for (const test::SeenRequest& r : seen) EXPECT_EQ(r.compatibility_date, web_compatibility_date) << r.line();
+
+  // The image server is not the API: no schema date for it.
+  ASSERT_TRUE(web_get(std::string(portrait_server_base) + "/characters/1/portrait?size=256").ok);
+  EXPECT_EQ(server().requests().back().compatibility_date, "");
+}
+
+// A build with no real contact sends none, rather than an address nobody reads.
+TEST(UserAgent, NamesTheContactOnlyWhenThereIsOne) {
+  EXPECT_EQ(user_agent_for("ops@example.org"), "KORVA-DB/0.35 (Tarnwell Studio; contact: ops@example.org)");
+  EXPECT_EQ(user_agent_for(""), "KORVA-DB/0.35 (Tarnwell Studio)");
+  EXPECT_NE(std::string_view(settings::kContact), "korva-db@tarnwell.example") << "the placeholder is never sent";
 }
 
 TEST_F(WebClientTest, StatusFailuresNameTheAddressAndAnyRedirect) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "feeds/channel.h"
+#include "feeds/price_sweep.h"
+#include "feeds/web_budget.h"
 #include "feeds/web_clock.h"
 #include "feeds/web_gate.h"
 #include "store/pilot_store.h"
@@ -45,10 +47,13 @@ class WebTest : public ::testing::Test {
     setenv("XDG_DATA_HOME", data_home_.path().c_str(), 1);
     reset_shared_store_for_tests();
     web_gate().reset_for_tests();
+    route_budgets().reset_for_tests();
+    forget_held_pages_for_tests();
   }
   void TearDown() override {
     server().release_stalls();
     web_gate().reset_for_tests();
+    route_budgets().reset_for_tests();
   }
 
   static TestWebServer& server() { return TestWebServer::get(); }
