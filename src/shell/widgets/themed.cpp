@@ -271,15 +271,13 @@ bool themed_combo_item(std::string_view label, bool selected, float trailing_wid
   const ImGuiID gid = id_of(label);
   const ImRect bb(window->DC.CursorPos, ImVec2(window->DC.CursorPos.x + size.x, window->DC.CursorPos.y + size.y));
   ImGui::ItemSize(size);
+  // The list opens scrolled to the entry it shows (which may lie out of view yet).
+  if (selected && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY(0.5f);
   if (!ImGui::ItemAdd(bb, gid)) return false;
+  if (selected) ImGui::SetItemDefaultFocus();
   bool hovered = false, held = false;
   const bool pressed = ImGui::ButtonBehavior(bb, gid, &hovered, &held, ImGuiButtonFlags_PressedOnRelease);
   probe_control(ControlKind::ComboItem, label);
-  // The list opens scrolled to the entry it shows.
-  if (selected && ImGui::IsWindowAppearing()) {
-    ImGui::SetItemDefaultFocus();
-    ImGui::SetScrollHereY(0.5f);
-  }
   if (!full_text.empty() && full_text != label) show_tooltip(item_response(), tip_text(full_text));
   const bool disabled = item_disabled();
   ImDrawList& list = *window->DrawList;
