@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "database/type_records.h"
@@ -376,6 +378,111 @@ TEST_F(IndustryWalk, ATechOneAndTwoModuleReadApartInTheListAndOnTheFace) {
             << "\"" << labels[k] << "\" names " << list_names[k] << " in " << (list.empty() ? "the whole list" : list);
       }
     }
+}
+
+// Whether `name` reads as `label` does: the name starts with the piece before the
+// label's first "..", ends with the piece after its last, and holds the pieces between
+// in that order ("Large Trimark Armor Pump.." reads like "Large Trimark Armor Pump I").
+bool reads_like(std::string_view label, std::string_view name) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t at = 0;;) {
+    const std::size_t mark = label.find("..", at);
+    pieces.push_back(label.substr(at, mark == std::string_view::npos ? std::string_view::npos : mark - at));
+    if (mark == std::string_view::npos) break;
+    at = mark + 2;
+  }
+  if (pieces.size() < 2) return label == name;
+  const std::string_view head = pieces.front(), tail = pieces.back();
+  if (name.size() < head.size() + tail.size() || name.substr(0, head.size()) != head ||
+      name.substr(name.size() - tail.size()) != tail)
+    return false;
+  std::size_t at = head.size();
+  const std::string_view between = name.substr(0, name.size() - tail.size());
+  for (std::size_t k = 1; k + 1 < pieces.size(); ++k) {
+    at = between.find(pieces[k], at);
+    if (at == std::string_view::npos) return false;
+    at += pieces[k].size();
+  }
+  return true;
+}
+
+// What a list of labels gets wrong: entries whose label another name of the list also
+// has, and cut labels that read like a whole name of the list.
+struct LabelFaults {
+  std::size_t alike = 0;
+  std::size_t like_whole = 0;
+  std::vector<std::string> examples;
+};
+
+void judge_labels(const std::vector<std::string_view>& names, const std::vector<std::string>& labels,
+                  std::size_t width, std::string_view list, LabelFaults& faults) {
+  ASSERT_EQ(names.size(), labels.size());
+  std::map<std::string, std::set<std::string_view>> named;
+  std::vector<std::string_view> whole;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    named[labels[k]].insert(names[k]);
+    if (labels[k] == names[k]) whole.push_back(names[k]);
+    std::size_t chars = 0;
+    for (unsigned char byte : labels[k]) chars += (byte & 0xC0) != 0x80;
+    EXPECT_LE(chars, width) << labels[k];
+  }
+  const auto note = [&](std::string what) {
+    if (faults.examples.size() < 6) faults.examples.push_back(std::move(what) + " in " + std::string(list));
+  };
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (named[labels[k]].size() > 1) {
+      ++faults.alike;
+      note("\"" + labels[k] + "\" names " + std::string(names[k]));
+    }
+    if (labels[k] == names[k]) continue;
+    for (std::string_view other : whole)
+      if (other != names[k] && reads_like(labels[k], other)) {
+        ++faults.like_whole;
+        note("\"" + labels[k] + "\" (" + std::string(names[k]) + ") reads like " + std::string(other));
+        break;
+      }
+  }
+}
+
+// Every list the filters can give (each item's class, type and subtype, each set or
+// not), and the CLASS, TYPE and SUBTYPE lists beside them: at the list's and the
+// face's width, no two names read alike and no cut name reads like a whole one.
+TEST_F(IndustryWalk, EveryListTheFiltersGiveReadsApart) {
+  App& app = ui.app();
+  using Filter = std::optional<std::string>;
+  std::set<std::tuple<Filter, Filter, Filter>> lists;
+  for (const IndustryItem& i : app.industry.items)
+    for (int mask = 0; mask < 8; ++mask)
+      lists.insert({mask & 1 ? Filter(i.class_) : std::nullopt, mask & 2 ? Filter(i.type) : std::nullopt,
+                    mask & 4 ? Filter(i.subtype) : std::nullopt});
+  ASSERT_GT(lists.size(), 100u);
+  LabelFaults rows, faces, choices;
+  for (const auto& [c, t, s] : lists) {
+    app.industry_class = c;
+    app.industry_type = t;
+    app.industry_subtype = s;
+    refresh_industry_matches(app);
+    const std::string list = c.value_or("-") + " / " + t.value_or("-") + " / " + s.value_or("-");
+    const std::vector<std::string_view> names = match_names(app);
+    judge_labels(names, app.industry_match_rows, kItemListChars, list, rows);
+    judge_labels(names, app.industry_match_faces, kItemFaceChars, list, faces);
+    const IndustryFilters filters{c, t, s};
+    for (const auto& [choice_names, width] :
+         {std::pair{industry_type_choices(app.industry, filters), kTypeChoiceChars},
+          std::pair{industry_subtype_choices(app.industry, filters), kSubtypeChoiceChars}}) {
+      const std::vector<std::string_view> views(choice_names.begin(), choice_names.end());
+      judge_labels(views, choice_labels(choice_names, width), width, list, choices);
+    }
+  }
+  const std::vector<std::string> classes = industry_class_choices(app.industry);
+  judge_labels(std::vector<std::string_view>(classes.begin(), classes.end()), choice_labels(classes, kClassChoiceChars),
+               kClassChoiceChars, "CLASS", choices);
+  for (const auto& [what, faults] : {std::pair{"list", &rows}, std::pair{"face", &faces}, std::pair{"filter", &choices}}) {
+    std::string examples;
+    for (const std::string& e : faults->examples) examples += "\n  " + e;
+    EXPECT_EQ(faults->alike, 0u) << what << " labels alike" << examples;
+    EXPECT_EQ(faults->like_whole, 0u) << what << " labels cut like a whole name" << examples;
+  }
 }
 
 TEST_F(IndustryWalk, NoItemsShowsThePlaceholder) {

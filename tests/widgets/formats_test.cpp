@@ -112,9 +112,24 @@ TEST(TextFormat, NamesThatReadAlikeOnceCutKeepTheirLastWords) {
        {"Sensor Booster Ar.. Unit I", "Sensor Booster A.. Unit II", "Sensor Booster Array U.. I"}},
       // A short name among them keeps itself; characters, not bytes, are counted.
       {{"Ærø Navigation Computer I", "Ærø Navigation Computer II", "Ærø"}, 20, {"Ærø Navigation C.. I", "Ærø Navigation.. II", "Ærø"}},
-      // Names alike to the end, or whose last word leaves no room, keep the plain cut.
+      // The same name twice is one name with one label.
       {{"Twin Twin Twin Twin Twin", "Twin Twin Twin Twin Twin"}, 10, {"Twin Twi..", "Twin Twi.."}},
-      {{"Abcdefghijkl Longlastword1", "Abcdefghijkl Longlastword2"}, 12, {"Abcdefghij..", "Abcdefghij.."}},
+      // A last word that leaves too little room: pieces of both ends.
+      {{"Abcdefghijkl Longlastword1", "Abcdefghijkl Longlastword2"}, 12, {"Abcde..word1", "Abcde..word2"}},
+      // A cut that no other cut shares still may not read like a whole name of the list.
+      {{"Large Trimark Armor Pump I", "Large Trimark Armor Pump II"},
+       26,
+       {"Large Trimark Armor Pump I", "Large Trimark Armor P.. II"}},
+      // Where no run of last words sets them apart, a cut in the middle keeps the words
+      // that do, each cut short, and reads as its own name only.
+      {{"Standup M-Set Advanced Component Manufacturing Material Efficiency I",
+        "Standup M-Set Advanced Component Manufacturing Material Efficiency II",
+        "Standup M-Set Advanced Component Manufacturing Time Efficiency I",
+        "Standup M-Set Advanced Large Ship Manufacturing Material Efficiency I"},
+       26,
+       {"Standu..Compon..Materi.. I", "Standup.. II", "Standup..Time.. I", "Standup M-Set Advanced L.."}},
+      // A single word too long to cut apart ends in a number rather than read alike.
+      {{"Abcdefghijklmnopqrstuvwxyz1", "Abcdefghijklmnopqrstuvwxyz2"}, 12, {"Abcdefg.. #1", "Abcdefg.. #2"}},
       {{}, 26, {}},
   };
   for (const Case& c : cases) {

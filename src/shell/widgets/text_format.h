@@ -13,10 +13,14 @@ namespace korva {
 std::string truncate_chars(std::string_view text, std::size_t max);
 
 // The names cut as truncate_chars cuts them, except where two of them would then read
-// alike: those keep as few of their last words after ".. " as sets them apart
-// ("Drone Navigation Compu.. I" beside "Drone Navigation Comp.. II"). Names that stay
-// alike even so (or whose last words leave too little room) keep the plain cut. A label
-// given to set names apart is never one that another name of the list already reads as.
+// alike, or a cut one would read like a whole name of the list ("Large Trimark Armor
+// Pump.." beside "Large Trimark Armor Pump I"): those keep as few of their last words
+// after ".. " as sets them apart ("Drone Navigation Compu.. I" beside "Drone Navigation
+// Comp.. II"); where no run of last words does, each gets a cut in the middle that
+// keeps pieces of the words that set it apart and that no other name of the list
+// reads as ("Standu..Compon..Materi.. I"); a name even that cannot set apart ends in
+// " #n". No two names get one label, and no label is one another name of the list
+// already reads as. The same name given twice gets one label.
 std::vector<std::string> truncate_apart(const std::vector<std::string_view>& names, std::size_t max);
 // The label of `name` among `names` (added to them when it is not one), as the list
 // above would show it.

@@ -1,6 +1,8 @@
 #include "shell/widgets/themed.h"
 #include "shell/widgets/response.h"
 #include "shell/widgets/rich_text_paint.h"
+#include "shell/widgets/text_styles.h"
+#include "shell/widgets/tooltip.h"
 #include "shell/widgets/widget_probe.h"
 
 #include <imgui_internal.h>
@@ -65,6 +67,55 @@ struct ComboFrame {
 std::vector<ComboFrame>& combo_stack() {
   static std::vector<ComboFrame> stack;
   return stack;
+}
+
+// An open list takes the pointer from every other window, and the GUI closes it on a
+// press elsewhere only in the next frame, so that press would be lost. Right after a
+// frame begins, before anything is drawn, a press outside the open list (or Escape)
+// closes it, so the control under the pointer takes that same press and its release.
+struct ListWatch {
+  ImGuiID list = 0;           // the list shown last frame
+  int shown_frame = -1;
+  ImRect box;                 // the box it opened from
+  ImGuiID closed_by_box = 0;  // a list closed by a press on its own box, until the next press
+};
+
+void watch_open_list(ImGuiContext* context, ImGuiContextHook* hook) {
+  ImGuiContext& g = *context;
+  auto& watch = *static_cast<ListWatch*>(hook->UserData);
+  const bool pressed = g.IO.MouseClicked[0] || g.IO.MouseClicked[1];
+  if (pressed) watch.closed_by_box = 0;
+  if (watch.shown_frame != g.FrameCount - 1) return;
+  for (int level = 0; level < g.OpenPopupStack.Size; ++level) {
+    const ImGuiPopupData& popup = g.OpenPopupStack[level];
+    if (popup.PopupId != watch.list) continue;
+    const bool over_list = g.HoveredWindow != nullptr && popup.Window != nullptr &&
+                           g.HoveredWindow->RootWindow == popup.Window->RootWindow;
+    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    if (!escape && (!pressed || over_list)) return;
+    if (pressed && watch.box.Contains(g.IO.MousePos)) watch.closed_by_box = watch.list;
+    ImGui::ClosePopupToLevel(level, true);
+    return;
+  }
+}
+
+void forget_list_watch(ImGuiContext*, ImGuiContextHook* hook) { delete static_cast<ListWatch*>(hook->UserData); }
+
+// The current context's watch, set up the first time a list opens in it.
+ListWatch& list_watch() {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  for (const ImGuiContextHook& hook : g.Hooks)
+    if (hook.Callback == &watch_open_list) return *static_cast<ListWatch*>(hook.UserData);
+  auto* watch = new ListWatch;
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_NewFramePost;
+  hook.Callback = &watch_open_list;
+  hook.UserData = watch;
+  ImGui::AddContextHook(&g, &hook);
+  hook.Type = ImGuiContextHookType_Shutdown;
+  hook.Callback = &forget_list_watch;
+  ImGui::AddContextHook(&g, &hook);
+  return *watch;
 }
 
 // Frames nest, so each keeps its own splitter: the content goes to channel 1 and
@@ -167,7 +218,8 @@ bool begin_themed_combo(std::string_view id, std::string_view preview, float wid
   const bool pressed = ImGui::ButtonBehavior(bb, gid, &hovered, &held);
   probe_control(ControlKind::Combo, preview);
   bool open = ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None);
-  if (pressed && !open) {
+  ListWatch& watch = list_watch();
+  if (pressed && !open && watch.closed_by_box != popup_id) {
     ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
     open = true;
   }
@@ -200,11 +252,14 @@ bool begin_themed_combo(std::string_view id, std::string_view preview, float wid
   const bool shown = ImGui::BeginPopupEx(popup_id, flags);
   ImGui::PopStyleVar();
   if (!shown) return false;
+  watch.list = popup_id;
+  watch.shown_frame = ImGui::GetFrameCount();
+  watch.box = bb;
   combo_stack().push_back({popup_id, width});
   return true;
 }
 
-bool themed_combo_item(std::string_view label, bool selected, float trailing_width) {
+bool themed_combo_item(std::string_view label, bool selected, float trailing_width, std::string_view full_text) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return false;
   const TextStyleSpec body = text_style(TextStyle::Button);
@@ -216,10 +271,14 @@ bool themed_combo_item(std::string_view label, bool selected, float trailing_wid
   const ImGuiID gid = id_of(label);
   const ImRect bb(window->DC.CursorPos, ImVec2(window->DC.CursorPos.x + size.x, window->DC.CursorPos.y + size.y));
   ImGui::ItemSize(size);
+  // The list opens scrolled to the entry it shows (which may lie out of view yet).
+  if (selected && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY(0.5f);
   if (!ImGui::ItemAdd(bb, gid)) return false;
+  if (selected) ImGui::SetItemDefaultFocus();
   bool hovered = false, held = false;
   const bool pressed = ImGui::ButtonBehavior(bb, gid, &hovered, &held, ImGuiButtonFlags_PressedOnRelease);
   probe_control(ControlKind::ComboItem, label);
+  if (!full_text.empty() && full_text != label) show_tooltip(item_response(), tip_text(full_text));
   const bool disabled = item_disabled();
   ImDrawList& list = *window->DrawList;
   const Theme& t = theme();

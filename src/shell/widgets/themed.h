@@ -73,8 +73,12 @@ bool begin_themed_combo(std::string_view id, std::string_view preview, float wid
 // An entry of the open list, as wide as the list. `trailing_width` units (and the
 // item spacing before them) stay free at its right end for what the caller adds after
 // it on the same line, so the row never widens the list. In a disabled block
-// (BeginDisabled) the entry is greyed out and cannot be picked.
-bool themed_combo_item(std::string_view label, bool selected, float trailing_width = 0.0f);
+// (BeginDisabled) the entry is greyed out and cannot be picked. A label cut short of
+// `full_text` shows the whole text on hover. The list opens scrolled to the selected
+// entry. A press outside the open list closes it and is also the press it was aimed
+// at; Escape closes it.
+bool themed_combo_item(std::string_view label, bool selected, float trailing_width = 0.0f,
+                       std::string_view full_text = {});
 void end_themed_combo();
 
 // A group frame or card around what is drawn between begin and end.

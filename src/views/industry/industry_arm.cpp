@@ -32,7 +32,7 @@ void show_industry_arm(App& app) {
   const PriceBoard prices = price_board(app);
   const std::string face = industry_face_label(app, selected);
   show_industry_item(item, app.types, app.hull_icons, app.selected_industry_item, description,
-                     ItemChoices{app.industry_matches, app.industry_match_rows, face}, picked, prices, text_width);
+                     ItemChoices{app.industry_matches, app.industry_match_rows, face, app.industry.items}, picked, prices, text_width);
   ImGui::Dummy(ImVec2(0, 10));
   ImGui::BeginChild("industry_materials", ImVec2(0, 0), false);
   show_material_groups(item, app.types, prices);

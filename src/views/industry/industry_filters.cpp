@@ -50,9 +50,11 @@ void filter_combo(const char* id, std::optional<std::string>& filter,
   if (!begin_themed_combo(id, face, width, paint_combo_arrow, options)) return;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
   if (themed_combo_item("-", !filter)) filter.reset();
-  for (const std::string& choice : choices()) {
-    ImGui::PushID(choice.c_str());
-    if (themed_combo_item(truncate_chars(choice, limit), filter == choice)) filter = choice;
+  const std::vector<std::string> entries = choices();
+  const std::vector<std::string> labels = choice_labels(entries, limit);
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    ImGui::PushID(entries[k].c_str());
+    if (themed_combo_item(labels[k], filter == entries[k], 0.0f, entries[k])) filter = entries[k];
     ImGui::PopID();
   }
   ImGui::PopStyleVar();
@@ -69,7 +71,7 @@ void show_industry_filters(App& app) {
   show_label(title_text("CLASS"), title_width("CLASS") + 1);
   ImGui::SameLine();
   filter_combo(
-      "industry_class", app.industry_class, [&] { return industry_class_choices(app.industry); }, 24,
+      "industry_class", app.industry_class, [&] { return industry_class_choices(app.industry); }, kClassChoiceChars,
       kClassComboWidth, kClassListHeight);
   ImGui::SameLine();
   show_label(title_text("TYPE"), title_width("TYPE") + 1);
@@ -78,13 +80,13 @@ void show_industry_filters(App& app) {
                                         2 * spacing - 2,
                                     kTypeComboMinWidth);
   filter_combo(
-      "industry_type", app.industry_type, [&] { return industry_type_choices(app.industry, now); }, 28,
+      "industry_type", app.industry_type, [&] { return industry_type_choices(app.industry, now); }, kTypeChoiceChars,
       type_width, kTypeListHeight);
   ImGui::SameLine();
   show_label(title_text("SUBTYPE"), title_width("SUBTYPE") + 1);
   ImGui::SameLine();
   filter_combo(
-      "industry_subtype", app.industry_subtype, [&] { return industry_subtype_choices(app.industry, now); }, 28,
+      "industry_subtype", app.industry_subtype, [&] { return industry_subtype_choices(app.industry, now); }, kSubtypeChoiceChars,
       kSubtypeComboWidth, kSubtypeListHeight);
 }
 

@@ -40,12 +40,16 @@ std::string item_icon_path(const IndustryItem& item, const TypeMap& types, const
   return type_icon_path(types, item.product_id);
 }
 
-void show_item_picker(const std::vector<std::size_t>& matches, const std::vector<std::string>& rows,
-                      std::optional<std::size_t> selected, std::optional<std::size_t>& picked) {
+void show_item_picker(const ItemChoices& choices, const TypeMap& types, std::optional<std::size_t> selected,
+                      std::optional<std::size_t>& picked) {
+  const std::vector<std::size_t>& matches = choices.matches;
+  const std::vector<std::string>& rows = choices.rows;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
   for (std::size_t row = 0; row < matches.size() && row < rows.size(); ++row) {
     ImGui::PushID(static_cast<int>(matches[row]));
-    if (themed_combo_item(rows[row], selected == matches[row])) picked = matches[row];
+    const std::string_view name =
+        matches[row] < choices.items.size() ? lookup_type_name(types, choices.items[matches[row]].product_id) : "";
+    if (themed_combo_item(rows[row], selected == matches[row], 0.0f, name)) picked = matches[row];
     ImGui::PopID();
   }
   ImGui::PopStyleVar();
@@ -65,7 +69,7 @@ void show_build_cost(const IndustryItem& item, const TypeMap& types, std::option
       begin_themed_combo("industry_item", std::string(choices.face), width, paint_combo_arrow, strong_face);
   const Response face = item_response();
   if (open) {
-    show_item_picker(choices.matches, choices.rows, selected, picked);
+    show_item_picker(choices, types, selected, picked);
     end_themed_combo();
   } else {
     show_markup_tooltip(face, description);

@@ -45,6 +45,10 @@ std::vector<std::string> industry_subtype_choices(const IndustryDb& industry, co
   return sorted_distinct(std::move(out));
 }
 
+std::vector<std::string> choice_labels(const std::vector<std::string>& choices, std::size_t chars) {
+  return truncate_apart(std::vector<std::string_view>(choices.begin(), choices.end()), chars);
+}
+
 void repair_industry_filters(App& app) {
   if (app.industry_class && !any_item(app.industry, app.industry_class, std::nullopt, std::nullopt))
     app.industry_class.reset();

@@ -24,6 +24,12 @@ std::vector<std::string> industry_subtype_choices(const IndustryDb& industry, co
 // Clears the class no item has, then the type no item of the class has, then the
 // subtype no item passes with all three.
 void repair_industry_filters(App& app);
+// Characters of a CLASS, TYPE and SUBTYPE entry in its list and on its face.
+inline constexpr std::size_t kClassChoiceChars = 24;
+inline constexpr std::size_t kTypeChoiceChars = 28;
+inline constexpr std::size_t kSubtypeChoiceChars = 28;
+// The labels of a filter's entries, cut to `chars` and kept apart.
+std::vector<std::string> choice_labels(const std::vector<std::string>& choices, std::size_t chars);
 // Characters of a product name on the item box's face and in its list.
 inline constexpr std::size_t kItemFaceChars = 20;
 inline constexpr std::size_t kItemListChars = 26;

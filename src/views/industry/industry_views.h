@@ -27,11 +27,13 @@ void show_no_industry_data();
 // The detail row of the selected item, `description_width` being the description
 // block's width; `picked` gets an item chosen in its list. The price line names
 // the market hub the prices come from and says how old the price is.
-// The item list: the matches, their labels in the list, and the selected one's face.
+// The item list: the matches (indices into `items`), their labels in the list, and the
+// selected one's face.
 struct ItemChoices {
   const std::vector<std::size_t>& matches;
   const std::vector<std::string>& rows;
   std::string_view face;
+  const std::vector<IndustryItem>& items;
 };
 void show_industry_item(const IndustryItem& item, const TypeMap& types, const IdTextMap& hull_icons,
                         std::optional<std::size_t> selected, std::string_view description, const ItemChoices& choices,

@@ -3,8 +3,9 @@
 // before any price has arrived; items priced at stand-in prices whose runs make one,
 // 40 and 100 units; a rig in its list; a TYPE filter too wide for its box; the CLASS
 // and SUBTYPE lists open; the item combo naming the product whose shortened name is
-// widest, open and closed; products without a market place (a Pioneer, the Metenox
-// Moon Drill) and a reaction (Fullerides).
+// widest, open and closed; the structure rigs' lists open at the chosen rig with a cut
+// row hovered; products without a market place (a Pioneer, the Metenox Moon Drill) and
+// a reaction (Fullerides).
 #include <imgui_internal.h>
 
 #include <cfloat>
@@ -108,6 +109,18 @@ bool register_priced_item(const char* scene, const char* item) {
                          [](App&, int) { scene_pointer(ImVec2(880, 1000)); }, 8});
 }
 
+void show_structure_rig(App& app) {
+  show_priced_item(app, "Standup M-Set Advanced Component Manufacturing Material Efficiency I");
+  app.industry_class = "Structure Rigs";
+}
+
+// The item list opened, then the pointer on the row in the middle of the list: the
+// chosen one, as the list opens scrolled to it.
+void open_and_hover_chosen(App&, int frame) {
+  if (frame <= 4) scene_click(kItemCombo, frame);
+  else scene_pointer(ImVec2(160, 318));
+}
+
 const bool registered =
     register_scene({"industry_item_groups",
                     [](App& app) {
@@ -175,6 +188,17 @@ const bool registered =
                       app.industry_subtype = "Large Armor Rigs";
                     },
                     [](App&, int f) { scene_click(kItemCombo, f); }, 10}) &&
+    // Structure rigs, whose names differ only far into them: the list open at the
+    // chosen rig, scrolled to it, the pointer on a cut row showing its whole name;
+    // at the subtype's list and at the class's.
+    register_scene({"industry_structure_rigs_subtype_list",
+                    [](App& app) {
+                      show_structure_rig(app);
+                      app.industry_type = "Structure Engineering Rigs";
+                      app.industry_subtype = "Medium Structure Engineering Rigs";
+                    },
+                    open_and_hover_chosen, 12}) &&
+    register_scene({"industry_structure_rigs_class_list", show_structure_rig, open_and_hover_chosen, 12}) &&
     // A TYPE filter whose name is wider than the box: the face ends in ".." before the arrow.
     register_scene({"industry_type_face_shortened",
                     [](App& app) {
