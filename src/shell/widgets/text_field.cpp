@@ -280,7 +280,11 @@ bool text_area(const char* id, std::string& text, ImVec2 size) {
       float scroll = area.Scroll.y;
       if (row_top < scroll) scroll = row_top;
       if (row_top + font_size > scroll + inner_height) scroll = row_top + font_size - inner_height;
-      area.Scroll.y = std::max(scroll, 0.0f);
+      scroll = std::max(scroll, 0.0f);
+      // Drawn at once; the GUI takes it up as the field's scroll from the next frame,
+      // bounded by the rows this frame lays out (not by last frame's).
+      area.Scroll.y = scroll;
+      ImGui::SetScrollY(&area, scroll);
     }
     if (leave) {
       ImGui::ClearActiveID();
@@ -352,8 +356,9 @@ bool text_area(const char* id, std::string& text, ImVec2 size) {
   }
   list.PopTextureID();
 
-  // The rows' height sets how far the field scrolls.
-  ImGui::SetCursorPos(kFieldPadding);
+  // The rows' height sets how far the field scrolls; measured from where the content
+  // began this frame, so a scroll changed above does not change it.
+  area.DC.CursorPos = ImVec2(area.DC.CursorStartPos.x + kFieldPadding.x, area.DC.CursorStartPos.y + kFieldPadding.y);
   ImGui::Dummy(ImVec2(wrap, static_cast<float>(rows->size()) * font_size + kFieldPadding.y));
   ImGui::EndChild();
   probe_control_at(ControlKind::TextField, gid, id, frame);
