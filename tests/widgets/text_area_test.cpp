@@ -1,6 +1,6 @@
 // The multi-line field through real frames: its rows wrap inside the frame, the
 // pointer places the cursor on the row it points at, the field follows the cursor
-// when the rows do not fit, the keys undo, leave and cancel, and no character of the
+// when the rows do not fit, the keys undo and leave, and no character of the
 // text is lost by editing it.
 #include <gtest/gtest.h>
 
@@ -157,7 +157,7 @@ TEST_F(TextArea, TheCaretsRowStaysInViewWhileTypingAndMovingAndNeverJumpsBack) {
   EXPECT_TRUE(caret_row_shown(rows(), "L1", box())) << "undo of the paste";
 }
 
-TEST_F(TextArea, EditingKeepsEveryCharacterUndoLeavesAndCancels) {
+TEST_F(TextArea, EditingKeepsEveryCharacterUndoAndEveryWayOfLeaving) {
   const std::string original = "\xF0\x9F\x9A\x80 launch a\xFF";  // a character past 16 bits, a byte that is no UTF-8
   text = original;
   frame();
@@ -170,13 +170,15 @@ TEST_F(TextArea, EditingKeepsEveryCharacterUndoLeavesAndCancels) {
   key(ImGuiKey_Y, true);
   EXPECT_EQ(text, original + "!");
 
-  // Escape goes back to the text the field had when it was taken up, and leaves it.
+  // Escape leaves the field and keeps what was typed.
   type(" more");
   key(ImGuiKey_Escape);
-  EXPECT_EQ(text, original);
+  EXPECT_EQ(text, original + "! more");
   EXPECT_FALSE(active());
   type("ignored");
-  EXPECT_EQ(text, original);
+  EXPECT_EQ(text, original + "! more");
+  key(ImGuiKey_Z, true);  // nothing to undo outside the field
+  EXPECT_EQ(text, original + "! more");
 
   // Ctrl+Enter leaves and keeps what was typed; Enter alone starts a new line.
   click(box().GetCenter());
@@ -185,7 +187,7 @@ TEST_F(TextArea, EditingKeepsEveryCharacterUndoLeavesAndCancels) {
   type("next");
   key(ImGuiKey_Enter, true);
   EXPECT_FALSE(active());
-  EXPECT_EQ(text, original + "\nnext");
+  EXPECT_EQ(text, original + "! more\nnext");
 
   // The owner changes the text while it is not being edited: the field shows it.
   text = "reset";

@@ -25,13 +25,11 @@ int grow_string(ImGuiInputTextCallbackData* data) {
 }
 
 // The multi-line field being edited (one at a time, like the GUI's own fields): its
-// id, the editing model, the text it held when it became active (Escape brings it
-// back) and the text last handed to the caller's string.
+// id, the editing model and the text last handed to the caller's string.
 struct AreaEdit {
   const ImGuiContext* context = nullptr;
   ImGuiID id = 0;
   TextEdit edit;
-  std::string initial;
   std::string written;
   float blink = 0;  // seconds since the cursor last moved
   bool dragging = false;
@@ -41,6 +39,12 @@ AreaEdit& area_edit() {
   static AreaEdit edit;
   return edit;
 }
+
+// While a field is being edited every other control stays hoverable, so a press on
+// one (drawn before the field or after it) is that control's own press: the field's
+// text is already the caller's, and the field ends editing once another control
+// holds the press.
+void let_other_controls_take_presses() { ImGui::GetCurrentContext()->ActiveIdAllowOverlap = true; }
 
 // The glyph a character is drawn with: what the font cannot hold, and a byte that was
 // no UTF-8, show the replacement mark.
@@ -65,14 +69,13 @@ void begin_editing(AreaEdit& e, ImGuiID id, const std::string& text) {
   if (e.context != context || e.id != id || e.edit.text() != text) e.edit.reset(text);
   e.context = context;
   e.id = id;
-  e.initial = text;
   e.written = text;
   e.blink = 0;
   e.dragging = false;
 }
 
 // The keys of an active field; true when any was pressed. `leave` is set by
-// Ctrl+Enter and Escape (Escape also brings the first text back).
+// Ctrl+Enter, Tab and Escape, which all keep the text.
 bool edit_keys(AreaEdit& e, ImGuiWindow& area, bool& leave) {
   const ImGuiIO& io = ImGui::GetIO();
   const bool ctrl = io.KeyCtrl;
@@ -115,8 +118,7 @@ bool edit_keys(AreaEdit& e, ImGuiWindow& area, bool& leave) {
     } else {
       edit.type(U'\n');
     }
-  } else if (pressed(ImGuiKey_Escape)) {
-    if (edit.text() != e.initial) edit.reset(e.initial);
+  } else if (pressed(ImGuiKey_Escape) || pressed(ImGuiKey_Tab)) {
     leave = true;
   } else if (ctrl && pressed(ImGuiKey_Z) && !shift) {
     edit.key(EditKey::Undo);
@@ -172,8 +174,14 @@ bool text_field(const char* id, std::string& text, const char* hint, ImVec2 size
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kFieldPadding.x, std::max(kFieldPadding.y, (size.y - line) * 0.5f)));
   }
   ImGui::SetNextItemWidth(size.x > 0 ? size.x : ImGui::GetContentRegionAvail().x);
+  // Escape leaves the field with what was typed (the GUI's own field would bring back
+  // the text it had when editing began).
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.ActiveId != 0 && g.ActiveId == ImGui::GetID(id) && ImGui::IsKeyPressedMap(ImGuiKey_Escape, false))
+    ImGui::ClearActiveID();
   const bool edited = ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1,
                                                ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+  if (ImGui::IsItemActive()) let_other_controls_take_presses();
   probe_control(ControlKind::TextField, id);
   ImGui::PopStyleVar();
   if (font) ImGui::PopFont();
@@ -235,6 +243,7 @@ bool text_area(const char* id, std::string& text, ImVec2 size) {
   } else if (active && (e.context != &g || e.id != gid)) {
     begin_editing(e, gid, text);
   }
+  if (active) let_other_controls_take_presses();
 
   bool changed = false;
   if (active) {
@@ -290,6 +299,7 @@ bool text_area(const char* id, std::string& text, ImVec2 size) {
       ImGui::ClearActiveID();
       active = false;
     } else {
+      let_other_controls_take_presses();
       g.WantTextInputNextFrame = 1;
       e.blink += io.DeltaTime;
     }
