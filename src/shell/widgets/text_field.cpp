@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/font_registry.h"
 #include "database/unicode_text.h"
 #include "shell/theme.h"
 #include "shell/widgets/text_edit.h"
@@ -157,7 +158,7 @@ void paint_row(ImDrawList& list, ImFont* font, float size, ImVec2 at, std::u32st
                const CharAdvance& advance) {
   float x = at.x;
   for (const char32_t c : chars) {
-    if (drawn_char(c) && !is_white_space(c)) font->RenderChar(&list, size, ImVec2(x, at.y), colour, glyph_of(c));
+    if (drawn_char(c) && !is_white_space(c)) draw_glyph(list, *font, size, ImVec2(x, at.y), colour, glyph_of(c));
     x += advance(c);
   }
 }
