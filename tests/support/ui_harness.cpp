@@ -513,7 +513,8 @@ void await_saves(UiHarness& ui) {
 }
 
 void drive(UiHarness& ui, Tab tab, const ProbeControl& control, std::set<ControlKey>& driven,
-           std::vector<std::string>& labels, const std::function<bool(const ProbeControl&)>& avoid) {
+           std::vector<std::string>& labels, const std::function<bool(const ProbeControl&)>& avoid,
+           std::set<std::string>& pressed_after_typing) {
   const std::string step = step_name(tab, control);
   switch (control.kind) {
     case ControlKind::Button:
@@ -534,7 +535,9 @@ void drive(UiHarness& ui, Tab tab, const ProbeControl& control, std::set<Control
         const std::string typed = step + " '" + std::string(text) + "'";
         ui.name_step(typed);
         ui.type(text);
-        if (i == 0) {
+        // Once per field label: the press may add content (a report kind appends an
+        // entry whose fields carry the same labels again).
+        if (i == 0 && pressed_after_typing.insert(control.label).second) {
           if (const std::optional<ProbeControl> next = neighbour_of(ui.probe(), control.id, avoid)) {
             press_after_typing(ui, typed, *next);
             continue;
@@ -617,6 +620,7 @@ std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab, const std::v
   std::map<ControlKey, std::set<ControlKey>> opened_by;  // what appeared when a control was driven
   std::map<ControlKey, int> reopens;
   std::vector<std::string> labels;
+  std::set<std::string> pressed_after_typing;  // field labels the first-press relation was judged on
   auto visible_keys = [&] {
     std::set<ControlKey> keys;
     for (const ProbeControl* c : tab_controls(ui.probe())) keys.insert(key_of(*c));
@@ -668,7 +672,7 @@ std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab, const std::v
       const WidgetProbe drawn_before = ui.probe();
       driven.insert(key_of(control));
       labels.push_back(control.label);
-      drive(ui, tab, control, driven, labels, is_last);
+      drive(ui, tab, control, driven, labels, is_last, pressed_after_typing);
       await_saves(ui);
       // A window sizes itself in its first frame and shows its body in the next;
       // from then on nothing moves without input.
