@@ -116,16 +116,20 @@ class Faces {
   std::vector<std::pair<const void*, FT_Face>> faces_;
 };
 
-// The face's own advance of `c` at `size` pixels (sized as the atlas builder sizes
-// it: ascender to descender), unhinted: it scales with the size, so a font drawn
+// The face's own advance of `c` at the size it was given (in pixels, sized as the
+// atlas builder sizes it: ascender to descender), unhinted: it scales with the size, so a font drawn
 // scaled to another size advances as the face does at that size.
-std::optional<float> face_advance(FT_Face face, float size, ImWchar c) {
-  const FT_UInt index = FT_Get_Char_Index(face, c);
-  if (index == 0) return std::nullopt;
+bool size_face(FT_Face face, float size) {
   FT_Size_RequestRec request{};
   request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
   request.height = static_cast<FT_Long>(std::lround(size * 64));
-  if (FT_Request_Size(face, &request) != 0) return std::nullopt;
+  return FT_Request_Size(face, &request) == 0;
+}
+
+// `face` sized with size_face first.
+std::optional<float> face_advance(FT_Face face, ImWchar c) {
+  const FT_UInt index = FT_Get_Char_Index(face, c);
+  if (index == 0) return std::nullopt;
   if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
   return static_cast<float>(face->glyph->linearHoriAdvance) / 65536.0f;
 }
@@ -138,12 +142,13 @@ void set_face_advances(ImFont& font, Faces& faces) {
   std::vector<FT_Face> sources;
   for (int i = 0; i < font.ConfigDataCount; ++i) {
     const ImFontConfig& config = font.ConfigData[i];
-    if (FT_Face face = faces.face(config.FontData, config.FontDataSize)) sources.push_back(face);
+    FT_Face face = faces.face(config.FontData, config.FontDataSize);
+    if (face != nullptr && size_face(face, font.FontSize)) sources.push_back(face);
   }
   for (ImFontGlyph& glyph : font.Glyphs) {
     if (glyph.Codepoint == '\t') continue;  // made from the space below
     for (FT_Face face : sources) {
-      if (const std::optional<float> advance = face_advance(face, font.FontSize, static_cast<ImWchar>(glyph.Codepoint))) {
+      if (const std::optional<float> advance = face_advance(face, static_cast<ImWchar>(glyph.Codepoint))) {
         glyph.AdvanceX = *advance;
         break;
       }
