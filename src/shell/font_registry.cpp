@@ -5,6 +5,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 #include <array>
 #include <cmath>
@@ -130,8 +131,9 @@ bool size_face(FT_Face face, float size) {
 std::optional<float> face_advance(FT_Face face, ImWchar c) {
   const FT_UInt index = FT_Get_Char_Index(face, c);
   if (index == 0) return std::nullopt;
-  if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
-  return static_cast<float>(face->glyph->linearHoriAdvance) / 65536.0f;
+  FT_Fixed units = 0;  // read from the face's metrics table, without loading the outline
+  if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &units) != 0) return std::nullopt;
+  return static_cast<float>(static_cast<double>(units) * static_cast<double>(face->size->metrics.x_scale) / (65536.0 * 64.0));
 }
 
 // The atlas builder rounds every advance to whole pixels of the hinted glyph; drawn
