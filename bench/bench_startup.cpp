@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "korva/key_pieces.h"
+#include <imgui.h>
+
 #include "shell/app_constructor.h"
+#include "shell/font_registry.h"
 #include "shell/pack/data_pack.h"
 #include "shell/pack/pack_format.h"
 
@@ -79,6 +82,20 @@ int main(int argc, char** argv) {
     const auto t0 = Clock::now();
     App app = new_app();
     std::printf("  new_app, first call of the process: %.1f ms\n", ms_since(t0));
+  }
+  {
+    // The fonts: every family and size baked into one atlas and its texture made,
+    // as the window does before its first frame.
+    int width = 0, height = 0, fonts = 0;
+    const double ms = best_of(3, [&] {
+      ImFontAtlas atlas;
+      install_fonts(atlas, data_pack());
+      unsigned char* pixels = nullptr;
+      atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+      fonts = atlas.Fonts.Size;
+    });
+    std::printf("  fonts: %d baked, atlas %d x %d (%.1f MB as RGBA), %.1f ms (best of 3)\n", fonts, width, height,
+                width * height * 4 / 1e6, ms);
   }
   if (argc > 1) {
     std::ifstream in(argv[1], std::ios::binary);

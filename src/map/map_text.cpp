@@ -1,5 +1,6 @@
 #include "map/map_text.h"
 
+#include "shell/font_registry.h"
 #include "map/map_draw.h"
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_scan.h"
@@ -77,7 +78,7 @@ void paint_map_line(ImDrawList& list, ImVec2 origin, const MapLine& line) {
       if (is_white_space(c)) return;
       const ImVec2 pos(origin.x + x, origin.y);
       if (pos.x > clip.z || pos.x + advance < clip.x - size) return;
-      font->RenderChar(&list, size, pos, colour, gui_char(c));
+      draw_glyph(list, *font, size, pos, colour, gui_char(c));
     });
     if (first != std::string_view::npos)
       probe_text(std::string_view(line.text).substr(first, end - first), line.style,

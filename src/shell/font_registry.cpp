@@ -1,10 +1,17 @@
 #include "shell/font_registry.h"
 
 #include <imgui_freetype.h>
+#include <imgui_internal.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -36,13 +43,15 @@ constexpr std::array<FamilyRow, kFamilies> kFamilyTable{{
 }};
 
 // The sizes each family is drawn at across the program's views; a size between
-// two is drawn from the nearest one scaled.
+// two is drawn from the nearest one scaled. Whole pixels only: the rasterizer
+// renders a fractional size at the whole size below it. The shrinking bold names
+// (12.5 down to 7.5 in steps of one) are never more than half a pixel from one.
 constexpr float kProportionalSizes[] = {11, 13, 15, 17, 20, 24};
 constexpr float kMonospaceSizes[] = {11, 13};
 constexpr float kTabsSizes[] = {15};
 constexpr float kHeadersSizes[] = {15};
 constexpr float kTickerSizes[] = {13};
-constexpr float kBoldSizes[] = {8, 9.5f, 11, 12.5f, 14, 15, 18, 20};
+constexpr float kBoldSizes[] = {8, 9, 10, 11, 12, 13, 14, 15, 18, 20};
 
 // Latin with its supplements and extensions, Greek, Cyrillic, general punctuation,
 // currency, letter-like symbols, arrows, a few mathematical and geometric signs.
@@ -78,12 +87,91 @@ ImFont* add_face(ImFontAtlas& atlas, std::span<const std::uint8_t> bytes, float 
   config.FontDataOwnedByAtlas = false;  // the pack and the executable hold the bytes
   config.MergeMode = merge;
   config.GlyphOffset = ImVec2(0.0f, std::round(drop * size * 100.0f) / 100.0f);
-  config.PixelSnapH = true;
+  config.PixelSnapH = false;  // advances keep their fractions (set_face_advances)
   return atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
                                     size, &config, kGlyphRanges);
 }
 
+// FreeType faces over the fonts' bytes, opened once per font while the advances are set.
+class Faces {
+ public:
+  Faces() { ok_ = FT_Init_FreeType(&library_) == 0; }
+  ~Faces() {
+    for (auto& [bytes, face] : faces_) FT_Done_Face(face);
+    if (ok_) FT_Done_FreeType(library_);
+  }
+  Faces(const Faces&) = delete;
+  Faces& operator=(const Faces&) = delete;
+  FT_Face face(const void* bytes, int size) {
+    for (auto& [b, f] : faces_)
+      if (b == bytes) return f;
+    FT_Face face = nullptr;
+    if (!ok_ || FT_New_Memory_Face(library_, static_cast<const FT_Byte*>(bytes), size, 0, &face) != 0) return nullptr;
+    faces_.emplace_back(bytes, face);
+    return face;
+  }
+
+ private:
+  FT_Library library_ = nullptr;
+  bool ok_ = false;
+  std::vector<std::pair<const void*, FT_Face>> faces_;
+};
+
+// The face's own advance of `c` at the size it was given (in pixels, sized as the
+// atlas builder sizes it: ascender to descender), unhinted: it scales with the size, so a font drawn
+// scaled to another size advances as the face does at that size.
+bool size_face(FT_Face face, float size) {
+  FT_Size_RequestRec request{};
+  request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+  request.height = static_cast<FT_Long>(std::lround(size * 64));
+  return FT_Request_Size(face, &request) == 0;
+}
+
+// `face` sized with size_face first.
+std::optional<float> face_advance(FT_Face face, ImWchar c) {
+  const FT_UInt index = FT_Get_Char_Index(face, c);
+  if (index == 0) return std::nullopt;
+  FT_Fixed units = 0;  // read from the face's metrics table, without loading the outline
+  if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &units) != 0) return std::nullopt;
+  return static_cast<float>(static_cast<double>(units) * static_cast<double>(face->size->metrics.x_scale) / (65536.0 * 64.0));
+}
+
+// The atlas builder rounds every advance to whole pixels of the hinted glyph; drawn
+// scaled, those rounded widths are what made "Am arr" and lost spaces. Each glyph
+// takes the advance of the face it came from (the first of the font's sources that
+// holds it) instead.
+void set_face_advances(ImFont& font, Faces& faces) {
+  std::vector<FT_Face> sources;
+  for (int i = 0; i < font.ConfigDataCount; ++i) {
+    const ImFontConfig& config = font.ConfigData[i];
+    FT_Face face = faces.face(config.FontData, config.FontDataSize);
+    if (face != nullptr && size_face(face, font.FontSize)) sources.push_back(face);
+  }
+  for (ImFontGlyph& glyph : font.Glyphs) {
+    if (glyph.Codepoint == '\t') continue;  // made from the space below
+    for (FT_Face face : sources) {
+      if (const std::optional<float> advance = face_advance(face, static_cast<ImWchar>(glyph.Codepoint))) {
+        glyph.AdvanceX = *advance;
+        break;
+      }
+    }
+  }
+  font.BuildLookupTable();
+}
+
 }  // namespace
+
+void draw_glyph(ImDrawList& list, ImFont& font, float size, ImVec2 pos, ImU32 colour, ImWchar c) {
+  const ImFontGlyph* glyph = font.FindGlyph(c);
+  if (glyph == nullptr || !glyph->Visible) return;
+  if (glyph->Colored) colour |= ~IM_COL32_A_MASK;
+  const float scale = size >= 0 && font.FontSize > 0 ? size / font.FontSize : 1.0f;
+  pos.y = std::floor(pos.y);  // rows on whole pixels; letters where their advances put them
+  list.PrimReserve(6, 4);
+  list.PrimRectUV(ImVec2(pos.x + glyph->X0 * scale, pos.y + glyph->Y0 * scale),
+                  ImVec2(pos.x + glyph->X1 * scale, pos.y + glyph->Y1 * scale), ImVec2(glyph->U0, glyph->V0),
+                  ImVec2(glyph->U1, glyph->V1), colour);
+}
 
 TextStyleSpec text_style(TextStyle style) {
   switch (style) {
@@ -152,6 +240,8 @@ void install_fonts(ImFontAtlas& atlas, const DataPack& pack) {
     }
   }
   atlas.Build();
+  Faces faces;
+  for (ImFont* font : atlas.Fonts) set_face_advances(*font, faces);
   r.installed = true;
 }
 

@@ -2,6 +2,8 @@
 // into the GUI's font atlas from the data pack's fonts, with the embedded sans and
 // mono faces behind them for glyphs a pack font lacks. A size between baked ones is
 // drawn from the nearest baked font scaled: AddText(font_for(family, size), size, ...).
+// Glyph advances are the faces' own, unrounded, so text set at any size is spaced
+// as the face sets it at that size.
 #pragma once
 #include <span>
 #include <string_view>
@@ -41,6 +43,11 @@ const ImWchar* baked_glyph_ranges();
 // and the embedded faces, builds the atlas and makes it the one `font_for` answers
 // from. The pack's bytes must outlive the atlas. Interface thread only.
 void install_fonts(ImFontAtlas& atlas, const DataPack& pack);
+
+// One glyph of `font` drawn at `size` with its pen at `pos`: unlike the GUI's own
+// glyph drawing the pen's x is not rounded, so letters stand where their advances
+// (the face's own, fractions kept) put them at every size.
+void draw_glyph(ImDrawList& list, ImFont& font, float size, ImVec2 pos, ImU32 colour, ImWchar c);
 
 // The family's font baked at the size nearest to `size`. A family whose pack font
 // is missing answers with the proportional family. Null before install_fonts.

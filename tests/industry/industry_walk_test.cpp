@@ -61,9 +61,12 @@ TEST_F(IndustryWalk, FiltersItemsAndPrices) {
   ASSERT_TRUE(app.selected_industry_item);
   EXPECT_EQ(item_name(app, *app.selected_industry_item), "Arbitrator");
   EXPECT_TRUE(ui.probe().find_text("ARBITRATOR"));
-  // The product's price and the material cost (at 11 points), and each block's price (at 9.5).
+  // The product's price and the material cost (at 11 points), and each block's price
+  // (smaller, shrunk with its quantity to fit the block).
   EXPECT_EQ(count_text(ui.probe(), "PRICE FEED UPDATING", 11.0f), 2u);
-  EXPECT_GE(count_text(ui.probe(), "PRICE FEED UPDATING", 9.5f), 1u);
+  EXPECT_GE(std::count_if(ui.probe().texts.begin(), ui.probe().texts.end(),
+                          [](const ProbeText& t) { return t.text == "PRICE FEED UPDATING" && t.style.size < 11.0f; }),
+            1);
   EXPECT_TRUE(ui.probe().find_text("MATERIAL COST"));
 
   // From the packed data: an item whose materials fill at least three groups.

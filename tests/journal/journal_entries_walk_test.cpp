@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/app_constructor.h"
 #include "store/pilot_store.h"
 #include "store/store_operations.h"
 #include "support/ui_harness.h"
@@ -75,12 +76,12 @@ class JournalEntriesWalk : public ::testing::Test {
 
   // Clicks into the nth field and types at the end of its text (Ctrl+End: a click
   // soon after the last one is a double click, which selects a word); the field is
-  // left with Ctrl+Enter.
+  // left with Escape, as a player leaves it.
   bool type_into(std::string_view label, std::string_view text, std::size_t nth = 0) {
     if (!press(ControlKind::TextField, label, nth)) return false;
     ui.key(ImGuiKey_End, true);
     ui.type(text);
-    ui.key(ImGuiKey_Enter, true);
+    ui.key(ImGuiKey_Escape);
     return true;
   }
 
@@ -217,6 +218,64 @@ TEST_F(JournalEntriesWalk, TheWalkReachesEveryFieldAndButtonOfAnOpenEntry) {
   EXPECT_FALSE(ui.saved().character.has_value());
 }
 
+TEST_F(JournalEntriesWalk, OnePressOnAButtonAboveTheTypedFieldIsItsClickAndTheEntriesOutliveARestart) {
+  ASSERT_TRUE(press(ControlKind::Button, "Combat Report"));
+  // Typing in the body, then one press on a report button above: a new entry.
+  ASSERT_TRUE(press(ControlKind::TextField, "##body"));
+  ui.type("first body");
+  ASSERT_TRUE(press(ControlKind::Button, "Status Report"));
+  ASSERT_EQ(ui.app().journal.size(), 2u);
+  EXPECT_EQ(ui.app().journal[0].body, "first body");
+  // Typing in the new entry's title, then one press on the older entry's confirm
+  // button below it: confirmed.
+  ASSERT_TRUE(press(ControlKind::TextField, "##title"));
+  ui.type("second title");
+  ASSERT_TRUE(press(ControlKind::Button, "CONFIRM ENTRY", 1));
+  EXPECT_TRUE(ui.app().journal[0].confirmed);
+  // Typing in the open entry's body, then one press on its title field above.
+  ASSERT_TRUE(press(ControlKind::TextField, "##body"));
+  ui.type("second body");
+  ASSERT_TRUE(press(ControlKind::TextField, "##title"));
+  ui.type(" more");
+  ui.key(ImGuiKey_Escape);
+  EXPECT_EQ(ui.app().journal[1].title, "second title more");
+  EXPECT_EQ(ui.app().journal[1].body, "second body");
+  expect_saved_as_shown("after the presses");
+
+  ASSERT_TRUE(ui.press(ControlKind::Button, "POWER"));
+  wait_for_pilot_saves();
+  reset_shared_store_for_tests();
+  const App again = new_app();
+  EXPECT_EQ(again.journal, ui.app().journal);
+}
+
+TEST_F(JournalEntriesWalk, ALongConfirmedTitleIsCutBeforeTheKindAndTheStardate) {
+  ASSERT_TRUE(press(ControlKind::Button, "Personal Log"));
+  std::string title;
+  for (int i = 0; i < 12; ++i) title += "Wormhole sweep " + std::to_string(i) + " \xC3\x86r\xC3\xB8 ";
+  ASSERT_TRUE(press(ControlKind::TextField, "##title"));
+  ui.type(title);
+  ASSERT_TRUE(press(ControlKind::Button, "CONFIRM ENTRY"));
+  ASSERT_TRUE(ui.app().journal[0].confirmed);
+  EXPECT_EQ(ui.app().journal[0].title, title) << "the cut is only how it is shown";
+  ui.frame(2);
+  const ProbeText* shown = nullptr;
+  for (const ProbeText& t : ui.probe().texts)
+    if (t.text.rfind("Wormhole sweep 0", 0) == 0) shown = &t;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->text.ends_with("..")) << shown->text;
+  const ProbeText* kind = nullptr;  // the entry's, drawn after the report button's
+  const ProbeText* stamp = nullptr;
+  for (const ProbeText& t : ui.probe().texts) {
+    if (t.text == "Personal Log") kind = &t;
+    if (t.text.rfind("STARDATE", 0) == 0) stamp = &t;
+  }
+  ASSERT_TRUE(kind && stamp);
+  for (const ProbeText* t : {kind, stamp})
+    if (t->rect.Min.y < shown->rect.Max.y && t->rect.Max.y > shown->rect.Min.y)
+      EXPECT_LE(shown->rect.Max.x, t->rect.Min.x) << shown->text << " runs into " << t->text;
+}
+
 TEST_F(JournalEntriesWalk, UndoInANewEntryNeverReplaysADeletedNeighboursTyping) {
   ASSERT_TRUE(press(ControlKind::Button, "Combat Report"));
   ASSERT_TRUE(press(ControlKind::Button, "Status Report"));
@@ -231,7 +290,7 @@ TEST_F(JournalEntriesWalk, UndoInANewEntryNeverReplaysADeletedNeighboursTyping) 
   ui.key(ImGuiKey_Z, true);
   ui.key(ImGuiKey_Z, true);
   ui.type("x");
-  ui.key(ImGuiKey_Enter, true);
+  ui.key(ImGuiKey_Escape);
   ASSERT_EQ(ui.app().journal.size(), 2u);
   EXPECT_EQ(ui.app().journal[1].title, "x") << "the new entry holds only what was typed into it";
   EXPECT_EQ(ui.app().journal[0].title, "a title typed into the second entry");

@@ -264,7 +264,7 @@ TEST_F(MissionsLayout, ALongNoteWrapsInsideItsFieldAndIsStoredAsTyped) {
       "Warp in at 25 km, pull the frigates to the gate and kill them before the cruisers close; the battleship wave "
       "spawns on the last cruiser, so leave one alive until the drones are back and the tank is up again.";
   ui.type(note);
-  ui.key(ImGuiKey_Enter, true);
+  ui.key(ImGuiKey_Escape);
   ui.frame(2);
   const Mission& mission = ui.app().missions.at(*ui.app().selected_mission);
   EXPECT_EQ((ui.app().note_buffers[NoteKey{mission.id, std::nullopt}]), note);  // no line feed added

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/app_constructor.h"
+#include "store/pilot_store.h"
 #include "support/ui_harness.h"
 #include "views/missions/missions_logic.h"
 
@@ -97,7 +99,8 @@ class MissionsWalk : public ::testing::Test {
     ADD_FAILURE() << "no " << button << " for " << store_key;
     return false;
   }
-  // Replaces the field's text with `text` and leaves the field.
+  // Replaces the field's text with `text`, still editing: what a player does next
+  // (a press on a note button, Escape) leaves the field.
   void retype(const std::string& store_key, std::string_view text) {
     const ProbeControl* field = note_field(store_key);
     ASSERT_TRUE(field);
@@ -105,7 +108,6 @@ class MissionsWalk : public ::testing::Test {
     ui_.key(ImGuiKey_A, true);
     ui_.key(ImGuiKey_Backspace);
     ui_.type(text);
-    ui_.key(ImGuiKey_Enter, true);
   }
 
   test::UiHarness ui_;
@@ -138,7 +140,11 @@ TEST_F(MissionsWalk, MissionAndPocketNotesSaveResetAndDefaultWithThePilotFileAft
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     if (s.type) retype(s.key, *s.type);
-    if (s.button) ASSERT_TRUE(press_note_button(s.key, s.button));
+    if (s.button) {
+      ASSERT_TRUE(press_note_button(s.key, s.button));  // one press, also right after typing
+    } else {
+      ui_.key(ImGuiKey_Escape);
+    }
     const std::optional<std::size_t> pocket =
         s.key == mission_key ? std::nullopt : std::optional<std::size_t>(0);
     EXPECT_EQ((app().note_buffers[NoteKey{kAngel, pocket}]), s.buffer);
@@ -159,6 +165,35 @@ TEST_F(MissionsWalk, MissionAndPocketNotesSaveResetAndDefaultWithThePilotFileAft
   // Both notes are in the file together, and the mission's shipped texts are kept.
   EXPECT_EQ(ui_.saved().notes.at(mission_key), kTyped);
   EXPECT_EQ(app().missions[m].notes_default.value_or(""), shipped_mission);
+}
+
+// The program started again on the pilot file the running one wrote.
+App restarted() {
+  wait_for_pilot_saves();
+  reset_shared_store_for_tests();
+  return new_app();
+}
+
+TEST_F(MissionsWalk, ANoteTypedThenSavedWithOnePressIsThereAfterPowerAndARestart) {
+  const std::string mission_key = kAngel;
+  const std::string note = "L1\nL2\nL3\nL4\nL5";
+  retype(mission_key, note);
+  ASSERT_TRUE(press_note_button(mission_key, "Save"));
+  // A pocket's note typed and never saved stays in its edit buffer across a tab
+  // change and back, as the tab keeps it; only Save stores a note.
+  retype(mission_key + "#0", "draft");
+  ui_.open_tab(Tab::Journal);
+  ui_.open_tab(Tab::Missions);
+  EXPECT_EQ((app().note_buffers[NoteKey{kAngel, 0}]), "draft");
+  ASSERT_TRUE(ui_.press(ControlKind::Button, "POWER"));
+  ASSERT_EQ(ui_.window().log.back(), WindowCommandKind::Close);
+
+  const App again = restarted();
+  EXPECT_EQ(again.notes.at(mission_key), note);
+  const auto m = std::find_if(again.missions.begin(), again.missions.end(), [](const Mission& x) { return x.id == kAngel; });
+  ASSERT_NE(m, again.missions.end());
+  EXPECT_EQ(m->notes, note);
+  EXPECT_FALSE(again.notes.count(mission_key + "#0")) << "an unsaved draft is not stored";
 }
 
 TEST_F(MissionsWalk, PickerLevelsAndTheDashRow) {
@@ -336,10 +371,15 @@ TEST_F(MissionsWalk, WalkEveryControlThenMonkey) {
       if (!next) break;
       any = true;
       if (next->kind == ControlKind::TextField) {
+        // Left by Escape, Tab, and a press on the page beside the field.
+        int way = 0;
         for (const char* text : {"%s %d %n 100%", "##", "\xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC"}) {
           ASSERT_TRUE(ui_.press_control(*next));
           ui_.type(text);
-          ui_.key(ImGuiKey_Enter, true);
+          if (way == 0) ui_.key(ImGuiKey_Escape);
+          if (way == 1) ui_.key(ImGuiKey_Tab);
+          if (way == 2) ui_.click(ImVec2(next->visible.Min.x - 3, next->visible.GetCenter().y));
+          ++way;
         }
       } else {
         ASSERT_TRUE(ui_.press_control(*next));

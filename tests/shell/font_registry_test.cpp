@@ -2,10 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include "support/gui_harness.h"
 #include "shell/pack/data_pack.h"
+#include "shell/widgets/rich_text_paint.h"
+#include "shell/widgets/text_scan.h"
+
+extern "C" {
+extern const std::uint8_t korva_font_sans_begin[];
+extern const std::uint8_t korva_font_sans_end[];
+extern const std::uint8_t korva_font_mono_begin[];
+extern const std::uint8_t korva_font_mono_end[];
+}
 
 namespace korva {
 namespace {
@@ -51,7 +66,8 @@ TEST(FontRegistry, PackFontsAreBakedPerFamilyAndSize) {
     }
   }
   // Sizes between baked ones answer with the nearest baked font.
-  EXPECT_EQ(font_for(FontFamily::Bold, 12.4f), font_for(FontFamily::Bold, 12.5f));
+  EXPECT_EQ(font_for(FontFamily::Bold, 12.4f), font_for(FontFamily::Bold, 12));
+  EXPECT_EQ(font_for(FontFamily::Bold, 12.5f), font_for(FontFamily::Bold, 13));
   EXPECT_EQ(font_for(TextStyle::Monospace), font_for(FontFamily::Monospace, 13));
 }
 
@@ -82,6 +98,107 @@ TEST(FontRegistry, MonospaceAdvancesAreEqual) {
   EXPECT_EQ(mono->FindGlyph('i')->AdvanceX, mono->FindGlyph('W')->AdvanceX);
   ImFont* prop = font_for(FontFamily::Proportional, 13);
   EXPECT_LT(prop->FindGlyph('i')->AdvanceX, prop->FindGlyph('W')->AdvanceX);
+}
+
+// A family's faces as FreeType reads them, in the order the font takes glyphs from.
+class FaceSet {
+ public:
+  explicit FaceSet(FontFamily family) {
+    FT_Init_FreeType(&library_);
+    const std::string entry(font_family_pack_entry(family));
+    if (!entry.empty()) open(data_pack().at(entry).data(), data_pack().at(entry).size());
+    if (family == FontFamily::Monospace)
+      open(korva_font_mono_begin, static_cast<std::size_t>(korva_font_mono_end - korva_font_mono_begin));
+    open(korva_font_sans_begin, static_cast<std::size_t>(korva_font_sans_end - korva_font_sans_begin));
+  }
+  ~FaceSet() {
+    for (FT_Face f : faces_) FT_Done_Face(f);
+    FT_Done_FreeType(library_);
+  }
+  // The advance of `c` at `size` pixels as the face sets it, unhinted.
+  std::optional<float> advance(char32_t c, float size) const {
+    for (FT_Face f : faces_) {
+      const FT_UInt index = FT_Get_Char_Index(f, c);
+      if (index == 0) continue;
+      FT_Size_RequestRec request{};
+      request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+      request.height = static_cast<FT_Long>(std::lround(size * 64));
+      FT_Request_Size(f, &request);
+      FT_Load_Glyph(f, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+      return static_cast<float>(f->glyph->linearHoriAdvance) / 65536.0f;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  void open(const std::uint8_t* bytes, std::size_t size) {
+    FT_Face f = nullptr;
+    if (FT_New_Memory_Face(library_, bytes, static_cast<FT_Long>(size), 0, &f) == 0) faces_.push_back(f);
+  }
+  FT_Library library_ = nullptr;
+  std::vector<FT_Face> faces_;
+};
+
+// A line of 60 characters laid out and painted by the program's text layer at every
+// size the views draw: each letter advances as the face does at that size (within a
+// small fraction of a pixel), is painted where its advance puts it, and no space
+// comes out narrower than half the face's space.
+TEST(FontRegistry, LettersAreSetAtTheFacesOwnAdvanceAtEveryDrawnSize) {
+  const std::string line = "Amarr unusual superior durability most FERNITE CARBIDE Damag";
+  ASSERT_EQ(line.size(), 60u);
+  struct Case {
+    FontFamily family;
+    std::vector<float> sizes;
+  } cases[] = {
+      {FontFamily::Proportional, {11, 12, 13, 13.5f, 14, 15, 16, 17, 20, 24}},
+      {FontFamily::Bold, {7.5f, 8.5f, 9.5f, 10.5f, 11, 11.5f, 12.5f, 13, 15, 16, 20}},
+      {FontFamily::Monospace, {11, 12, 13}},
+      {FontFamily::Tabs, {15}},
+  };
+  test::GuiHarness gui;
+  for (const Case& c : cases) {
+    const FaceSet faces(c.family);
+    for (float size : c.sizes) {
+      SCOPED_TRACE(std::string(font_family_name(c.family)) + " at " + std::to_string(size));
+      const TextLayout layout = layout_gui_text(plain_rich_text(line, RunStyle{c.family, size, rgb(255, 255, 255)}));
+      ASSERT_EQ(layout.rows.size(), 1u);
+      GuiTextMeasure measure;
+      const std::vector<LaidGlyph> glyphs = row_glyphs(layout, layout.rows[0], measure);
+      ASSERT_EQ(glyphs.size(), line.size());
+      const float space = faces.advance(U' ', size).value_or(0);
+      for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const std::optional<float> face = faces.advance(glyphs[i].c, size);
+        ASSERT_TRUE(face);
+        EXPECT_NEAR(glyphs[i].advance, *face, 0.05f) << "'" << static_cast<char>(glyphs[i].c) << "' at " << i;
+        if (i + 1 < glyphs.size()) EXPECT_NEAR(glyphs[i + 1].x - glyphs[i].x, *face, 0.05f) << i;
+        if (glyphs[i].c == U' ') EXPECT_GE(glyphs[i].advance, space * 0.5f);
+      }
+      // Painted at a fractional origin, each letter's quad stands at the pen its
+      // advance gives it (its left bearing aside), not at a rounded one.
+      const ImVec2 origin(10.37f, 20);
+      std::vector<float> quad_left;
+      gui.frame([&] {
+        test::GuiHarness::in_window([&] {
+          ImDrawList& list = *ImGui::GetWindowDrawList();
+          const int first = list.VtxBuffer.Size;
+          paint_text_layout(list, origin, layout);
+          for (int v = first; v + 3 < list.VtxBuffer.Size; v += 4) quad_left.push_back(list.VtxBuffer[v].pos.x);
+        });
+      });
+      ImFont* font = font_for(c.family, size);
+      const float scale = size / font->FontSize;
+      std::size_t q = 0;
+      for (const LaidGlyph& g : glyphs) {
+        if (is_white_space(g.c)) continue;
+        const ImFontGlyph* drawn = font->FindGlyph(static_cast<ImWchar>(g.c));
+        ASSERT_NE(drawn, nullptr);
+        if (!drawn->Visible) continue;
+        ASSERT_LT(q, quad_left.size());
+        EXPECT_NEAR(quad_left[q] - drawn->X0 * scale, origin.x + g.x, 0.01f) << "'" << static_cast<char>(g.c) << "'";
+        ++q;
+      }
+    }
+  }
 }
 
 TEST(FontRegistry, APackWithoutFontsFallsBackToTheBuiltInFaces) {

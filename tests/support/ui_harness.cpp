@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <tuple>
@@ -152,8 +153,13 @@ void UiHarness::click(ImVec2 pos, int button) {
   frame();
   gui_.press(button);
   frame();
+  last_click_ = ClickReport{};
+  for (const ProbeControl& c : probe_.controls)
+    if (c.took_press) last_click_.took_press.insert(c.id);
   gui_.release(button);
   frame();
+  for (const ProbeControl& c : probe_.controls)
+    if (c.released_on) last_click_.released_on.insert(c.id);
   frame();  // what the click opened shows
   after_step("click");
 }
@@ -372,8 +378,40 @@ std::vector<ProbeControl> combo_items(const WidgetProbe& probe) {
   return items;
 }
 
-// Ctrl+Enter leaves a one-line field and a multi-line one alike, keeping the text.
-void leave_field(UiHarness& ui) { ui.key(ImGuiKey_Enter, true); }
+// The control a player would press next after typing into `field`: the nearest one
+// drawn before it in the frame (the buttons over a field come before it), else the
+// nearest after it; one that `avoid` names (it restarts the program) never.
+std::optional<ProbeControl> neighbour_of(const WidgetProbe& probe, ImGuiID field,
+                                         const std::function<bool(const ProbeControl&)>& avoid) {
+  const std::vector<const ProbeControl*> controls = tab_controls(probe);
+  const auto at = std::find_if(controls.begin(), controls.end(), [&](const ProbeControl* c) {
+    return c->kind == ControlKind::TextField && c->id == field;
+  });
+  if (at == controls.end()) return std::nullopt;
+  auto pressable = [&](const ProbeControl* c) {
+    return c->id != 0 && c->id != field && !avoid(*c) &&
+           (c->kind == ControlKind::Button || c->kind == ControlKind::Toggle || c->kind == ControlKind::TextField) &&
+           c->visible.GetHeight() >= c->rect.GetHeight() - 0.5f;
+  };
+  for (auto it = std::make_reverse_iterator(at); it != controls.rend(); ++it)
+    if (pressable(*it)) return **it;
+  for (auto it = at + 1; it != controls.end(); ++it)
+    if (pressable(*it)) return **it;
+  return std::nullopt;
+}
+
+// After typing, the first press and release on another control is that control's:
+// it takes the press (a field starts editing) and a button or toggle is clicked.
+void press_after_typing(UiHarness& ui, const std::string& step, const ProbeControl& next) {
+  ui.name_step(step + ", then press '" + next.label + "'");
+  ui.press_control(next);
+  const UiHarness::ClickReport& click = ui.last_click();
+  const bool took = click.took_press.count(next.id) > 0;
+  const bool clicked = next.kind == ControlKind::TextField || click.released_on.count(next.id) > 0;
+  if (!took || !clicked)
+    ADD_FAILURE() << step << ": the first press on '" << next.label
+                  << "' after typing was not its click (it only ended the typing)";
+}
 
 // An area whose content pans by dragging, and what a click on it would choose: a
 // drag that starts on a control there pans and chooses nothing.
@@ -475,7 +513,8 @@ void await_saves(UiHarness& ui) {
 }
 
 void drive(UiHarness& ui, Tab tab, const ProbeControl& control, std::set<ControlKey>& driven,
-           std::vector<std::string>& labels) {
+           std::vector<std::string>& labels, const std::function<bool(const ProbeControl&)>& avoid,
+           std::set<std::string>& pressed_after_typing) {
   const std::string step = step_name(tab, control);
   switch (control.kind) {
     case ControlKind::Button:
@@ -485,14 +524,31 @@ void drive(UiHarness& ui, Tab tab, const ProbeControl& control, std::set<Control
       ui.press_control(control);
       break;
     case ControlKind::TextField:
-      for (std::string_view text : kTypedTexts) {
+      // Each text typed is left another way a player leaves a field: a press on the
+      // next control (which must be that control's click), Tab, Escape.
+      for (std::size_t i = 0; i < std::size(kTypedTexts); ++i) {
+        const std::string_view text = kTypedTexts[i];
         const ProbeControl* field = find_by_id(ui.probe(), ControlKind::TextField, control.id);
         if (field == nullptr) break;
         ui.name_step(step);
         if (!ui.press_control(*field)) break;
-        ui.name_step(step + " '" + std::string(text) + "'");
+        const std::string typed = step + " '" + std::string(text) + "'";
+        ui.name_step(typed);
         ui.type(text);
-        leave_field(ui);
+        // Once per field label: the press may add content (a report kind appends an
+        // entry whose fields carry the same labels again).
+        if (i == 0 && pressed_after_typing.insert(control.label).second) {
+          if (const std::optional<ProbeControl> next = neighbour_of(ui.probe(), control.id, avoid)) {
+            press_after_typing(ui, typed, *next);
+            continue;
+          }
+        }
+        ui.name_step(typed + ", then " + (i == 1 ? "Tab" : "Escape"));
+        ui.key(i == 1 ? ImGuiKey_Tab : ImGuiKey_Escape);
+        if (i == 1) {  // Tab may take a one-line field on to the next one
+          ui.name_step(typed + ", then Escape");
+          ui.key(ImGuiKey_Escape);
+        }
       }
       break;
     case ControlKind::Combo: {
@@ -564,6 +620,7 @@ std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab, const std::v
   std::map<ControlKey, std::set<ControlKey>> opened_by;  // what appeared when a control was driven
   std::map<ControlKey, int> reopens;
   std::vector<std::string> labels;
+  std::set<std::string> pressed_after_typing;  // field labels the first-press relation was judged on
   auto visible_keys = [&] {
     std::set<ControlKey> keys;
     for (const ProbeControl* c : tab_controls(ui.probe())) keys.insert(key_of(*c));
@@ -615,7 +672,7 @@ std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab, const std::v
       const WidgetProbe drawn_before = ui.probe();
       driven.insert(key_of(control));
       labels.push_back(control.label);
-      drive(ui, tab, control, driven, labels);
+      drive(ui, tab, control, driven, labels, is_last, pressed_after_typing);
       await_saves(ui);
       // A window sizes itself in its first frame and shows its body in the next;
       // from then on nothing moves without input.

@@ -48,6 +48,13 @@ class UiHarness {
   const WidgetProbe& probe() const;       // texts, images, hover cards, controls of the last frame
   void hover(ImVec2 pos);                 // pointer there, one frame
   void click(ImVec2 pos, int button = 0); // press and release over frames
+  // What the last click did to the controls: those that took its press, and those its
+  // release ended a press on (a button's click), by GUI id.
+  struct ClickReport {
+    std::set<ImGuiID> took_press;
+    std::set<ImGuiID> released_on;
+  };
+  const ClickReport& last_click() const { return last_click_; }
   bool press(ControlKind kind, std::string_view label);            // the control drawn last frame; false if absent
   bool click_text(std::string_view text);                          // centre of that recorded text
   bool choose(std::string_view combo_preview, std::string_view item); // open the combo, pick the entry
@@ -111,6 +118,7 @@ class UiHarness {
   std::unique_ptr<App> app_;
   WidgetProbe probe_;
   std::vector<double> frame_seconds_;
+  ClickReport last_click_;
   std::string step_;
   std::vector<Finding> findings_;
   std::set<std::string> unserved_;

@@ -1,6 +1,6 @@
 // The multi-line field through real frames: its rows wrap inside the frame, the
 // pointer places the cursor on the row it points at, the field follows the cursor
-// when the rows do not fit, the keys undo, leave and cancel, and no character of the
+// when the rows do not fit, the keys undo and leave, and no character of the
 // text is lost by editing it.
 #include <gtest/gtest.h>
 
@@ -106,7 +106,58 @@ TEST_F(TextArea, TheFieldFollowsTheCursorPastItsHeight) {
   EXPECT_TRUE(last_shown);
 }
 
-TEST_F(TextArea, EditingKeepsEveryCharacterUndoLeavesAndCancels) {
+// The row the caret stands on is wholly inside the field's frame.
+bool caret_row_shown(const std::vector<ProbeText>& shown, std::string_view row_text, const ImRect& box) {
+  for (const ProbeText& row : shown)
+    if (row.text == row_text) return row.rect.Min.y >= box.Min.y - 0.5f && row.rect.Max.y <= box.Max.y + 0.5f;
+  return false;
+}
+
+TEST_F(TextArea, TheCaretsRowStaysInViewWhileTypingAndMovingAndNeverJumpsBack) {
+  frame();
+  click(box().GetCenter());
+  // Ten lines typed from empty, Enter between them: each new line shows as it is typed
+  // and stays shown while nothing is pressed.
+  for (int n = 1; n <= 10; ++n) {
+    if (n > 1) key(ImGuiKey_Enter);
+    const std::string line = "L" + std::to_string(n);
+    type(line.c_str());
+    EXPECT_TRUE(caret_row_shown(rows(), line, box())) << "after typing " << line;
+    frame();
+    frame();
+    EXPECT_TRUE(caret_row_shown(rows(), line, box())) << "two frames after typing " << line;
+  }
+  ASSERT_EQ(text, "L1\nL2\nL3\nL4\nL5\nL6\nL7\nL8\nL9\nL10");
+  struct Step {
+    const char* what;
+    ImGuiKey key;
+    bool ctrl;
+    const char* row;  // the caret's row afterwards
+  } steps[] = {
+      {"Ctrl+Home", ImGuiKey_Home, true, "L1"},     {"Page Down", ImGuiKey_PageDown, false, "L4"},
+      {"Page Down", ImGuiKey_PageDown, false, "L7"}, {"Down", ImGuiKey_DownArrow, false, "L8"},
+      {"Page Up", ImGuiKey_PageUp, false, "L5"},    {"Ctrl+End", ImGuiKey_End, true, "L10"},
+      {"Up", ImGuiKey_UpArrow, false, "L9"},        {"Ctrl+Home", ImGuiKey_Home, true, "L1"},
+      {"End", ImGuiKey_End, false, "L1"},
+  };
+  for (const Step& s : steps) {
+    key(s.key, s.ctrl);
+    frame();
+    EXPECT_TRUE(caret_row_shown(rows(), s.row, box())) << s.what << " to " << s.row;
+  }
+  // A paste of several lines at the top, then its undo: the caret's row each time.
+  ImGui::SetClipboardText("p1\np2\np3\np4\np5\n");
+  key(ImGuiKey_Home, true);
+  key(ImGuiKey_V, true);
+  frame();
+  EXPECT_TRUE(caret_row_shown(rows(), "L1", box()));
+  key(ImGuiKey_End, true);
+  key(ImGuiKey_Z, true);
+  frame();
+  EXPECT_TRUE(caret_row_shown(rows(), "L1", box())) << "undo of the paste";
+}
+
+TEST_F(TextArea, EditingKeepsEveryCharacterUndoAndEveryWayOfLeaving) {
   const std::string original = "\xF0\x9F\x9A\x80 launch a\xFF";  // a character past 16 bits, a byte that is no UTF-8
   text = original;
   frame();
@@ -119,13 +170,15 @@ TEST_F(TextArea, EditingKeepsEveryCharacterUndoLeavesAndCancels) {
   key(ImGuiKey_Y, true);
   EXPECT_EQ(text, original + "!");
 
-  // Escape goes back to the text the field had when it was taken up, and leaves it.
+  // Escape leaves the field and keeps what was typed.
   type(" more");
   key(ImGuiKey_Escape);
-  EXPECT_EQ(text, original);
+  EXPECT_EQ(text, original + "! more");
   EXPECT_FALSE(active());
   type("ignored");
-  EXPECT_EQ(text, original);
+  EXPECT_EQ(text, original + "! more");
+  key(ImGuiKey_Z, true);  // nothing to undo outside the field
+  EXPECT_EQ(text, original + "! more");
 
   // Ctrl+Enter leaves and keeps what was typed; Enter alone starts a new line.
   click(box().GetCenter());
@@ -134,7 +187,7 @@ TEST_F(TextArea, EditingKeepsEveryCharacterUndoLeavesAndCancels) {
   type("next");
   key(ImGuiKey_Enter, true);
   EXPECT_FALSE(active());
-  EXPECT_EQ(text, original + "\nnext");
+  EXPECT_EQ(text, original + "! more\nnext");
 
   // The owner changes the text while it is not being edited: the field shows it.
   text = "reset";

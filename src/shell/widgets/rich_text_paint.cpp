@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "shell/font_registry.h"
 #include "shell/widgets/text_scan.h"
 #include "shell/widgets/widget_probe.h"
 
@@ -114,7 +115,7 @@ void paint_text_layout(ImDrawList& list, ImVec2 origin, const TextLayout& layout
       const ImVec2 pos(origin.x + g.x, origin.y + layout.glyph_top(row, g));
       if (pos.x > clip.z || pos.x + g.advance < clip.x - style.size) continue;
       const int first_vertex = list.VtxBuffer.Size;
-      font->RenderChar(&list, style.size, pos, to_imu32(style.colour), gui_char(g.c));
+      draw_glyph(list, *font, style.size, pos, to_imu32(style.colour), gui_char(g.c));
       if (style.italic) shear_since(list, first_vertex, pos.y + font->Ascent * style.size / font->FontSize);
     }
     // Underlines: one line per stretch of an underlined run, along the row's bottom.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/font_registry.h"
 #include "database/unicode_text.h"
 #include "shell/theme.h"
 #include "shell/widgets/text_edit.h"
@@ -25,13 +26,11 @@ int grow_string(ImGuiInputTextCallbackData* data) {
 }
 
 // The multi-line field being edited (one at a time, like the GUI's own fields): its
-// id, the editing model, the text it held when it became active (Escape brings it
-// back) and the text last handed to the caller's string.
+// id, the editing model and the text last handed to the caller's string.
 struct AreaEdit {
   const ImGuiContext* context = nullptr;
   ImGuiID id = 0;
   TextEdit edit;
-  std::string initial;
   std::string written;
   float blink = 0;  // seconds since the cursor last moved
   bool dragging = false;
@@ -41,6 +40,12 @@ AreaEdit& area_edit() {
   static AreaEdit edit;
   return edit;
 }
+
+// While a field is being edited every other control stays hoverable, so a press on
+// one (drawn before the field or after it) is that control's own press: the field's
+// text is already the caller's, and the field ends editing once another control
+// holds the press.
+void let_other_controls_take_presses() { ImGui::GetCurrentContext()->ActiveIdAllowOverlap = true; }
 
 // The glyph a character is drawn with: what the font cannot hold, and a byte that was
 // no UTF-8, show the replacement mark.
@@ -65,14 +70,13 @@ void begin_editing(AreaEdit& e, ImGuiID id, const std::string& text) {
   if (e.context != context || e.id != id || e.edit.text() != text) e.edit.reset(text);
   e.context = context;
   e.id = id;
-  e.initial = text;
   e.written = text;
   e.blink = 0;
   e.dragging = false;
 }
 
 // The keys of an active field; true when any was pressed. `leave` is set by
-// Ctrl+Enter and Escape (Escape also brings the first text back).
+// Ctrl+Enter, Tab and Escape, which all keep the text.
 bool edit_keys(AreaEdit& e, ImGuiWindow& area, bool& leave) {
   const ImGuiIO& io = ImGui::GetIO();
   const bool ctrl = io.KeyCtrl;
@@ -115,8 +119,7 @@ bool edit_keys(AreaEdit& e, ImGuiWindow& area, bool& leave) {
     } else {
       edit.type(U'\n');
     }
-  } else if (pressed(ImGuiKey_Escape)) {
-    if (edit.text() != e.initial) edit.reset(e.initial);
+  } else if (pressed(ImGuiKey_Escape) || pressed(ImGuiKey_Tab)) {
     leave = true;
   } else if (ctrl && pressed(ImGuiKey_Z) && !shift) {
     edit.key(EditKey::Undo);
@@ -155,7 +158,7 @@ void paint_row(ImDrawList& list, ImFont* font, float size, ImVec2 at, std::u32st
                const CharAdvance& advance) {
   float x = at.x;
   for (const char32_t c : chars) {
-    if (drawn_char(c) && !is_white_space(c)) font->RenderChar(&list, size, ImVec2(x, at.y), colour, glyph_of(c));
+    if (drawn_char(c) && !is_white_space(c)) draw_glyph(list, *font, size, ImVec2(x, at.y), colour, glyph_of(c));
     x += advance(c);
   }
 }
@@ -172,8 +175,14 @@ bool text_field(const char* id, std::string& text, const char* hint, ImVec2 size
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kFieldPadding.x, std::max(kFieldPadding.y, (size.y - line) * 0.5f)));
   }
   ImGui::SetNextItemWidth(size.x > 0 ? size.x : ImGui::GetContentRegionAvail().x);
+  // Escape leaves the field with what was typed (the GUI's own field would bring back
+  // the text it had when editing began).
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.ActiveId != 0 && g.ActiveId == ImGui::GetID(id) && ImGui::IsKeyPressedMap(ImGuiKey_Escape, false))
+    ImGui::ClearActiveID();
   const bool edited = ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1,
                                                ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+  if (ImGui::IsItemActive()) let_other_controls_take_presses();
   probe_control(ControlKind::TextField, id);
   ImGui::PopStyleVar();
   if (font) ImGui::PopFont();
@@ -235,6 +244,7 @@ bool text_area(const char* id, std::string& text, ImVec2 size) {
   } else if (active && (e.context != &g || e.id != gid)) {
     begin_editing(e, gid, text);
   }
+  if (active) let_other_controls_take_presses();
 
   bool changed = false;
   if (active) {
@@ -280,12 +290,17 @@ bool text_area(const char* id, std::string& text, ImVec2 size) {
       float scroll = area.Scroll.y;
       if (row_top < scroll) scroll = row_top;
       if (row_top + font_size > scroll + inner_height) scroll = row_top + font_size - inner_height;
-      area.Scroll.y = std::max(scroll, 0.0f);
+      scroll = std::max(scroll, 0.0f);
+      // Drawn at once; the GUI takes it up as the field's scroll from the next frame,
+      // bounded by the rows this frame lays out (not by last frame's).
+      area.Scroll.y = scroll;
+      ImGui::SetScrollY(&area, scroll);
     }
     if (leave) {
       ImGui::ClearActiveID();
       active = false;
     } else {
+      let_other_controls_take_presses();
       g.WantTextInputNextFrame = 1;
       e.blink += io.DeltaTime;
     }
@@ -352,8 +367,9 @@ bool text_area(const char* id, std::string& text, ImVec2 size) {
   }
   list.PopTextureID();
 
-  // The rows' height sets how far the field scrolls.
-  ImGui::SetCursorPos(kFieldPadding);
+  // The rows' height sets how far the field scrolls; measured from where the content
+  // began this frame, so a scroll changed above does not change it.
+  area.DC.CursorPos = ImVec2(area.DC.CursorStartPos.x + kFieldPadding.x, area.DC.CursorStartPos.y + kFieldPadding.y);
   ImGui::Dummy(ImVec2(wrap, static_cast<float>(rows->size()) * font_size + kFieldPadding.y));
   ImGui::EndChild();
   probe_control_at(ControlKind::TextField, gid, id, frame);

@@ -8,8 +8,13 @@
 // cursor, drags a selection and selects a word with a double press; the arrows,
 // Home and End (with Ctrl: by word, to the text's ends), Page Up and Down, Delete and
 // Backspace (with Ctrl: a word), Shift to select, Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V,
-// Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z); Enter starts a new line, Ctrl+Enter leaves the
-// field and Escape leaves it with the text it had when editing began.
+// Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z); Enter starts a new line; Ctrl+Enter, Tab and
+// Escape leave the field. The cursor's row is always scrolled into view.
+//
+// Both kinds hand every edit to the caller's string at once, and leaving keeps the
+// text whatever way the field is left (Escape too). While a field is edited the other
+// controls stay live: a press on one ends the editing and is that control's own
+// press, so its click acts on the same press and release.
 #pragma once
 #include <string>
 

@@ -81,7 +81,12 @@ void probe_control_at(ControlKind kind, ImGuiID id, std::string_view label, cons
   ImRect visible = rect;
   if (const ImGuiWindow* window = ImGui::GetCurrentContext()->CurrentWindow) visible.ClipWithFull(window->ClipRect);
   if (visible.Min.x >= visible.Max.x || visible.Min.y >= visible.Max.y) visible = ImRect();
-  current_probe->controls.push_back({kind, id, std::string(label), rect, visible, place_now()});
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  ProbeControl control{kind, id, std::string(label), rect, visible, place_now()};
+  control.took_press = id != 0 && g.ActiveId == id && g.ActiveIdIsJustActivated && g.IO.MouseClicked[0];
+  control.released_on = id != 0 && g.ActiveIdPreviousFrame == id && g.ActiveId != id && g.IO.MouseReleased[0] &&
+                        rect.Contains(g.IO.MousePos);
+  current_probe->controls.push_back(std::move(control));
 }
 
 void probe_image(std::string_view path, const ImRect& rect, bool placeholder) {

@@ -80,6 +80,10 @@ struct ProbeControl {
   ImRect rect;
   ImRect visible;  // the part of `rect` inside its window's clipping (empty: scrolled away)
   ProbePlace place;
+  // This frame a press of the left button began on it (it took the press), or the
+  // press it held ended with a release over it (a click, for a button).
+  bool took_press = false;
+  bool released_on = false;
 };
 
 struct WidgetProbe {

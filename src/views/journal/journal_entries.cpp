@@ -1,7 +1,9 @@
 #include "views/journal/journal_entries.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <string>
+#include <string_view>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -16,6 +18,7 @@
 #include "shell/widgets/look_button.h"
 #include "views/journal/journal_logic.h"
 #include "shell/widgets/text_field.h"
+#include "shell/widgets/text_format.h"
 
 namespace korva {
 namespace {
@@ -42,25 +45,52 @@ void show_entry_confirm_row(JournalEntry& entry, std::size_t position, float wid
   }
 }
 
+constexpr float kTitleSize = 16;
+constexpr float kTitleGap = 8;  // between the title and the kind
+
+std::size_t char_count(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }));
+}
+
+// The confirmed title as it fits `room`: whole, or cut with ".." to the most
+// characters that fit, so it never runs into the kind and the stamp.
+std::string title_fitting(const std::string& title, float room) {
+  const TextStyleSpec spec = bold_font(kTitleSize);
+  ImFont* font = font_for(spec.family, spec.size);
+  if (font == nullptr) return title;
+  auto width = [&](const std::string& t) { return font->CalcTextSizeA(spec.size, FLT_MAX, 0, t.data(), t.data() + t.size()).x; };
+  if (width(title) <= room) return title;
+  std::size_t fits = 2;  // ".." alone
+  std::size_t wider = char_count(title);
+  while (wider - fits > 1) {
+    const std::size_t n = (fits + wider) / 2;
+    (width(truncate_chars(title, n)) <= room ? fits : wider) = n;
+  }
+  return truncate_chars(title, fits);
+}
+
 void show_entry_header(JournalEntry& entry, float width, bool& changed) {
   const float top = ImGui::GetCursorPosY();
   const ImVec2 start = ImGui::GetCursorScreenPos();
+  // Right to left: the stamp at the right edge, the kind before it.
+  const TextLayout kind = layout_gui_text(plain_rich_text(entry.kind, RunStyle{FontFamily::Proportional, 11, kKindColour}));
+  const TextLayout stamp =
+      layout_gui_text(plain_rich_text(entry.stamp, RunStyle{bold_family(), 11.5f, kTitleColour}));
+  const float right = kind.size.x + (entry.stamp.empty() ? 0.0f : stamp.size.x + 8);
   if (entry.confirmed) {
-    show_label(style_text(16, true, entry.title, kTitleColour), kNoWrap);
+    const float room = std::max(width - right - kTitleGap, 0.0f);
+    show_label(style_text(kTitleSize, true, title_fitting(entry.title, room), kTitleColour), kNoWrap);
   } else {
     if (text_field("##title", entry.title, "entry name", ImVec2(0.55f * width, 24),
                            font_for(bold_family(), 15)))
       changed = true;
   }
-  // Right to left: the stamp at the right edge, the kind before it.
-  const TextLayout kind = layout_gui_text(plain_rich_text(entry.kind, RunStyle{FontFamily::Proportional, 11, kKindColour}));
   float x = start.x + width;
   const float row_top = start.y;
   const float row_height = 24;
   ImDrawList& list = *ImGui::GetWindowDrawList();
   if (!entry.stamp.empty()) {
-    const TextLayout stamp =
-        layout_gui_text(plain_rich_text(entry.stamp, RunStyle{bold_family(), 11.5f, kTitleColour}));
     x -= stamp.size.x;
     paint_text_layout(list, ImVec2(x, row_top + (row_height - stamp.size.y) * 0.5f), stamp);
     x -= 8;

@@ -171,6 +171,8 @@ const bool registered =
     register_scene({"industry_unit_cost_damage_control", [](App& app) { show_priced_item(app, "Damage Control II"); },
                     [](App&, int) { scene_pointer(ImVec2(880, 1000)); }, 8}) &&
     // The game's own descriptions, and materials newer than the old type table.
+    register_scene({"industry_arbitrator_description", [](App& app) { show_priced_item(app, "Arbitrator"); },
+                    [](App&, int) { scene_pointer(ImVec2(880, 1000)); }, 8}) &&
     register_scene({"industry_rifter", [](App& app) { show_priced_item(app, "Rifter"); },
                     [](App&, int) { scene_pointer(ImVec2(880, 1000)); }, 8}) &&
     register_scene({"industry_nestor", [](App& app) { show_priced_item(app, "Nestor"); },

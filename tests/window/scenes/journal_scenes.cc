@@ -3,6 +3,7 @@
 // an entry being written in non-ASCII text; a failed import's message.
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "scene.h"
@@ -90,6 +91,20 @@ const bool registered =
                           "Left Hek at d\xC3\xA6gning, \xC3\xB8stlig kurs.\nM\xC3\xB8tte en fl\xC3\xA5te ved "
                           "\xE6\x9D\xB1\xE4\xBA\xAC-stasjonen.\n100% ## %d",
                           false, ""});
+                    },
+                    nullptr, 8}) &&
+    register_scene({"journal_long_title_and_body",
+                    [](App& app) {
+                      imported(app);
+                      app.journal.push_back(JournalEntry{
+                          "Combat Report",
+                          "Wormhole sweep through J115405 and the Thera static, three days of scanning with the "
+                          "corporation's new fleet doctrine",
+                          "Short report.", true, "STARDATE 04/05/122.21:02"});
+                      std::string body;
+                      for (int line = 1; line <= 40; ++line)
+                        body += "Row " + std::to_string(line) + ": scanned, bookmarked, moved on.\n";
+                      app.journal.push_back(JournalEntry{"Personal Log", "Forty rows", body, false, ""});
                     },
                     nullptr, 8}) &&
     register_scene({"journal_import_failed",

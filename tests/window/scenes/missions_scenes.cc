@@ -6,6 +6,7 @@
 // their fields.
 #include <imgui_internal.h>
 
+#include <optional>
 #include <string>
 
 #include "scene.h"
@@ -59,7 +60,48 @@ void many_hulls(App& app) {
   }
 }
 
+// The centre of the mission's own note field, from its window in the GUI (none yet:
+// nowhere).
+std::optional<ImVec2> mission_note_field() {
+  const std::string wanted = std::string("##notes ") + kMission;
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    const std::string name = w->Name;
+    const std::size_t at = name.find(wanted);
+    if (at != std::string::npos && name.find('#', at + wanted.size()) == std::string::npos && w->WasActive)
+      return ImVec2(w->Pos.x + w->Size.x / 2, w->Pos.y + w->Size.y / 2);
+  }
+  return std::nullopt;
+}
+
+// Ten lines typed into the emptied mission note, Enter between them, one a frame:
+// the caret's row (the last) stays in view.
+void type_ten_lines(App&, int frame) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeysDown[io.KeyMap[ImGuiKey_Enter]] = false;
+  if (frame == 2) {
+    if (const std::optional<ImVec2> field = mission_note_field()) scene_click(*field, frame);
+    return;
+  }
+  if (frame == 3) {
+    if (const std::optional<ImVec2> field = mission_note_field()) scene_click(*field, frame);
+    return;
+  }
+  const int step = frame - 5;
+  if (step < 0 || step >= 20) return;
+  if (step % 2 == 0) {
+    io.AddInputCharactersUTF8(("Line " + std::to_string(step / 2 + 1) + ": web the frigates first").c_str());
+  } else if (step < 19) {
+    io.KeysDown[io.KeyMap[ImGuiKey_Enter]] = true;
+  }
+}
+
 const bool registered =
+    register_scene({"missions_note_ten_lines_typed",
+                    [](App& app) {
+                      if (!select_mission(app)) return;
+                      app.note_buffers[NoteKey{kMission, std::nullopt}] = "";
+                    },
+                    type_ten_lines, 30}) &&
     register_scene({"missions_pockets",
                     [](App& app) {
                       if (!select_mission(app)) return;
