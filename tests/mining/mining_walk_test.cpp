@@ -281,9 +281,12 @@ ImRect tile_area(const UiHarness& ui) {
   return area ? area->visible : ImRect();
 }
 
+// Within a hundredth of a unit: a frame and the name it was sized to meet at the same
+// fractional x, summed in a different order.
 bool inside(const ImRect& outer, const ImRect& inner, float inset = 0) {
-  return inner.Min.x >= outer.Min.x + inset && inner.Max.x <= outer.Max.x - inset &&
-         inner.Min.y >= outer.Min.y + inset && inner.Max.y <= outer.Max.y - inset;
+  constexpr float kSlack = 0.01f;
+  return inner.Min.x >= outer.Min.x + inset - kSlack && inner.Max.x <= outer.Max.x - inset + kSlack &&
+         inner.Min.y >= outer.Min.y + inset - kSlack && inner.Max.y <= outer.Max.y - inset + kSlack;
 }
 
 float overlap(const ImRect& a, const ImRect& b) {
