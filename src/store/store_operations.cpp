@@ -271,7 +271,8 @@ bool move_pilot_store(const std::filesystem::path& new_path, std::string* why) {
       reason = failed ? failed->reason : std::string("the pilot file could not be written");
       moved = false;
     } else if (!set_pilot_store_location(new_path)) {
-      reason = "the new place could not be remembered (" + std::string(kLocationFileName) + ")";
+      reason = "the record was written there, but the new place could not be remembered in " +
+               std::string(kLocationFileName) + ", so the next start looks at the old place";
       moved = false;
     }
   }
