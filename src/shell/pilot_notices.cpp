@@ -93,7 +93,7 @@ std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status)
              "). It is left exactly as it is, and nothing is saved over it until it can be read; the app runs on an "
              "empty record meanwhile.";
     case PilotRead::SetAside:
-      return "The file at " + path + " is not a pilot file (" + status.why + "). It is kept as " +
+      return "The file at " + path + " is not a pilot file this app can open (" + status.why + "). It is kept as " +
              status.kept_as.string() + ", and the app starts with an empty record.";
   }
   return std::nullopt;

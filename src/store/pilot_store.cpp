@@ -88,7 +88,7 @@ Store set_aside_unreadable(const std::filesystem::path& path, std::string why) {
   return hold_unread(path, why + ", and it could not be kept aside: " + error_cause_text(error));
 }
 
-constexpr const char* kNotOurBytes = "its bytes are not a pilot file this installation can open";
+constexpr const char* kNotOurBytes = "its bytes are damaged, or were written by another installation";
 
 // Where the JSON text is cut into pieces written at once: the character (mostly
 // the portrait), the journal, the small fields with the prices, the feeds, each
