@@ -163,7 +163,11 @@ TEST_F(ProgramWindow, ASecondStartIsRefusedAndSaysSo) {
   };
   probe.after_message_frame = [&](WindowCommands& window, int n) {
     message_frames = n + 1;
-    if (n == 2) window.close();
+    if (n != 2) return;
+    // KORVA_WINDOW_SHOTS=<folder>: the message as the player sees it.
+    if (const char* shots = std::getenv("KORVA_WINDOW_SHOTS"))
+      test::write_png(test::capture_frame(), std::filesystem::path(shots) / "second_start.png");
+    window.close();
   };
   EXPECT_EQ(run_program(probe), kExitAlreadyRunning);
   EXPECT_FALSE(app_built);
