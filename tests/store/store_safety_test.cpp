@@ -109,14 +109,15 @@ TEST_F(StoreSafety, AMoveToAPlaceAnotherProcessKeepsIsRefused) {
 }
 
 // Two writers that share no lock (two processes on one file, as before the lock)
-// still never rename each other's bytes: the file always holds one whole write.
+// still never rename each other's bytes: every write lands whole, none fails for
+// want of its temporary file, and the file always holds one whole write.
 TEST_F(StoreSafety, RacingWritersNeverLeaveAPartOrAnEmptyFile) {
   const auto target = data_dir() / "pilot.korva";
   std::filesystem::create_directories(data_dir());
   const Bytes a(256 * 1024, 'a'), b(256 * 1024, 'b');
   ASSERT_EQ(write_file_atomically(target, temp_store_path(target), a).step, AtomicWrite::Done);
   std::atomic<bool> stop{false};
-  std::atomic<int> bad{0};
+  std::atomic<int> bad{0}, failed{0};
   std::thread reader([&] {
     while (!stop) {
       const Bytes now = read_bytes(target);
@@ -124,7 +125,8 @@ TEST_F(StoreSafety, RacingWritersNeverLeaveAPartOrAnEmptyFile) {
     }
   });
   auto writer = [&](const Bytes& bytes) {
-    for (int i = 0; i < 150; ++i) write_file_atomically(target, temp_store_path(target), bytes);
+    for (int i = 0; i < 150; ++i)
+      if (write_file_atomically(target, temp_store_path(target), bytes).step != AtomicWrite::Done) ++failed;
   };
   std::thread w1(writer, std::cref(a)), w2(writer, std::cref(b));
   w1.join();
@@ -132,6 +134,7 @@ TEST_F(StoreSafety, RacingWritersNeverLeaveAPartOrAnEmptyFile) {
   stop = true;
   reader.join();
   EXPECT_EQ(bad, 0);
+  EXPECT_EQ(failed, 0) << "a write lost its temporary file to the other writer";
   const Bytes last = read_bytes(target);
   EXPECT_TRUE(last == a || last == b);
   EXPECT_EQ(test::folder_names(data_dir()), std::vector<std::string>{"pilot.korva"}) << "no temporary file left";
