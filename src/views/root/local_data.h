@@ -25,7 +25,7 @@ void move_pilot_file_to(const std::filesystem::path& path, std::string& input, s
 // The typed path, confirmed with Enter: moved as a chosen folder is, or refused.
 void use_typed_pilot_path(std::string& input, std::string& note);
 
-// The card's description when no note stands: the Part's two texts for the file at
+// The card's description when no note stands: one of the two descriptions for the file at
 // the current place, or a reminder that a typed path is used only on Enter.
 inline constexpr std::string_view kTypedPathPending = "Press Enter to move the pilot file to the path typed above.";
 std::string_view local_data_line(std::string_view input, const std::filesystem::path& current);
