@@ -139,6 +139,14 @@ struct App {
 
   HashMap<std::string, std::uint64_t> system_ids_by_name;  // lower-cased name -> system id
   std::string pilot_path_input;
+  // What the program says about the pilot file: the notice at start (a file that
+  // cannot be read now, or one kept aside) until it is closed; the window kept open
+  // by a close whose save failed, with what its last choice gave; the LOCAL DATA
+  // card's answer to a path typed in its field.
+  bool pilot_notice_closed = false;
+  bool close_refused = false;
+  std::string close_note;
+  std::string pilot_path_note;
 
   // INDUSTRY.
   std::vector<std::size_t> industry_matches;

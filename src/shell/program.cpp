@@ -1,21 +1,73 @@
 #include "shell/program.h"
 
+#include <imgui.h>
+
 #include <cstdio>
 #include <memory>
 #include <optional>
 
+#include "platform/instance_lock.h"
 #include "shell/app_creator.h"
+#include "shell/pilot_notices.h"
 #include "shell/update.h"
 #include "shell/window_runner.h"
 #include "store/pilot_store.h"
+#include "store/store_claim.h"
 
 namespace korva {
+namespace {
+
+// The small window of a second start: what is running, and OK.
+void show_already_running(const StoreClaim& claim, const ProgramProbe& probe) {
+  const std::string text = already_running_text(claim);
+  WindowOptions options;
+  options.title = "KORVA-DB";
+  options.app_name = "KORVA-DB";
+  options.width = 560;
+  options.height = 150;
+  options.transparent = false;
+  options.decorated = true;
+  WindowCommands* commands = nullptr;
+  RunnerHooks hooks;
+  hooks.create = [](WindowCommands&) { install_gui_assets(); };
+  hooks.frame = [&](WindowCommands& window) {
+    commands = &window;
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    ImGui::Begin("##already_running", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
+    ImGui::PushTextWrapPos(viewport->Size.x - 16);
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::SetCursorPos(ImVec2(viewport->Size.x - 110, viewport->Size.y - 40));
+    if (ImGui::Button("OK", ImVec2(96, 28))) window.close();
+    ImGui::End();
+  };
+  hooks.after_render = [&](int n) {
+    if (probe.after_message_frame && commands != nullptr) probe.after_message_frame(*commands, n);
+  };
+  run_window(options, hooks);  // without a display standard error holds the message
+}
+
+}  // namespace
 
 int run_program(const ProgramProbe& probe) {
+  // One process on the local data: a second writer would overwrite this one's saves.
+  const StoreClaim claim = claim_local_data();
+  if (claim.result == Claim::InUse) {
+    std::fprintf(stderr, "%s\n", already_running_text(claim).c_str());
+    ask_to_come_forward(claim.holder);
+    show_already_running(claim, probe);
+    return kExitAlreadyRunning;
+  }
+  listen_for_come_forward();
+  if (claim.result == Claim::Unlocked) std::fprintf(stderr, "Running without a lock: %s\n", claim.why.c_str());
+
   auto icon = decode_window_icon();
   if (auto* error = std::get_if<std::string>(&icon)) {
     std::fprintf(stderr, "icon.png unreadable: %s\n", error->c_str());
-    return 1;
+    return kExitError;
   }
   const WindowOptions options = main_window_options(std::move(std::get<RgbaImage>(icon)));
   App* app = nullptr;  // never deleted: see run_program's note
@@ -32,17 +84,22 @@ int run_program(const ProgramProbe& probe) {
     if (probe.after_render) probe.after_render(*app, n);
     frame_number = n + 1;
   };
-  // Closed by the window manager or told to stop: the file must be on disk before
-  // the process ends, so this save waits for any save in flight and then for itself.
+  // Told to stop: the file must be on disk before the process ends, so this save
+  // waits for any save in flight and then for itself.
   hooks.save_before_exit = [] { save_pilot_store_and_wait(true); };
+  // Closed by the window manager: as POWER, the window stays when the save failed.
+  hooks.close_requested = [&] { return app == nullptr || close_after_saving(*app); };
   if (auto error = run_window(options, hooks)) {
     std::fprintf(stderr, "Error: %s\n", error->c_str());
-    return 1;
+    return kExitError;
   }
-  // POWER and every close save with force on the way out: a failure there would
-  // lose the run's changes without a word, so it is said.
-  if (const std::optional<SaveOutcome> last = last_save_outcome(); last && last->fault != SaveFault::None) {
-    std::fprintf(stderr, "The pilot file was not saved: %s (%s)\n", last->reason.c_str(), last->path.c_str());
+  // Every way out saves with force first; what could not be written is said.
+  if (unsaved_changes()) {
+    const std::optional<SaveOutcome> last = last_save_outcome();
+    std::fprintf(stderr, "The pilot file was not saved: %s (%s)\n",
+                 last ? last->reason.c_str() : save_fault_text(SaveFault::NotRead).c_str(),
+                 last ? last->path.c_str() : pilot_file_status().path.c_str());
+    return kExitUnsaved;
   }
   return 0;
 }

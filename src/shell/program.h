@@ -1,6 +1,7 @@
-// The program's start and run: the icon decoded, the window opened, the app
-// creator called before the first frame, the per-frame update every frame, and the
-// pilot store saved with force when the window manager or a stop signal ends it.
+// The program's start and run: this process's claim on the local data, the icon
+// decoded, the window opened, the app creator called before the first frame, the
+// per-frame update every frame, and the pilot store saved with force when the
+// window manager or a stop signal ends it.
 #pragma once
 #include <functional>
 
@@ -15,12 +16,21 @@ struct ProgramProbe {
   std::function<void(App& app, double now)> pump;
   std::function<void(App& app, WindowCommands& window, int frame_number)> after_update;
   std::function<void(App& app, int frame_number)> after_render;
+  // The window a second start shows instead of the program, after each of its frames.
+  std::function<void(WindowCommands& window, int frame_number)> after_message_frame;
 };
 
+inline constexpr int kExitError = 1;           // "Error: ..." or "icon.png unreadable: ..."
+inline constexpr int kExitUnsaved = 2;         // ended with changes no save could write
+inline constexpr int kExitAlreadyRunning = 3;  // another process runs on the same pilot file
+
 // Runs the program until its window closes and returns the exit code: 0 after a
-// close, 1 after "Error: ..." or "icon.png unreadable: ..." on standard error.
-// The application state is left alive: worker threads may still hold the pieces
-// they share with it, so the caller ends the process without destructors.
+// close with everything saved, or one of the codes above (each said on standard
+// error too). A second start on the same local data opens no second writer: it
+// says so in a small window of its own, asks the first window to come forward and
+// ends with kExitAlreadyRunning. The application state is left alive: worker
+// threads may still hold the pieces they share with it, so the caller ends the
+// process without destructors.
 int run_program(const ProgramProbe& probe = {});
 
 }  // namespace korva

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "feeds/pump.h"
+#include "shell/pilot_notices.h"
 #include "shell/theme.h"
 #include "shell/window_frame.h"
 #include "shell/window_runner.h"
@@ -55,9 +56,14 @@ bool record_last_mission(App& app, const std::function<void(bool force)>& save_s
   return true;
 }
 
-void power_off(FrameServices& services) {
+void power_off(App& app, FrameServices& services) {
   services.save_store(true);
   services.wait_for_saves();  // after any save in flight, this one: the process ends next
+  if (services.unsaved()) {
+    app.close_refused = true;  // the window stays, saying why, with the choices
+    return;
+  }
+  app.close_refused = false;
   services.window.close();
 }
 
@@ -74,6 +80,7 @@ void update(App& app, FrameServices& services) {
     services.pump(app, now);
   }
   show_central_panel(app, services);
+  show_pilot_notices(app, services);
   record_last_mission(app, services.save_store);
 }
 

@@ -20,6 +20,7 @@ struct FrameServices {
   std::function<void(App&, double)> pump;
   std::function<void(bool force)> save_store;
   std::function<void()> wait_for_saves = wait_for_pilot_saves;
+  std::function<bool()> unsaved = unsaved_changes;
 };
 FrameServices real_frame_services(WindowCommands& window);
 
@@ -38,7 +39,8 @@ std::optional<std::string> current_mission_id(const App& app);
 bool record_last_mission(App& app, const std::function<void(bool force)>& save_store);
 
 // The tab bar's POWER: the pilot store saved with force, then, once every save is
-// on disk, the window closed.
-void power_off(FrameServices& services);
+// on disk, the window closed. When something could not be saved the window stays
+// open instead, with the reason and the choices (`close_refused`).
+void power_off(App& app, FrameServices& services);
 
 }  // namespace korva

@@ -120,7 +120,7 @@ void show_tab_bar(App& app, FrameServices& services, ImVec2 panel_min, ImVec2 pa
     }
     ImGui::End();
   }
-  if (power) power_off(services);
+  if (power) power_off(app, services);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "platform/instance_lock.h"
 #include "shell/theme.h"
 
 extern "C" {
@@ -105,6 +106,17 @@ double event_wait_seconds(const RepaintRequest& request) {
   return std::clamp(*request.after, 0.0, kLongestEventWait);
 }
 
+double shortest_frame_interval(const WindowState& state) {
+  if (!state.visible) return kLongestEventWait;
+  return state.focused ? 1.0 / 60 : 1.0 / 30;
+}
+
+double frame_wait_seconds(const RepaintRequest& request, double frame_seconds, const WindowState& state) {
+  const double wait = event_wait_seconds(request);
+  if (!request.continuous) return wait;
+  return std::max(0.0, shortest_frame_interval(state) - frame_seconds);
+}
+
 TextureBackend& gl_texture_backend() {
   static GlTextureBackend backend;
   return backend;
@@ -153,13 +165,34 @@ std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks&
   double wait = 0.0;
   int frame_number = 0;
   bool stop_signalled = false;
+  bool close_asked = false;  // the window manager's close went through close_requested
   while (true) {
-    if (frame_number > 0) glfwWaitEventsTimeout(wait);
+    if (frame_number > 0) {
+      if (wait > 0) {
+        glfwWaitEventsTimeout(wait);
+      } else {
+        glfwPollEvents();
+      }
+    }
     if (g_stop_signal != 0) {
       stop_signalled = true;
       break;
     }
-    if (glfwWindowShouldClose(window) != 0) break;
+    if (glfwWindowShouldClose(window) != 0) {
+      if (commands.closed_by_program() || !hooks.close_requested) break;
+      if (hooks.close_requested()) {
+        close_asked = true;
+        break;
+      }
+      glfwSetWindowShouldClose(window, GLFW_FALSE);  // kept open: the program says why
+    }
+    if (take_come_forward_request()) {
+      // Another start found this one running: the window comes forward.
+      glfwRestoreWindow(window);
+      glfwShowWindow(window);
+      glfwFocusWindow(window);
+    }
+    const double frame_began = glfwGetTime();
     commands.follow_drag();
     repaint_request() = RepaintRequest{};
     ImGui_ImplOpenGL3_NewFrame();
@@ -175,11 +208,15 @@ std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks&
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (hooks.after_render) hooks.after_render(frame_number);
     glfwSwapBuffers(window);
-    wait = event_wait_seconds(repaint_request());
+    const WindowState state{glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0,
+                            glfwGetWindowAttrib(window, GLFW_VISIBLE) != 0 &&
+                                glfwGetWindowAttrib(window, GLFW_ICONIFIED) == 0};
+    wait = frame_wait_seconds(repaint_request(), glfwGetTime() - frame_began, state);
     ++frame_number;
   }
   // Closed by the window manager or told to stop: the pilot's data is saved first.
-  if ((stop_signalled || !commands.closed_by_program()) && hooks.save_before_exit) hooks.save_before_exit();
+  if ((stop_signalled || (!commands.closed_by_program() && !close_asked)) && hooks.save_before_exit)
+    hooks.save_before_exit();
 
   reset_texture_cache();
   set_texture_backend(nullptr);

@@ -45,16 +45,35 @@ struct RepaintRequest {
 double event_wait_seconds(const RepaintRequest& request);
 inline constexpr double kLongestEventWait = 0.25;
 
+// Continuous frames never come faster than the display needs: where the swap does
+// not wait for the display's refresh (no vsync: a hidden or covered window on some
+// drivers, a remote or virtual display), the loop waits out the rest of the frame's
+// interval itself. About 60 frames a second while the window has the focus, 30
+// beside another program (the game), 4 while it cannot be seen.
+struct WindowState {
+  bool focused = true;
+  bool visible = true;  // shown and not iconified
+};
+double shortest_frame_interval(const WindowState& state);
+// The wait before the next frame: the request's wait, and for continuous frames what
+// is left of the frame's interval after `frame_seconds` (the time since the frame
+// began).
+double frame_wait_seconds(const RepaintRequest& request, double frame_seconds, const WindowState& state);
+
 struct RunnerHooks {
   // Once, after the window, its GL context and the GUI context exist, before the
   // first frame.
   std::function<void(WindowCommands&)> create;
   // Every frame, between the GUI's new frame and its render.
   std::function<void(WindowCommands&)> frame;
-  // When the window manager closes the window or the process is told to stop
-  // (SIGTERM, SIGINT, SIGHUP): the pilot's data is saved here before the loop ends.
-  // A close through WindowCommands::close() does not call it.
+  // When the process is told to stop (SIGTERM, SIGINT, SIGHUP), and when the window
+  // manager closes the window and close_requested is not given: the pilot's data is
+  // saved here before the loop ends. A close through WindowCommands::close() does
+  // not call it.
   std::function<void()> save_before_exit;
+  // When the window manager asks to close the window: true lets it close, false
+  // keeps it open (the program then shows why, and the choices).
+  std::function<bool()> close_requested;
   // Tests and the screenshot tool: after a frame is rendered, before it is shown.
   std::function<void(int frame_number)> after_render;
 };

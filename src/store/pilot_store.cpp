@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -49,11 +51,44 @@ std::optional<SaveOutcome>& last_outcome() {
   return *outcome;
 }
 
-// The empty record, after the unreadable file has been moved out of the way.
-Store set_aside_unreadable(const std::filesystem::path& path) {
-  set_aside(path, kUnreadableSuffix);
+// What the last load found, and whether the pilot file is on hold; read by the
+// interface thread, written by whoever loads. Never destroyed, like the outcome.
+struct LoadState {
+  PilotFileStatus status;
+  bool on_hold = false;
+};
+std::mutex& load_state_mutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+LoadState& load_state() {
+  static auto* state = new LoadState;
+  return *state;
+}
+void keep_status(PilotFileStatus status, bool on_hold) {
+  std::lock_guard<std::mutex> hold(load_state_mutex());
+  load_state() = LoadState{std::move(status), on_hold};
+}
+
+// A file that cannot be read now: left exactly as it is, and nothing is saved over
+// it until it was read or the player starts afresh.
+Store hold_unread(const std::filesystem::path& path, std::string why) {
+  keep_status(PilotFileStatus{PilotRead::CannotRead, path, {}, std::move(why)}, true);
   return Store{};
 }
+
+// Not a pilot file: moved out of the way (where a link leads, the file itself), so
+// the empty record can take its place; when it cannot be moved it is held instead.
+Store set_aside_unreadable(const std::filesystem::path& path, std::string why) {
+  int error = 0;
+  if (auto kept = set_aside(follow_links(path), kUnreadableSuffix, &error)) {
+    keep_status(PilotFileStatus{PilotRead::SetAside, path, *kept, std::move(why)}, false);
+    return Store{};
+  }
+  return hold_unread(path, why + ", and it could not be kept aside: " + error_cause_text(error));
+}
+
+constexpr const char* kNotOurBytes = "its bytes are damaged, or were written by another installation";
 
 // Where the JSON text is cut into pieces written at once: the character (mostly
 // the portrait), the journal, the small fields with the prices, the feeds, each
@@ -125,19 +160,50 @@ StoreGuard lock_shared_store() { return StoreGuard(); }
 
 Store load_pilot_file(const std::filesystem::path& path) {
   std::vector<std::uint8_t> bytes;
-  switch (read_whole_file(path, bytes)) {
-    case FileRead::Missing: return import_older_files();
-    case FileRead::Unreadable: return set_aside_unreadable(path);
+  int error = 0;
+  switch (read_whole_file(path, bytes, &error)) {
+    case FileRead::Missing:
+      keep_status(PilotFileStatus{PilotRead::Read, path, {}, {}}, false);
+      return import_older_files();
+    case FileRead::Unreadable: return hold_unread(path, error_cause_text(error));
+    case FileRead::NotAFile: return set_aside_unreadable(path, "it is a folder or a device, not a file");
     case FileRead::Ok: break;
   }
   StoreKey key;
   if (bytes.size() >= kStoreNonceBytes) build_store_key(key);
   auto opened = open_store_envelope(bytes, key);
   auto* json = std::get_if<std::string>(&opened);
-  if (json == nullptr) return set_aside_unreadable(path);
+  if (json == nullptr) return set_aside_unreadable(path, kNotOurBytes);
   auto record = read_store_json(*json);
-  if (!record) return set_aside_unreadable(path);
+  if (!record) return set_aside_unreadable(path, kNotOurBytes);
+  keep_status(PilotFileStatus{PilotRead::Read, path, {}, {}}, false);
   return std::move(*record);
+}
+
+PilotFileStatus pilot_file_status() {
+  std::lock_guard<std::mutex> hold(load_state_mutex());
+  return load_state().status;
+}
+
+bool pilot_file_on_hold() {
+  std::lock_guard<std::mutex> hold(load_state_mutex());
+  return load_state().on_hold;
+}
+
+void lift_pilot_file_hold() {
+  std::lock_guard<std::mutex> hold(load_state_mutex());
+  load_state().on_hold = false;
+}
+
+std::optional<std::filesystem::path> start_pilot_file_afresh() {
+  auto guard = lock_shared_store();
+  PilotFileStatus status = pilot_file_status();
+  if (status.state != PilotRead::CannotRead) return std::nullopt;
+  std::optional<std::filesystem::path> kept = set_aside(follow_links(status.path), kUnreadableSuffix);
+  status.state = kept ? PilotRead::SetAside : PilotRead::Read;
+  status.kept_as = kept.value_or(std::filesystem::path());
+  keep_status(std::move(status), false);
+  return kept;
 }
 
 Store load_pilot_store() { return load_pilot_file(pilot_store_path()); }
@@ -149,7 +215,7 @@ Store load_shared_pilot_store() {
 
 namespace {
 
-SaveFault encode_and_write(const Store& record, const std::filesystem::path& path) {
+SaveFault encode_and_write(const Store& record, const std::filesystem::path& path, int& error) {
   SaveEngine& e = save_engine();
   std::lock_guard<std::mutex> hold(e.lock);
   e.crew.start(kPieces, [&e, &record](std::size_t i) {
@@ -168,16 +234,23 @@ SaveFault encode_and_write(const Store& record, const std::filesystem::path& pat
   build_store_key(key);
   const auto bytes = e.sealer.finish(key);
   if (bytes.empty()) return SaveFault::Compressor;
-  if (!create_private_folders(path.parent_path())) return SaveFault::Folder;
-  return file_fault(write_file_atomically(path, temp_store_path(path), bytes));
+  if (!create_private_folders(path.parent_path(), &error)) return SaveFault::Folder;
+  const AtomicWriteResult written = write_file_atomically(path, temp_store_path(path), bytes);
+  error = written.error;
+  return file_fault(written.step);
+}
+
+void keep_outcome(SaveFault fault, int error, const std::filesystem::path& path) {
+  std::lock_guard<std::mutex> outcome_lock(last_outcome_mutex());
+  last_outcome() = SaveOutcome{std::chrono::system_clock::now(), fault, save_fault_text(fault, error), path, error};
 }
 
 }  // namespace
 
 SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path) {
-  const SaveFault fault = encode_and_write(record, path);
-  std::lock_guard<std::mutex> outcome_lock(last_outcome_mutex());
-  last_outcome() = SaveOutcome{std::chrono::system_clock::now(), fault, save_fault_text(fault), path};
+  int error = 0;
+  const SaveFault fault = encode_and_write(record, path, error);
+  keep_outcome(fault, error, path);
   return fault;
 }
 
@@ -226,6 +299,14 @@ std::optional<std::uint64_t> ask_for_save(bool force) {
   // record at a time.
   auto guard = lock_shared_store();
   if (!guard.slot() || guard.pilot_file_frozen()) return std::nullopt;
+  if (pilot_file_on_hold()) {
+    // Nothing goes over a file that could not be read; what changed stays unsaved.
+    if (was_dirty) {
+      store_dirty.store(true, std::memory_order_release);
+      keep_outcome(SaveFault::NotRead, 0, pilot_file_status().path);
+    }
+    return std::nullopt;
+  }
   return saver().submit(*guard.slot());
 }
 
@@ -262,8 +343,39 @@ std::string save_fault_text(SaveFault fault) {
     case SaveFault::Folder: return "the folder could not be created";
     case SaveFault::TempFile: return "the temporary file could not be written";
     case SaveFault::Rename: return "the temporary file could not replace the pilot file";
+    case SaveFault::NotRead: return "the pilot file could not be read at start, so nothing is written over it";
   }
   return "unknown failure";
+}
+
+std::string save_fault_text(SaveFault fault, int error) {
+  std::string text = save_fault_text(fault);
+  if (fault != SaveFault::None && error != 0) text += ": " + error_cause_text(error);
+  return text;
+}
+
+std::string error_cause_text(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case EROFS: return "the folder is read-only";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case ENOENT: return "the folder is missing";
+    case ENOTDIR: return "a file stands where a folder should be";
+    case EISDIR:
+    case ENOTEMPTY:
+    case EEXIST: return "a folder stands where the file should be";
+    case EIO: return "the disk reported an input/output error";
+    case 0: return "no cause given";
+  }
+  return std::strerror(error);
+}
+
+bool unsaved_changes() {
+  if (pilot_file_on_hold()) return store_dirty.load(std::memory_order_acquire);
+  const std::optional<SaveOutcome> last = last_save_outcome();
+  return last && last->fault != SaveFault::None;
 }
 
 void reset_shared_store_for_tests() {
@@ -272,6 +384,7 @@ void reset_shared_store_for_tests() {
     std::lock_guard<std::mutex> lock(last_outcome_mutex());
     last_outcome().reset();
   }
+  keep_status(PilotFileStatus{}, false);
   auto guard = lock_shared_store();
   guard.slot().reset();
   shared_store().frozen = false;

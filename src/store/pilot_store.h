@@ -48,11 +48,39 @@ StoreGuard lock_shared_store();
 
 // Builds a record from the pilot file whatever state it is in; never fails and
 // does not touch the slot or the dirty flag. A missing file gives the older files'
-// record; a file that is there but cannot be read, decrypted, decompressed or
-// parsed gives the empty record and is first renamed aside
-// ("<name>.unreadable-<UTC time>") so that no later save destroys it.
+// record. A file that cannot be read now (access denied, an I/O error) gives the
+// empty record and puts the pilot file on hold: it is left exactly as it is and no
+// save writes over it until it was read or the player starts afresh. Something
+// that is not a pilot file (a folder, bytes that do not decrypt, decompress or
+// parse) gives the empty record and is first renamed aside
+// ("<name>.unreadable-<UTC time>") so that no later save destroys it; when it cannot
+// be renamed it is put on hold instead. What was found is kept (pilot_file_status).
 Store load_pilot_store();
 Store load_pilot_file(const std::filesystem::path& path);
+
+// What the last load found at the pilot file's path.
+enum class PilotRead {
+  Read,        // read (or nothing there: the older files were imported)
+  SetAside,    // not a pilot file: kept as `kept_as`, the record starts empty
+  CannotRead,  // cannot be read now: left as it is, on hold
+};
+struct PilotFileStatus {
+  PilotRead state = PilotRead::Read;
+  std::filesystem::path path;     // the pilot file the load was for
+  std::filesystem::path kept_as;  // SetAside: the copy's path
+  std::string why;                // SetAside, CannotRead: the cause in words
+};
+PilotFileStatus pilot_file_status();
+// While on hold no save writes the pilot file (each is refused with
+// SaveFault::NotRead and the record stays dirty).
+bool pilot_file_on_hold();
+// The player starts afresh over a file that could not be read: it is renamed aside
+// when it can be (otherwise the next save replaces it), and saves are let through.
+// The copy's path, when one was made.
+std::optional<std::filesystem::path> start_pilot_file_afresh();
+// The record went to another place (the file on hold stays as it is): saves go
+// through again.
+void lift_pilot_file_hold();
 
 // What the application constructor calls once at start: fills the empty slot from
 // the pilot file and returns a copy of the very record in the slot, so the
@@ -86,6 +114,7 @@ enum class SaveFault {
   Folder,      // the pilot file's folder could not be created
   TempFile,    // the temporary file could not be created, written or flushed
   Rename,      // the temporary file could not replace the pilot file
+  NotRead,     // the pilot file could not be read at start: nothing is written over it
 };
 
 // JSON, compression, encryption and the atomic write of one record to one path,
@@ -105,14 +134,24 @@ struct SaveOutcome {
   SaveFault fault = SaveFault::None;
   std::string reason;  // empty after a save that wrote the file
   std::filesystem::path path;
+  int error = 0;       // the system's error number of the failed step, 0 when none
 };
 // The last save's outcome; nothing before the first save of this run.
 std::optional<SaveOutcome> last_save_outcome();
 // The words for a fault: "the folder could not be created", ...; empty for None.
 std::string save_fault_text(SaveFault fault);
+// The fault's words with the cause named, when the system gave one: "the temporary
+// file could not be written: the disk is full".
+std::string save_fault_text(SaveFault fault, int error);
+// A system error number in a player's words: "the disk is full", "the folder is
+// read-only", "permission denied", "the folder is missing", ...
+std::string error_cause_text(int error);
+// True when the record holds changes no save has written: the last save failed (or
+// was refused while the pilot file is on hold with changes waiting).
+bool unsaved_changes();
 
 // Once the saves asked for are written, empties the slot and clears the dirty flag,
-// the freeze and the last outcome (tests only).
+// the freeze, the hold, the last outcome and the load status (tests only).
 void reset_shared_store_for_tests();
 
 }  // namespace korva

@@ -58,6 +58,11 @@ std::filesystem::path folder_of(const std::filesystem::path& file) {
 }
 
 std::atomic<AtomicWriteHook> atomic_write_hook{nullptr};
+std::atomic<ReadHook> read_hook{nullptr};
+std::atomic<WriteFaultHook> write_fault_hook{nullptr};
+
+// The fixed part of every temporary file's name and the length of its random tail.
+constexpr std::string_view kTempTail = ".XXXXXX";
 
 std::string utc_stamp() {
   const std::time_t now = std::time(nullptr);
@@ -70,18 +75,33 @@ std::string utc_stamp() {
 
 }  // namespace
 
-FileRead read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out) {
+FileRead read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out, int* error) {
   out.clear();
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return (errno == ENOENT || errno == ENOTDIR) ? FileRead::Missing : FileRead::Unreadable;
+  int ignored = 0;
+  int& err = error != nullptr ? *error : ignored;
+  err = 0;
+  if (const ReadHook hook = read_hook.load(std::memory_order_acquire)) {
+    if ((err = hook(path)) != 0) return err == ENOENT ? FileRead::Missing : FileRead::Unreadable;
+  }
+  // O_NONBLOCK: a pipe or device planted at the path must not hang the start.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) {
+    err = errno;
+    return (err == ENOENT || err == ENOTDIR) ? FileRead::Missing : FileRead::Unreadable;
+  }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileRead::Unreadable;
+  if (::fstat(fd.get(), &st) != 0) {
+    err = errno;
+    return FileRead::Unreadable;
+  }
+  if (!S_ISREG(st.st_mode)) return FileRead::NotAFile;
   out.reserve(static_cast<std::size_t>(st.st_size));
   std::uint8_t chunk[65536];
   for (;;) {
     const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
+      err = errno;
       out.clear();
       return FileRead::Unreadable;
     }
@@ -91,52 +111,106 @@ FileRead read_whole_file(const std::filesystem::path& path, std::vector<std::uin
   return FileRead::Ok;
 }
 
-bool create_private_folders(const std::filesystem::path& dir) {
+bool create_private_folders(const std::filesystem::path& dir, int* error) {
+  int ignored = 0;
+  int& err = error != nullptr ? *error : ignored;
   if (dir.empty()) return true;
   struct stat st {};
-  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    err = ENOTDIR;
+    return false;
+  }
   const auto parent = dir.parent_path();
-  if (!parent.empty() && parent != dir && !create_private_folders(parent)) return false;
+  if (!parent.empty() && parent != dir && !create_private_folders(parent, &err)) return false;
   if (::mkdir(dir.c_str(), 0700) == 0) return true;
-  return errno == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  err = errno;
+  return err == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-AtomicWrite write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
-                                  std::span<const std::uint8_t> bytes) {
-  if (const AtomicWriteHook hook = atomic_write_hook.load(std::memory_order_acquire)) hook(target);
-  // A leftover temporary file (or anything planted under its name) goes first, so
-  // the new one is ours alone.
-  ::unlink(temp.c_str());
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (fd.get() < 0) return AtomicWrite::TempFile;
-  const bool written = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-  if (!fd.close() || !written) {
-    ::unlink(temp.c_str());
-    return AtomicWrite::TempFile;
+std::filesystem::path follow_links(const std::filesystem::path& path) {
+  std::filesystem::path at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec)) || ec) return at;
+    const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+    if (ec) return at;
+    at = next.is_absolute() ? next : at.parent_path() / next;
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return AtomicWrite::Rename;
+  return at;
+}
+
+AtomicWriteResult write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
+                                        std::span<const std::uint8_t> bytes) {
+  if (const AtomicWriteHook hook = atomic_write_hook.load(std::memory_order_acquire)) hook(target);
+  if (const WriteFaultHook fault = write_fault_hook.load(std::memory_order_acquire)) {
+    if (const int error = fault(target); error != 0) return {AtomicWrite::TempFile, error};
+  }
+  // Through a link to the file it leads to: the new file takes that file's place and
+  // the link keeps pointing at it. The temporary file lies beside the file replaced,
+  // so the rename stays on one file system.
+  const std::filesystem::path real = follow_links(target);
+  std::string name = (real == target ? temp : folder_of(real) / temp.filename()).string();
+  name += kTempTail;
+  // A name of its own, made and opened in one step: no other writer, in this process
+  // or another, can take it, unlink it or rename it.
+  Fd fd(::mkostemp(name.data(), O_CLOEXEC));
+  if (fd.get() < 0) return {AtomicWrite::TempFile, errno};
+  int err = 0;
+  const bool written = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+  if (!written) err = errno;
+  if (!fd.close() && written) err = errno;
+  if (err != 0 || !written) {
+    ::unlink(name.c_str());
+    return {AtomicWrite::TempFile, err != 0 ? err : EIO};
+  }
+  if (::rename(name.c_str(), real.c_str()) != 0) {
+    err = errno;
+    ::unlink(name.c_str());
+    return {AtomicWrite::Rename, err};
   }
   // The rename is in place; a folder that cannot be flushed does not undo it.
-  sync_folder(folder_of(target));
-  return AtomicWrite::Done;
+  sync_folder(folder_of(real));
+  return {};
+}
+
+bool is_temp_file_name(std::string_view name, const std::filesystem::path& temp) {
+  const std::string base = temp.filename().string();
+  if (name == base) return true;
+  return name.size() == base.size() + kTempTail.size() && name.starts_with(base) &&
+         name[base.size()] == '.';
 }
 
 void set_atomic_write_hook(AtomicWriteHook hook) { atomic_write_hook.store(hook, std::memory_order_release); }
+void set_read_hook(ReadHook hook) { read_hook.store(hook, std::memory_order_release); }
+void set_write_fault_hook(WriteFaultHook hook) { write_fault_hook.store(hook, std::memory_order_release); }
 
-std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path, std::string_view reason) {
+std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path, std::string_view reason,
+                                               int* error) {
   const std::string base = path.filename().string() + "." + std::string(reason) + "-" + utc_stamp();
   const auto dir = path.parent_path();
   for (int n = 1; n < 1000; ++n) {
     const auto name = dir / (n == 1 ? base : base + "-" + std::to_string(n));
     struct stat st {};
     if (::lstat(name.c_str(), &st) == 0) continue;
-    if (::rename(path.c_str(), name.c_str()) != 0) return std::nullopt;
+    if (::rename(path.c_str(), name.c_str()) != 0) {
+      if (error != nullptr) *error = errno;
+      return std::nullopt;
+    }
     sync_folder(folder_of(path));
     return name;
   }
+  if (error != nullptr) *error = EEXIST;
   return std::nullopt;
+}
+
+bool is_set_aside_name(std::string_view name, std::string_view pilot_name) {
+  if (!name.starts_with(pilot_name) || name.size() <= pilot_name.size() + 1 || name[pilot_name.size()] != '.')
+    return false;
+  const std::string_view rest = name.substr(pilot_name.size() + 1);
+  for (std::string_view reason : {kUnreadableSuffix, kReplacedSuffix})
+    if (rest.starts_with(reason) && rest.size() > reason.size() && rest[reason.size()] == '-') return true;
+  return false;
 }
 
 }  // namespace korva

@@ -10,38 +10,75 @@
 
 namespace korva {
 
-enum class FileRead { Ok, Missing, Unreadable };
+enum class FileRead {
+  Ok,
+  Missing,     // nothing at the path (or a parent is not a folder)
+  NotAFile,    // something is there that is not a regular file (a folder, ...)
+  Unreadable,  // a file is there but cannot be read now: access denied, an I/O error
+};
 
-// Reads the whole file. Missing: nothing at the path (or a parent is not a folder);
-// Unreadable: something is there but its bytes could not be read.
-FileRead read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out);
+// Reads the whole file, following symbolic links. When it is not Ok and `error` is
+// given, the system's error number lands there (0 when there is none, as for a folder).
+FileRead read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out, int* error = nullptr);
+
+// Tests only: called with the path at the start of every whole-file read; a non-zero
+// result fails the read with that error number, as the disk would. nullptr: none.
+using ReadHook = int (*)(const std::filesystem::path& path);
+void set_read_hook(ReadHook hook);
+
+// The file a path leads to once its symbolic links are followed (the last component,
+// link after link, each relative to the folder of the link; at most 40). A path that
+// is no link comes back as it is; so does a link that cannot be read.
+std::filesystem::path follow_links(const std::filesystem::path& path);
 
 // Creates the folder and its missing parents, each new one readable by the owner
-// only (0700); existing folders are left as they are. True when the folder exists.
-bool create_private_folders(const std::filesystem::path& dir);
+// only (0700); existing folders are left as they are. True when the folder exists;
+// otherwise the error number lands in `error` when it is given.
+bool create_private_folders(const std::filesystem::path& dir, int* error = nullptr);
 
-// Replaces `target` with `bytes` in one step: the bytes go to `temp` (same folder,
-// created afresh with mode 0600), are flushed to disk, and `temp` is renamed over
-// `target`; then the folder itself is flushed. On any failure `target` is left as
-// it was, `temp` is removed, and the step that failed is returned.
+// Replaces `target` with `bytes` in one step: the bytes go to a temporary file of
+// their own (`temp` followed by "." and six random characters, created afresh with
+// mode 0600 in the folder of the file the target leads to), are flushed to disk, and
+// that file is renamed over the target; then the folder itself is flushed. Every write
+// has its own temporary file, so two writers never rename each other's bytes. A
+// target that is a symbolic link is written through to the file it leads to: the
+// link stays a link. On any failure the target is left as it was, the temporary file
+// is removed, and the step that failed is returned with the system's error number.
 enum class AtomicWrite {
   Done,
   TempFile,  // the temporary file could not be created, written, flushed or closed
   Rename,    // it was written but could not replace the target
 };
-AtomicWrite write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
-                           std::span<const std::uint8_t> bytes);
+struct AtomicWriteResult {
+  AtomicWrite step = AtomicWrite::Done;
+  int error = 0;  // errno of the step that failed; 0 when done
+};
+AtomicWriteResult write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
+                                        std::span<const std::uint8_t> bytes);
+
+// Whether `name` is a temporary file name made from `temp`'s file name by
+// write_file_atomically (or the fixed name older versions used).
+bool is_temp_file_name(std::string_view name, const std::filesystem::path& temp);
 
 // Tests only: called with the target's path at the start of every atomic write,
 // where a test makes the disk slow or holds a save in flight. nullptr: none.
 using AtomicWriteHook = void (*)(const std::filesystem::path& target);
 void set_atomic_write_hook(AtomicWriteHook hook);
+// Tests only: a non-zero result fails the write's temporary file with that error
+// number (a full disk, a read-only folder), as the disk would. nullptr: none.
+using WriteFaultHook = int (*)(const std::filesystem::path& target);
+void set_write_fault_hook(WriteFaultHook hook);
 
 // Renames whatever is at `path` to a new name beside it: the file name, ".",
 // `reason`, "-" and the UTC time (for example "pilot.korva.unreadable-20240601T140501Z"),
 // with "-2", "-3", ... added when that name is taken. Returns the new path, or
-// nothing when the rename failed.
-std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path, std::string_view reason);
+// nothing when the rename failed (its error number then lands in `error`).
+std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path, std::string_view reason,
+                                               int* error = nullptr);
+
+// Whether a file name is one that set_aside made from `pilot_name` (any reason of
+// the two below).
+bool is_set_aside_name(std::string_view name, std::string_view pilot_name);
 
 // Suffixes that set_aside is given for the pilot file.
 inline constexpr std::string_view kUnreadableSuffix = "unreadable";

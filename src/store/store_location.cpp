@@ -53,8 +53,8 @@ bool set_pilot_store_location(const std::filesystem::path& path) {
   auto temp = target;
   temp += ".tmp";
   return write_file_atomically(target, temp,
-                               std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) ==
-         AtomicWrite::Done;
+                               std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))
+             .step == AtomicWrite::Done;
 }
 
 }  // namespace korva

@@ -22,17 +22,45 @@ void store_set_prices(const PriceMap& prices);
 void store_set_journal(const std::vector<JournalEntry>& journal);
 void store_set_log_reading(bool enabled, const std::string& folder);
 
+// A file an erase could not remove, and why.
+struct EraseLeftover {
+  std::filesystem::path path;
+  std::string why;
+};
+
 // Deletes the pilot's part of the record (character, journal, notes, last mission,
 // location) and saves, or with `delete_everything` all local data: the pilot file
-// and the data folder. Then restarts the program. From the moment it begins no
-// save from any thread writes the pilot file again.
+// and the data folder. Every other copy of the record the program made goes too:
+// the copies set aside beside the pilot file (".replaced-", ".unreadable-"), the
+// pilot files left in the places it was moved from, and (for the pilot's part) the
+// older loose files that hold it. From the moment it begins no save from any thread
+// writes the pilot file again. Returns what could not be removed (nothing: all gone);
+// kept too for the dialogs (erase_leftovers).
+std::vector<EraseLeftover> erase_record(bool delete_everything);
+std::vector<EraseLeftover> erase_leftovers();
+// "Still on disk: /a/pilot.korva (permission denied); ..." for the dialogs; empty for none.
+std::string erase_leftovers_text(const std::vector<EraseLeftover>& leftovers);
+// erase_record, then the restart.
 void delete_record_and_restart(bool delete_everything);
+// Starts the program afresh (after an erase, or once the pilot file can be read).
+void restart_now();
 
 // Moves the pilot file: the record (read from the current location first when no
 // writer has touched it yet) is saved to `new_path`; a different pilot file already
 // there is set aside ("<name>.replaced-<UTC time>") rather than destroyed; only
-// after that save succeeded is the location file rewritten. True when both worked.
-bool move_pilot_store(const std::filesystem::path& new_path);
+// after that save succeeded is the location file rewritten, and the old place is
+// remembered (so an erase finds the copy left there). A place another running
+// KORVA-DB keeps is refused. True when it all worked; otherwise `why` says what failed.
+bool move_pilot_store(const std::filesystem::path& new_path, std::string* why = nullptr);
+
+// Reads the pilot file again after it could not be read at start. When it reads now,
+// the program restarts with it (the record in memory started empty and is dropped);
+// otherwise the status says what was found (pilot_file_status). Returns only then.
+void retry_pilot_file_read();
+
+// The places the pilot file was moved away from, as remembered in the data folder.
+inline constexpr const char* kFormerPlacesFileName = "former_pilot_files.txt";
+std::vector<std::filesystem::path> former_pilot_places();
 
 // What the deletes call last. The real restart never returns; tests put a function
 // here that does (nullptr restores the real one).

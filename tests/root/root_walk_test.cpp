@@ -11,6 +11,7 @@
 #include "shell/widgets/pack_images.h"
 #include "store/store_operations.h"
 #include "support/ui_harness.h"
+#include "views/root/local_data.h"
 #include "views/root/root_logic.h"
 
 namespace korva {
@@ -113,9 +114,11 @@ TEST(RootWalk, EveryButtonWindowAndFieldInTurn) {
       {[](auto& u) { return u.type_into("##pilot_path", "%s ## \xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC"); },
        [](auto& u) {
          EXPECT_NE(u.app().pilot_path_input.find("%s ## \xC3\x86r\xC3\xB8"), std::string::npos);
-         EXPECT_NE(u.probe().all_text().find(kPilotFileMissing), std::string::npos);
+         // Nothing moved yet: the card says the path is used on Enter, not that no file is there.
+         EXPECT_NE(u.probe().all_text().find(kTypedPathPending), std::string::npos);
+         EXPECT_EQ(u.probe().all_text().find(kPilotFileMissing), std::string::npos);
        },
-       "typing a path shows its description"},
+       "typing a path says it is used on Enter"},
       {[](auto& u) { return u.press(ControlKind::Button, "Open Collective"); },
        [](auto& u) {
          for (int i = 0; i < 50 && u.opened_links().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -51,7 +51,7 @@ TEST(SaveWarning, TheLocalDataCardShowsAFailingSaveUntilOneWrites) {
   ui.frame(2);
   const std::string shown = squeezed(ui.probe().all_text());
   EXPECT_NE(shown.find(squeezed("Last save failed at ")), std::string::npos) << shown;
-  EXPECT_NE(shown.find(squeezed("the folder could not be created (/proc/self/korva/pilot.korva)")), std::string::npos)
+  EXPECT_NE(shown.find(squeezed("the folder could not be created: the folder is missing (/proc/self/korva/pilot.korva)")), std::string::npos)
       << shown;
   EXPECT_EQ(shown.find(squeezed(std::string(kPilotFileMissing))), std::string::npos) << "the warning stands in its place";
   EXPECT_EQ(shown.find(squeezed(std::string(kPilotFileThere))), std::string::npos);

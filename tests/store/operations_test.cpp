@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "store/pilot_store.h"
+#include "store/store_envelope.h"
+#include "store/store_json.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "store_fixture.h"
@@ -160,6 +162,87 @@ TEST_F(StoreOperations, AFailedMoveLeavesTheLocationAlone) {
   EXPECT_FALSE(std::filesystem::exists(store_location_path()));
   EXPECT_EQ(pilot_store_path(), pilot_file());
   EXPECT_TRUE(store_dirty);
+}
+
+// Every file under `root` whose bytes open as a pilot file holding a character.
+std::vector<std::filesystem::path> files_with_a_pilot(const std::filesystem::path& root) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file()) continue;
+    const std::vector<std::uint8_t> bytes = test::read_bytes(it->path());
+    StoreKey key;
+    build_store_key(key);
+    const auto opened = open_store_envelope(bytes, key);
+    const auto* json = std::get_if<std::string>(&opened);
+    if (json == nullptr) continue;
+    const auto record = read_store_json(*json);
+    if (record && record->character) found.push_back(it->path());
+  }
+  return found;
+}
+
+// The record's copies a run leaves about: the pilot file moved twice (the first two
+// places keep their files), a copy set aside in each place, and the older loose files.
+struct Scattered {
+  std::filesystem::path first, second;  // the places moved from
+  std::filesystem::path now;            // where the pilot file is
+};
+Scattered scatter_copies(const std::filesystem::path& scratch, const std::filesystem::path& pilot) {
+  Scattered s{pilot, scratch / "usb" / "pilot.korva", scratch / "synced" / "pilot.korva"};
+  lock_shared_store().slot() = sample_store();
+  save_pilot_store_and_wait(true);
+  test::write_text(pilot.parent_path() / "character.json", R"({"name":"Ava"})");
+  test::write_text(pilot.parent_path() / "journal.json", "[]");
+  test::write_text(scratch / "usb" / "holiday.jpg", "theirs");
+  EXPECT_TRUE(move_pilot_store(s.second));
+  EXPECT_TRUE(move_pilot_store(s.now));
+  // A file replaced by the move is set aside beside it.
+  test::write_text(s.second.string() + ".replaced-20240101T000000Z", "earlier");
+  test::write_text(s.now.string() + ".unreadable-20240101T000000Z", "earlier");
+  return s;
+}
+
+TEST_F(StoreOperations, DeletingThePilotLeavesNoCopyOfIt) {
+  const Scattered s = scatter_copies(scratch(), pilot_file());
+  EXPECT_EQ(former_pilot_places(), (std::vector<std::filesystem::path>{s.first, s.second}));
+  delete_record_and_restart(false);
+  EXPECT_EQ(restarts, 1);
+  EXPECT_TRUE(erase_leftovers().empty()) << erase_leftovers_text(erase_leftovers());
+  EXPECT_TRUE(files_with_a_pilot(scratch()).empty());
+  EXPECT_TRUE(set_aside_copies(s.now, "unreadable").empty());
+  EXPECT_TRUE(set_aside_copies(s.second, "replaced").empty());
+  EXPECT_FALSE(std::filesystem::exists(data_dir() / "character.json"));
+  EXPECT_FALSE(std::filesystem::exists(data_dir() / "journal.json"));
+  // The rest of the record stays at the current place; other files stay where they are.
+  const Store left = load_pilot_file(s.now);
+  EXPECT_EQ(left.prices, sample_store().prices);
+  EXPECT_EQ(left.market, sample_store().market);
+  EXPECT_EQ(test::folder_names(scratch() / "usb"), std::vector<std::string>{"holiday.jpg"});
+  EXPECT_TRUE(former_pilot_places().empty());
+}
+
+TEST_F(StoreOperations, ResettingLeavesNoCopyInAnyPlaceItWroteTo) {
+  const Scattered s = scatter_copies(scratch(), pilot_file());
+  delete_record_and_restart(true);
+  EXPECT_EQ(restarts, 1);
+  EXPECT_TRUE(erase_leftovers().empty()) << erase_leftovers_text(erase_leftovers());
+  EXPECT_FALSE(std::filesystem::exists(data_dir()));
+  EXPECT_TRUE(test::folder_names(scratch() / "synced").empty());
+  EXPECT_EQ(test::folder_names(scratch() / "usb"), std::vector<std::string>{"holiday.jpg"});
+}
+
+TEST_F(StoreOperations, AnEraseSaysWhichFileStayed) {
+  const Scattered s = scatter_copies(scratch(), pilot_file());
+  // A file in a place moved from that this program did not write is not a copy.
+  test::write_text(s.second, "someone else's");
+  EXPECT_TRUE(erase_record(true).empty());
+  EXPECT_EQ(test::read_text(s.second), "someone else's");
+  // What cannot be removed is named with the cause.
+  const std::vector<EraseLeftover> left{{"/media/usb/pilot.korva", "the folder is read-only"}};
+  EXPECT_EQ(erase_leftovers_text(left),
+            "Still on disk: /media/usb/pilot.korva (the folder is read-only). Remove it yourself, or restart to go on "
+            "without it.");
 }
 
 }  // namespace

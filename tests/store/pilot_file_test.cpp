@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <zstd.h>
 
+#include <cerrno>
 #include <functional>
+
+#include "store/store_files.h"
 
 #include "store/pilot_store.h"
 #include "store/store_envelope.h"
@@ -194,12 +197,12 @@ TEST_F(PilotFile, FailedSaveKeepsTheOldFileAndStaysDirty) {
   const Bytes before = read_bytes(pilot_file());
   lock_shared_store().record().location = "Amarr";
 
-  // The temporary name is taken by a folder that cannot be removed.
-  std::filesystem::create_directories(temp_store_path(pilot_file()) / "x");
+  // The temporary file cannot be made (the disk is full).
+  set_write_fault_hook([](const std::filesystem::path&) { return ENOSPC; });
   save_pilot_store_and_wait(true);
+  set_write_fault_hook(nullptr);
   EXPECT_TRUE(store_dirty);
   EXPECT_EQ(read_bytes(pilot_file()), before);
-  std::filesystem::remove_all(temp_store_path(pilot_file()));
 
   // The rename cannot replace what is at the pilot path.
   const auto elsewhere = scratch() / "elsewhere" / "pilot.korva";
@@ -232,8 +235,8 @@ TEST_F(PilotFile, WriteFaultsAreToldApart) {
   const Case cases[] = {
       {"folder is a file", blocker / "sub" / "pilot.korva", [&] { test::write_text(blocker, "x"); },
        SaveFault::Folder},
-      {"temporary name is a full folder", target,
-       [&] { std::filesystem::create_directories(temp_store_path(target) / "x"); }, SaveFault::TempFile},
+      {"temporary file cannot be made", target,
+       [&] { set_write_fault_hook([](const std::filesystem::path&) { return EROFS; }); }, SaveFault::TempFile},
       {"pilot path is a full folder", scratch() / "taken" / "pilot.korva",
        [&] { std::filesystem::create_directories(scratch() / "taken" / "pilot.korva" / "x"); }, SaveFault::Rename},
   };
@@ -241,9 +244,9 @@ TEST_F(PilotFile, WriteFaultsAreToldApart) {
     SCOPED_TRACE(c.what);
     c.arrange();
     EXPECT_EQ(write_pilot_file(sample_store(), c.path), c.fault);
+    set_write_fault_hook(nullptr);
   }
   EXPECT_EQ(read_bytes(target), before);
-  std::filesystem::remove_all(temp_store_path(target));
   // The engine is fine after its failures: the next write goes through.
   Store changed = sample_store();
   changed.location = "Dodixie";

@@ -2,11 +2,13 @@
 // writes clears it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "store/pilot_store.h"
+#include "store/store_files.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "store_fixture.h"
@@ -27,25 +29,27 @@ TEST_F(SaveOutcomeTest, EachFailureKeepsItsReasonUntilASaveWrites) {
   const std::vector<Case> cases = {
       {"a folder that cannot be written, even by root",
        [] { return std::filesystem::path("/proc/self/pilot.korva"); }, SaveFault::TempFile,
-       "the temporary file could not be written"},
+       "the temporary file could not be written: the folder is missing"},
       {"a folder that cannot be created: a file stands where it would go",
        [&] {
          test::write_text(scratch() / "blocker", "x");
          return scratch() / "blocker" / "inner" / "pilot.korva";
        },
-       SaveFault::Folder, "the folder could not be created"},
-      {"a temporary file that cannot be made: a folder holds its name",
+       SaveFault::Folder, "the folder could not be created: a file stands where a folder should be"},
+      {"a temporary file that cannot be made: the disk is full",
        [&] {
-         std::filesystem::create_directories(scratch() / "tmp-blocked" / "pilot.korva.tmp");
-         return scratch() / "tmp-blocked" / "pilot.korva";
+         set_write_fault_hook([](const std::filesystem::path& target) {
+           return target.parent_path().filename() == "disk-full" ? ENOSPC : 0;
+         });
+         return scratch() / "disk-full" / "pilot.korva";
        },
-       SaveFault::TempFile, "the temporary file could not be written"},
+       SaveFault::TempFile, "the temporary file could not be written: the disk is full"},
       {"a rename that fails: a folder with content holds the pilot file's name",
        [&] {
          std::filesystem::create_directories(scratch() / "rename-blocked" / "pilot.korva" / "keep");
          return scratch() / "rename-blocked" / "pilot.korva";
        },
-       SaveFault::Rename, "the temporary file could not replace the pilot file"},
+       SaveFault::Rename, "the temporary file could not replace the pilot file: a folder stands where the file should be"},
   };
   update_shared_store([](Store& s) { s.location = "Jita"; });
   for (const Case& c : cases) {

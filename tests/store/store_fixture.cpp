@@ -25,6 +25,8 @@ void StoreTest::SetUp() {
 }
 
 void StoreTest::TearDown() {
+  set_read_hook(nullptr);
+  set_write_fault_hook(nullptr);
   reset_shared_store_for_tests();
   set_restart_function(nullptr);
 }

@@ -29,3 +29,7 @@ add_test(NAME window_no_display
   COMMAND sh -c "out=$(env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" 2>&1); code=$?; echo \"$out\"; [ $code -eq 1 ] && echo \"$out\" | grep -q '^Error: '"
           $<TARGET_FILE:korva-db>)
 set_tests_properties(window_no_display PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+
+# A second start while the data folder is locked is refused with the reason and code 3.
+add_test(NAME window_second_start COMMAND sh ${window_dir}/second_start.sh $<TARGET_FILE:korva-db>)
+set_tests_properties(window_second_start PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

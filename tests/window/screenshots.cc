@@ -145,5 +145,8 @@ int main(int argc, char** argv) {
   std::printf("placeholder images: %zu\n", missing.size());
   for (const std::string& uri : missing) std::printf("  %s\n", uri.c_str());
   std::fflush(nullptr);
-  std::_Exit(code == 0 && written == static_cast<int>(shots.size()) ? 0 : 1);
+  // Scenes that break the pilot file's place on purpose end the run with unsaved
+  // changes: that is what they show, not a fault of the tool.
+  const bool ran = code == 0 || code == korva::kExitUnsaved;
+  std::_Exit(ran && written == static_cast<int>(shots.size()) ? 0 : 1);
 }

@@ -11,7 +11,12 @@
 #include "frame_capture.h"
 #include "shell/program.h"
 #include "shell/texture_cache.h"
+#include "platform/instance_lock.h"
+#include "shell/app.h"
 #include "store/pilot_store.h"
+#include "store/store_claim.h"
+#include "store/store_files.h"
+#include "store/store_operations.h"
 #include "support/paths.h"
 
 namespace korva {
@@ -105,6 +110,73 @@ TEST_F(ProgramWindow, StopSignalSavesFirst) {
   };
   ASSERT_EQ(run_program(probe), 0);
   EXPECT_TRUE(std::filesystem::exists(pilot_file()));
+}
+
+std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
+  std::vector<std::uint8_t> bytes;
+  read_whole_file(path, bytes);
+  return bytes;
+}
+
+int full_disk(const std::filesystem::path& target) { return target.filename() == "pilot.korva" ? ENOSPC : 0; }
+
+// The window manager's close (as POWER) when the save fails: the window stays with
+// the reason; quitting without saving then ends with a failure status, the file as
+// it was.
+TEST_F(ProgramWindow, ACloseWhoseSaveFailsKeepsTheWindow) {
+  update_shared_store([](Store& s) { s.location = "Jita"; });
+  save_pilot_store_and_wait(true);
+  const auto intact = file_bytes(pilot_file());
+  set_write_fault_hook(full_disk);
+  bool refused = false;
+  int frames_after = 0;
+  ProgramProbe probe = quiet_probe();
+  probe.after_update = [&](App& app, WindowCommands& window, int n) {
+    if (n == 2) {
+      update_shared_store([](Store& s) { s.location = "Amarr"; });
+      glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+    }
+    if (app.close_refused) {
+      refused = true;
+      if (++frames_after == 3) window.close();  // QUIT WITHOUT SAVING
+    }
+  };
+  EXPECT_EQ(run_program(probe), kExitUnsaved);
+  set_write_fault_hook(nullptr);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(frames_after, 3) << "frames went on after the refused close";
+  EXPECT_EQ(file_bytes(pilot_file()), intact);
+}
+
+// A second start on the same data opens no second writer: it says so and ends.
+TEST_F(ProgramWindow, ASecondStartIsRefusedAndSaysSo) {
+  std::filesystem::create_directories(pilot_file().parent_path());
+  // The first instance's lock (held here as another open of the lock file would be).
+  LockAttempt first = take_instance_lock(pilot_file().parent_path() / kDataFolderLockName);
+  ASSERT_EQ(first.result, LockTake::Taken);
+  bool app_built = false;
+  int message_frames = 0;
+  ProgramProbe probe = quiet_probe();
+  probe.after_update = [&](App&, WindowCommands& window, int) {
+    app_built = true;
+    window.close();
+  };
+  probe.after_message_frame = [&](WindowCommands& window, int n) {
+    message_frames = n + 1;
+    if (n != 2) return;
+    // KORVA_WINDOW_SHOTS=<folder>: the message as the player sees it.
+    if (const char* shots = std::getenv("KORVA_WINDOW_SHOTS"))
+      test::write_png(test::capture_frame(), std::filesystem::path(shots) / "second_start.png");
+    window.close();
+  };
+  EXPECT_EQ(run_program(probe), kExitAlreadyRunning);
+  EXPECT_FALSE(app_built);
+  EXPECT_EQ(message_frames, 3) << "the message window was shown";
+  EXPECT_FALSE(std::filesystem::exists(pilot_file()));
+  // The first one gone, the next start runs.
+  first.lock.release();
+  EXPECT_EQ(run_program(probe), 0);
+  EXPECT_TRUE(app_built);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "feeds/character_import.h"
 #include "shell/app.h"
 #include "views/journal/journal_logic.h"
+#include "shell/theme.h"
 #include "shell/widgets/text_styles.h"
 #include "store/store_operations.h"
 #include "shell/widgets/look_button.h"
@@ -60,15 +61,21 @@ void show_import_panel(App& app) {
 void show_delete_pilot_warning(bool& delete_window_open) {
   ImGui::Dummy(ImVec2(320, 4));
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 320);
-  show_label(style_text(15, false,
-                        "This erases the loaded pilot along with your notes, journal entries, mission reports and "
-                        "cached data, then restarts the app. It cannot be undone.",
-                        rgb(255, 150, 140)),
-             320);
+  show_label(style_text(15, false, std::string(kDeleteRecordWarning), rgb(255, 150, 140)), 320);
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0, 10));
-  if (look_button("delete", "DELETE AND RESTART", ImVec2(150, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}}))
-    delete_record_and_restart(false);
+  const std::vector<EraseLeftover> left = erase_leftovers();
+  if (!left.empty()) {
+    // The erase ran but could not remove everything: said plainly, then the restart.
+    show_label(style_text(13, false, erase_leftovers_text(left), theme().warning), 320);
+    ImGui::Dummy(ImVec2(0, 10));
+    if (look_button("restart", "RESTART", ImVec2(150, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}}))
+      restart_now();
+    return;
+  }
+  if (look_button("delete", "DELETE AND RESTART", ImVec2(150, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}})) {
+    if (erase_record(false).empty()) restart_now();
+  }
   ImGui::SameLine();
   if (look_button("cancel", "CANCEL", ImVec2(110, 28), ButtonLook{})) delete_window_open = false;
 }

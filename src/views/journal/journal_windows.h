@@ -5,8 +5,16 @@
 // window again meanwhile, showing the running import ("IMPORTING...", the name
 // fixed) with CANCEL IMPORT, which calls it off. The answer closes the window.
 #pragma once
+#include <string_view>
 
 namespace korva {
+
+// What DELETE RECORD erases and what it leaves.
+inline constexpr std::string_view kDeleteRecordWarning =
+    "This erases the loaded pilot along with your notes, journal entries and mission reports, then restarts the "
+    "app. They go from the pilot file and from every copy the app made of it (set-aside copies, files left in "
+    "folders it was moved from, older loose files). Market prices, gate traffic, kill history and your settings "
+    "stay in the pilot file. It cannot be undone.";
 
 struct App;
 

@@ -36,7 +36,7 @@ void show_root_arm(App& app) {
   ImGui::Dummy(ImVec2(0, 14));
   show_market_section(app);
   ImGui::Dummy(ImVec2(0, 14));
-  show_local_data_card(app.pilot_path_input);
+  show_local_data_card(app.pilot_path_input, app.pilot_path_note);
   ImGui::Dummy(ImVec2(0, 14));
   show_chatlog_section(app.log_read, app.log_dir, app.log_dir_status, app.log_section_open,
                        local_log_count_text(app), followed_log_text(app));

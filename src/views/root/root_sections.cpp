@@ -20,7 +20,10 @@
 #include "shell/widgets/look_button.h"
 #include "shell/widgets/text_field.h"
 #include "shell/widgets/widget_probe.h"
+#include "views/root/local_data.h"
 #include "views/root/root_logic.h"
+#include "shell/pilot_notices.h"
+#include "store/pilot_store.h"
 
 namespace korva {
 namespace {
@@ -88,13 +91,20 @@ void show_reset_device_button(bool& reset_window_open) {
 
 void show_reset_warning(bool& reset_window_open) {
   ImGui::Dummy(ImVec2(300, 4));
-  show_label(StyledText{"This erases your notes, journal entries, imported character and cached data, then restarts "
-                        "the app. It cannot be undone.",
-                        {}, {}, {}},
-             300);
+  show_label(StyledText{std::string(kResetDeviceWarning), {}, {}, {}}, 300);
   ImGui::Dummy(ImVec2(0, 10));
-  if (look_button("delete_all", "DELETE AND RESTART", ImVec2(130, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}}))
-    delete_record_and_restart(true);
+  const std::vector<EraseLeftover> left = erase_leftovers();
+  if (!left.empty()) {
+    // The erase ran but could not remove everything: said plainly, then the restart.
+    show_label(StyledText{erase_leftovers_text(left), {}, {}, theme().warning}, 300);
+    ImGui::Dummy(ImVec2(0, 10));
+    if (look_button("restart", "RESTART", ImVec2(130, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}}))
+      restart_now();
+    return;
+  }
+  if (look_button("delete_all", "DELETE AND RESTART", ImVec2(130, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}})) {
+    if (erase_record(true).empty()) restart_now();
+  }
   ImGui::SameLine();
   if (look_button("cancel", "CANCEL", ImVec2(110, 28), ButtonLook{})) reset_window_open = false;
 }
@@ -124,38 +134,51 @@ void show_market_section(App& app) {
   end_root_card();
 }
 
-void show_local_data_card(std::string& pilot_path_input) {
+void show_local_data_card(std::string& pilot_path_input, std::string& pilot_path_note) {
   const float width = begin_root_card("local_data");
   const float left = ImGui::GetCursorPosX();
   show_label(title_text("LOCAL DATA"), kNoWrap);
   ImGui::SameLine();
   if (look_button("browse", "Browse", ImVec2(70, 24), ButtonLook{})) {
-    if (const auto folder = browse_for_folder()) {
-      const std::filesystem::path path = pilot_file_in(*folder);
-      move_pilot_store(path);
-      pilot_path_input = path_text(path);
-    }
+    if (const auto folder = browse_for_folder()) move_pilot_file_to(pilot_file_in(*folder), pilot_path_input, pilot_path_note);
   }
   ImGui::SameLine();
-  if (look_button("default", "Default", ImVec2(70, 24), ButtonLook{})) {
-    const std::filesystem::path path = default_pilot_store_path();
-    move_pilot_store(path);
-    pilot_path_input = path_text(path);
-  }
+  if (look_button("default", "Default", ImVec2(70, 24), ButtonLook{}))
+    move_pilot_file_to(default_pilot_store_path(), pilot_path_input, pilot_path_note);
   ImGui::SameLine();
-  text_field("##pilot_path", pilot_path_input, "path to the .korva file",
-                     ImVec2(std::max(40.0f, left + width - ImGui::GetCursorPosX()), 0));
+  if (text_field("##pilot_path", pilot_path_input, "path to the .korva file",
+                 ImVec2(std::max(40.0f, left + width - ImGui::GetCursorPosX()), 0)))
+    pilot_path_note.clear();  // a new path: the answer to the last one no longer applies
+  if (ImGui::IsItemDeactivated() && (ImGui::IsKeyPressedMap(ImGuiKey_Enter) || ImGui::IsKeyPressedMap(ImGuiKey_KeyPadEnter)))
+    use_typed_pilot_path(pilot_path_input, pilot_path_note);
   ImGui::Dummy(ImVec2(0, 4));
-  // A failing save is said here, where the pilot file is, until a save succeeds.
+  // What went wrong with the pilot file is said here, where it is, before anything else.
+  const PilotFileStatus status = pilot_file_status();
+  bool warned = false;
+  if (const std::optional<std::string> notice = pilot_file_notice_text(status)) {
+    centred_note(*notice, width, theme().warning);
+    if (pilot_file_on_hold()) {
+      ImGui::Dummy(ImVec2(0, 4));
+      ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 238) * 0.5f));
+      show_unread_file_choices();
+    }
+    warned = true;
+  }
+  if (!pilot_path_note.empty()) {
+    centred_note(pilot_path_note, width, theme().warning);
+    warned = true;
+  }
   if (const std::optional<std::string> failed = failed_save_text(last_save_outcome())) {
     centred_note(*failed, width, theme().warning);
-  } else {
+    warned = true;
+  }
+  if (!warned) {
     // As tall as the longer of the two descriptions, so the cards below stay put
     // when the pilot file is first written (or the path typed names none).
     float tallest = 0;
     for (std::string_view description : {kPilotFileMissing, kPilotFileThere})
       tallest = std::max(tallest, layout_gui_text(plain_rich_text(description, note_style(kNoteColour)), width).size.y);
-    centred_note(local_data_description(pilot_path_input), width, kNoteColour, tallest);
+    centred_note(local_data_line(pilot_path_input, pilot_store_path()), width, kNoteColour, tallest);
   }
   end_root_card();
 }

@@ -13,7 +13,14 @@ inline constexpr float kRootCardWidth = 560;
 void show_reset_device_button(bool& reset_window_open);
 void show_reset_warning(bool& reset_window_open);
 void show_market_section(App& app);
-void show_local_data_card(std::string& pilot_path_input);
+void show_local_data_card(std::string& pilot_path_input, std::string& pilot_path_note);
+
+// What RESET DEVICE erases and what it leaves.
+inline constexpr std::string_view kResetDeviceWarning =
+    "This erases everything the app keeps on this computer: the pilot file with your notes, journal entries, "
+    "imported character, prices and map history, every copy of it the app made (set-aside copies and the files left "
+    "in folders it was moved from), and the app's data folder with its settings. Then the app restarts. Your game "
+    "chat logs are not touched. It cannot be undone.";
 // `count_text` and `followed_text`: what the running follower told of the folder
 // (local_log_count_text, followed_log_text), shown under the folder's field.
 void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log_dir_status, bool& log_section_open,

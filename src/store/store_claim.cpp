@@ -1,0 +1,165 @@
+#include "store/store_claim.h"
+
+#include <unistd.h>
+
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "platform/instance_lock.h"
+#include "store/pilot_store.h"
+#include "store/store_files.h"
+#include "store/store_location.h"
+
+namespace korva {
+namespace {
+
+struct Claims {
+  pid_t owner = 0;  // the process whose locks these are
+  std::mutex lock;
+  InstanceLock data_folder;
+  InstanceLock pilot_place;  // held only while the pilot file lies outside the data folder
+  InstanceLock moving_to;    // the place a move is about to save to
+};
+
+// Never destroyed: the locks go with the process. A child made by fork() holds
+// copies of its parent's descriptors, not locks of its own: it lets go of them
+// (the parent keeps its locks) and claims for itself.
+Claims& claims() {
+  static auto* c = new Claims;
+  if (c->owner != ::getpid()) {
+    c->data_folder.release();
+    c->pilot_place.release();
+    c->moving_to.release();
+    c->owner = ::getpid();
+  }
+  return *c;
+}
+
+std::filesystem::path folder_of(const std::filesystem::path& file) {
+  const auto parent = file.parent_path();
+  return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+bool same_place(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  return a.lexically_normal() == b.lexically_normal() || std::filesystem::equivalent(a, b, ec);
+}
+
+// The lock file of a pilot file's place: beside the file a link leads to.
+std::filesystem::path place_lock_file(const std::filesystem::path& pilot_path) {
+  const std::filesystem::path real = follow_links(pilot_path);
+  auto lock = real;
+  lock += ".lock";
+  return lock;
+}
+
+bool outside_data_folder(const std::filesystem::path& pilot_path, const std::filesystem::path& data_dir) {
+  return !same_place(folder_of(follow_links(pilot_path)), data_dir);
+}
+
+// Takes (or keeps) `held` on `file`.
+LockAttempt take_or_keep(InstanceLock& held, const std::filesystem::path& file) {
+  if (held.held() && held.file() == file) {
+    LockAttempt kept;
+    kept.result = LockTake::Taken;
+    return kept;
+  }
+  return take_instance_lock(file);
+}
+
+void remove_stale_temp_files(const std::filesystem::path& pilot_path) {
+  const std::filesystem::path real = follow_links(pilot_path);
+  const std::filesystem::path temp = temp_store_path(real);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder_of(real), ec), end; !ec && it != end; it.increment(ec)) {
+    if (is_temp_file_name(it->path().filename().string(), temp)) std::filesystem::remove(it->path(), ec);
+  }
+}
+
+}  // namespace
+
+StoreClaim claim_local_data() {
+  Claims& c = claims();
+  std::lock_guard<std::mutex> hold(c.lock);
+  StoreClaim claim;
+  const std::filesystem::path dir = app_data_dir();
+  claim.pilot_path = pilot_store_path();
+  LockAttempt folder = take_or_keep(c.data_folder, dir / kDataFolderLockName);
+  if (folder.result == LockTake::HeldElsewhere) {
+    claim.result = Claim::InUse;
+    claim.holder = folder.holder;
+    return claim;
+  }
+  if (folder.result == LockTake::Failed) {
+    claim.why = "the data folder cannot be locked: " + error_cause_text(folder.error);
+    return claim;
+  }
+  if (folder.lock.held()) c.data_folder = std::move(folder.lock);
+  if (outside_data_folder(claim.pilot_path, dir)) {
+    LockAttempt place = take_or_keep(c.pilot_place, place_lock_file(claim.pilot_path));
+    if (place.result == LockTake::HeldElsewhere) {
+      c.data_folder.release();
+      claim.result = Claim::InUse;
+      claim.holder = place.holder;
+      return claim;
+    }
+    if (place.lock.held()) c.pilot_place = std::move(place.lock);
+    if (place.result == LockTake::Failed) {
+      claim.why = "the pilot file's folder cannot be locked: " + error_cause_text(place.error);
+      return claim;
+    }
+  } else {
+    c.pilot_place.release();
+  }
+  remove_stale_temp_files(claim.pilot_path);
+  claim.result = Claim::Claimed;
+  return claim;
+}
+
+bool claim_pilot_place(const std::filesystem::path& pilot_path, std::string* why) {
+  Claims& c = claims();
+  std::lock_guard<std::mutex> hold(c.lock);
+  if (!outside_data_folder(pilot_path, app_data_dir())) return true;
+  const std::filesystem::path file = place_lock_file(pilot_path);
+  if (c.pilot_place.held() && c.pilot_place.file() == file) return true;
+  // The folder may not exist yet: the save creates it, and the lock comes with it.
+  create_private_folders(file.parent_path());
+  LockAttempt place = take_instance_lock(file);
+  if (place.result == LockTake::HeldElsewhere) {
+    if (why != nullptr) *why = "another KORVA-DB is running with the pilot file there";
+    return false;
+  }
+  // A place that cannot be locked (read-only, missing) is left to the save, which
+  // then says why it failed.
+  // Both places stay ours until the move is settled.
+  if (place.result == LockTake::Taken) c.moving_to = std::move(place.lock);
+  return true;
+}
+
+void settle_pilot_place(const std::filesystem::path& pilot_path) {
+  Claims& c = claims();
+  std::lock_guard<std::mutex> hold(c.lock);
+  const bool outside = outside_data_folder(pilot_path, app_data_dir());
+  const std::filesystem::path file = place_lock_file(pilot_path);
+  if (outside && c.moving_to.held() && c.moving_to.file() == file) c.pilot_place = std::move(c.moving_to);
+  if (!outside || (c.pilot_place.held() && c.pilot_place.file() != file)) c.pilot_place.release();
+  c.moving_to.release();
+}
+
+void release_local_data() {
+  Claims& c = claims();
+  std::lock_guard<std::mutex> hold(c.lock);
+  c.pilot_place.release();
+  c.data_folder.release();
+}
+
+std::string already_running_text(const StoreClaim& claim) {
+  std::string text = "KORVA-DB is already running with the pilot file " + claim.pilot_path.string();
+  if (claim.holder > 0) text += " (process " + std::to_string(claim.holder) + ")";
+  text += ". Only one window can keep that file: use the one that is open, or close it and start again.";
+  return text;
+}
+
+}  // namespace korva

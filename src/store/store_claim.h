@@ -1,0 +1,49 @@
+// One process at a time on the program's local data: this process's locks on the
+// data folder and, when the pilot file lies outside it, on the pilot file's place.
+// They are held until the process ends (or lets go of them to restart), so a second
+// start on the same data, or on the same pilot file through another data folder,
+// is refused instead of writing over this one's saves.
+#pragma once
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+namespace korva {
+
+inline constexpr const char* kDataFolderLockName = "korva-db.lock";
+
+enum class Claim {
+  Claimed,   // this process holds the data (again, when it already did)
+  InUse,     // another process holds it
+  Unlocked,  // no lock could be taken (a read-only folder, ...): the run goes on without
+};
+
+struct StoreClaim {
+  Claim result = Claim::Unlocked;
+  std::filesystem::path pilot_path;  // the pilot file claimed, or the one in use
+  pid_t holder = 0;                  // InUse: the other process, 0 when unknown
+  std::string why;                   // Unlocked: the cause in words
+};
+
+// Takes the locks for the data folder and the pilot file that the location file now
+// names. Leftover temporary files of earlier saves beside the pilot file go once the
+// locks are held (no other process can be writing them).
+StoreClaim claim_local_data();
+
+// Before the pilot file is saved at `pilot_path`: takes the lock for that place when
+// it lies outside the data folder. False when another process holds it (`why` says
+// so); the locks held before stay.
+bool claim_pilot_place(const std::filesystem::path& pilot_path, std::string* why);
+// After a move, whether it worked or not: keeps the lock of the place the pilot file
+// now has (`pilot_path`) and lets go of the other.
+void settle_pilot_place(const std::filesystem::path& pilot_path);
+
+// Lets go of every lock: only right before this process starts its successor.
+void release_local_data();
+
+// The line a second start shows: "KORVA-DB is already running with the pilot file
+// /path/pilot.korva (process 1234). ..."
+std::string already_running_text(const StoreClaim& claim);
+
+}  // namespace korva

@@ -1,0 +1,279 @@
+// What keeps the pilot's record from being lost or hidden: one process per data
+// folder, a temporary file of its own for every write, a file that cannot be read
+// now never written over, a linked pilot file written through to its target, and
+// failures named by their cause.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include "store/pilot_store.h"
+#include "store/store_claim.h"
+#include "store/store_files.h"
+#include "store/store_location.h"
+#include "store/store_operations.h"
+#include "store_fixture.h"
+
+namespace korva {
+namespace {
+
+using test::read_bytes;
+using test::sample_store;
+using test::set_aside_copies;
+using Bytes = std::vector<std::uint8_t>;
+
+class StoreSafety : public test::StoreTest {
+ protected:
+  void TearDown() override {
+    set_read_hook(nullptr);
+    set_write_fault_hook(nullptr);
+    release_local_data();
+    test::StoreTest::TearDown();
+  }
+  void save_sample() {
+    lock_shared_store().slot() = sample_store();
+    save_pilot_store_and_wait(true);
+    reset_shared_store_for_tests();
+  }
+};
+
+// Runs `child` in a forked process and returns its exit code.
+int in_child(const std::function<int()>& child) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(child());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(StoreSafety, ASecondProcessOnTheSameDataIsRefused) {
+  ASSERT_EQ(claim_local_data().result, Claim::Claimed);
+  EXPECT_EQ(claim_local_data().result, Claim::Claimed) << "this process again";
+  const pid_t me = ::getpid();
+  EXPECT_EQ(in_child([&] {
+              const StoreClaim other = claim_local_data();
+              return other.result == Claim::InUse && other.holder == me ? 0 : 1;
+            }),
+            0);
+  const std::string text = already_running_text(StoreClaim{Claim::InUse, pilot_file(), me, {}});
+  EXPECT_TRUE(text.starts_with("KORVA-DB is already running with the pilot file " + pilot_file().string()))
+      << text;
+
+  // Another data folder whose location file names the same pilot file is refused too.
+  const auto shared = scratch() / "synced" / "pilot.korva";
+  ASSERT_TRUE(move_pilot_store(shared));
+  EXPECT_EQ(in_child([&] {
+              ::setenv("XDG_DATA_HOME", (scratch() / "other-xdg").c_str(), 1);
+              set_pilot_store_location(shared);
+              return claim_local_data().result == Claim::InUse ? 0 : 1;
+            }),
+            0);
+  // Once this process lets go, another may start.
+  release_local_data();
+  EXPECT_EQ(in_child([] { return claim_local_data().result == Claim::Claimed ? 0 : 1; }), 0);
+}
+
+TEST_F(StoreSafety, AMoveToAPlaceAnotherProcessKeepsIsRefused) {
+  ASSERT_EQ(claim_local_data().result, Claim::Claimed);
+  const auto theirs = scratch() / "theirs" / "pilot.korva";
+  std::filesystem::create_directories(theirs.parent_path());
+  // Another process holds that place (the lock is the child's until it is told to go).
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("XDG_DATA_HOME", (scratch() / "other-xdg").c_str(), 1);
+    set_pilot_store_location(theirs);
+    const bool claimed = claim_local_data().result == Claim::Claimed;
+    char c = claimed ? 'y' : 'n';
+    [[maybe_unused]] ssize_t n = ::write(ready[1], &c, 1);
+    n = ::read(go[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  lock_shared_store().record() = sample_store();
+  std::string why;
+  EXPECT_FALSE(move_pilot_store(theirs, &why));
+  EXPECT_EQ(why, "another KORVA-DB is running with the pilot file there");
+  EXPECT_FALSE(std::filesystem::exists(theirs));
+  EXPECT_EQ(pilot_store_path(), pilot_file());
+  ASSERT_EQ(::write(go[1], "x", 1), 1);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(move_pilot_store(theirs, &why)) << why;
+}
+
+// Two writers that share no lock (two processes on one file, as before the lock)
+// still never rename each other's bytes: every write lands whole, none fails for
+// want of its temporary file, and the file always holds one whole write.
+TEST_F(StoreSafety, RacingWritersNeverLeaveAPartOrAnEmptyFile) {
+  const auto target = data_dir() / "pilot.korva";
+  std::filesystem::create_directories(data_dir());
+  const Bytes a(256 * 1024, 'a'), b(256 * 1024, 'b');
+  ASSERT_EQ(write_file_atomically(target, temp_store_path(target), a).step, AtomicWrite::Done);
+  std::atomic<bool> stop{false};
+  std::atomic<int> bad{0}, failed{0};
+  std::thread reader([&] {
+    while (!stop) {
+      const Bytes now = read_bytes(target);
+      if (now != a && now != b) ++bad;
+    }
+  });
+  auto writer = [&](const Bytes& bytes) {
+    for (int i = 0; i < 150; ++i)
+      if (write_file_atomically(target, temp_store_path(target), bytes).step != AtomicWrite::Done) ++failed;
+  };
+  std::thread w1(writer, std::cref(a)), w2(writer, std::cref(b));
+  w1.join();
+  w2.join();
+  stop = true;
+  reader.join();
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(failed, 0) << "a write lost its temporary file to the other writer";
+  const Bytes last = read_bytes(target);
+  EXPECT_TRUE(last == a || last == b);
+  EXPECT_EQ(test::folder_names(data_dir()), std::vector<std::string>{"pilot.korva"}) << "no temporary file left";
+}
+
+int g_read_error = 0;
+int failing_read(const std::filesystem::path& path) {
+  return path.filename() == "pilot.korva" ? g_read_error : 0;
+}
+
+// A file that cannot be read now (a network home folder, a disk waking up, access
+// denied) is left exactly as it is: never set aside, never replaced by the empty
+// record, not even by POWER's forced save, until it is read or the player starts afresh.
+TEST_F(StoreSafety, AFileThatCannotBeReadNowIsNeverWrittenOver) {
+  for (const int error : {EIO, EACCES, EPERM}) {
+    SCOPED_TRACE(error);
+    save_sample();
+    const Bytes intact = read_bytes(pilot_file());
+    g_read_error = error;
+    set_read_hook(failing_read);
+    EXPECT_TRUE(load_shared_pilot_store() == Store{});
+    const PilotFileStatus status = pilot_file_status();
+    EXPECT_EQ(status.state, PilotRead::CannotRead);
+    EXPECT_EQ(status.why, error_cause_text(error));
+    EXPECT_TRUE(pilot_file_on_hold());
+    // The run goes on: the journal changes, the autosave and POWER's forced save run.
+    store_set_journal({{"k", "t", "b", false, ""}});
+    save_pilot_store(false);
+    save_pilot_store_and_wait(true);
+    EXPECT_EQ(read_bytes(pilot_file()), intact);
+    EXPECT_TRUE(set_aside_copies(pilot_file(), "unreadable").empty());
+    EXPECT_TRUE(unsaved_changes());
+    ASSERT_TRUE(last_save_outcome().has_value());
+    EXPECT_EQ(last_save_outcome()->fault, SaveFault::NotRead);
+
+    // Still failing: trying again changes nothing. Readable again: the program
+    // restarts with it, writing nothing first.
+    retry_pilot_file_read();
+    EXPECT_EQ(restarts, 0);
+    set_read_hook(nullptr);
+    retry_pilot_file_read();
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(read_bytes(pilot_file()), intact);
+    EXPECT_TRUE(lock_shared_store().record() == sample_store());
+    reset_shared_store_for_tests();
+    restarts = 0;
+  }
+}
+
+TEST_F(StoreSafety, StartingAfreshKeepsTheUnreadFileAside) {
+  save_sample();
+  const Bytes intact = read_bytes(pilot_file());
+  g_read_error = EIO;
+  set_read_hook(failing_read);
+  load_shared_pilot_store();
+  set_read_hook(nullptr);
+  const std::optional<std::filesystem::path> kept = start_pilot_file_afresh();
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(read_bytes(*kept), intact);
+  EXPECT_EQ(pilot_file_status().state, PilotRead::SetAside);
+  EXPECT_EQ(pilot_file_status().kept_as, *kept);
+  store_set_journal({{"k", "t", "b", false, ""}});
+  wait_for_pilot_saves();
+  EXPECT_FALSE(unsaved_changes());
+  EXPECT_EQ(load_pilot_store().journal.size(), 1u);
+}
+
+TEST_F(StoreSafety, NotAPilotFileIsKeptAsideAndTheStatusSaysWhere) {
+  test::write_bytes(pilot_file(), Bytes(64, 9));
+  EXPECT_TRUE(load_shared_pilot_store() == Store{});
+  const PilotFileStatus status = pilot_file_status();
+  EXPECT_EQ(status.state, PilotRead::SetAside);
+  EXPECT_EQ(status.path, pilot_file());
+  ASSERT_EQ(set_aside_copies(pilot_file(), "unreadable"), std::vector<std::filesystem::path>{status.kept_as});
+  EXPECT_EQ(read_bytes(status.kept_as), Bytes(64, 9));
+  EXPECT_FALSE(pilot_file_on_hold()) << "its place is free: saves go on";
+}
+
+// A player who links the pilot file into a synced folder keeps the link, and the
+// link's target keeps getting the saves.
+TEST_F(StoreSafety, ALinkedPilotFileIsWrittenThroughToItsTarget) {
+  struct Case {
+    const char* name;
+    std::filesystem::path link_text;  // what the link holds
+  };
+  const auto synced = scratch() / "synced";
+  for (const Case& c : {Case{"absolute link", synced / "pilot.korva"}, Case{"relative link", "../../synced/pilot.korva"}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(data_dir());
+    std::filesystem::remove_all(synced);
+    std::filesystem::create_directories(data_dir());
+    std::filesystem::create_directories(synced);
+    std::filesystem::create_symlink(c.link_text, pilot_file());
+    lock_shared_store().slot() = sample_store();
+    save_pilot_store_and_wait(true);  // the target does not exist yet: the save makes it
+    ASSERT_TRUE(std::filesystem::is_symlink(pilot_file()));
+    EXPECT_EQ(std::filesystem::read_symlink(pilot_file()), c.link_text);
+    ASSERT_TRUE(std::filesystem::is_regular_file(synced / "pilot.korva"));
+    update_shared_store([](Store& s) { s.location = "Amarr"; });
+    save_pilot_store_and_wait(true);
+    EXPECT_TRUE(std::filesystem::is_symlink(pilot_file()));
+    EXPECT_EQ(load_pilot_file(synced / "pilot.korva").location, "Amarr");
+    EXPECT_EQ(test::folder_names(synced), std::vector<std::string>{"pilot.korva"});
+    EXPECT_EQ(test::folder_names(data_dir()), std::vector<std::string>{"pilot.korva"});
+    reset_shared_store_for_tests();
+    EXPECT_EQ(load_pilot_store().location, "Amarr");
+  }
+}
+
+int g_write_error = 0;
+int failing_write(const std::filesystem::path&) { return g_write_error; }
+
+TEST_F(StoreSafety, FailedSavesNameTheirCause) {
+  struct Case {
+    int error;
+    const char* cause;
+  };
+  save_sample();
+  const Bytes intact = read_bytes(pilot_file());
+  set_write_fault_hook(failing_write);
+  for (const Case& c : {Case{ENOSPC, "the disk is full"}, Case{EDQUOT, "the disk is full"},
+                        Case{EROFS, "the folder is read-only"}, Case{EACCES, "permission denied"},
+                        Case{EPERM, "permission denied"}, Case{ENOENT, "the folder is missing"}}) {
+    SCOPED_TRACE(c.cause);
+    g_write_error = c.error;
+    update_shared_store([](Store& s) { s.location = "Dodixie"; });
+    save_pilot_store_and_wait(true);
+    const std::optional<SaveOutcome> last = last_save_outcome();
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->error, c.error);
+    EXPECT_EQ(last->reason, std::string("the temporary file could not be written: ") + c.cause);
+    EXPECT_TRUE(unsaved_changes());
+    EXPECT_EQ(read_bytes(pilot_file()), intact);
+  }
+  set_write_fault_hook(nullptr);
+  save_pilot_store_and_wait(true);
+  EXPECT_FALSE(unsaved_changes());
+  EXPECT_EQ(load_pilot_store().location, "Dodixie");
+}
+
+}  // namespace
+}  // namespace korva
