@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "feeds/chat_log_folders.h"
+#include "shell/tab_dispatcher.h"
 #include "shell/theme.h"
 #include "shell/update.h"
 #include "shell/widgets/look_button.h"
@@ -130,6 +131,7 @@ void show_pilot_notices(App& app, FrameServices& services) {
 }
 
 bool close_after_saving(App& app) {
+  keep_typed_notes(app);
   save_pilot_store_and_wait(true);
   if (!unsaved_changes()) return true;
   app.close_refused = true;

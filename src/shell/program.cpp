@@ -9,6 +9,7 @@
 #include "platform/instance_lock.h"
 #include "shell/app_creator.h"
 #include "shell/pilot_notices.h"
+#include "shell/tab_dispatcher.h"
 #include "shell/update.h"
 #include "shell/window_runner.h"
 #include "store/pilot_store.h"
@@ -86,7 +87,10 @@ int run_program(const ProgramProbe& probe) {
   };
   // Told to stop: the file must be on disk before the process ends, so this save
   // waits for any save in flight and then for itself.
-  hooks.save_before_exit = [] { save_pilot_store_and_wait(true); };
+  hooks.save_before_exit = [&] {
+    if (app) keep_typed_notes(*app);
+    save_pilot_store_and_wait(true);
+  };
   // Closed by the window manager: as POWER, the window stays when the save failed.
   hooks.close_requested = [&] { return app == nullptr || close_after_saving(*app); };
   if (auto error = run_window(options, hooks)) {

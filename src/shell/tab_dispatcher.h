@@ -14,6 +14,9 @@ PriceBoard price_board(const App& app);
 void show_current_tab(App& app);
 
 void show_missions_arm(App& app);
+// Notes typed into MISSIONS but not saved yet go into the pilot record (not saved:
+// the caller saves), for the ways out of the program.
+void keep_typed_notes(App& app);
 void show_mining_arm(App& app);
 void show_industry_arm(App& app);
 void show_history_arm(App& app);

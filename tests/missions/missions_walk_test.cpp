@@ -180,7 +180,7 @@ TEST_F(MissionsWalk, ANoteTypedThenSavedWithOnePressIsThereAfterPowerAndARestart
   retype(mission_key, note);
   ASSERT_TRUE(press_note_button(mission_key, "Save"));
   // A pocket's note typed and never saved stays in its edit buffer across a tab
-  // change and back, as the tab keeps it; only Save stores a note.
+  // change and back, as the tab keeps it, and POWER keeps it as its note.
   retype(mission_key + "#0", "draft");
   ui_.open_tab(Tab::Journal);
   ui_.open_tab(Tab::Missions);
@@ -193,7 +193,8 @@ TEST_F(MissionsWalk, ANoteTypedThenSavedWithOnePressIsThereAfterPowerAndARestart
   const auto m = std::find_if(again.missions.begin(), again.missions.end(), [](const Mission& x) { return x.id == kAngel; });
   ASSERT_NE(m, again.missions.end());
   EXPECT_EQ(m->notes, note);
-  EXPECT_FALSE(again.notes.count(mission_key + "#0")) << "an unsaved draft is not stored";
+  EXPECT_EQ(again.notes.at(mission_key + "#0"), "draft") << "a note typed and not saved is kept at POWER";
+  EXPECT_EQ(m->pockets.at(0).notes, "draft");
 }
 
 TEST_F(MissionsWalk, PickerLevelsAndTheDashRow) {

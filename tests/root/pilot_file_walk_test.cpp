@@ -61,16 +61,20 @@ class PilotFileWalk : public ::testing::Test {
     set_read_hook(nullptr);
   }
   std::filesystem::path pilot(test::UiHarness& ui) { return ui.data_home() / "data" / "korva-db" / "pilot.korva"; }
+  // Jita saved, then the disk full and Amarr waiting to be saved: the saved file's bytes.
+  std::vector<std::uint8_t> fill_the_disk_after_a_save(test::UiHarness& ui) {
+    update_shared_store([](Store& s) { s.location = "Jita"; });
+    save_pilot_store_and_wait(true);
+    g_full_folder = pilot(ui).parent_path();
+    set_write_fault_hook(full_disk);
+    update_shared_store([](Store& s) { s.location = "Amarr"; });
+    return bytes_of(pilot(ui));
+  }
 };
 
 TEST_F(PilotFileWalk, PowerWithAFailedSaveKeepsTheWindowWithTheChoices) {
   test::UiHarness ui;
-  update_shared_store([](Store& s) { s.location = "Jita"; });
-  save_pilot_store_and_wait(true);
-  const auto intact = bytes_of(pilot(ui));
-  g_full_folder = pilot(ui).parent_path();
-  set_write_fault_hook(full_disk);
-  update_shared_store([](Store& s) { s.location = "Amarr"; });
+  const auto intact = fill_the_disk_after_a_save(ui);
 
   ASSERT_TRUE(ui.press(ControlKind::Button, "POWER"));
   ui.frame(2);
@@ -100,12 +104,7 @@ TEST_F(PilotFileWalk, PowerWithAFailedSaveKeepsTheWindowWithTheChoices) {
 
 TEST_F(PilotFileWalk, QuittingWithoutSavingLeavesTheFileAsItWas) {
   test::UiHarness ui;
-  update_shared_store([](Store& s) { s.location = "Jita"; });
-  save_pilot_store_and_wait(true);
-  const auto intact = bytes_of(pilot(ui));
-  g_full_folder = pilot(ui).parent_path();
-  set_write_fault_hook(full_disk);
-  update_shared_store([](Store& s) { s.location = "Amarr"; });
+  const auto intact = fill_the_disk_after_a_save(ui);
   ASSERT_TRUE(ui.press(ControlKind::Button, "POWER"));
   ui.frame();
   // Its close box keeps the program running.

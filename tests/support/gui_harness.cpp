@@ -74,6 +74,16 @@ void GuiHarness::click(ImVec2 pos, const std::function<void()>& draw, int button
   frame(draw);
 }
 
+void tap_key(ImGuiKey key, const std::function<void()>& next_frame, bool ctrl) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyCtrl = ctrl;
+  io.KeysDown[key] = true;
+  next_frame();
+  io.KeysDown[key] = false;
+  io.KeyCtrl = false;
+  next_frame();
+}
+
 void GuiHarness::in_window(const std::function<void()>& draw) {
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);

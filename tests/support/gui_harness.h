@@ -37,6 +37,10 @@ class GuiHarness {
   ImGuiContext* context_;
 };
 
+// A key held for one frame and let go for the next (Ctrl held with it when `ctrl`);
+// `next_frame` draws one whole frame.
+void tap_key(ImGuiKey key, const std::function<void()>& next_frame, bool ctrl = false);
+
 // The atlas with the pack's fonts, built on first use and kept for the whole run.
 ImFontAtlas& shared_font_atlas();
 

@@ -49,15 +49,7 @@ class FieldLeaving : public ::testing::TestWithParam<Field> {
     gui_.click(at, [&] { form_.draw(GetParam()); });
     frame();
   }
-  void key(ImGuiKey k, bool ctrl = false) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeyCtrl = ctrl;
-    io.KeysDown[k] = true;
-    frame();
-    io.KeysDown[k] = false;
-    io.KeyCtrl = false;
-    frame();
-  }
+  void key(ImGuiKey k, bool ctrl = false) { test::tap_key(k, [&] { frame(); }, ctrl); }
   // Into the field at its end, typing " typed".
   void edit() {
     frame();

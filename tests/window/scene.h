@@ -30,6 +30,8 @@ void scene_pointer(ImVec2 pos);
 // A primary click at `pos` within a scene's frames: the pointer goes there in every
 // frame, the button is down in frame `press_frame` only (the next frame reads it up).
 void scene_click(ImVec2 pos, int frame, int press_frame = 2);
+// Text typed into the GUI: the active field reads it in the next frame.
+void scene_type(const std::string& utf8);
 
 namespace test {
 using korva::register_scene;
@@ -37,6 +39,7 @@ using korva::registered_scenes;
 using korva::Scene;
 using korva::scene_click;
 using korva::scene_pointer;
+using korva::scene_type;
 }  // namespace test
 
 }  // namespace korva

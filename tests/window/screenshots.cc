@@ -41,6 +41,15 @@ void scene_pointer(ImVec2 pos) {
   if (GLFWwindow* window = glfwGetCurrentContext()) glfwSetCursorPos(window, pos.x, pos.y);
 }
 
+// Characters given to the GUI inside a frame are dropped as that frame ends, so
+// they wait here and go in after the frame was drawn.
+std::string& typed_text() {
+  static std::string text;
+  return text;
+}
+
+void scene_type(const std::string& utf8) { typed_text() += utf8; }
+
 void scene_click(ImVec2 pos, int frame, int press_frame) {
   scene_pointer(pos);
   if (frame != press_frame) return;
@@ -131,6 +140,10 @@ int main(int argc, char** argv) {
   // placeholder box) are worth a look at the shots.
   std::set<std::string> missing;
   probe.after_render = [&](korva::App&, int frame) {
+    if (!korva::typed_text().empty()) {
+      ImGui::GetIO().AddInputCharactersUTF8(korva::typed_text().c_str());
+      korva::typed_text().clear();
+    }
     for (std::string& uri : korva::placeholder_uris()) missing.insert(std::move(uri));
     for (const Shot& shot : shots) {
       if (frame != shot.first + shot.frames - 1) continue;

@@ -42,6 +42,13 @@ void write_notes_to_store(const NoteMap& notes) {
 
 }  // namespace
 
+void keep_typed_notes(App& app) {
+  if (!keep_note_drafts(app.missions, app.notes, app.note_buffers)) return;
+  StoreGuard guard = lock_shared_store();
+  guard.record().notes = app.notes;
+  store_dirty.store(true, std::memory_order_release);
+}
+
 void show_missions_arm(App& app) {
   if (!pick_mission(app)) return;
   ImGui::Separator();

@@ -243,6 +243,21 @@ bool apply_note_action(Mission& mission, NoteMap& notes, NoteEditBuffers& buffer
   return false;
 }
 
+bool keep_note_drafts(std::vector<Mission>& missions, NoteMap& notes, NoteEditBuffers& buffers) {
+  bool changed = false;
+  for (Mission& mission : missions) {
+    for (auto it = buffers.lower_bound(NoteKey{mission.id, std::nullopt});
+         it != buffers.end() && it->first.mission_id == mission.id; ++it) {
+      const std::optional<std::size_t> p = it->first.pocket;
+      if (p && *p >= mission.pockets.size()) continue;
+      const std::string& saved = p ? mission.pockets[*p].notes : mission.notes;
+      if (it->second == saved) continue;
+      changed = apply_note_action(mission, notes, buffers, {NoteActionKind::Save, p}) || changed;
+    }
+  }
+  return changed;
+}
+
 void apply_note_actions(Mission& mission, NoteMap& notes, NoteEditBuffers& buffers,
                         const std::vector<PendingNoteAction>& pending, const NoteSaver& save) {
   for (const PendingNoteAction& action : pending) {

@@ -74,6 +74,9 @@ bool apply_note_action(Mission& mission, NoteMap& notes, NoteEditBuffers& buffer
 // Applies the clicks in order; after each Save, `save` is called once with the whole
 // notes map.
 using NoteSaver = std::function<void(const NoteMap& notes)>;
+// Notes typed but not saved yet, each taken as Save takes it, so that closing the
+// program loses nothing typed. True when any note changed.
+bool keep_note_drafts(std::vector<Mission>& missions, NoteMap& notes, NoteEditBuffers& buffers);
 void apply_note_actions(Mission& mission, NoteMap& notes, NoteEditBuffers& buffers,
                         const std::vector<PendingNoteAction>& pending, const NoteSaver& save);
 

@@ -89,7 +89,7 @@ void type_ten_lines(App&, int frame) {
   const int step = frame - 5;
   if (step < 0 || step >= 20) return;
   if (step % 2 == 0) {
-    io.AddInputCharactersUTF8(("Line " + std::to_string(step / 2 + 1) + ": web the frigates first").c_str());
+    scene_type("Line " + std::to_string(step / 2 + 1) + ": web the frigates first");
   } else if (step < 19) {
     io.KeysDown[io.KeyMap[ImGuiKey_Enter]] = true;
   }
