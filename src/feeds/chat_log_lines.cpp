@@ -117,7 +117,10 @@ std::optional<std::string> system_named_by_line(std::string_view line) {
     std::string_view name =
         trim(message.substr(form.before.size(), message.size() - form.before.size() - form.after.size()));
     while (name.ends_with('\0')) name.remove_suffix(1);
-    if (name.ends_with('*')) name = trim_end(name.substr(0, name.size() - 1));
+    if (name.ends_with('*')) {
+      name = trim_end(name.substr(0, name.size() - 1));
+      while (name.ends_with('\0')) name.remove_suffix(1);  // as before the mark
+    }
     return std::string(name);
   }
   return std::nullopt;

@@ -56,6 +56,9 @@ TEST(ChatLogLines, NothingAPilotTypesNamesASystem) {
   for (const auto& [what, line] : lines) EXPECT_EQ(system_named_by_line(line), std::nullopt) << what;
   // The game's own line with nothing after the marker is still its line: it names an empty system.
   EXPECT_EQ(system_named_by_line(stamped("EVE System > Channel changed to Local :   ")), "");
+  // NULs of a half-written UTF-16 line end no name, before its mark as after it.
+  using namespace std::string_view_literals;
+  EXPECT_EQ(system_named_by_line(stamped("Système EVE > Canal changé en Local : Jita\0*"sv)), "Jita");
 }
 
 TEST(ChatLogLines, LogNamesAndHeaders) {
