@@ -147,6 +147,13 @@ struct App {
   bool close_refused = false;
   std::string close_note;
   std::string pilot_path_note;
+  // The LOCAL DATA card's question while a move found a file at its target: that
+  // target (native path text) until the player answers; empty otherwise.
+  std::string pilot_move_asked;
+  // The RESET DEVICE window's list of files the program set aside in the player's own
+  // folders (native path text), read when the window opens, each with whether the
+  // player ticked it to be erased too.
+  std::vector<std::pair<std::string, bool>> reset_aside_files;
 
   // INDUSTRY.
   std::vector<std::size_t> industry_matches;

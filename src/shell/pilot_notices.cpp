@@ -92,7 +92,9 @@ std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status)
     case PilotRead::CannotRead:
       return "The pilot file " + path + " cannot be read now (" + status.why +
              "). It is left exactly as it is, and nothing is saved over it until it can be read; the app runs on an "
-             "empty record meanwhile.";
+             "empty record meanwhile." +
+             (status.afresh_refused.empty() ? std::string()
+                                            : " Starting afresh did not go ahead: " + status.afresh_refused + ".");
     case PilotRead::SetAside:
       return "The file at " + path + " is not a pilot file this app can open (" + status.why + "). It is kept as " +
              status.kept_as.string() + ", and the app starts with an empty record.";

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -73,19 +74,63 @@ void keep_status(PilotFileStatus status, bool on_hold) {
 // A file that cannot be read now: left exactly as it is, and nothing is saved over
 // it until it was read or the player starts afresh.
 Store hold_unread(const std::filesystem::path& path, std::string why) {
-  keep_status(PilotFileStatus{PilotRead::CannotRead, path, {}, std::move(why)}, true);
+  keep_status(PilotFileStatus{PilotRead::CannotRead, path, {}, std::move(why), {}}, true);
   return Store{};
 }
 
-// Not a pilot file: moved out of the way (where a link leads, the file itself), so
-// the empty record can take its place; when it cannot be moved it is held instead.
-Store set_aside_unreadable(const std::filesystem::path& path, std::string why) {
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  return a.lexically_normal() == b.lexically_normal() || std::filesystem::equivalent(a, b, ec);
+}
+
+// The pilot file's own place in the data folder, where whatever stands is the
+// program's to move; anywhere else only a regular file is.
+bool own_place(const std::filesystem::path& path) { return same_path(path, default_pilot_store_path()); }
+
+// What stands where a pilot file should be, in words, from what_to_set_aside's error.
+std::string not_movable_text(const std::filesystem::path& path, int error) {
+  std::error_code ec;
+  const bool link = std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec));
+  const std::string where = link ? "it is a link to " + follow_links(path).string() + ", " : std::string("it is ");
+  switch (error) {
+    case EISDIR: return where + "a folder, not a file";
+    case ENODEV: return where + "a device or a pipe, not a file";
+    case ELOOP: return "it is a link that leads on to links without end";
+  }
+  return error_cause_text(error);
+}
+
+// An attempt to rename aside what may be moved for the pilot file at `path`
+// (what_to_set_aside): the copy, or why there is none.
+struct AsideAttempt {
+  std::optional<std::filesystem::path> kept;
+  bool may_not_move = false;  // a folder, device or fifo the program never moves
+  std::string cause;          // in words
+};
+AsideAttempt set_pilot_file_aside(const std::filesystem::path& path) {
+  AsideAttempt attempt;
   int error = 0;
-  if (auto kept = set_aside(follow_links(path), kUnreadableSuffix, &error)) {
-    keep_status(PilotFileStatus{PilotRead::SetAside, path, *kept, std::move(why)}, false);
+  const std::optional<std::filesystem::path> target = what_to_set_aside(path, own_place(path), &error);
+  if (target) attempt.kept = set_aside(*target, kUnreadableSuffix, &error);
+  if (attempt.kept) return attempt;
+  attempt.may_not_move = !target && (error == EISDIR || error == ENODEV || error == ELOOP);
+  attempt.cause = attempt.may_not_move ? not_movable_text(path, error) : error_cause_text(error);
+  return attempt;
+}
+
+// Not a pilot file: moved out of the way, so the empty record can take its place;
+// what may not be moved, or cannot be, is held instead (left exactly as it is).
+Store set_aside_unreadable(const std::filesystem::path& path, std::string why) {
+  const AsideAttempt attempt = set_pilot_file_aside(path);
+  if (attempt.kept) {
+    keep_status(PilotFileStatus{PilotRead::SetAside, path, *attempt.kept, std::move(why), {}}, false);
     return Store{};
   }
-  return hold_unread(path, why + ", and it could not be kept aside: " + error_cause_text(error));
+  return hold_unread(path, attempt.may_not_move ? attempt.cause : why + ", and it could not be kept aside: " + attempt.cause);
+}
+
+std::string size_text(std::uint64_t bytes) {
+  return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
 }
 
 constexpr const char* kNotOurBytes = "its bytes are damaged, or were written by another installation";
@@ -161,12 +206,18 @@ StoreGuard lock_shared_store() { return StoreGuard(); }
 Store load_pilot_file(const std::filesystem::path& path) {
   std::vector<std::uint8_t> bytes;
   int error = 0;
-  switch (read_whole_file(path, bytes, &error)) {
+  switch (read_whole_file(path, bytes, &error, kMaxPilotFileBytes)) {
     case FileRead::Missing:
-      keep_status(PilotFileStatus{PilotRead::Read, path, {}, {}}, false);
+      keep_status(PilotFileStatus{PilotRead::Read, path, {}, {}, {}}, false);
       return import_older_files();
     case FileRead::Unreadable: return hold_unread(path, error_cause_text(error));
     case FileRead::NotAFile: return set_aside_unreadable(path, "it is a folder or a device, not a file");
+    case FileRead::TooLarge: {
+      std::error_code ec;
+      const std::uint64_t size = std::filesystem::file_size(path, ec);
+      return set_aside_unreadable(path, "it is " + (ec ? std::string("far too large") : size_text(size)) +
+                                            ", larger than any pilot file");
+    }
     case FileRead::Ok: break;
   }
   StoreKey key;
@@ -176,7 +227,7 @@ Store load_pilot_file(const std::filesystem::path& path) {
   if (json == nullptr) return set_aside_unreadable(path, kNotOurBytes);
   auto record = read_store_json(*json);
   if (!record) return set_aside_unreadable(path, kNotOurBytes);
-  keep_status(PilotFileStatus{PilotRead::Read, path, {}, {}}, false);
+  keep_status(PilotFileStatus{PilotRead::Read, path, {}, {}, {}}, false);
   return std::move(*record);
 }
 
@@ -199,11 +250,20 @@ std::optional<std::filesystem::path> start_pilot_file_afresh() {
   auto guard = lock_shared_store();
   PilotFileStatus status = pilot_file_status();
   if (status.state != PilotRead::CannotRead) return std::nullopt;
-  std::optional<std::filesystem::path> kept = set_aside(follow_links(status.path), kUnreadableSuffix);
-  status.state = kept ? PilotRead::SetAside : PilotRead::Read;
-  status.kept_as = kept.value_or(std::filesystem::path());
+  // Only once the file is really out of the way may a save take its place: a file
+  // that merely could not be moved (the disk still failing) would be written over.
+  const AsideAttempt attempt = set_pilot_file_aside(status.path);
+  if (!attempt.kept) {
+    status.afresh_refused = attempt.may_not_move ? attempt.cause + ", which the app never moves"
+                                                 : "it could not be set aside: " + attempt.cause;
+    keep_status(std::move(status), true);
+    return std::nullopt;
+  }
+  status.state = PilotRead::SetAside;
+  status.kept_as = *attempt.kept;
+  status.afresh_refused.clear();
   keep_status(std::move(status), false);
-  return kept;
+  return attempt.kept;
 }
 
 Store load_pilot_store() { return load_pilot_file(pilot_store_path()); }
@@ -234,8 +294,11 @@ SaveFault encode_and_write(const Store& record, const std::filesystem::path& pat
   build_store_key(key);
   const auto bytes = e.sealer.finish(key);
   if (bytes.empty()) return SaveFault::Compressor;
+  if (bytes.size() > kMaxPilotFileBytes) return SaveFault::TooLarge;  // the next start would set it aside
+  // `path` is the file written: where the pilot file's link leads, its folder made
+  // when it is missing.
   if (!create_private_folders(path.parent_path(), &error)) return SaveFault::Folder;
-  const AtomicWriteResult written = write_file_atomically(path, temp_store_path(path), bytes);
+  const AtomicWriteResult written = write_file_atomically(path, pilot_temp_path(path), bytes);
   error = written.error;
   return file_fault(written.step);
 }
@@ -249,8 +312,9 @@ void keep_outcome(SaveFault fault, int error, const std::filesystem::path& path)
 
 SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path) {
   int error = 0;
-  const SaveFault fault = encode_and_write(record, path, error);
-  keep_outcome(fault, error, path);
+  const std::filesystem::path written = follow_links(path);
+  const SaveFault fault = encode_and_write(record, written, error);
+  keep_outcome(fault, error, written);
   return fault;
 }
 
@@ -344,6 +408,7 @@ std::string save_fault_text(SaveFault fault) {
     case SaveFault::TempFile: return "the temporary file could not be written";
     case SaveFault::Rename: return "the temporary file could not replace the pilot file";
     case SaveFault::NotRead: return "the pilot file could not be read at start, so nothing is written over it";
+    case SaveFault::TooLarge: return "the record is larger than a pilot file may be";
   }
   return "unknown failure";
 }
@@ -362,6 +427,7 @@ std::string error_cause_text(int error) {
     case EACCES:
     case EPERM: return "permission denied";
     case ENOENT: return "the folder is missing";
+    case ELOOP: return "a link leads on to links without end";
     case ENOTDIR: return "a file stands where a folder should be";
     case EISDIR:
     case ENOTEMPTY:

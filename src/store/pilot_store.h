@@ -46,15 +46,27 @@ class StoreGuard {
 
 StoreGuard lock_shared_store();
 
+// The largest pilot file the program reads. A record holding prices for every
+// traded type, both map feeds and the kill statistics of every system, a portrait
+// and thousands of journal entries and notes compresses to a few megabytes; a file
+// this large is no pilot file of ours. It is judged by its size alone (never read
+// whole: a 1 GB file would cost seconds and two copies of it in memory) and set
+// aside. No save writes a file larger than this.
+inline constexpr std::uint64_t kMaxPilotFileBytes = 256ull << 20;
+
 // Builds a record from the pilot file whatever state it is in; never fails and
 // does not touch the slot or the dirty flag. A missing file gives the older files'
 // record. A file that cannot be read now (access denied, an I/O error) gives the
 // empty record and puts the pilot file on hold: it is left exactly as it is and no
 // save writes over it until it was read or the player starts afresh. Something
-// that is not a pilot file (a folder, bytes that do not decrypt, decompress or
-// parse) gives the empty record and is first renamed aside
-// ("<name>.unreadable-<UTC time>") so that no later save destroys it; when it cannot
-// be renamed it is put on hold instead. What was found is kept (pilot_file_status).
+// that is not a pilot file (bytes that do not decrypt, decompress or parse, a file
+// larger than kMaxPilotFileBytes) gives the empty record and is first renamed aside
+// ("<name>.unreadable-<UTC time>") so that no later save destroys it; through a link
+// the file it leads to is renamed, beside it. A folder, device or fifo is renamed
+// only when it stands at the pilot file's own place in the data folder; one that a
+// link leads to, or that stands at a place of the player's, is left exactly as it
+// is and the pilot file is put on hold, as it is when the rename fails. What was
+// found is kept (pilot_file_status).
 Store load_pilot_store();
 Store load_pilot_file(const std::filesystem::path& path);
 
@@ -69,14 +81,18 @@ struct PilotFileStatus {
   std::filesystem::path path;     // the pilot file the load was for
   std::filesystem::path kept_as;  // SetAside: the copy's path
   std::string why;                // SetAside, CannotRead: the cause in words
+  // CannotRead: why starting afresh did not go ahead (the file could not be set
+  // aside), empty before it was tried.
+  std::string afresh_refused;
 };
 PilotFileStatus pilot_file_status();
 // While on hold no save writes the pilot file (each is refused with
 // SaveFault::NotRead and the record stays dirty).
 bool pilot_file_on_hold();
 // The player starts afresh over a file that could not be read: it is renamed aside
-// when it can be (otherwise the next save replaces it), and saves are let through.
-// The copy's path, when one was made.
+// and saves are let through. When it cannot be set aside (the disk still fails, a
+// link leads to a folder) nothing changes: the hold stays and the status says why
+// (afresh_refused). The copy's path, when one was made.
 std::optional<std::filesystem::path> start_pilot_file_afresh();
 // The record went to another place (the file on hold stays as it is): saves go
 // through again.
@@ -115,9 +131,11 @@ enum class SaveFault {
   TempFile,    // the temporary file could not be created, written or flushed
   Rename,      // the temporary file could not replace the pilot file
   NotRead,     // the pilot file could not be read at start: nothing is written over it
+  TooLarge,    // the record would make a file larger than kMaxPilotFileBytes: nothing was written
 };
 
-// JSON, compression, encryption and the atomic write of one record to one path,
+// JSON, compression, encryption and the atomic write of one record to one path
+// (through a link, to the file it leads to, whose folder is made when missing),
 // with the key built for this write and wiped after it. The work is shared out:
 // helper threads write parts of the JSON text at once, the compressor's own
 // threads compress it while it is still being written, and the caller only feeds
@@ -128,7 +146,8 @@ enum class SaveFault {
 SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path);
 
 // The outcome of the last save that wrote or tried to write the pilot file: when,
-// why it failed (None: written), the reason in words and the path it was for.
+// why it failed (None: written), the reason in words and the path of the file it
+// wrote or tried to write (where the pilot file's link leads, when it is one).
 struct SaveOutcome {
   std::chrono::system_clock::time_point when{};
   SaveFault fault = SaveFault::None;

@@ -70,12 +70,7 @@ LockAttempt take_or_keep(InstanceLock& held, const std::filesystem::path& file) 
 }
 
 void remove_stale_temp_files(const std::filesystem::path& pilot_path) {
-  const std::filesystem::path real = follow_links(pilot_path);
-  const std::filesystem::path temp = temp_store_path(real);
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder_of(real), ec), end; !ec && it != end; it.increment(ec)) {
-    if (is_temp_file_name(it->path().filename().string(), temp)) std::filesystem::remove(it->path(), ec);
-  }
+  for (const std::filesystem::path& temp : pilot_temp_files(pilot_path)) remove_file_only(temp);
 }
 
 }  // namespace

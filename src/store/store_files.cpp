@@ -1,6 +1,7 @@
 #include "store/store_files.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,9 +61,19 @@ std::filesystem::path folder_of(const std::filesystem::path& file) {
 std::atomic<AtomicWriteHook> atomic_write_hook{nullptr};
 std::atomic<ReadHook> read_hook{nullptr};
 std::atomic<WriteFaultHook> write_fault_hook{nullptr};
+std::atomic<RenameFaultHook> rename_fault_hook{nullptr};
+std::atomic<TempWrittenHook> temp_written_hook{nullptr};
 
-// The fixed part of every temporary file's name and the length of its random tail.
-constexpr std::string_view kTempTail = ".XXXXXX";
+// The random tail of every temporary file's name: "." and this many hexadecimal digits.
+constexpr std::size_t kTempDigits = 16;
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+
+// An error number for what stands at a path that is not a regular file.
+int not_a_file_error(mode_t mode) {
+  if (S_ISDIR(mode)) return EISDIR;
+  if (S_ISLNK(mode)) return ELOOP;
+  return ENODEV;
+}
 
 std::string utc_stamp() {
   const std::time_t now = std::time(nullptr);
@@ -75,7 +86,8 @@ std::string utc_stamp() {
 
 }  // namespace
 
-FileRead read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out, int* error) {
+FileRead read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out, int* error,
+                         std::uint64_t max_bytes) {
   out.clear();
   int ignored = 0;
   int& err = error != nullptr ? *error : ignored;
@@ -95,6 +107,7 @@ FileRead read_whole_file(const std::filesystem::path& path, std::vector<std::uin
     return FileRead::Unreadable;
   }
   if (!S_ISREG(st.st_mode)) return FileRead::NotAFile;
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) return FileRead::TooLarge;
   out.reserve(static_cast<std::size_t>(st.st_size));
   std::uint8_t chunk[65536];
   for (;;) {
@@ -150,11 +163,17 @@ AtomicWriteResult write_file_atomically(const std::filesystem::path& target, con
   // the link keeps pointing at it. The temporary file lies beside the file replaced,
   // so the rename stays on one file system.
   const std::filesystem::path real = follow_links(target);
-  std::string name = (real == target ? temp : folder_of(real) / temp.filename()).string();
-  name += kTempTail;
+  const std::filesystem::path folder = real == target ? folder_of(temp) : folder_of(real);
   // A name of its own, made and opened in one step: no other writer, in this process
   // or another, can take it, unlink it or rename it.
-  Fd fd(::mkostemp(name.data(), O_CLOEXEC));
+  std::string name;
+  int made = -1;
+  for (int attempt = 0; attempt < 100 && made < 0; ++attempt) {
+    name = (folder / unique_temp_name(temp)).string();
+    made = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made < 0 && errno != EEXIST) break;
+  }
+  Fd fd(made);
   if (fd.get() < 0) return {AtomicWrite::TempFile, errno};
   int err = 0;
   const bool written = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
@@ -164,6 +183,7 @@ AtomicWriteResult write_file_atomically(const std::filesystem::path& target, con
     ::unlink(name.c_str());
     return {AtomicWrite::TempFile, err != 0 ? err : EIO};
   }
+  if (const TempWrittenHook hook = temp_written_hook.load(std::memory_order_acquire)) hook(name);
   if (::rename(name.c_str(), real.c_str()) != 0) {
     err = errno;
     ::unlink(name.c_str());
@@ -174,16 +194,73 @@ AtomicWriteResult write_file_atomically(const std::filesystem::path& target, con
   return {};
 }
 
+std::string unique_temp_name(const std::filesystem::path& temp) {
+  std::uint8_t random[kTempDigits / 2] = {};
+  std::size_t got = 0;
+  while (got < sizeof random) {
+    const ssize_t n = ::getrandom(random + got, sizeof random - got, 0);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  if (got < sizeof random) {
+    // No random source: the clock and a counter still make the name unlikely to be taken.
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t x = static_cast<std::uint64_t>(std::time(nullptr)) * 0x9E3779B97F4A7C15ull ^ ++counter ^
+                      (static_cast<std::uint64_t>(::getpid()) << 32);
+    for (std::uint8_t& b : random) {
+      b = static_cast<std::uint8_t>(x >> 56);
+      x = x * 6364136223846793005ull + 1442695040888963407ull;
+    }
+  }
+  std::string name = temp.filename().string() + ".";
+  for (const std::uint8_t b : random) {
+    name += kHexDigits[b >> 4];
+    name += kHexDigits[b & 15];
+  }
+  return name;
+}
+
 bool is_temp_file_name(std::string_view name, const std::filesystem::path& temp) {
   const std::string base = temp.filename().string();
   if (name == base) return true;
-  return name.size() == base.size() + kTempTail.size() && name.starts_with(base) &&
-         name[base.size()] == '.';
+  if (name.size() != base.size() + 1 + kTempDigits || !name.starts_with(base) || name[base.size()] != '.')
+    return false;
+  return name.substr(base.size() + 1).find_first_not_of(kHexDigits) == std::string_view::npos;
 }
 
 void set_atomic_write_hook(AtomicWriteHook hook) { atomic_write_hook.store(hook, std::memory_order_release); }
 void set_read_hook(ReadHook hook) { read_hook.store(hook, std::memory_order_release); }
 void set_write_fault_hook(WriteFaultHook hook) { write_fault_hook.store(hook, std::memory_order_release); }
+void set_rename_fault_hook(RenameFaultHook hook) { rename_fault_hook.store(hook, std::memory_order_release); }
+void set_temp_written_hook(TempWrittenHook hook) { temp_written_hook.store(hook, std::memory_order_release); }
+
+std::optional<std::filesystem::path> what_to_set_aside(const std::filesystem::path& path, bool own_place, int* error) {
+  int ignored = 0;
+  int& err = error != nullptr ? *error : ignored;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    err = errno;
+    return std::nullopt;
+  }
+  if (S_ISREG(st.st_mode)) return path;
+  if (!S_ISLNK(st.st_mode)) {
+    if (own_place) return path;
+    err = not_a_file_error(st.st_mode);
+    return std::nullopt;
+  }
+  // Where the link leads: only a regular file is ever moved, never the place itself.
+  const std::filesystem::path real = follow_links(path);
+  if (::lstat(real.c_str(), &st) != 0) {
+    err = errno;
+    return std::nullopt;
+  }
+  if (S_ISREG(st.st_mode)) return real;
+  err = not_a_file_error(st.st_mode);
+  return std::nullopt;
+}
 
 std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path, std::string_view reason,
                                                int* error) {
@@ -193,8 +270,10 @@ std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path
     const auto name = dir / (n == 1 ? base : base + "-" + std::to_string(n));
     struct stat st {};
     if (::lstat(name.c_str(), &st) == 0) continue;
-    if (::rename(path.c_str(), name.c_str()) != 0) {
-      if (error != nullptr) *error = errno;
+    int fault = 0;
+    if (const RenameFaultHook hook = rename_fault_hook.load(std::memory_order_acquire)) fault = hook(path);
+    if (fault != 0 || ::rename(path.c_str(), name.c_str()) != 0) {
+      if (error != nullptr) *error = fault != 0 ? fault : errno;
       return std::nullopt;
     }
     sync_folder(folder_of(path));
@@ -210,6 +289,23 @@ bool is_set_aside_name(std::string_view name, std::string_view pilot_name) {
   const std::string_view rest = name.substr(pilot_name.size() + 1);
   for (std::string_view reason : {kUnreadableSuffix, kReplacedSuffix})
     if (rest.starts_with(reason) && rest.size() > reason.size() && rest[reason.size()] == '-') return true;
+  return false;
+}
+
+bool remove_file_only(const std::filesystem::path& path, bool links_too, int* error) {
+  int ignored = 0;
+  int& err = error != nullptr ? *error : ignored;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    err = errno;
+    return err == ENOENT || err == ENOTDIR;
+  }
+  if (!S_ISREG(st.st_mode) && !(links_too && S_ISLNK(st.st_mode))) {
+    err = not_a_file_error(st.st_mode);
+    return false;
+  }
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  err = errno;
   return false;
 }
 

@@ -15,11 +15,14 @@ enum class FileRead {
   Missing,     // nothing at the path (or a parent is not a folder)
   NotAFile,    // something is there that is not a regular file (a folder, ...)
   Unreadable,  // a file is there but cannot be read now: access denied, an I/O error
+  TooLarge,    // a file larger than the reader allows: judged by its size, not read
 };
 
 // Reads the whole file, following symbolic links. When it is not Ok and `error` is
 // given, the system's error number lands there (0 when there is none, as for a folder).
-FileRead read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out, int* error = nullptr);
+// A file of more than `max_bytes` is not read at all (TooLarge).
+FileRead read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out, int* error = nullptr,
+                         std::uint64_t max_bytes = UINT64_MAX);
 
 // Tests only: called with the path at the start of every whole-file read; a non-zero
 // result fails the read with that error number, as the disk would. nullptr: none.
@@ -37,8 +40,8 @@ std::filesystem::path follow_links(const std::filesystem::path& path);
 bool create_private_folders(const std::filesystem::path& dir, int* error = nullptr);
 
 // Replaces `target` with `bytes` in one step: the bytes go to a temporary file of
-// their own (`temp` followed by "." and six random characters, created afresh with
-// mode 0600 in the folder of the file the target leads to), are flushed to disk, and
+// their own (unique_temp_name of `temp`, created afresh with mode 0600 in the folder
+// of the file the target leads to), are flushed to disk, and
 // that file is renamed over the target; then the folder itself is flushed. Every write
 // has its own temporary file, so two writers never rename each other's bytes. A
 // target that is a symbolic link is written through to the file it leads to: the
@@ -56,8 +59,12 @@ struct AtomicWriteResult {
 AtomicWriteResult write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
                                         std::span<const std::uint8_t> bytes);
 
-// Whether `name` is a temporary file name made from `temp`'s file name by
-// write_file_atomically (or the fixed name older versions used).
+// The name of one write's temporary file: `temp`'s file name, ".", and 16 random
+// lower-case hexadecimal digits ("pilot.korva.tmp.3f09a1c2d4e5b6a7").
+std::string unique_temp_name(const std::filesystem::path& temp);
+// Whether `name` is exactly such a name made from `temp`'s file name, or that file
+// name itself (the fixed name older versions used). Nothing else: a player's own
+// "pilot.korva.tmp.backup" is not one.
 bool is_temp_file_name(std::string_view name, const std::filesystem::path& temp);
 
 // Tests only: called with the target's path at the start of every atomic write,
@@ -69,6 +76,27 @@ void set_atomic_write_hook(AtomicWriteHook hook);
 using WriteFaultHook = int (*)(const std::filesystem::path& target);
 void set_write_fault_hook(WriteFaultHook hook);
 
+// Tests only: called with the temporary file's path once it is written and flushed,
+// right before it replaces the target (where a test cuts a save short). nullptr: none.
+using TempWrittenHook = void (*)(const std::filesystem::path& temp);
+void set_temp_written_hook(TempWrittenHook hook);
+
+// Tests only: a non-zero result fails set_aside's rename of that path with that error
+// number, as a failing disk would. nullptr: none.
+using RenameFaultHook = int (*)(const std::filesystem::path& from);
+void set_rename_fault_hook(RenameFaultHook hook);
+
+// What may be renamed aside when the file at `path` cannot be used: the file a link
+// leads to when that is a regular file (the link stays as it is), the path itself
+// when it is a regular file, and with `own_place` (the pilot file's own place in the
+// program's data folder) whatever stands there that is not a link. Anything else,
+// above all a folder, device or fifo that a link leads to, or a folder at a place
+// of the player's, is left exactly as it is: nothing then, and `error` says what is
+// there (EISDIR for a folder, ENODEV for a device, fifo or socket, ELOOP for links
+// that never end, or the system's error when it cannot be looked at).
+std::optional<std::filesystem::path> what_to_set_aside(const std::filesystem::path& path, bool own_place,
+                                                       int* error = nullptr);
+
 // Renames whatever is at `path` to a new name beside it: the file name, ".",
 // `reason`, "-" and the UTC time (for example "pilot.korva.unreadable-20240601T140501Z"),
 // with "-2", "-3", ... added when that name is taken. Returns the new path, or
@@ -79,6 +107,12 @@ std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path
 // Whether a file name is one that set_aside made from `pilot_name` (any reason of
 // the two below).
 bool is_set_aside_name(std::string_view name, std::string_view pilot_name);
+
+// Removes `path` when it is a regular file (or, with `links_too`, a symbolic link,
+// never what it leads to); a folder, device or fifo is never removed. True when
+// nothing is there any more; otherwise the error lands in `error` (EISDIR for a
+// folder, ENODEV for a device or fifo).
+bool remove_file_only(const std::filesystem::path& path, bool links_too = false, int* error = nullptr);
 
 // Suffixes that set_aside is given for the pilot file.
 inline constexpr std::string_view kUnreadableSuffix = "unreadable";

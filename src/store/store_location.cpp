@@ -1,6 +1,7 @@
 #include "store/store_location.h"
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "database/unicode_text.h"
@@ -45,6 +46,21 @@ std::filesystem::path temp_store_path(const std::filesystem::path& pilot_path) {
   auto temp = pilot_path;
   temp.replace_extension("korva.tmp");
   return temp;
+}
+
+std::filesystem::path pilot_temp_path(const std::filesystem::path& pilot_path) {
+  return temp_store_path(follow_links(pilot_path));
+}
+
+std::vector<std::filesystem::path> pilot_temp_files(const std::filesystem::path& pilot_path) {
+  const std::filesystem::path temp = pilot_temp_path(pilot_path);
+  const std::filesystem::path folder = temp.parent_path().empty() ? std::filesystem::path(".") : temp.parent_path();
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (is_temp_file_name(it->path().filename().string(), temp)) found.push_back(it->path());
+  }
+  return found;
 }
 
 bool set_pilot_store_location(const std::filesystem::path& path) {

@@ -1,6 +1,7 @@
 // Where the pilot file and the program's other local files live.
 #pragma once
 #include <filesystem>
+#include <vector>
 
 namespace korva {
 
@@ -29,6 +30,13 @@ std::filesystem::path pilot_store_path();
 // The temporary file of a save: the pilot file's path with its extension replaced
 // by "korva.tmp" ("pilot.korva" -> "pilot.korva.tmp", "pilot" -> "pilot.korva.tmp").
 std::filesystem::path temp_store_path(const std::filesystem::path& pilot_path);
+// The temporary file a save of the pilot file at `pilot_path` is named from: made
+// from the file the save actually replaces (where a link leads), beside that file.
+// The write, the clean-up at start and the erases all go by it.
+std::filesystem::path pilot_temp_path(const std::filesystem::path& pilot_path);
+// The temporary files that saves of that pilot file left behind (a save cut short),
+// and nothing else.
+std::vector<std::filesystem::path> pilot_temp_files(const std::filesystem::path& pilot_path);
 
 // Writes the path (as UTF-8, unrepresentable characters replaced) as the whole text
 // of the location file, atomically. It neither moves nor saves the pilot file.

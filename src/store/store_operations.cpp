@@ -1,5 +1,6 @@
 #include "store/store_operations.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,41 +37,22 @@ std::filesystem::path folder_of(const std::filesystem::path& file) {
   return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
 }
 
-// What an erase could not remove, gathered as it goes.
+// What an erase could not remove, gathered as it goes. It removes regular files
+// only (and links in its own data folder), never a folder or anything in one.
 struct Eraser {
   std::vector<EraseLeftover> left;
 
-  void remove(const std::filesystem::path& path) {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return;
-    if (errno == EISDIR) {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-      if (!ec) return;
-      errno = ec.value();
-    }
-    left.push_back({path, error_cause_text(errno)});
+  void remove(const std::filesystem::path& path, bool links_too = false) {
+    int error = 0;
+    if (remove_file_only(path, links_too, &error)) return;
+    left.push_back({path, error == EISDIR   ? std::string("a folder, which the app never removes")
+                          : error == ENODEV ? std::string("not a file, so it was left as it is")
+                                            : error_cause_text(error)});
   }
 
-  // The copies the program made beside a pilot file: those set aside, leftover
-  // temporary files and the lock file of its place.
-  void remove_copies_beside(const std::filesystem::path& pilot) {
-    const std::filesystem::path real = follow_links(pilot);
-    const std::string name = real.filename().string();
-    const std::filesystem::path temp = temp_store_path(real);
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder_of(real), ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string entry = it->path().filename().string();
-      if (is_set_aside_name(entry, name) || is_temp_file_name(entry, temp) || entry == name + ".lock")
-        remove(it->path());
-    }
-  }
-
-  // The pilot file and everything beside it (a link goes with the file it leads to).
-  void remove_pilot_file(const std::filesystem::path& pilot) {
-    remove_copies_beside(pilot);
-    const std::filesystem::path real = follow_links(pilot);
-    if (real != pilot) remove(real);
-    remove(pilot);
+  // What saves of that pilot file left behind when they were cut short.
+  void remove_temp_files(const std::filesystem::path& pilot) {
+    for (const std::filesystem::path& temp : pilot_temp_files(pilot)) remove(temp);
   }
 };
 
@@ -78,11 +60,13 @@ struct Eraser {
 // program put in a place we left is not ours to delete.
 bool is_our_pilot_file(const std::filesystem::path& path) {
   std::vector<std::uint8_t> bytes;
-  if (read_whole_file(path, bytes) != FileRead::Ok) return false;
+  if (read_whole_file(path, bytes, nullptr, kMaxPilotFileBytes) != FileRead::Ok) return false;
   StoreKey key;
   if (bytes.size() >= kStoreNonceBytes) build_store_key(key);
   return std::holds_alternative<std::string>(open_store_envelope(bytes, key));
 }
+
+bool ends_with_lock(const std::string& name) { return name.ends_with(".lock"); }
 
 std::filesystem::path former_places_file() { return app_data_dir() / kFormerPlacesFileName; }
 
@@ -105,29 +89,51 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
 }
 
 // Files left in the places the pilot file was moved from: each of ours goes with
-// the copies beside it; the list goes with them.
+// the temporary files beside it; the list goes with them.
 void remove_former_places(Eraser& eraser, const std::filesystem::path& current) {
   std::vector<std::filesystem::path> kept;
   for (const auto& place : former_pilot_places()) {
     if (same_file(place, current)) continue;
     const std::size_t before = eraser.left.size();
-    eraser.remove_copies_beside(place);
+    eraser.remove_temp_files(place);
     if (is_our_pilot_file(place)) eraser.remove(follow_links(place));
     if (eraser.left.size() != before) kept.push_back(place);
   }
   write_former_places(kept);
 }
 
+// The program's data folder, one level deep: its files go (and links, never what
+// they lead to), then the folder when nothing else is left in it. A folder inside
+// it is named and stays. The lock files stay: a start racing this erase must find
+// the very file it locks.
+void remove_data_folder(Eraser& eraser, const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (ends_with_lock(it->path().filename().string())) continue;
+    eraser.remove(it->path(), true);
+  }
+  ::rmdir(dir.c_str());
+}
+
 // The data folder when it was not found where it belongs ("./korva-db"): only the
 // program's own files go, then the folder itself if nothing else is left in it.
 void remove_known_files(Eraser& eraser, const std::filesystem::path& dir) {
-  eraser.remove_pilot_file(dir / kPilotFileName);
-  for (const char* name : {kLocationFileName, kFormerPlacesFileName, kDataFolderLockName}) {
-    eraser.remove(dir / name);
-    eraser.remove((dir / name).string() + ".tmp");
+  const std::filesystem::path pilot_temp = pilot_temp_path(dir / kPilotFileName);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    bool ours = name == kPilotFileName || is_temp_file_name(name, pilot_temp) || is_set_aside_name(name, kPilotFileName);
+    for (const char* known : {kLocationFileName, kFormerPlacesFileName})
+      ours = ours || name == known || is_temp_file_name(name, dir / (std::string(known) + ".tmp"));
+    for (const auto& older : older_file_names()) ours = ours || name == older;
+    if (ours) eraser.remove(it->path(), name == kPilotFileName);
   }
-  for (const auto& name : older_file_names()) eraser.remove(dir / name);
   ::rmdir(dir.c_str());
+}
+
+// Whether `path` lies in the data folder itself.
+bool in_data_folder(const std::filesystem::path& path, const std::filesystem::path& dir) {
+  return same_file(folder_of(path), dir);
 }
 
 std::mutex& leftovers_mutex() {
@@ -168,7 +174,29 @@ void store_set_log_reading(bool enabled, const std::string& folder) {
   save_pilot_store(true);
 }
 
-std::vector<EraseLeftover> erase_record(bool delete_everything) {
+std::vector<std::filesystem::path> set_aside_files_elsewhere() {
+  const std::filesystem::path dir = app_data_dir();
+  std::vector<std::filesystem::path> places = former_pilot_places();
+  places.insert(places.begin(), pilot_store_path());
+  std::vector<std::filesystem::path> found;
+  for (const std::filesystem::path& place : places) {
+    const std::filesystem::path real = follow_links(place);
+    if (in_data_folder(real, dir)) continue;  // the data folder goes whole
+    const std::string name = real.filename().string();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder_of(real), ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code kind;
+      if (!is_set_aside_name(it->path().filename().string(), name) ||
+          !std::filesystem::is_regular_file(std::filesystem::symlink_status(it->path(), kind)))
+        continue;
+      if (std::find(found.begin(), found.end(), it->path()) == found.end()) found.push_back(it->path());
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vector<std::filesystem::path>& also_erase) {
   // The lock is held to the end: a thread that wants the record waits for the
   // restart, and the freeze keeps every later save from writing the old record back.
   // Saves asked for before are written first, so none lands after the delete.
@@ -176,15 +204,21 @@ std::vector<EraseLeftover> erase_record(bool delete_everything) {
   guard.finish_saves();
   Eraser eraser;
   const std::filesystem::path current = pilot_store_path();
+  // A file on hold was never read: it may be the pilot's whole record, and it is no
+  // copy of the one in memory. It stays as it is.
+  const bool on_hold = pilot_file_on_hold();
   if (delete_everything) {
     guard.freeze_pilot_file();
-    eraser.remove_pilot_file(current);
+    // Chosen by name in the dialog, and still what the program set aside.
+    const std::vector<std::filesystem::path> aside = set_aside_files_elsewhere();
+    for (const std::filesystem::path& chosen : also_erase)
+      if (std::find(aside.begin(), aside.end(), chosen) != aside.end()) eraser.remove(chosen);
+    eraser.remove_temp_files(current);
+    if (!on_hold) eraser.remove(follow_links(current));
     remove_former_places(eraser, current);
     const DataFolder folder = find_data_folder();
     if (folder.found) {
-      std::error_code ec;
-      std::filesystem::remove_all(folder.dir, ec);
-      if (ec) eraser.left.push_back({folder.dir, error_cause_text(ec.value())});
+      remove_data_folder(eraser, folder.dir);
     } else {
       remove_known_files(eraser, folder.dir);
     }
@@ -196,20 +230,20 @@ std::vector<EraseLeftover> erase_record(bool delete_everything) {
     s.last_mission.clear();
     s.location.clear();
     store_dirty.store(false);
-    // A file on hold was never read: it is no copy of this record and stays as it is.
-    const bool on_hold = pilot_file_on_hold();
     if (!on_hold && write_pilot_file(s, current) != SaveFault::None) {
       const std::optional<SaveOutcome> failed = last_save_outcome();
       eraser.left.push_back({current, failed ? failed->reason : std::string()});
     }
     guard.freeze_pilot_file();
-    eraser.remove_copies_beside(current);
+    // What was set aside beside it (another pilot's file, a file that could not be
+    // read) is no copy of this record and stays.
+    eraser.remove_temp_files(current);
     remove_former_places(eraser, current);
     // The older loose files hold the pilot's part too; the rest of them stays.
     const std::filesystem::path dir = app_data_dir();
     for (const char* name : {"character.json", "journal.json", "notes.json", "last_mission"}) eraser.remove(dir / name);
-    if (on_hold) eraser.left.push_back({current, "it could not be read, so it was left as it is"});
   }
+  if (on_hold) eraser.left.push_back({current, "it could not be read, so it was left as it is"});
   std::lock_guard<std::mutex> hold(leftovers_mutex());
   kept_leftovers() = eraser.left;
   return eraser.left;
@@ -232,56 +266,85 @@ std::string erase_leftovers_text(const std::vector<EraseLeftover>& leftovers) {
 }
 
 void delete_record_and_restart(bool delete_everything) {
-  erase_record(delete_everything);
+  erase_record(delete_everything, {});
   restart();
 }
 
 void restart_now() { restart(); }
 
-bool move_pilot_store(const std::filesystem::path& new_path, std::string* why) {
-  std::string ignored;
-  std::string& reason = why != nullptr ? *why : ignored;
-  reason.clear();
-  store_dirty.store(false);
+PilotMove move_pilot_store_to(const std::filesystem::path& new_path, bool replace) {
+  PilotMove out;
+  const bool was_dirty = store_dirty.exchange(false);
   // All under the lock, so no other save lands at the old path between the write to
   // the new one and the switch of the location file; the saves asked for before are
   // written first (to the old path, where they were meant to go), so none of them
   // lands at the new path after the move with an older record.
   auto guard = lock_shared_store();
   if (guard.pilot_file_frozen()) {
-    reason = "the record is being erased";
-    return false;
+    out.why = "the record is being erased";
+    return out;
   }
   guard.finish_saves();
   const Store& record = guard.record();  // from the old location when still empty
   const auto old_path = pilot_store_path();
   const bool same_place = same_file(new_path, old_path);
-  bool moved = same_place || claim_pilot_place(new_path, &reason);
+  const bool on_hold = pilot_file_on_hold();
+  std::optional<std::filesystem::path> to_set_aside;
+  if (!same_place) {
+    // What stands there: nothing, this record's own copy left at a former place (it is
+    // replaced as it is), a file that is set aside only once the player said so, or
+    // something the program never moves.
+    struct stat st {};
+    const std::filesystem::path real = follow_links(new_path);
+    const bool occupied = ::lstat(real.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+    const std::vector<std::filesystem::path> former = former_pilot_places();
+    const bool own_copy = std::any_of(former.begin(), former.end(), [&](const auto& p) { return same_file(p, new_path); }) &&
+                          is_our_pilot_file(new_path);
+    if (occupied && !own_copy) {
+      int error = 0;
+      to_set_aside = what_to_set_aside(new_path, same_file(new_path, default_pilot_store_path()), &error);
+      if (!to_set_aside) {
+        out.why = error == EISDIR   ? "a folder stands there, and the app never moves a folder"
+                  : error == ENODEV ? "something that is not a file stands there, and the app never moves it"
+                                    : "what stands there cannot be looked at: " + error_cause_text(error);
+      } else if (!replace) {
+        out.occupied = true;
+        out.why = "a file is already there";
+      }
+      if (!to_set_aside || !replace) {
+        if (was_dirty) store_dirty.store(true);
+        return out;  // nothing changed
+      }
+    }
+  }
+  bool moved = same_place || claim_pilot_place(new_path, &out.why);
   if (moved) {
-    std::error_code ec;
-    const bool occupied = std::filesystem::exists(std::filesystem::symlink_status(new_path, ec));
-    // Another pilot file there is kept under a new name; if it cannot be, it stays
+    // The file already there is kept under a new name; if it cannot be, it stays
     // and nothing is written over it.
     int error = 0;
-    if (occupied && !same_place && !set_aside(follow_links(new_path), kReplacedSuffix, &error)) {
-      reason = "the file already there could not be kept aside: " + error_cause_text(error);
+    if (to_set_aside) {
+      if (const auto kept = set_aside(*to_set_aside, kReplacedSuffix, &error)) out.kept_as = *kept;
+    }
+    if (to_set_aside && out.kept_as.empty()) {
+      out.why = "the file already there could not be kept aside: " + error_cause_text(error);
       moved = false;
     } else if (write_pilot_file(record, new_path) != SaveFault::None) {
       const std::optional<SaveOutcome> failed = last_save_outcome();
-      reason = failed ? failed->reason : std::string("the pilot file could not be written");
+      out.why = failed ? failed->reason : std::string("the pilot file could not be written");
       moved = false;
     } else if (!set_pilot_store_location(new_path)) {
-      reason = "the record was written there, but the new place could not be remembered in " +
-               std::string(kLocationFileName) + ", so the next start looks at the old place";
+      out.why = "the record was written there, but the new place could not be remembered in " +
+                std::string(kLocationFileName) + ", so the next start looks at the old place";
       moved = false;
     }
   }
   if (moved && !same_place) {
-    // The copy left behind is remembered, so an erase finds it.
+    // The copy left behind is remembered, so an erase finds it; a file on hold was
+    // never read and is no copy of this record, so it is not.
     std::vector<std::filesystem::path> places = former_pilot_places();
     std::erase_if(places, [&](const std::filesystem::path& p) { return same_file(p, new_path); });
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(old_path, ec)) &&
+    if (!on_hold && std::filesystem::exists(std::filesystem::symlink_status(old_path, ec)) &&
         std::find_if(places.begin(), places.end(), [&](const auto& p) { return same_file(p, old_path); }) ==
             places.end())
       places.push_back(old_path);
@@ -292,7 +355,14 @@ bool move_pilot_store(const std::filesystem::path& new_path, std::string* why) {
   // Whatever failed, the record is written again by the next save at the location
   // the location file names.
   if (!moved) store_dirty.store(true);
-  return moved;
+  out.moved = moved;
+  return out;
+}
+
+bool move_pilot_store(const std::filesystem::path& new_path, std::string* why) {
+  PilotMove move = move_pilot_store_to(new_path, false);
+  if (why != nullptr) *why = move.why;
+  return move.moved;
 }
 
 std::vector<std::filesystem::path> former_pilot_places() {

@@ -30,13 +30,22 @@ struct EraseLeftover {
 
 // Deletes the pilot's part of the record (character, journal, notes, last mission,
 // location) and saves, or with `delete_everything` all local data: the pilot file
-// and the data folder. Every other copy of the record the program made goes too:
-// the copies set aside beside the pilot file (".replaced-", ".unreadable-"), the
-// pilot files left in the places it was moved from, and (for the pilot's part) the
-// older loose files that hold it. From the moment it begins no save from any thread
-// writes the pilot file again. Returns what could not be removed (nothing: all gone);
-// kept too for the dialogs (erase_leftovers).
-std::vector<EraseLeftover> erase_record(bool delete_everything);
+// and the files of the data folder. The record's own copies go too: the pilot files
+// it left in the places it was moved from, the temporary files of saves cut short
+// and (for the pilot's part) the older loose files that hold it. What the program
+// set aside stays (another pilot's file found where the pilot file was moved, a
+// file that could not be read), but for those inside the data folder when
+// everything goes, and those of `also_erase` that the player chose by name among
+// set_aside_files_elsewhere(). A pilot file that could not be read stays as it is.
+// Only regular files are removed, never a folder or what is in one, nor a lock file.
+// From the moment it begins no save from any thread writes the pilot file again.
+// Returns what could not be removed (nothing: all gone); kept too for the dialogs
+// (erase_leftovers).
+std::vector<EraseLeftover> erase_record(bool delete_everything,
+                                        const std::vector<std::filesystem::path>& also_erase = {});
+// The files the program set aside outside its data folder, beside the pilot file
+// and beside the places it was moved from: for the player to choose from by name.
+std::vector<std::filesystem::path> set_aside_files_elsewhere();
 std::vector<EraseLeftover> erase_leftovers();
 // "Still on disk: /a/pilot.korva (permission denied); ..." for the dialogs; empty for none.
 std::string erase_leftovers_text(const std::vector<EraseLeftover>& leftovers);
@@ -46,11 +55,22 @@ void delete_record_and_restart(bool delete_everything);
 void restart_now();
 
 // Moves the pilot file: the record (read from the current location first when no
-// writer has touched it yet) is saved to `new_path`; a different pilot file already
-// there is set aside ("<name>.replaced-<UTC time>") rather than destroyed; only
-// after that save succeeded is the location file rewritten, and the old place is
-// remembered (so an erase finds the copy left there). A place another running
-// KORVA-DB keeps is refused. True when it all worked; otherwise `why` says what failed.
+// writer has touched it yet) is saved to `new_path`; only after that save succeeded
+// is the location file rewritten, and the old place is remembered (so an erase finds
+// the copy left there; not a file that could not be read). A file already there is
+// this record's own copy when the place is one it was moved from (it is replaced),
+// and otherwise changes nothing unless `replace`: then it is set aside
+// ("<name>.replaced-<UTC time>", kept_as) before the record takes its place. A
+// folder, device or fifo there is never moved: the move is refused. A place another
+// running KORVA-DB keeps is refused.
+struct PilotMove {
+  bool moved = false;
+  bool occupied = false;           // a file is there and `replace` was not given: nothing changed
+  std::filesystem::path kept_as;   // the file that was there, set aside
+  std::string why;                 // why it did not move
+};
+PilotMove move_pilot_store_to(const std::filesystem::path& new_path, bool replace);
+// The same without replacing anything: true when it moved, otherwise `why` says why.
 bool move_pilot_store(const std::filesystem::path& new_path, std::string* why = nullptr);
 
 // Reads the pilot file again after it could not be read at start. When it reads now,

@@ -84,14 +84,19 @@ TEST_F(StoreOperations, DeletingEverythingRemovesTheFileTheFolderAndNothingElse)
   test::write_text(scratch() / "custom" / "mine.txt", "keep");
   test::write_text(data_dir() / "notes.json", "{}");
   ASSERT_TRUE(move_pilot_store(custom));
-  test::write_bytes(custom.string() + ".unreadable-20240101T000000Z", {1, 2});
+  const std::filesystem::path aside = custom.string() + ".unreadable-20240101T000000Z";
+  test::write_bytes(aside, {1, 2});
   lock_shared_store().record().location = "Jita";
   store_dirty = true;
 
-  delete_record_and_restart(true);
+  // What was set aside in the player's folder goes only when chosen by name.
+  EXPECT_EQ(set_aside_files_elsewhere(), std::vector<std::filesystem::path>{aside});
+  EXPECT_TRUE(erase_record(true, {aside}).empty());
+  restart_now();
   EXPECT_EQ(restarts, 1);
   EXPECT_FALSE(std::filesystem::exists(data_dir()));
-  EXPECT_EQ(test::folder_names(scratch() / "custom"), std::vector<std::string>{"mine.txt"});
+  // The lock of the place stays: another start may hold it.
+  EXPECT_EQ(test::folder_names(scratch() / "custom"), (std::vector<std::string>{"mine.txt", "pilot.korva.lock"}));
   EXPECT_EQ(lock_shared_store().record().location, "Jita");  // memory untouched
 
   // No thread's later save writes the record back.
@@ -134,23 +139,36 @@ TEST_F(StoreOperations, MovingFillsFromTheOldPathAndSetsAReplacedFileAside) {
   save_sample_file();
   const auto target = scratch() / "picked" / "pilot.korva";
   test::write_text(target, "someone else's pilot");
-  ASSERT_TRUE(move_pilot_store(target));
+  // Asked first: nothing changes until the player says to replace it.
+  const PilotMove asked = move_pilot_store_to(target, false);
+  EXPECT_FALSE(asked.moved);
+  EXPECT_TRUE(asked.occupied);
+  EXPECT_EQ(test::read_text(target), "someone else's pilot");
+  EXPECT_FALSE(std::filesystem::exists(store_location_path()));
+  EXPECT_TRUE(set_aside_copies(target, "replaced").empty());
+  EXPECT_TRUE(store_dirty == false) << "nothing was marked to be saved again";
+
+  const PilotMove replaced = move_pilot_store_to(target, true);
+  ASSERT_TRUE(replaced.moved) << replaced.why;
   EXPECT_EQ(test::read_text(store_location_path()), target.string());
   EXPECT_EQ(pilot_store_path(), target);
   EXPECT_TRUE(load_pilot_store() == sample_store());
   const auto aside = set_aside_copies(target, "replaced");
-  ASSERT_EQ(aside.size(), 1u);
+  ASSERT_EQ(aside, std::vector<std::filesystem::path>{replaced.kept_as});
   EXPECT_EQ(test::read_text(aside[0]), "someone else's pilot");
   EXPECT_TRUE(std::filesystem::exists(pilot_file()));  // the old file stays where it was
 
-  // Back to the default, where the older file still lies: it too is set aside.
+  // Back to the default, where this record's own older copy lies: it is replaced
+  // without a question and without a copy.
   lock_shared_store().record().location = "Amarr";
-  ASSERT_TRUE(move_pilot_store(default_pilot_store_path()));
+  const PilotMove back = move_pilot_store_to(default_pilot_store_path(), false);
+  ASSERT_TRUE(back.moved) << back.why;
+  EXPECT_TRUE(back.kept_as.empty());
   EXPECT_EQ(test::read_text(store_location_path()), pilot_file().string());
-  EXPECT_EQ(set_aside_copies(pilot_file(), "replaced").size(), 1u);
+  EXPECT_TRUE(set_aside_copies(pilot_file(), "replaced").empty());
   // Moving to where the pilot file already is saves it in place.
   ASSERT_TRUE(move_pilot_store(default_pilot_store_path()));
-  EXPECT_EQ(set_aside_copies(pilot_file(), "replaced").size(), 1u);
+  EXPECT_TRUE(set_aside_copies(pilot_file(), "replaced").empty());
   EXPECT_EQ(load_pilot_store().location, "Amarr");
 }
 
@@ -210,26 +228,36 @@ TEST_F(StoreOperations, DeletingThePilotLeavesNoCopyOfIt) {
   EXPECT_EQ(restarts, 1);
   EXPECT_TRUE(erase_leftovers().empty()) << erase_leftovers_text(erase_leftovers());
   EXPECT_TRUE(files_with_a_pilot(scratch()).empty());
-  EXPECT_TRUE(set_aside_copies(s.now, "unreadable").empty());
-  EXPECT_TRUE(set_aside_copies(s.second, "replaced").empty());
+  // What was set aside is no copy of this record: it stays as it was.
+  ASSERT_EQ(set_aside_copies(s.now, "unreadable").size(), 1u);
+  EXPECT_EQ(test::read_text(set_aside_copies(s.now, "unreadable")[0]), "earlier");
+  ASSERT_EQ(set_aside_copies(s.second, "replaced").size(), 1u);
+  EXPECT_EQ(test::read_text(set_aside_copies(s.second, "replaced")[0]), "earlier");
   EXPECT_FALSE(std::filesystem::exists(data_dir() / "character.json"));
   EXPECT_FALSE(std::filesystem::exists(data_dir() / "journal.json"));
   // The rest of the record stays at the current place; other files stay where they are.
   const Store left = load_pilot_file(s.now);
   EXPECT_EQ(left.prices, sample_store().prices);
   EXPECT_EQ(left.market, sample_store().market);
-  EXPECT_EQ(test::folder_names(scratch() / "usb"), std::vector<std::string>{"holiday.jpg"});
+  EXPECT_EQ(test::folder_names(scratch() / "usb"),
+            (std::vector<std::string>{"holiday.jpg", "pilot.korva.lock", "pilot.korva.replaced-20240101T000000Z"}));
   EXPECT_TRUE(former_pilot_places().empty());
 }
 
 TEST_F(StoreOperations, ResettingLeavesNoCopyInAnyPlaceItWroteTo) {
   const Scattered s = scatter_copies(scratch(), pilot_file());
-  delete_record_and_restart(true);
-  EXPECT_EQ(restarts, 1);
-  EXPECT_TRUE(erase_leftovers().empty()) << erase_leftovers_text(erase_leftovers());
+  // A file set aside in the data folder goes with it; those in the player's folders
+  // are listed, and only the one chosen goes.
+  test::write_text(data_dir() / "pilot.korva.unreadable-20240101T000000Z", "earlier");
+  const std::vector<std::filesystem::path> elsewhere = set_aside_files_elsewhere();
+  const std::filesystem::path chosen = s.now.string() + ".unreadable-20240101T000000Z";
+  EXPECT_EQ(elsewhere, (std::vector<std::filesystem::path>{s.now.string() + ".unreadable-20240101T000000Z",
+                                                           s.second.string() + ".replaced-20240101T000000Z"}));
+  EXPECT_TRUE(erase_record(true, {chosen}).empty()) << erase_leftovers_text(erase_leftovers());
   EXPECT_FALSE(std::filesystem::exists(data_dir()));
-  EXPECT_TRUE(test::folder_names(scratch() / "synced").empty());
-  EXPECT_EQ(test::folder_names(scratch() / "usb"), std::vector<std::string>{"holiday.jpg"});
+  EXPECT_EQ(test::folder_names(scratch() / "synced"), std::vector<std::string>{"pilot.korva.lock"});
+  EXPECT_EQ(test::folder_names(scratch() / "usb"),
+            (std::vector<std::string>{"holiday.jpg", "pilot.korva.lock", "pilot.korva.replaced-20240101T000000Z"}));
 }
 
 TEST_F(StoreOperations, AnEraseSaysWhichFileStayed) {

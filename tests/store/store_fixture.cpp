@@ -27,6 +27,8 @@ void StoreTest::SetUp() {
 void StoreTest::TearDown() {
   set_read_hook(nullptr);
   set_write_fault_hook(nullptr);
+  set_rename_fault_hook(nullptr);
+  set_temp_written_hook(nullptr);
   reset_shared_store_for_tests();
   set_restart_function(nullptr);
 }

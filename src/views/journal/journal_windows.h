@@ -12,9 +12,10 @@ namespace korva {
 // What DELETE RECORD erases and what it leaves.
 inline constexpr std::string_view kDeleteRecordWarning =
     "This erases the loaded pilot along with your notes, journal entries and mission reports, then restarts the "
-    "app. They go from the pilot file and from every copy the app made of it (set-aside copies, files left in "
-    "folders it was moved from, older loose files). Market prices, gate traffic, kill history and your settings "
-    "stay in the pilot file. It cannot be undone.";
+    "app. They go from the pilot file and from every copy the app made of it (files left in folders it was moved "
+    "from, unfinished saves, older loose files). Files the app set aside (another pilot's file found where the "
+    "pilot file was moved, a file it could not read) are kept. Market prices, gate traffic, kill history and your "
+    "settings stay in the pilot file. It cannot be undone.";
 
 struct App;
 

@@ -19,11 +19,19 @@ struct TypedPilotPath {
 TypedPilotPath typed_pilot_path(std::string_view text);
 
 // Moves the pilot file to `path` (checked, written, remembered). On success the
-// field shows the new path and the note says where the file is now; otherwise the
-// field is left as it was and the note says why nothing moved.
-void move_pilot_file_to(const std::filesystem::path& path, std::string& input, std::string& note);
+// field shows the new path and the note says where the file is now (and where the
+// file that was there is kept); otherwise the field is left as it was and the note
+// says why nothing moved. When a file is already at `path`, nothing changes yet:
+// `asked` takes the path and the card asks (pilot_move_question).
+void move_pilot_file_to(const std::filesystem::path& path, std::string& input, std::string& note, std::string& asked);
+// The player's answer to that question: replace the file there (it is set aside
+// and named) or leave everything as it is. `asked` is cleared either way.
+void answer_pilot_move(bool replace, std::string& input, std::string& note, std::string& asked);
+inline constexpr std::string_view kReplaceButton = "REPLACE IT";
+inline constexpr std::string_view kLeaveButton = "LEAVE EVERYTHING";
+std::string pilot_move_question(const std::filesystem::path& asked);
 // The typed path, confirmed with Enter: moved as a chosen folder is, or refused.
-void use_typed_pilot_path(std::string& input, std::string& note);
+void use_typed_pilot_path(std::string& input, std::string& note, std::string& asked);
 
 // The card's description when no note stands: one of the two descriptions for the file at
 // the current place, or a reminder that a typed path is used only on Enter.

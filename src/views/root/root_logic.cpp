@@ -37,6 +37,12 @@ std::string_view local_data_description(std::string_view path_text) {
   return kPilotFileThere;
 }
 
+std::vector<std::pair<std::string, bool>> reset_aside_file_list() {
+  std::vector<std::pair<std::string, bool>> list;
+  for (const std::filesystem::path& file : set_aside_files_elsewhere()) list.emplace_back(file.string(), false);
+  return list;
+}
+
 std::filesystem::path pilot_file_in(const std::filesystem::path& folder) { return folder / "pilot.korva"; }
 
 std::string path_text(const std::filesystem::path& path) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "feeds/chat_log_follower.h"
 #include "store/pilot_store.h"
@@ -32,6 +34,10 @@ std::string_view local_data_description(std::string_view path_text);
 // created (/path/pilot.korva). Changes are kept in memory and saved again when
 // possible." (local time); nothing once a save succeeded or before any save.
 std::optional<std::string> failed_save_text(const std::optional<SaveOutcome>& last);
+
+// The files set aside in the player's own folders that RESET DEVICE offers to erase
+// too, none ticked; read once, when its window opens.
+std::vector<std::pair<std::string, bool>> reset_aside_file_list();
 
 // The file name of the pilot file inside a chosen folder.
 std::filesystem::path pilot_file_in(const std::filesystem::path& folder);

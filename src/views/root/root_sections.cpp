@@ -89,10 +89,25 @@ void show_reset_device_button(bool& reset_window_open) {
     reset_window_open = true;
 }
 
-void show_reset_warning(bool& reset_window_open) {
+void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::string, bool>>& aside_files) {
   ImGui::Dummy(ImVec2(300, 4));
   show_label(StyledText{std::string(kResetDeviceWarning), {}, {}, {}}, 300);
   ImGui::Dummy(ImVec2(0, 10));
+  if (!aside_files.empty()) {
+    // Set aside in the player's own folders: another pilot's file, a file that could
+    // not be read. Each goes only when ticked here by name.
+    show_label(StyledText{std::string(kResetAsideFilesNote), {}, {}, theme().warning}, 300);
+    ImGui::Dummy(ImVec2(0, 4));
+    for (std::size_t i = 0; i < aside_files.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      ImGui::Checkbox("##erase_too", &aside_files[i].second);
+      probe_control(ControlKind::Toggle, aside_files[i].first);
+      ImGui::SameLine();
+      show_label(StyledText{path_text(aside_files[i].first), {}, {}, {}}, 270);
+      ImGui::PopID();
+    }
+    ImGui::Dummy(ImVec2(0, 10));
+  }
   const std::vector<EraseLeftover> left = erase_leftovers();
   if (!left.empty()) {
     // The erase ran but could not remove everything: said plainly, then the restart.
@@ -103,7 +118,10 @@ void show_reset_warning(bool& reset_window_open) {
     return;
   }
   if (look_button("delete_all", "DELETE AND RESTART", ImVec2(130, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}})) {
-    if (erase_record(true).empty()) restart_now();
+    std::vector<std::filesystem::path> chosen;
+    for (const auto& [file, ticked] : aside_files)
+      if (ticked) chosen.emplace_back(file);
+    if (erase_record(true, chosen).empty()) restart_now();
   }
   ImGui::SameLine();
   if (look_button("cancel", "CANCEL", ImVec2(110, 28), ButtonLook{})) reset_window_open = false;
@@ -134,24 +152,41 @@ void show_market_section(App& app) {
   end_root_card();
 }
 
-void show_local_data_card(std::string& pilot_path_input, std::string& pilot_path_note) {
+void show_local_data_card(std::string& pilot_path_input, std::string& pilot_path_note, std::string& pilot_move_asked) {
   const float width = begin_root_card("local_data");
   const float left = ImGui::GetCursorPosX();
   show_label(title_text("LOCAL DATA"), kNoWrap);
   ImGui::SameLine();
   if (look_button("browse", "Browse", ImVec2(70, 24), ButtonLook{})) {
-    if (const auto folder = browse_for_folder()) move_pilot_file_to(pilot_file_in(*folder), pilot_path_input, pilot_path_note);
+    if (const auto folder = browse_for_folder())
+      move_pilot_file_to(pilot_file_in(*folder), pilot_path_input, pilot_path_note, pilot_move_asked);
   }
   ImGui::SameLine();
   if (look_button("default", "Default", ImVec2(70, 24), ButtonLook{}))
-    move_pilot_file_to(default_pilot_store_path(), pilot_path_input, pilot_path_note);
+    move_pilot_file_to(default_pilot_store_path(), pilot_path_input, pilot_path_note, pilot_move_asked);
   ImGui::SameLine();
   if (text_field("##pilot_path", pilot_path_input, "path to the .korva file",
-                 ImVec2(std::max(40.0f, left + width - ImGui::GetCursorPosX()), 0)))
-    pilot_path_note.clear();  // a new path: the answer to the last one no longer applies
+                 ImVec2(std::max(40.0f, left + width - ImGui::GetCursorPosX()), 0))) {
+    // A new path: the answer (or the question) about the last one no longer applies.
+    pilot_path_note.clear();
+    pilot_move_asked.clear();
+  }
   if (ImGui::IsItemDeactivated() && (ImGui::IsKeyPressedMap(ImGuiKey_Enter) || ImGui::IsKeyPressedMap(ImGuiKey_KeyPadEnter)))
-    use_typed_pilot_path(pilot_path_input, pilot_path_note);
+    use_typed_pilot_path(pilot_path_input, pilot_path_note, pilot_move_asked);
   ImGui::Dummy(ImVec2(0, 4));
+  if (!pilot_move_asked.empty()) {
+    // Nothing changes until the player says which.
+    centred_note(pilot_move_question(pilot_move_asked), width, theme().warning);
+    ImGui::Dummy(ImVec2(0, 4));
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 268) * 0.5f));
+    if (look_button("replace_it", kReplaceButton, ImVec2(120, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}}))
+      answer_pilot_move(true, pilot_path_input, pilot_path_note, pilot_move_asked);
+    ImGui::SameLine();
+    if (look_button("leave_everything", kLeaveButton, ImVec2(140, 28), ButtonLook{12, true, {}, {}, {}}))
+      answer_pilot_move(false, pilot_path_input, pilot_path_note, pilot_move_asked);
+    end_root_card();
+    return;
+  }
   // What went wrong with the pilot file is said here, where it is, before anything else.
   const PilotFileStatus status = pilot_file_status();
   bool warned = false;

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace korva {
 
@@ -11,16 +13,22 @@ struct App;
 inline constexpr float kRootCardWidth = 560;
 
 void show_reset_device_button(bool& reset_window_open);
-void show_reset_warning(bool& reset_window_open);
+// `aside_files`: the files set aside in the player's own folders, each with whether it
+// is ticked to be erased too (filled when the window opens, reset_aside_file_list).
+void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::string, bool>>& aside_files);
 void show_market_section(App& app);
-void show_local_data_card(std::string& pilot_path_input, std::string& pilot_path_note);
+void show_local_data_card(std::string& pilot_path_input, std::string& pilot_path_note, std::string& pilot_move_asked);
 
 // What RESET DEVICE erases and what it leaves.
 inline constexpr std::string_view kResetDeviceWarning =
     "This erases everything the app keeps on this computer: the pilot file with your notes, journal entries, "
-    "imported character, prices and map history, every copy of it the app made (set-aside copies and the files left "
-    "in folders it was moved from), and the app's data folder with its settings. Then the app restarts. Your game "
-    "chat logs are not touched. It cannot be undone.";
+    "imported character, prices and map history, every copy of it the app made (the files left in folders it was "
+    "moved from, unfinished saves), and the app's data folder with its settings and the files it set aside there. "
+    "Then the app restarts. A pilot file it could not read, folders, and your game chat logs are not touched. It "
+    "cannot be undone.";
+inline constexpr std::string_view kResetAsideFilesNote =
+    "Set aside in your own folders, and kept unless you tick them (another pilot's file found where the pilot file "
+    "was moved, or a file the app could not read):";
 // `count_text` and `followed_text`: what the running follower told of the folder
 // (local_log_count_text, followed_log_text), shown under the folder's field.
 void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log_dir_status, bool& log_section_open,

@@ -1,0 +1,296 @@
+// The program renames, moves and removes only what is its own: a folder a link leads
+// to, another pilot's file, a file it could not read and a player's file with a
+// name like its own all stay where and as they were.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "store/pilot_store.h"
+#include "store/store_claim.h"
+#include "store/store_files.h"
+#include "store/store_location.h"
+#include "store/store_operations.h"
+#include "store_fixture.h"
+
+namespace korva {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using test::folder_names;
+using test::sample_store;
+using test::set_aside_copies;
+
+class OwnFiles : public test::StoreTest {
+ protected:
+  // A folder of the player's: photos and notes.
+  std::filesystem::path players_folder() {
+    const auto dir = scratch() / "home" / "photos";
+    test::write_text(dir / "holiday.jpg", "a photo");
+    test::write_text(dir / "notes.txt", "my notes");
+    return dir;
+  }
+  void expect_players_folder_intact(const std::filesystem::path& dir) {
+    ASSERT_TRUE(std::filesystem::is_directory(dir));
+    EXPECT_EQ(folder_names(dir), (std::vector<std::string>{"holiday.jpg", "notes.txt"}));
+    EXPECT_EQ(test::read_text(dir / "holiday.jpg"), "a photo");
+    EXPECT_EQ(test::read_text(dir / "notes.txt"), "my notes");
+  }
+  // A pilot file holding `record` at `path`, written as the program writes it.
+  void write_pilot(const std::filesystem::path& path, const Store& record) {
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_EQ(write_pilot_file(record, path), SaveFault::None);
+  }
+};
+
+// A folder where the pilot file should be, at a place that is not the data folder's
+// own (through a link, or at a custom location), is never renamed or removed: the
+// pilot file goes on hold, POWER writes nothing, START AFRESH and both erases leave it.
+TEST_F(OwnFiles, AFolderAtAPlaceOfThePlayersIsLeftExactlyAsItIs) {
+  struct Case {
+    const char* name;
+    bool by_link;  // pilot.korva in the data folder links to it; else the location file names it
+  };
+  for (const Case& c : {Case{"a link to a folder", true}, Case{"a folder at a custom place", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path photos = players_folder();
+    std::filesystem::create_directories(data_dir());
+    if (c.by_link) {
+      std::filesystem::create_symlink(photos, pilot_file());
+    } else {
+      test::write_text(store_location_path(), photos.string());
+    }
+    EXPECT_TRUE(load_shared_pilot_store() == Store{});
+    const PilotFileStatus status = pilot_file_status();
+    EXPECT_EQ(status.state, PilotRead::CannotRead);
+    EXPECT_NE(status.why.find("a folder, not a file"), std::string::npos) << status.why;
+    if (c.by_link) EXPECT_NE(status.why.find(photos.string()), std::string::npos) << "names where the link leads";
+    EXPECT_TRUE(pilot_file_on_hold());
+    expect_players_folder_intact(photos);
+
+    store_set_journal({{"k", "t", "b", false, ""}});
+    save_pilot_store_and_wait(true);  // POWER
+    expect_players_folder_intact(photos);
+    EXPECT_TRUE(unsaved_changes());
+
+    EXPECT_FALSE(start_pilot_file_afresh().has_value());
+    EXPECT_TRUE(pilot_file_on_hold()) << "nothing was set aside, so the hold stays";
+    EXPECT_NE(pilot_file_status().afresh_refused.find("never moves"), std::string::npos)
+        << pilot_file_status().afresh_refused;
+    expect_players_folder_intact(photos);
+
+    erase_record(false);  // DELETE RECORD
+    expect_players_folder_intact(photos);
+    reset_shared_store_for_tests();
+    load_shared_pilot_store();
+    erase_record(true, set_aside_files_elsewhere());  // RESET DEVICE, every offered file ticked
+    expect_players_folder_intact(photos);
+    EXPECT_TRUE(std::filesystem::exists(photos.parent_path())) << "nothing around it goes either";
+
+    reset_shared_store_for_tests();
+    std::filesystem::remove_all(scratch() / "home");
+    std::filesystem::remove_all(data_dir());
+  }
+}
+
+// At the pilot file's own place in the data folder a folder may be renamed aside, as
+// any unusable file there is; the erases then name it and leave it whole.
+TEST_F(OwnFiles, AFolderAtTheDataFoldersOwnPlaceIsSetAsideAndNeverRemoved) {
+  test::write_text(pilot_file() / "keep.txt", "kept");
+  EXPECT_TRUE(load_shared_pilot_store() == Store{});
+  const PilotFileStatus status = pilot_file_status();
+  ASSERT_EQ(status.state, PilotRead::SetAside);
+  EXPECT_EQ(test::read_text(status.kept_as / "keep.txt"), "kept");
+
+  const std::vector<EraseLeftover> left = erase_record(true);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].path, status.kept_as);
+  EXPECT_EQ(test::read_text(status.kept_as / "keep.txt"), "kept");
+}
+
+// Another pilot's file found where the pilot file was moved is kept aside; neither
+// DELETE RECORD nor RESET DEVICE removes it unless the player ticks it by name.
+TEST_F(OwnFiles, AnotherPilotsFileSetAsideByAMoveOutlivesBothErases) {
+  lock_shared_store().slot() = sample_store();
+  save_pilot_store_and_wait(true);
+  Store theirs;
+  theirs.location = "Dodixie";
+  theirs.notes["m1"] = "their note";
+  const std::filesystem::path target = scratch() / "home" / "Sync" / "pilot.korva";
+  write_pilot(target, theirs);
+  const Bytes their_bytes = test::read_bytes(target);
+
+  const PilotMove move = move_pilot_store_to(target, true);
+  ASSERT_TRUE(move.moved) << move.why;
+  ASSERT_EQ(test::read_bytes(move.kept_as), their_bytes);
+
+  EXPECT_TRUE(erase_record(false).empty());  // DELETE RECORD
+  EXPECT_EQ(test::read_bytes(move.kept_as), their_bytes);
+  EXPECT_EQ(set_aside_files_elsewhere(), std::vector<std::filesystem::path>{move.kept_as});
+  EXPECT_TRUE(erase_record(true).empty());  // RESET DEVICE, nothing ticked
+  EXPECT_EQ(test::read_bytes(move.kept_as), their_bytes);
+  EXPECT_FALSE(std::filesystem::exists(target)) << "this record's own file went";
+}
+
+// A move onto something that is no file changes nothing, even when told to replace.
+TEST_F(OwnFiles, AMoveOntoAFolderIsRefused) {
+  lock_shared_store().slot() = sample_store();
+  save_pilot_store_and_wait(true);
+  const std::filesystem::path photos = players_folder();
+  const std::filesystem::path link = scratch() / "home" / "pilot.korva";
+  std::filesystem::create_symlink(photos, link);
+  for (const std::filesystem::path& target : {photos, link}) {
+    SCOPED_TRACE(target.string());
+    const PilotMove move = move_pilot_store_to(target, true);
+    EXPECT_FALSE(move.moved);
+    EXPECT_NE(move.why.find("folder"), std::string::npos) << move.why;
+    expect_players_folder_intact(photos);
+    EXPECT_EQ(pilot_store_path(), pilot_file());
+  }
+}
+
+int g_disk_error = 0;
+int failing_pilot_file(const std::filesystem::path& path) {
+  return path.filename() == "pilot.korva" ? g_disk_error : 0;
+}
+
+// With every read and rename of the pilot file failing, START AFRESH cannot set it
+// aside: the hold stays, the player is told why, and once the disk is back no save
+// has written the empty record over it.
+TEST_F(OwnFiles, StartingAfreshWhileEveryRenameFailsKeepsTheHold) {
+  lock_shared_store().slot() = sample_store();
+  save_pilot_store_and_wait(true);
+  reset_shared_store_for_tests();
+  const Bytes intact = test::read_bytes(pilot_file());
+  g_disk_error = EIO;
+  set_read_hook(failing_pilot_file);
+  set_rename_fault_hook(failing_pilot_file);
+  load_shared_pilot_store();
+  ASSERT_TRUE(pilot_file_on_hold());
+
+  EXPECT_FALSE(start_pilot_file_afresh().has_value());
+  EXPECT_TRUE(pilot_file_on_hold());
+  EXPECT_EQ(pilot_file_status().state, PilotRead::CannotRead);
+  EXPECT_EQ(pilot_file_status().afresh_refused, "it could not be set aside: " + error_cause_text(EIO));
+
+  store_set_journal({{"k", "t", "b", false, ""}});
+  set_read_hook(nullptr);
+  set_rename_fault_hook(nullptr);  // the disk is back
+  save_pilot_store_and_wait(true);
+  EXPECT_EQ(test::read_bytes(pilot_file()), intact);
+  EXPECT_TRUE(set_aside_copies(pilot_file(), "unreadable").empty());
+  EXPECT_TRUE(load_pilot_file(pilot_file()) == sample_store());
+}
+
+// A link is written through to where it leads, that folder made when missing; a save
+// that cannot make it names the folder written to, not the link.
+TEST_F(OwnFiles, ALinkIntoAMissingFolderIsSavedThroughAndNamedInFailures) {
+  std::filesystem::create_directories(data_dir());
+  const std::filesystem::path target = scratch() / "home" / "Sync" / "korva" / "main.korva";
+  std::filesystem::create_symlink(target, pilot_file());
+  lock_shared_store().slot() = sample_store();
+  save_pilot_store_and_wait(true);
+  ASSERT_EQ(last_save_outcome()->fault, SaveFault::None) << last_save_outcome()->reason;
+  EXPECT_TRUE(load_pilot_file(target) == sample_store());
+  EXPECT_TRUE(std::filesystem::is_symlink(pilot_file()));
+
+  std::filesystem::remove(pilot_file());
+  test::write_text(scratch() / "home" / "blocked", "a file where a folder should be");
+  const std::filesystem::path blocked = scratch() / "home" / "blocked" / "main.korva";
+  std::filesystem::create_symlink(blocked, pilot_file());
+  save_pilot_store_and_wait(true);
+  ASSERT_EQ(last_save_outcome()->fault, SaveFault::Folder);
+  EXPECT_EQ(last_save_outcome()->path, blocked);
+}
+
+// Cuts the save short in a child process, as a crash would: the temporary file is
+// written and flushed, and the process ends before it replaces the pilot file.
+void cut_a_save_short(const std::filesystem::path& pilot) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    set_temp_written_hook([](const std::filesystem::path&) { ::_exit(0); });
+    write_pilot_file(sample_store(), pilot);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save reached its temporary file";
+}
+
+// The temporary file of a save through a link is named from the file it leads to
+// and lies beside it; the clean-up at start and the erase find it there, and a
+// player's file named like one stays.
+TEST_F(OwnFiles, ASaveCutShortBesideALinkedFileIsCleanedUpAndNothingElse) {
+  const std::filesystem::path synced = scratch() / "home" / "Sync";
+  std::filesystem::create_directories(data_dir());
+  std::filesystem::create_symlink(synced / "main.korva", pilot_file());
+  lock_shared_store().slot() = sample_store();
+  save_pilot_store_and_wait(true);
+  const std::vector<std::string> players = {"main.korva.tmp.backup", "main.korva.tmp.0123456789abcdeg",
+                                            "pilot.korva.tmp.backup"};
+  for (const std::string& name : players) test::write_text(synced / name, "mine");
+  test::write_text(data_dir() / "pilot.korva.tmp.backup", "mine");
+  auto names_but = [&](const std::filesystem::path& dir, std::vector<std::string> drop) {
+    std::vector<std::string> names = folder_names(dir);
+    std::erase_if(names, [&](const std::string& n) { return std::find(drop.begin(), drop.end(), n) != drop.end(); });
+    return names;
+  };
+
+  cut_a_save_short(pilot_file());
+  const std::vector<std::filesystem::path> left = pilot_temp_files(pilot_file());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].parent_path(), synced);
+  EXPECT_TRUE(left[0].filename().string().starts_with("main.korva.tmp."));
+  EXPECT_TRUE(load_pilot_file(left[0]) == sample_store()) << "a full copy of the record";
+
+  // The start's clean-up.
+  ASSERT_EQ(claim_local_data().result, Claim::Claimed);
+  release_local_data();
+  EXPECT_FALSE(std::filesystem::exists(left[0]));
+  // The erase.
+  cut_a_save_short(pilot_file());
+  ASSERT_EQ(pilot_temp_files(pilot_file()).size(), 1u);
+  EXPECT_TRUE(erase_record(false).empty());
+  EXPECT_TRUE(pilot_temp_files(pilot_file()).empty());
+
+  for (const std::string& name : players) EXPECT_EQ(test::read_text(synced / name), "mine") << name;
+  EXPECT_EQ(test::read_text(data_dir() / "pilot.korva.tmp.backup"), "mine");
+  EXPECT_EQ(names_but(synced, players), (std::vector<std::string>{"main.korva", "main.korva.lock"}));
+}
+
+TEST(TempFileNames, OnlyTheNamesAWriteMakesAreTemporaryFiles) {
+  const std::filesystem::path temp = "/d/pilot.korva.tmp";
+  struct Case {
+    std::string name;
+    bool temporary;
+  };
+  for (const Case& c : {Case{unique_temp_name(temp), true}, Case{"pilot.korva.tmp", true},
+                        Case{"pilot.korva.tmp.backup", false}, Case{"pilot.korva.tmp.Ab3dE9", false},
+                        Case{"pilot.korva.tmp.0123456789ABCDEF", false}, Case{"pilot.korva.tmp.0123456789abcde", false},
+                        Case{"other.korva.tmp.0123456789abcdef", false}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(is_temp_file_name(c.name, temp), c.temporary);
+  }
+  EXPECT_NE(unique_temp_name(temp), unique_temp_name(temp));
+}
+
+// A file far larger than any record is judged by its size and set aside, never read
+// whole into memory.
+TEST_F(OwnFiles, AHugeFileIsSetAsideByItsSize) {
+  std::filesystem::create_directories(data_dir());
+  const int fd = ::open(pilot_file().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, 1LL << 30), 0);  // 1 GiB, sparse
+  ::close(fd);
+  EXPECT_TRUE(load_shared_pilot_store() == Store{});
+  const PilotFileStatus status = pilot_file_status();
+  ASSERT_EQ(status.state, PilotRead::SetAside);
+  EXPECT_EQ(status.why, "it is 1024 MB, larger than any pilot file");
+  EXPECT_EQ(std::filesystem::file_size(status.kept_as), 1ull << 30);
+  EXPECT_FALSE(std::filesystem::exists(pilot_file()));
+}
+
+}  // namespace
+}  // namespace korva
