@@ -59,6 +59,7 @@ class PilotFileWalk : public ::testing::Test {
   void TearDown() override {
     set_write_fault_hook(nullptr);
     set_read_hook(nullptr);
+    set_rename_fault_hook(nullptr);
   }
   std::filesystem::path pilot(test::UiHarness& ui) { return ui.data_home() / "data" / "korva-db" / "pilot.korva"; }
   // Jita saved, then the disk full and Amarr waiting to be saved: the saved file's bytes.
@@ -213,6 +214,95 @@ TEST_F(PilotFileWalk, APathTypedIntoLocalDataIsUsedOnEnterOrRefused) {
     } else {
       EXPECT_EQ(pilot_store_path(), before);
     }
+  }
+}
+
+// START AFRESH over a file the disk still fails on: nothing can be set aside, so the
+// hold stays and the notice says why.
+TEST_F(PilotFileWalk, StartingAfreshWhileTheDiskFailsKeepsTheFileAndSaysWhy) {
+  test::UiHarness ui;
+  update_shared_store([](Store& s) { s.location = "Jita"; });
+  save_pilot_store_and_wait(true);
+  const auto intact = bytes_of(pilot(ui));
+  g_read_error = EIO;
+  set_read_hook(unreadable_pilot);
+  set_rename_fault_hook(unreadable_pilot);
+  start_again(ui);
+  ui.frame();
+  ASSERT_TRUE(ui.press(ControlKind::Button, "START AFRESH"));
+  ui.frame();
+  EXPECT_TRUE(pilot_file_on_hold());
+  EXPECT_TRUE(shows(ui, "Starting afresh did not go ahead: it could not be set aside: the disk reported an "
+                        "input/output error."))
+      << ui.probe().all_text();
+  // The disk is back; the change of this run still goes nowhere near the file.
+  set_read_hook(nullptr);
+  set_rename_fault_hook(nullptr);
+  update_shared_store([](Store& s) { s.location = "Amarr"; });
+  save_pilot_store_and_wait(true);
+  EXPECT_EQ(bytes_of(pilot(ui)), intact);
+}
+
+// Browse onto a folder that holds a pilot file: the card asks before anything
+// changes; LEAVE EVERYTHING changes nothing, REPLACE IT keeps the file there aside
+// and names it and its folder.
+TEST_F(PilotFileWalk, MovingOntoAnotherPilotFileAsksFirst) {
+  test::UiHarness ui;
+  ui.open_tab(Tab::Root);
+  update_shared_store([](Store& s) { s.location = "Rens"; });
+  const std::filesystem::path synced = ui.data_home() / "home" / "Sync";
+  const std::filesystem::path target = synced / "pilot.korva";
+  Store theirs;
+  theirs.location = "Dodixie";
+  std::filesystem::create_directories(synced);
+  ASSERT_EQ(write_pilot_file(theirs, target), SaveFault::None);
+  const auto their_bytes = bytes_of(target);
+  const std::filesystem::path before = pilot_store_path();
+
+  struct Case {
+    std::string_view answer;
+    bool replaced;
+  };
+  for (const Case& c : {Case{kLeaveButton, false}, Case{kReplaceButton, true}}) {
+    SCOPED_TRACE(c.answer);
+    ui.answer_folder_dialog(synced);
+    ASSERT_TRUE(ui.press(ControlKind::Button, "Browse"));
+    ui.frame();
+    EXPECT_TRUE(shows(ui, pilot_move_question(target))) << ui.probe().all_text();
+    EXPECT_EQ(bytes_of(target), their_bytes) << "nothing changes before the answer";
+    EXPECT_EQ(pilot_store_path(), before);
+    ASSERT_TRUE(ui.press(ControlKind::Button, c.answer));
+    ui.frame();
+    if (!c.replaced) {
+      EXPECT_TRUE(shows(ui, "Nothing changed")) << ui.probe().all_text();
+      EXPECT_EQ(bytes_of(target), their_bytes);
+      EXPECT_EQ(pilot_store_path(), before);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(synced), {}), 1);
+      continue;
+    }
+    EXPECT_EQ(pilot_store_path(), target);
+    EXPECT_EQ(load_pilot_file(target).location, "Rens");
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(synced))
+      if (entry.path().filename().string().starts_with("pilot.korva.replaced-")) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(bytes_of(kept[0]), their_bytes);
+    EXPECT_TRUE(shows(ui, "The file that was there is kept as " + kept[0].filename().string() + " in " +
+                              synced.string() + "."))
+        << ui.probe().all_text();
+
+    // RESET DEVICE names it and erases it only when ticked; another one stays.
+    const std::filesystem::path unticked = synced / "pilot.korva.unreadable-20240101T000000Z";
+    { std::ofstream(unticked) << "earlier"; }
+    ASSERT_TRUE(ui.press(ControlKind::Button, "RESET DEVICE"));
+    ui.frame();
+    EXPECT_TRUE(shows(ui, kept[0].string())) << ui.probe().all_text();
+    EXPECT_TRUE(shows(ui, unticked.string()));
+    ASSERT_TRUE(ui.press(ControlKind::Toggle, kept[0].string()));
+    ASSERT_TRUE(ui.press(ControlKind::Button, "DELETE AND RESTART"));
+    EXPECT_EQ(ui.restarts(), 1);
+    EXPECT_FALSE(std::filesystem::exists(kept[0]));
+    EXPECT_EQ(bytes_of(unticked), std::vector<std::uint8_t>({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
   }
 }
 
