@@ -57,6 +57,7 @@ std::optional<SaveOutcome>& last_outcome() {
 struct LoadState {
   PilotFileStatus status;
   bool on_hold = false;
+  std::optional<std::filesystem::path> unread;  // put on hold and never read since
 };
 std::mutex& load_state_mutex() {
   static auto* m = new std::mutex;
@@ -68,7 +69,14 @@ LoadState& load_state() {
 }
 void keep_status(PilotFileStatus status, bool on_hold) {
   std::lock_guard<std::mutex> hold(load_state_mutex());
-  load_state() = LoadState{std::move(status), on_hold};
+  LoadState& state = load_state();
+  if (on_hold) {
+    state.unread = status.path;
+  } else if (state.unread && (status.path == *state.unread || status.path.empty())) {
+    state.unread.reset();  // read, or set aside, at last
+  }
+  state.status = std::move(status);
+  state.on_hold = on_hold;
 }
 
 // A file that cannot be read now: left exactly as it is, and nothing is saved over
@@ -244,6 +252,11 @@ bool pilot_file_on_hold() {
 void lift_pilot_file_hold() {
   std::lock_guard<std::mutex> hold(load_state_mutex());
   load_state().on_hold = false;
+}
+
+std::optional<std::filesystem::path> unread_pilot_file() {
+  std::lock_guard<std::mutex> hold(load_state_mutex());
+  return load_state().unread;
 }
 
 std::optional<std::filesystem::path> start_pilot_file_afresh() {

@@ -97,6 +97,10 @@ std::optional<std::filesystem::path> start_pilot_file_afresh();
 // The record went to another place (the file on hold stays as it is): saves go
 // through again.
 void lift_pilot_file_hold();
+// The pilot file this run put on hold and never read, even once the hold was lifted
+// by a move: it may hold the pilot's whole record, so no erase removes it. Nothing
+// once it was read or set aside.
+std::optional<std::filesystem::path> unread_pilot_file();
 
 // What the application constructor calls once at start: fills the empty slot from
 // the pilot file and returns a copy of the very record in the slot, so the

@@ -106,10 +106,12 @@ void remove_former_places(Eraser& eraser, const std::filesystem::path& current) 
 // they lead to), then the folder when nothing else is left in it. A folder inside
 // it is named and stays. The lock files stay: a start racing this erase must find
 // the very file it locks.
-void remove_data_folder(Eraser& eraser, const std::filesystem::path& dir) {
+void remove_data_folder(Eraser& eraser, const std::filesystem::path& dir,
+                        const std::optional<std::filesystem::path>& unread) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     if (ends_with_lock(it->path().filename().string())) continue;
+    if (unread && (same_file(it->path(), *unread) || same_file(it->path(), follow_links(*unread)))) continue;
     eraser.remove(it->path(), true);
   }
   ::rmdir(dir.c_str());
@@ -117,7 +119,8 @@ void remove_data_folder(Eraser& eraser, const std::filesystem::path& dir) {
 
 // The data folder when it was not found where it belongs ("./korva-db"): only the
 // program's own files go, then the folder itself if nothing else is left in it.
-void remove_known_files(Eraser& eraser, const std::filesystem::path& dir) {
+void remove_known_files(Eraser& eraser, const std::filesystem::path& dir,
+                        const std::optional<std::filesystem::path>& unread) {
   const std::filesystem::path pilot_temp = pilot_temp_path(dir / kPilotFileName);
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -126,6 +129,7 @@ void remove_known_files(Eraser& eraser, const std::filesystem::path& dir) {
     for (const char* known : {kLocationFileName, kFormerPlacesFileName})
       ours = ours || name == known || is_temp_file_name(name, dir / (std::string(known) + ".tmp"));
     for (const auto& older : older_file_names()) ours = ours || name == older;
+    if (unread && (same_file(it->path(), *unread) || same_file(it->path(), follow_links(*unread)))) ours = false;
     if (ours) eraser.remove(it->path(), name == kPilotFileName);
   }
   ::rmdir(dir.c_str());
@@ -205,8 +209,9 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
   Eraser eraser;
   const std::filesystem::path current = pilot_store_path();
   // A file on hold was never read: it may be the pilot's whole record, and it is no
-  // copy of the one in memory. It stays as it is.
+  // copy of the one in memory. It stays as it is, also once a move lifted the hold.
   const bool on_hold = pilot_file_on_hold();
+  const std::optional<std::filesystem::path> unread = unread_pilot_file();
   if (delete_everything) {
     guard.freeze_pilot_file();
     // Chosen by name in the dialog, and still what the program set aside.
@@ -218,9 +223,9 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
     remove_former_places(eraser, current);
     const DataFolder folder = find_data_folder();
     if (folder.found) {
-      remove_data_folder(eraser, folder.dir);
+      remove_data_folder(eraser, folder.dir, unread);
     } else {
-      remove_known_files(eraser, folder.dir);
+      remove_known_files(eraser, folder.dir, unread);
     }
   } else {
     Store& s = guard.record();
@@ -243,7 +248,11 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
     const std::filesystem::path dir = app_data_dir();
     for (const char* name : {"character.json", "journal.json", "notes.json", "last_mission"}) eraser.remove(dir / name);
   }
-  if (on_hold) eraser.left.push_back({current, "it could not be read, so it was left as it is"});
+  if (unread) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(*unread, ec)))
+      eraser.left.push_back({*unread, "it could not be read, so it was left as it is"});
+  }
   std::lock_guard<std::mutex> hold(leftovers_mutex());
   kept_leftovers() = eraser.left;
   return eraser.left;

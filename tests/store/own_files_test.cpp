@@ -184,6 +184,30 @@ TEST_F(OwnFiles, StartingAfreshWhileEveryRenameFailsKeepsTheHold) {
   EXPECT_TRUE(load_pilot_file(pilot_file()) == sample_store());
 }
 
+// A file that could not be read is never taken for this record's copy: the record
+// may move elsewhere, and neither erase removes the file left unread.
+TEST_F(OwnFiles, AFileThatCouldNotBeReadOutlivesAMoveAndBothErases) {
+  lock_shared_store().slot() = sample_store();
+  save_pilot_store_and_wait(true);
+  reset_shared_store_for_tests();
+  const Bytes intact = test::read_bytes(pilot_file());
+  g_disk_error = EIO;
+  set_read_hook(failing_pilot_file);
+  load_shared_pilot_store();
+  ASSERT_TRUE(pilot_file_on_hold());
+  set_read_hook(nullptr);  // readable again, but this run never read it
+
+  const std::filesystem::path elsewhere = scratch() / "home" / "usb" / "pilot.korva";
+  ASSERT_TRUE(move_pilot_store(elsewhere));
+  EXPECT_TRUE(former_pilot_places().empty());
+  for (const bool everything : {false, true}) {
+    const std::vector<EraseLeftover> left = erase_record(everything);
+    ASSERT_EQ(left.size(), 1u) << erase_leftovers_text(left);
+    EXPECT_EQ(left[0].path, pilot_file()) << "named as left";
+    EXPECT_EQ(test::read_bytes(pilot_file()), intact);
+  }
+}
+
 // A link is written through to where it leads, that folder made when missing; a save
 // that cannot make it names the folder written to, not the link.
 TEST_F(OwnFiles, ALinkIntoAMissingFolderIsSavedThroughAndNamedInFailures) {
