@@ -1,5 +1,6 @@
-// ROOT states for the screenshots: the reset warning, the chat-log card unfolded
-// and the rolling credits.
+// ROOT states for the screenshots: the reset warning (alone, and with files set
+// aside in the player's folders to tick), the LOCAL DATA card asking before a move
+// replaces a file, the chat-log card unfolded and the rolling credits.
 #include "scene.h"
 
 namespace korva {
@@ -10,6 +11,20 @@ const bool registered =
                     [](App& app) {
                       app.current_tab = Tab::Root;
                       app.reset_window_open = true;
+                    },
+                    nullptr, 8}) &&
+    register_scene({"root_reset_aside_files",
+                    [](App& app) {
+                      app.current_tab = Tab::Root;
+                      app.reset_window_open = true;
+                      app.reset_aside_files = {{"/home/pilot/Sync/pilot.korva.replaced-20261216T111500Z", true},
+                                               {"/home/pilot/Sync/pilot.korva.unreadable-20261201T090000Z", false}};
+                    },
+                    nullptr, 8}) &&
+    register_scene({"local_data_replace_question",
+                    [](App& app) {
+                      app.current_tab = Tab::Root;
+                      app.pilot_move_asked = "/home/pilot/Sync/pilot.korva";
                     },
                     nullptr, 8}) &&
     register_scene({"root_chat_logs",
