@@ -259,6 +259,14 @@ std::optional<std::filesystem::path> unread_pilot_file() {
   return load_state().unread;
 }
 
+void forget_unread_pilot_file(const std::filesystem::path& path) {
+  std::lock_guard<std::mutex> hold(load_state_mutex());
+  LoadState& state = load_state();
+  std::error_code ec;
+  if (state.unread && (*state.unread == path || std::filesystem::equivalent(*state.unread, path, ec)))
+    state.unread.reset();
+}
+
 std::optional<std::filesystem::path> start_pilot_file_afresh() {
   auto guard = lock_shared_store();
   PilotFileStatus status = pilot_file_status();

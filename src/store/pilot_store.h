@@ -101,6 +101,9 @@ void lift_pilot_file_hold();
 // by a move: it may hold the pilot's whole record, so no erase removes it. Nothing
 // once it was read or set aside.
 std::optional<std::filesystem::path> unread_pilot_file();
+// A move set the unread file at `path` aside and wrote the record there: no longer
+// the unread file.
+void forget_unread_pilot_file(const std::filesystem::path& path);
 
 // What the application constructor calls once at start: fills the empty slot from
 // the pilot file and returns a copy of the very record in the slot, so the

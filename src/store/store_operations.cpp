@@ -359,6 +359,7 @@ PilotMove move_pilot_store_to(const std::filesystem::path& new_path, bool replac
       places.push_back(old_path);
     write_former_places(places);
     lift_pilot_file_hold();
+    if (!out.kept_as.empty()) forget_unread_pilot_file(new_path);
   }
   settle_pilot_place(moved ? new_path : old_path);
   // Whatever failed, the record is written again by the next save at the location
