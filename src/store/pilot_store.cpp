@@ -247,9 +247,27 @@ void keep_outcome(SaveFault fault, int error, const std::filesystem::path& path)
 
 }  // namespace
 
+namespace {
+
+std::atomic<LockRetry> pilot_lock_retry{nullptr};
+
+// False while no lock on the local data could be had.
+bool lock_held_for_writes() {
+  const LockRetry retry = pilot_lock_retry.load();
+  if (retry == nullptr) return true;
+  if (!retry()) return false;
+  LockRetry asked = retry;
+  pilot_lock_retry.compare_exchange_strong(asked, nullptr);
+  return true;
+}
+
+}  // namespace
+
+void hold_pilot_writes_until_locked(LockRetry retry) { pilot_lock_retry.store(retry); }
+
 SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path) {
   int error = 0;
-  const SaveFault fault = encode_and_write(record, path, error);
+  const SaveFault fault = lock_held_for_writes() ? encode_and_write(record, path, error) : SaveFault::NoLock;
   keep_outcome(fault, error, path);
   return fault;
 }
@@ -344,6 +362,9 @@ std::string save_fault_text(SaveFault fault) {
     case SaveFault::TempFile: return "the temporary file could not be written";
     case SaveFault::Rename: return "the temporary file could not replace the pilot file";
     case SaveFault::NotRead: return "the pilot file could not be read at start, so nothing is written over it";
+    case SaveFault::NoLock:
+      return "no lock could be taken on the program's data folder, so nothing is written: another KORVA-DB could "
+             "be writing the same file";
   }
   return "unknown failure";
 }
@@ -385,6 +406,7 @@ void reset_shared_store_for_tests() {
     last_outcome().reset();
   }
   keep_status(PilotFileStatus{}, false);
+  hold_pilot_writes_until_locked(nullptr);
   auto guard = lock_shared_store();
   guard.slot().reset();
   shared_store().frozen = false;

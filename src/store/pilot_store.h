@@ -115,7 +115,15 @@ enum class SaveFault {
   TempFile,    // the temporary file could not be created, written or flushed
   Rename,      // the temporary file could not replace the pilot file
   NotRead,     // the pilot file could not be read at start: nothing is written over it
+  NoLock,      // no lock on the local data could be had: another process may write it
 };
+
+// From now on every write of the pilot file first asks `retry` whether this process
+// holds the lock of the local data now; while it does not, nothing is written
+// (SaveFault::NoLock) and the record stays dirty. Once `retry` says yes, writes go
+// through for good. nullptr: no such check (the start when the lock was taken).
+using LockRetry = bool (*)();
+void hold_pilot_writes_until_locked(LockRetry retry);
 
 // JSON, compression, encryption and the atomic write of one record to one path,
 // with the key built for this write and wiped after it. The work is shared out:

@@ -51,8 +51,9 @@ struct Eraser {
     left.push_back({path, error_cause_text(errno)});
   }
 
-  // The copies the program made beside a pilot file: those set aside, leftover
-  // temporary files and the lock file of its place.
+  // The copies the program made beside a pilot file: those set aside and leftover
+  // temporary files. Its place's lock file stays: a lock file removed while a
+  // process may hold it lets another start lock a new one beside it.
   void remove_copies_beside(const std::filesystem::path& pilot) {
     const std::filesystem::path real = follow_links(pilot);
     const std::string name = real.filename().string();
@@ -60,7 +61,7 @@ struct Eraser {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder_of(real), ec), end; !ec && it != end; it.increment(ec)) {
       const std::string entry = it->path().filename().string();
-      if (is_set_aside_name(entry, name) || is_temp_file_name(entry, temp) || entry == name + ".lock")
+      if (is_set_aside_name(entry, name) || is_temp_file_name(entry, temp))
         remove(it->path());
     }
   }
@@ -122,7 +123,7 @@ void remove_former_places(Eraser& eraser, const std::filesystem::path& current) 
 // program's own files go, then the folder itself if nothing else is left in it.
 void remove_known_files(Eraser& eraser, const std::filesystem::path& dir) {
   eraser.remove_pilot_file(dir / kPilotFileName);
-  for (const char* name : {kLocationFileName, kFormerPlacesFileName, kDataFolderLockName}) {
+  for (const char* name : {kLocationFileName, kFormerPlacesFileName}) {
     eraser.remove(dir / name);
     eraser.remove((dir / name).string() + ".tmp");
   }
@@ -182,9 +183,19 @@ std::vector<EraseLeftover> erase_record(bool delete_everything) {
     remove_former_places(eraser, current);
     const DataFolder folder = find_data_folder();
     if (folder.found) {
+      // Everything in it but its lock file, which this process holds until the
+      // restart; the folder stays with it.
       std::error_code ec;
-      std::filesystem::remove_all(folder.dir, ec);
-      if (ec) eraser.left.push_back({folder.dir, error_cause_text(ec.value())});
+      std::vector<std::filesystem::path> inside;
+      for (std::filesystem::directory_iterator it(folder.dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename() != kDataFolderLockName) inside.push_back(it->path());
+      if (ec && ec != std::errc::no_such_file_or_directory)
+        eraser.left.push_back({folder.dir, error_cause_text(ec.value())});
+      for (const auto& path : inside) {
+        std::error_code removed;
+        std::filesystem::remove_all(path, removed);
+        if (removed) eraser.left.push_back({path, error_cause_text(removed.value())});
+      }
     } else {
       remove_known_files(eraser, folder.dir);
     }

@@ -90,8 +90,9 @@ TEST_F(StoreOperations, DeletingEverythingRemovesTheFileTheFolderAndNothingElse)
 
   delete_record_and_restart(true);
   EXPECT_EQ(restarts, 1);
-  EXPECT_FALSE(std::filesystem::exists(data_dir()));
-  EXPECT_EQ(test::folder_names(scratch() / "custom"), std::vector<std::string>{"mine.txt"});
+  EXPECT_TRUE(test::folder_names(data_dir()).empty()) << "the folder stays for its lock, empty";
+  // The place's lock file stays (another start may be about to lock it): no copy of the record.
+  EXPECT_EQ(test::folder_names(scratch() / "custom"), (std::vector<std::string>{"mine.txt", "pilot.korva.lock"}));
   EXPECT_EQ(lock_shared_store().record().location, "Jita");  // memory untouched
 
   // No thread's later save writes the record back.
@@ -218,7 +219,7 @@ TEST_F(StoreOperations, DeletingThePilotLeavesNoCopyOfIt) {
   const Store left = load_pilot_file(s.now);
   EXPECT_EQ(left.prices, sample_store().prices);
   EXPECT_EQ(left.market, sample_store().market);
-  EXPECT_EQ(test::folder_names(scratch() / "usb"), std::vector<std::string>{"holiday.jpg"});
+  EXPECT_EQ(test::folder_names(scratch() / "usb"), (std::vector<std::string>{"holiday.jpg", "pilot.korva.lock"}));
   EXPECT_TRUE(former_pilot_places().empty());
 }
 
@@ -227,9 +228,9 @@ TEST_F(StoreOperations, ResettingLeavesNoCopyInAnyPlaceItWroteTo) {
   delete_record_and_restart(true);
   EXPECT_EQ(restarts, 1);
   EXPECT_TRUE(erase_leftovers().empty()) << erase_leftovers_text(erase_leftovers());
-  EXPECT_FALSE(std::filesystem::exists(data_dir()));
-  EXPECT_TRUE(test::folder_names(scratch() / "synced").empty());
-  EXPECT_EQ(test::folder_names(scratch() / "usb"), std::vector<std::string>{"holiday.jpg"});
+  EXPECT_TRUE(test::folder_names(data_dir()).empty());
+  EXPECT_EQ(test::folder_names(scratch() / "synced"), std::vector<std::string>{"pilot.korva.lock"});
+  EXPECT_EQ(test::folder_names(scratch() / "usb"), (std::vector<std::string>{"holiday.jpg", "pilot.korva.lock"}));
 }
 
 TEST_F(StoreOperations, AnEraseSaysWhichFileStayed) {
