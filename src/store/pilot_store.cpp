@@ -72,8 +72,8 @@ void keep_status(PilotFileStatus status, bool on_hold) {
 
 // A file that cannot be read now: left exactly as it is, and nothing is saved over
 // it until it was read or the player starts afresh.
-Store hold_unread(const std::filesystem::path& path, std::string why) {
-  keep_status(PilotFileStatus{PilotRead::CannotRead, path, {}, std::move(why)}, true);
+Store hold_unread(const std::filesystem::path& path, std::string why, int error) {
+  keep_status(PilotFileStatus{PilotRead::CannotRead, path, {}, std::move(why), error}, true);
   return Store{};
 }
 
@@ -85,7 +85,7 @@ Store set_aside_unreadable(const std::filesystem::path& path, std::string why) {
     keep_status(PilotFileStatus{PilotRead::SetAside, path, *kept, std::move(why)}, false);
     return Store{};
   }
-  return hold_unread(path, why + ", and it could not be kept aside: " + error_cause_text(error));
+  return hold_unread(path, why + ", and it could not be kept aside: " + error_cause_text(error), error);
 }
 
 constexpr const char* kNotOurBytes = "its bytes are damaged, or were written by another installation";
@@ -165,7 +165,7 @@ Store load_pilot_file(const std::filesystem::path& path) {
     case FileRead::Missing:
       keep_status(PilotFileStatus{PilotRead::Read, path, {}, {}}, false);
       return import_older_files();
-    case FileRead::Unreadable: return hold_unread(path, error_cause_text(error));
+    case FileRead::Unreadable: return hold_unread(path, error_cause_text(error), error);
     case FileRead::NotAFile: return set_aside_unreadable(path, "it is a folder or a device, not a file");
     case FileRead::Ok: break;
   }
@@ -388,13 +388,38 @@ std::string error_cause_text(int error) {
     case ENOTEMPTY:
     case EEXIST: return "a folder stands where the file should be";
     case EIO: return "the disk reported an input/output error";
+    case ELOOP: return "its path's links lead round in a loop";
+    case ENAMETOOLONG: return "its path is longer than the system allows";
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH: return "the network folder did not answer";
+    case ESTALE: return "the network folder was changed or went away";
+    case EBUSY:
+    case EAGAIN: return "the file is busy";
     case 0: return "no cause given";
   }
   return std::strerror(error);
 }
 
+namespace {
+
+// What the player made in this run, as opposed to what the feeds fetched (prices,
+// map history, the web answers, the system last announced): the part a record on
+// hold over a file that could not be read would lose. It started empty.
+bool holds_players_part(const Store& s) {
+  return s.character || !s.journal.empty() || !s.notes.empty() || s.market != 0 || s.log_read || !s.log_dir.empty();
+}
+
+}  // namespace
+
 bool unsaved_changes() {
-  if (pilot_file_on_hold()) return store_dirty.load(std::memory_order_acquire);
+  if (pilot_file_on_hold()) {
+    if (!store_dirty.load(std::memory_order_acquire)) return false;
+    auto guard = lock_shared_store();
+    return guard.slot() && holds_players_part(*guard.slot());
+  }
   const std::optional<SaveOutcome> last = last_save_outcome();
   return last && last->fault != SaveFault::None;
 }

@@ -69,6 +69,9 @@ struct PilotFileStatus {
   std::filesystem::path path;     // the pilot file the load was for
   std::filesystem::path kept_as;  // SetAside: the copy's path
   std::string why;                // SetAside, CannotRead: the cause in words
+  // CannotRead, and SetAside once the player started afresh over such a file: the
+  // system's error number of the failed read (0 when none was given).
+  int error = 0;
 };
 PilotFileStatus pilot_file_status();
 // While on hold no save writes the pilot file (each is refused with
@@ -154,8 +157,10 @@ std::string save_fault_text(SaveFault fault, int error);
 // A system error number in a player's words: "the disk is full", "the folder is
 // read-only", "permission denied", "the folder is missing", ...
 std::string error_cause_text(int error);
-// True when the record holds changes no save has written: the last save failed (or
-// was refused while the pilot file is on hold with changes waiting).
+// True when the record holds changes no save has written: the last save failed, or
+// the pilot file is on hold and the player made something of their own in this run
+// (what the feeds fetched meanwhile is fetched again and does not count). Takes the
+// store lock while on hold: never called with a guard held.
 bool unsaved_changes();
 
 // Once the saves asked for are written, empties the slot and clears the dirty flag,

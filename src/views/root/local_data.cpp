@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "database/unicode_text.h"
+#include "shell/app.h"
+#include "shell/pilot_file_state.h"
 #include "store/store_operations.h"
 #include "views/root/root_logic.h"
 
@@ -26,28 +28,31 @@ TypedPilotPath typed_pilot_path(std::string_view text) {
   return {path, {}};
 }
 
-void move_pilot_file_to(const std::filesystem::path& path, std::string& input, std::string& note) {
+void move_pilot_file_to(App& app, const std::filesystem::path& path) {
   std::string why;
-  if (move_pilot_store(path, &why)) {
-    input = path_text(path);
-    note = "The pilot file is now " + input + ".";
+  const std::optional<SaveOutcome> before = last_save_outcome();
+  const bool moved = move_pilot_store(path, &why);
+  note_pilot_move(app, moved, path, before);
+  if (moved) {
+    app.pilot_path_input = path_text(path);
+    app.pilot_path_note = "The pilot file is now " + app.pilot_path_input + ".";
   } else {
-    note = "Not moved to " + path_text(path) + ": " + why + ". The pilot file stays where it was.";
+    app.pilot_path_note = "Not moved to " + path_text(path) + ": " + why + ". The pilot file stays where it was.";
   }
 }
 
-void use_typed_pilot_path(std::string& input, std::string& note) {
-  const TypedPilotPath typed = typed_pilot_path(input);
+void use_typed_pilot_path(App& app) {
+  const TypedPilotPath typed = typed_pilot_path(app.pilot_path_input);
   if (!typed.path) {
-    note = typed.refusal;
+    app.pilot_path_note = typed.refusal;
     return;
   }
-  move_pilot_file_to(*typed.path, input, note);
+  move_pilot_file_to(app, *typed.path);
 }
 
-std::string_view local_data_line(std::string_view input, const std::filesystem::path& current) {
+std::string_view local_data_line(std::string_view input, const std::filesystem::path& current, bool file_there) {
   if (trim(input) != path_text(current)) return kTypedPathPending;
-  return local_data_description(input);
+  return file_there ? kPilotFileThere : kPilotFileMissing;
 }
 
 }  // namespace korva

@@ -11,11 +11,12 @@
 namespace korva {
 namespace {
 
-void show_reset_window(bool& reset_window_open) {
+void show_reset_window(App& app) {
   bool open = true;
-  if (begin_centred_window("RESET DEVICE", &open, 15, true, std::nullopt)) show_reset_warning(reset_window_open);
+  if (begin_centred_window("RESET DEVICE", &open, 15, true, std::nullopt))
+    show_reset_warning(app.reset_window_open, app.erase_left);
   end_centred_window();
-  if (!open) reset_window_open = false;
+  if (!open) app.reset_window_open = false;
 }
 
 void show_credits_window(App& app) {
@@ -32,11 +33,11 @@ void show_credits_window(App& app) {
 void show_root_arm(App& app) {
   ImGui::Dummy(ImVec2(0, 8));
   show_reset_device_button(app.reset_window_open);
-  if (app.reset_window_open) show_reset_window(app.reset_window_open);
+  if (app.reset_window_open) show_reset_window(app);
   ImGui::Dummy(ImVec2(0, 14));
   show_market_section(app);
   ImGui::Dummy(ImVec2(0, 14));
-  show_local_data_card(app.pilot_path_input, app.pilot_path_note);
+  show_local_data_card(app);
   ImGui::Dummy(ImVec2(0, 14));
   show_chatlog_section(app.log_read, app.log_dir, app.log_dir_status, app.log_section_open,
                        local_log_count_text(app), followed_log_text(app));

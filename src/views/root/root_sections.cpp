@@ -22,6 +22,7 @@
 #include "shell/widgets/widget_probe.h"
 #include "views/root/local_data.h"
 #include "views/root/root_logic.h"
+#include "shell/pilot_file_state.h"
 #include "shell/pilot_notices.h"
 #include "store/pilot_store.h"
 
@@ -89,11 +90,10 @@ void show_reset_device_button(bool& reset_window_open) {
     reset_window_open = true;
 }
 
-void show_reset_warning(bool& reset_window_open) {
+void show_reset_warning(bool& reset_window_open, std::vector<EraseLeftover>& left) {
   ImGui::Dummy(ImVec2(300, 4));
   show_label(StyledText{std::string(kResetDeviceWarning), {}, {}, {}}, 300);
   ImGui::Dummy(ImVec2(0, 10));
-  const std::vector<EraseLeftover> left = erase_leftovers();
   if (!left.empty()) {
     // The erase ran but could not remove everything: said plainly, then the restart.
     show_label(StyledText{erase_leftovers_text(left), {}, {}, theme().warning}, 300);
@@ -103,7 +103,8 @@ void show_reset_warning(bool& reset_window_open) {
     return;
   }
   if (look_button("delete_all", "DELETE AND RESTART", ImVec2(130, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}})) {
-    if (erase_record(true).empty()) restart_now();
+    left = erase_record(true);
+    if (left.empty()) restart_now();
   }
   ImGui::SameLine();
   if (look_button("cancel", "CANCEL", ImVec2(110, 28), ButtonLook{})) reset_window_open = false;
@@ -134,41 +135,45 @@ void show_market_section(App& app) {
   end_root_card();
 }
 
-void show_local_data_card(std::string& pilot_path_input, std::string& pilot_path_note) {
+void show_local_data_card(App& app) {
   const float width = begin_root_card("local_data");
   const float left = ImGui::GetCursorPosX();
   show_label(title_text("LOCAL DATA"), kNoWrap);
   ImGui::SameLine();
   if (look_button("browse", "Browse", ImVec2(70, 24), ButtonLook{})) {
-    if (const auto folder = browse_for_folder()) move_pilot_file_to(pilot_file_in(*folder), pilot_path_input, pilot_path_note);
+    if (const auto folder = browse_for_folder()) move_pilot_file_to(app, pilot_file_in(*folder));
   }
   ImGui::SameLine();
   if (look_button("default", "Default", ImVec2(70, 24), ButtonLook{}))
-    move_pilot_file_to(default_pilot_store_path(), pilot_path_input, pilot_path_note);
+    move_pilot_file_to(app, default_pilot_store_path());
   ImGui::SameLine();
-  if (text_field("##pilot_path", pilot_path_input, "path to the .korva file",
+  if (text_field("##pilot_path", app.pilot_path_input, "path to the .korva file",
                  ImVec2(std::max(40.0f, left + width - ImGui::GetCursorPosX()), 0)))
-    pilot_path_note.clear();  // a new path: the answer to the last one no longer applies
+    app.pilot_path_note.clear();  // a new path: the answer to the last one no longer applies
   if (ImGui::IsItemDeactivated() && (ImGui::IsKeyPressedMap(ImGuiKey_Enter) || ImGui::IsKeyPressedMap(ImGuiKey_KeyPadEnter)))
-    use_typed_pilot_path(pilot_path_input, pilot_path_note);
+    use_typed_pilot_path(app);
   ImGui::Dummy(ImVec2(0, 4));
-  // What went wrong with the pilot file is said here, where it is, before anything else.
-  const PilotFileStatus status = pilot_file_status();
+  // What went wrong with the pilot file is said here, where it is, before anything
+  // else; all of it from memory.
   bool warned = false;
-  if (const std::optional<std::string> notice = pilot_file_notice_text(status)) {
+  if (app.unlocked_why) {
+    centred_note(unlocked_notice_text(*app.unlocked_why), width, theme().warning);
+    warned = true;
+  }
+  if (const std::optional<std::string> notice = pilot_file_notice_text(app.pilot_status)) {
     centred_note(*notice, width, theme().warning);
-    if (pilot_file_on_hold()) {
+    if (app.pilot_on_hold) {
       ImGui::Dummy(ImVec2(0, 4));
       ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 238) * 0.5f));
-      show_unread_file_choices();
+      show_unread_file_choices(app);
     }
     warned = true;
   }
-  if (!pilot_path_note.empty()) {
-    centred_note(pilot_path_note, width, theme().warning);
+  if (!app.pilot_path_note.empty()) {
+    centred_note(app.pilot_path_note, width, theme().warning);
     warned = true;
   }
-  if (const std::optional<std::string> failed = failed_save_text(last_save_outcome())) {
+  if (const std::optional<std::string> failed = failed_save_text(failed_save_to_tell(app))) {
     centred_note(*failed, width, theme().warning);
     warned = true;
   }
@@ -178,7 +183,8 @@ void show_local_data_card(std::string& pilot_path_input, std::string& pilot_path
     float tallest = 0;
     for (std::string_view description : {kPilotFileMissing, kPilotFileThere})
       tallest = std::max(tallest, layout_gui_text(plain_rich_text(description, note_style(kNoteColour)), width).size.y);
-    centred_note(local_data_line(pilot_path_input, pilot_store_path()), width, kNoteColour, tallest);
+    centred_note(local_data_line(app.pilot_path_input, app.pilot_path, app.pilot_file_there), width, kNoteColour,
+                 tallest);
   }
   end_root_card();
 }

@@ -3,6 +3,9 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "store/store_operations.h"
 
 namespace korva {
 
@@ -11,9 +14,10 @@ struct App;
 inline constexpr float kRootCardWidth = 560;
 
 void show_reset_device_button(bool& reset_window_open);
-void show_reset_warning(bool& reset_window_open);
+// `erase_left`: what an erase could not remove (kept in the App, set by the erase).
+void show_reset_warning(bool& reset_window_open, std::vector<EraseLeftover>& erase_left);
 void show_market_section(App& app);
-void show_local_data_card(std::string& pilot_path_input, std::string& pilot_path_note);
+void show_local_data_card(App& app);
 
 // What RESET DEVICE erases and what it leaves.
 inline constexpr std::string_view kResetDeviceWarning =
