@@ -4,12 +4,14 @@
 // failures named by their cause.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <thread>
 
+#include "platform/instance_lock.h"
 #include "store/pilot_store.h"
 #include "store/store_claim.h"
 #include "store/store_files.h"
@@ -74,6 +76,49 @@ TEST_F(StoreSafety, ASecondProcessOnTheSameDataIsRefused) {
   // Once this process lets go, another may start.
   release_local_data();
   EXPECT_EQ(in_child([] { return claim_local_data().result == Claim::Claimed ? 0 : 1; }), 0);
+}
+
+// A second start finds the first from the lock itself and asks only that process to
+// come forward: a process that does not hold the lock is never signalled (a pid
+// used again would otherwise be hit), and the holder takes the request without
+// ending.
+TEST_F(StoreSafety, OnlyTheLocksHolderIsAskedToComeForward) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    listen_for_come_forward();
+    char c = claim_local_data().result == Claim::Claimed ? 'y' : 'n';
+    [[maybe_unused]] ssize_t n = ::write(ready[1], &c, 1);
+    // Until the request comes (a generous limit only ends a hung test).
+    for (int i = 0; i < 120000; ++i) {
+      if (take_come_forward_request()) ::_exit(0);
+      ::usleep(1000);
+    }
+    ::_exit(1);
+  }
+  // A bystander of the same executable that holds nothing, ended by the signal's default.
+  const pid_t bystander = ::fork();
+  if (bystander == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  const StoreClaim second = claim_local_data();
+  ASSERT_EQ(second.result, Claim::InUse);
+  EXPECT_EQ(second.holder, holder);
+  EXPECT_FALSE(ask_to_come_forward(bystander, second.held));
+  EXPECT_TRUE(ask_to_come_forward(holder, second.held));
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the holder took the request and went on";
+  ::kill(bystander, SIGKILL);
+  ASSERT_EQ(::waitpid(bystander, &status, 0), bystander);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the bystander was never signalled";
+  ::close(ready[0]);
+  ::close(ready[1]);
 }
 
 // Runs as a user who does not own the scratch files: as root, the user "nobody"
