@@ -154,6 +154,15 @@ std::optional<std::string> local_data_unlocked() {
   return c.unlocked;
 }
 
+bool local_data_writable() {
+  {
+    Claims& c = claims();
+    std::lock_guard<std::mutex> hold(c.lock);
+    if (!c.unlocked) return true;
+  }
+  return claim_again();
+}
+
 bool claim_pilot_place(const std::filesystem::path& pilot_path, std::string* why) {
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);

@@ -41,6 +41,9 @@ struct StoreClaim {
 StoreClaim claim_local_data();
 // Why the last claim could not lock the local data; nothing while it is held.
 std::optional<std::string> local_data_unlocked();
+// Whether this process may change the local data on disk: true unless the last claim
+// ended Unlocked and the locks still cannot be had (tried again here).
+bool local_data_writable();
 
 // Before the pilot file is saved at `pilot_path`: takes the lock for that place when
 // it lies outside the data folder. False when another process holds it (`why` says

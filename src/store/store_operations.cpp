@@ -170,6 +170,13 @@ void store_set_log_reading(bool enabled, const std::string& folder) {
 }
 
 std::vector<EraseLeftover> erase_record(bool delete_everything) {
+  // Without the lock another process may be using these files: nothing is erased.
+  if (!local_data_writable()) {
+    std::vector<EraseLeftover> left{{pilot_store_path(), "no lock could be had on the app's local data, so nothing was erased"}};
+    std::lock_guard<std::mutex> hold(leftovers_mutex());
+    kept_leftovers() = left;
+    return left;
+  }
   // The lock is held to the end: a thread that wants the record waits for the
   // restart, and the freeze keeps every later save from writing the old record back.
   // Saves asked for before are written first, so none lands after the delete.

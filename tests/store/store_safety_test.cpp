@@ -203,6 +203,9 @@ TEST_F(StoreSafety, ALockFileThatCannotBeOpenedStillLeavesOneWriter) {
               const std::optional<SaveOutcome> refused = last_save_outcome();
               if (!refused || refused->fault != SaveFault::NoLock || !unsaved_changes()) return 4;
               if (std::filesystem::exists(pilot_file())) return 5;
+              // Nor is anything erased: another process may be using the files.
+              test::write_text(data_dir() / "notes.json", "{}");
+              if (erase_record(true).empty() || !std::filesystem::exists(data_dir() / "notes.json")) return 8;
               // Readable again: the next save takes the lock first, then writes.
               std::filesystem::permissions(data_dir(), std::filesystem::perms::owner_all);
               save_pilot_store_and_wait(true);
