@@ -6,6 +6,8 @@
 #include "database/unicode_text.h"
 #include "shell/app.h"
 #include "shell/pilot_file_state.h"
+#include "shell/pilot_notices.h"
+#include "shell/widgets/middle_cut.h"
 #include "store/store_operations.h"
 #include "views/root/root_logic.h"
 
@@ -33,11 +35,12 @@ void move_pilot_file_to(App& app, const std::filesystem::path& path) {
   const std::optional<SaveOutcome> before = last_save_outcome();
   const bool moved = move_pilot_store(path, &why);
   note_pilot_move(app, moved, path, before);
+  const std::string shown = cut_in_middle(path_text(path), kNoticePathChars);
   if (moved) {
     app.pilot_path_input = path_text(path);
-    app.pilot_path_note = "The pilot file is now " + app.pilot_path_input + ".";
+    app.pilot_path_note = "The pilot file is now " + shown + ".";
   } else {
-    app.pilot_path_note = "Not moved to " + path_text(path) + ": " + why + ". The pilot file stays where it was.";
+    app.pilot_path_note = "Not moved to " + shown + ": " + why + ". The pilot file stays where it was.";
   }
 }
 

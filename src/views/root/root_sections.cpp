@@ -18,6 +18,7 @@
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "shell/widgets/look_button.h"
+#include "shell/widgets/middle_cut.h"
 #include "shell/widgets/text_field.h"
 #include "shell/widgets/widget_probe.h"
 #include "views/root/local_data.h"
@@ -162,6 +163,8 @@ void show_local_data_card(App& app) {
   }
   if (const std::optional<std::string> notice = pilot_file_notice_text(app.pilot_status)) {
     centred_note(*notice, width, theme().warning);
+    const std::string whole = path_text(app.pilot_status.path);
+    whole_text_on_hover("status_path", whole, cut_in_middle(whole, kNoticePathChars) != whole);
     if (app.pilot_on_hold) {
       ImGui::Dummy(ImVec2(0, 4));
       ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 238) * 0.5f));
@@ -173,8 +176,11 @@ void show_local_data_card(App& app) {
     centred_note(app.pilot_path_note, width, theme().warning);
     warned = true;
   }
-  if (const std::optional<std::string> failed = failed_save_text(failed_save_to_tell(app))) {
+  const std::optional<SaveOutcome> failed_save = failed_save_to_tell(app);
+  if (const std::optional<std::string> failed = failed_save_text(failed_save)) {
     centred_note(*failed, width, theme().warning);
+    const std::string whole = path_text(failed_save->path);
+    whole_text_on_hover("failed_save_path", whole, cut_in_middle(whole, kNoticePathChars) != whole);
     warned = true;
   }
   if (!warned) {
