@@ -13,6 +13,7 @@
 #include "shell/widgets/look_button.h"
 #include "shell/widgets/middle_cut.h"
 #include "shell/widgets/text_styles.h"
+#include "store/store_claim.h"
 #include "store/store_operations.h"
 
 namespace korva {
@@ -189,6 +190,8 @@ void show_unread_file_choices(App& app) {
 }
 
 void show_pilot_notices(App& app, FrameServices& services) {
+  // Only while no lock was had (memory only): a later save may have taken it.
+  if (app.unlocked_why) app.unlocked_why = local_data_unlocked();
   if (app.close_refused && !unsaved_changes()) {
     // A later save wrote it all (or nothing of the player's is left unsaved).
     app.close_refused = false;

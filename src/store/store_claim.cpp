@@ -144,6 +144,7 @@ StoreClaim claim_local_data() {
     hold_pilot_writes_until_locked(claim_again);
   } else {
     c.unlocked.reset();
+    hold_pilot_writes_until_locked(nullptr);
   }
   return claim;
 }
