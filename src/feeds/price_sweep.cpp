@@ -120,19 +120,26 @@ class Sweep {
     const std::size_t workers = std::min<std::size_t>(price_sweep_workers, std::max<std::uint32_t>(pages - 1, 1));
     for (std::size_t w = 1; w < workers; ++w) {
       try {
-        helpers.emplace_back([this, pages] {
-          try {
-            work(pages);
-          } catch (...) {
-            // This helper just stops; the others go on.
-          }
-        });
+        helpers.emplace_back([this, pages] { work_or_fail(pages); });
       } catch (...) {
         break;  // fewer helpers: the sweep just takes longer
       }
     }
-    work(pages);
+    work_or_fail(pages);
+    // Every helper is joined whatever the work above did.
     for (std::thread& helper : helpers) helper.join();
+  }
+
+  // A worker whose work throws stops, and the round ends as a failure: the other
+  // workers stop too and the prices already held stand.
+  void work_or_fail(std::uint32_t pages) {
+    try {
+      work(pages);
+    } catch (...) {
+      stop();
+      std::lock_guard lock(mutex_);
+      failed_ = true;
+    }
   }
 
   // The gauge in types: the share of the pages read so far; mutex_ held.

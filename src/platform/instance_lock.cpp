@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -35,42 +39,57 @@ void InstanceLock::release() {
 
 namespace {
 
-pid_t read_holder(int fd) {
-  char text[32] = {};
-  const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-  if (n <= 0) return 0;
-  char* end = nullptr;
-  const long pid = std::strtol(text, &end, 10);
-  return pid > 0 ? static_cast<pid_t>(pid) : 0;
-}
-
 std::filesystem::path exe_of(const std::string& proc) {
   std::error_code ec;
   auto path = std::filesystem::read_symlink(proc, ec);
   return ec ? std::filesystem::path() : path;
 }
 
+LockedObject object_of(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  return LockedObject{st.st_dev, st.st_ino};
+}
+
+// One line of the system's lock list: "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF";
+// a request still waiting for a lock has "->" after the number and is no holder.
+pid_t holder_in_line(const char* line, const LockedObject& object) {
+  char kind[16] = {}, mode[16] = {}, arrow[4] = {};
+  long pid = 0;
+  unsigned dev_major = 0, dev_minor = 0;
+  unsigned long inode = 0;
+  if (std::sscanf(line, "%*d: %3s", arrow) == 1 && std::strcmp(arrow, "->") == 0) return 0;
+  if (std::sscanf(line, "%*d: %15s %*s %15s %ld %x:%x:%lu", kind, mode, &pid, &dev_major, &dev_minor, &inode) != 6)
+    return 0;
+  if (std::strcmp(kind, "FLOCK") != 0 || std::strcmp(mode, "WRITE") != 0 || pid <= 0) return 0;
+  if (inode != object.inode || dev_major != major(object.device) || dev_minor != minor(object.device)) return 0;
+  return static_cast<pid_t>(pid);
+}
+
 }  // namespace
 
-LockAttempt take_instance_lock(const std::filesystem::path& file) {
+pid_t lock_holder(const LockedObject& object) {
+  if (!object.known()) return 0;
+  std::FILE* list = std::fopen("/proc/locks", "re");
+  if (list == nullptr) return 0;
+  char line[256];
+  pid_t holder = 0;
+  while (holder == 0 && std::fgets(line, sizeof line, list) != nullptr) holder = holder_in_line(line, object);
+  std::fclose(list);
+  return holder;
+}
+
+LockAttempt lock_descriptor(int fd, const std::filesystem::path& file) {
   LockAttempt attempt;
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    attempt.error = errno;
-    return attempt;
-  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     attempt.error = errno;
     if (attempt.error == EWOULDBLOCK) {
       attempt.result = LockTake::HeldElsewhere;
-      attempt.holder = read_holder(fd);
+      attempt.object = object_of(fd);
+      attempt.holder = lock_holder(attempt.object);
     }
     ::close(fd);
     return attempt;
-  }
-  const std::string pid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(fd, 0) == 0) {
-    [[maybe_unused]] const ssize_t n = ::pwrite(fd, pid.data(), pid.size(), 0);
   }
   attempt.result = LockTake::Taken;
   attempt.lock.fd_ = fd;
@@ -78,10 +97,41 @@ LockAttempt take_instance_lock(const std::filesystem::path& file) {
   return attempt;
 }
 
+LockAttempt take_instance_lock(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);  // enough for the lock
+  if (fd < 0) {
+    LockAttempt attempt;
+    attempt.error = errno;
+    return attempt;
+  }
+  return lock_descriptor(fd, file);
+}
+
+LockAttempt take_folder_lock(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    LockAttempt attempt;
+    attempt.error = errno;
+    return attempt;
+  }
+  return lock_descriptor(fd, folder);
+}
+
 namespace {
 
 volatile std::sig_atomic_t g_come_forward = 0;
 void on_come_forward(int) { g_come_forward = 1; }
+
+int open_process_handle(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  errno = ENOSYS;
+  return -1;
+#endif
+}
 
 }  // namespace
 
@@ -99,11 +149,23 @@ bool take_come_forward_request() {
   return true;
 }
 
-bool ask_to_come_forward(pid_t pid) {
-  if (pid <= 0 || pid == ::getpid()) return false;
+bool ask_to_come_forward(pid_t pid, const LockedObject& object) {
+  if (pid <= 0 || pid == ::getpid() || !object.known()) return false;
+  // The handle first, then the check that the lock is still that process's: a
+  // process that holds the lock is alive, so the handle is on it and not on a later
+  // process given the same number.
+  const int handle = open_process_handle(pid);
+  if (handle < 0 && errno != ENOSYS) return false;
+  bool asked = false;
   const auto mine = exe_of("/proc/self/exe");
-  if (mine.empty() || exe_of("/proc/" + std::to_string(pid) + "/exe") != mine) return false;
-  return ::kill(pid, SIGUSR1) == 0;
+  if (lock_holder(object) == pid && !mine.empty() && exe_of("/proc/" + std::to_string(pid) + "/exe") == mine) {
+#ifdef SYS_pidfd_send_signal
+    if (handle >= 0) asked = ::syscall(SYS_pidfd_send_signal, handle, SIGUSR1, nullptr, 0) == 0;
+#endif
+    if (handle < 0) asked = ::kill(pid, SIGUSR1) == 0;  // no handles on this system
+  }
+  if (handle >= 0) ::close(handle);
+  return asked;
 }
 
 }  // namespace korva

@@ -1,11 +1,20 @@
-// One process per folder: an exclusive lock on a lock file, held for as long as the
-// process lives (or until it lets go), and a way to ask the holder to show itself.
+// One process per folder: an exclusive lock on a lock file or on a folder itself,
+// held for as long as the process lives (or until it lets go), and a way to ask the
+// holder to show itself.
 #pragma once
 #include <sys/types.h>
 
 #include <filesystem>
 
 namespace korva {
+
+// What a lock is on, as the system knows it: the device and inode of the file or
+// folder locked.
+struct LockedObject {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool known() const { return inode != 0; }
+};
 
 // A held lock; it goes with the object (and with the process, whatever way it ends).
 class InstanceLock {
@@ -22,7 +31,7 @@ class InstanceLock {
   void release();
 
  private:
-  friend struct LockAttempt take_instance_lock(const std::filesystem::path& file);
+  friend struct LockAttempt lock_descriptor(int fd, const std::filesystem::path& file);
   int fd_ = -1;
   std::filesystem::path file_;
 };
@@ -30,27 +39,40 @@ class InstanceLock {
 enum class LockTake {
   Taken,
   HeldElsewhere,  // another process (or another open here) holds it
-  Failed,         // the lock file could not be made or locked: `error` says why
+  Failed,         // the lock file could not be opened or locked: `error` says why
 };
 
 struct LockAttempt {
   LockTake result = LockTake::Failed;
   InstanceLock lock;  // held when Taken
   int error = 0;
-  pid_t holder = 0;   // HeldElsewhere: the process id the holder wrote, 0 when unknown
+  pid_t holder = 0;     // HeldElsewhere: the process that holds the lock, 0 when unknown
+  LockedObject object;  // HeldElsewhere: what it holds the lock on
 };
 
-// Takes the lock without waiting: opens (or creates, mode 0600) `file`, locks it
-// exclusively and writes this process's id into it. The lock is not passed on to
-// programs this process starts.
+// Takes the lock without waiting: opens (or creates, mode 0600) `file` and locks it
+// exclusively. A lock file this process may not write (another user's, or in a
+// read-only folder) is locked through a read-only descriptor: the lock needs none
+// other. The lock is not passed on to programs this process starts. The file's
+// content is left alone; the holder is known from the lock itself.
 LockAttempt take_instance_lock(const std::filesystem::path& file);
+// The same on a folder itself: needs only that the folder can be read.
+LockAttempt take_folder_lock(const std::filesystem::path& folder);
 
-// Asks process `pid` to bring its window forward (SIGUSR1), but only when it runs
-// this very executable; true when asked.
-bool ask_to_come_forward(pid_t pid);
+// The process that holds the exclusive lock on `object` (as the system lists the
+// locks); 0 when none or unknown.
+pid_t lock_holder(const LockedObject& object);
+
+// Asks the process that holds the lock on `object` to bring its window forward
+// (SIGUSR1): only while `pid` still holds that lock (so a pid used again by another
+// process is never hit: the request goes through a handle on the process itself
+// where the system has one) and only when it runs this very executable. True when
+// asked.
+bool ask_to_come_forward(pid_t pid, const LockedObject& object);
 
 // From here on this process takes that request instead of ending by it (the
-// signal's default). Called as soon as the lock is taken.
+// signal's default). Called before any lock is taken, so a second start can never
+// end this one.
 void listen_for_come_forward();
 // True once after a request came in.
 bool take_come_forward_request();

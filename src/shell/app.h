@@ -22,6 +22,8 @@
 #include "map/edge_resolution.h"
 #include "map/star_map_cache.h"
 #include "shell/texture_cache.h"
+#include "store/pilot_store.h"
+#include "store/store_operations.h"
 #include "store/store_record.h"
 
 namespace korva {
@@ -154,6 +156,21 @@ struct App {
   // folders (native path text), read when the window opens, each with whether the
   // player ticked it to be erased too.
   std::vector<std::pair<std::string, bool>> reset_aside_files;
+  // The pilot file as this run knows it, so that no frame asks the disk: taken at
+  // start and again whenever the program loads, moves, saves or erases it
+  // (note_pilot_file). `pilot_file_there`: a file stood at `pilot_path` at start,
+  // or a save or move has written it since.
+  std::filesystem::path pilot_path;
+  bool pilot_file_there = false;
+  PilotFileStatus pilot_status;
+  bool pilot_on_hold = false;
+  std::vector<EraseLeftover> erase_left;
+  std::optional<std::string> unlocked_why;  // no lock on the local data: why
+  // The outcome a refused move left as the last save's: no save of the record failed.
+  std::optional<std::chrono::system_clock::time_point> refused_move_at;
+  // A Save pressed in MISSIONS or JOURNAL: a failure since is said beside it.
+  std::optional<std::chrono::system_clock::time_point> notes_save_pressed_at;
+  std::optional<std::chrono::system_clock::time_point> journal_save_pressed_at;
 
   // INDUSTRY.
   std::vector<std::size_t> industry_matches;

@@ -12,6 +12,7 @@
 #include "feeds/map_feeds.h"
 #include "map/fw_owners.h"
 #include "shell/pack/data_pack.h"
+#include "shell/pilot_file_state.h"
 #include "store/pilot_store.h"
 #include "store/store_location.h"
 
@@ -246,6 +247,11 @@ App build_app(Db db, const Store& store, const std::filesystem::path& pilot_path
   }
   app.location = store.location;
   app.pilot_path_input = utf8_lossy(pilot_path.string());
+  app.pilot_path = pilot_path;
+  std::error_code there_error;
+  app.pilot_file_there =
+      std::filesystem::exists(std::filesystem::symlink_status(pilot_path, there_error)) && !there_error;
+  note_pilot_file(app);
 
   app.missions = std::move(db.missions);
   app.enemies = std::move(db.enemies);

@@ -2,7 +2,11 @@
 
 #include <imgui.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -51,18 +55,35 @@ void show_already_running(const StoreClaim& claim, const ProgramProbe& probe) {
   run_window(options, hooks);  // without a display standard error holds the message
 }
 
+// KORVA_TEST_HOLD_START=<fifo>: tests hold a start here, holding the lock, until
+// they close the fifo's writing end (a slow disk or a loaded machine, made causal).
+void hold_start_for_tests() {
+  const char* fifo = std::getenv("KORVA_TEST_HOLD_START");
+  if (fifo == nullptr || *fifo == '\0') return;
+  const int fd = ::open(fifo, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char byte = 0;
+  while (::read(fd, &byte, 1) > 0) {
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
 int run_program(const ProgramProbe& probe) {
+  // Before the lock: from the moment this process holds it, another start may ask
+  // it to come forward, and that request must never end it.
+  listen_for_come_forward();
   // One process on the local data: a second writer would overwrite this one's saves.
   const StoreClaim claim = claim_local_data();
   if (claim.result == Claim::InUse) {
     std::fprintf(stderr, "%s\n", already_running_text(claim).c_str());
-    ask_to_come_forward(claim.holder);
+    ask_to_come_forward(claim.holder, claim.held);
     show_already_running(claim, probe);
     return kExitAlreadyRunning;
   }
-  listen_for_come_forward();
+  hold_start_for_tests();
+  // Said in the window too; nothing is saved until the lock is had.
   if (claim.result == Claim::Unlocked) std::fprintf(stderr, "Running without a lock: %s\n", claim.why.c_str());
 
   auto icon = decode_window_icon();

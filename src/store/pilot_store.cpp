@@ -81,8 +81,8 @@ void keep_status(PilotFileStatus status, bool on_hold) {
 
 // A file that cannot be read now: left exactly as it is, and nothing is saved over
 // it until it was read or the player starts afresh.
-Store hold_unread(const std::filesystem::path& path, std::string why) {
-  keep_status(PilotFileStatus{PilotRead::CannotRead, path, {}, std::move(why), {}}, true);
+Store hold_unread(const std::filesystem::path& path, std::string why, int error) {
+  keep_status(PilotFileStatus{.state = PilotRead::CannotRead, .path = path, .why = std::move(why), .error = error}, true);
   return Store{};
 }
 
@@ -114,6 +114,7 @@ struct AsideAttempt {
   std::optional<std::filesystem::path> kept;
   bool may_not_move = false;  // a folder, device or fifo the program never moves
   std::string cause;          // in words
+  int error = 0;              // the system's error number of the failed step
 };
 AsideAttempt set_pilot_file_aside(const std::filesystem::path& path) {
   AsideAttempt attempt;
@@ -121,6 +122,7 @@ AsideAttempt set_pilot_file_aside(const std::filesystem::path& path) {
   const std::optional<std::filesystem::path> target = what_to_set_aside(path, own_place(path), &error);
   if (target) attempt.kept = set_aside(*target, kUnreadableSuffix, &error);
   if (attempt.kept) return attempt;
+  attempt.error = error;
   attempt.may_not_move = !target && (error == EISDIR || error == ENODEV || error == ELOOP);
   attempt.cause = attempt.may_not_move ? not_movable_text(path, error) : error_cause_text(error);
   return attempt;
@@ -131,10 +133,11 @@ AsideAttempt set_pilot_file_aside(const std::filesystem::path& path) {
 Store set_aside_unreadable(const std::filesystem::path& path, std::string why) {
   const AsideAttempt attempt = set_pilot_file_aside(path);
   if (attempt.kept) {
-    keep_status(PilotFileStatus{PilotRead::SetAside, path, *attempt.kept, std::move(why), {}}, false);
+    keep_status(PilotFileStatus{.state = PilotRead::SetAside, .path = path, .kept_as = *attempt.kept, .why = std::move(why)}, false);
     return Store{};
   }
-  return hold_unread(path, attempt.may_not_move ? attempt.cause : why + ", and it could not be kept aside: " + attempt.cause);
+  return hold_unread(path, attempt.may_not_move ? attempt.cause : why + ", and it could not be kept aside: " + attempt.cause,
+                     attempt.error);
 }
 
 std::string size_text(std::uint64_t bytes) {
@@ -216,9 +219,9 @@ Store load_pilot_file(const std::filesystem::path& path) {
   int error = 0;
   switch (read_whole_file(path, bytes, &error, kMaxPilotFileBytes)) {
     case FileRead::Missing:
-      keep_status(PilotFileStatus{PilotRead::Read, path, {}, {}, {}}, false);
+      keep_status(PilotFileStatus{.state = PilotRead::Read, .path = path}, false);
       return import_older_files();
-    case FileRead::Unreadable: return hold_unread(path, error_cause_text(error));
+    case FileRead::Unreadable: return hold_unread(path, error_cause_text(error), error);
     case FileRead::NotAFile: return set_aside_unreadable(path, "it is a folder or a device, not a file");
     case FileRead::TooLarge: {
       std::error_code ec;
@@ -235,7 +238,7 @@ Store load_pilot_file(const std::filesystem::path& path) {
   if (json == nullptr) return set_aside_unreadable(path, kNotOurBytes);
   auto record = read_store_json(*json);
   if (!record) return set_aside_unreadable(path, kNotOurBytes);
-  keep_status(PilotFileStatus{PilotRead::Read, path, {}, {}, {}}, false);
+  keep_status(PilotFileStatus{.state = PilotRead::Read, .path = path}, false);
   return std::move(*record);
 }
 
@@ -331,10 +334,28 @@ void keep_outcome(SaveFault fault, int error, const std::filesystem::path& path)
 
 }  // namespace
 
+namespace {
+
+std::atomic<LockRetry> pilot_lock_retry{nullptr};
+
+// False while no lock on the local data could be had.
+bool lock_held_for_writes() {
+  const LockRetry retry = pilot_lock_retry.load();
+  if (retry == nullptr) return true;
+  if (!retry()) return false;
+  LockRetry asked = retry;
+  pilot_lock_retry.compare_exchange_strong(asked, nullptr);
+  return true;
+}
+
+}  // namespace
+
+void hold_pilot_writes_until_locked(LockRetry retry) { pilot_lock_retry.store(retry); }
+
 SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path) {
   int error = 0;
   const std::filesystem::path written = follow_links(path);
-  const SaveFault fault = encode_and_write(record, written, error);
+  const SaveFault fault = lock_held_for_writes() ? encode_and_write(record, written, error) : SaveFault::NoLock;
   keep_outcome(fault, error, written);
   return fault;
 }
@@ -430,6 +451,9 @@ std::string save_fault_text(SaveFault fault) {
     case SaveFault::Rename: return "the temporary file could not replace the pilot file";
     case SaveFault::NotRead: return "the pilot file could not be read at start, so nothing is written over it";
     case SaveFault::TooLarge: return "the record is larger than a pilot file may be";
+    case SaveFault::NoLock:
+      return "no lock could be taken on the program's data folder, so nothing is written: another KORVA-DB could "
+             "be writing the same file";
   }
   return "unknown failure";
 }
@@ -454,13 +478,38 @@ std::string error_cause_text(int error) {
     case ENOTEMPTY:
     case EEXIST: return "a folder stands where the file should be";
     case EIO: return "the disk reported an input/output error";
+    case ELOOP: return "its path's links lead round in a loop";
+    case ENAMETOOLONG: return "its path is longer than the system allows";
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH: return "the network folder did not answer";
+    case ESTALE: return "the network folder was changed or went away";
+    case EBUSY:
+    case EAGAIN: return "the file is busy";
     case 0: return "no cause given";
   }
   return std::strerror(error);
 }
 
+namespace {
+
+// What the player made in this run, as opposed to what the feeds fetched (prices,
+// map history, the web answers, the system last announced): the part a record on
+// hold over a file that could not be read would lose. It started empty.
+bool holds_players_part(const Store& s) {
+  return s.character || !s.journal.empty() || !s.notes.empty() || s.market != 0 || s.log_read || !s.log_dir.empty();
+}
+
+}  // namespace
+
 bool unsaved_changes() {
-  if (pilot_file_on_hold()) return store_dirty.load(std::memory_order_acquire);
+  if (pilot_file_on_hold()) {
+    if (!store_dirty.load(std::memory_order_acquire)) return false;
+    auto guard = lock_shared_store();
+    return guard.slot() && holds_players_part(*guard.slot());
+  }
   const std::optional<SaveOutcome> last = last_save_outcome();
   return last && last->fault != SaveFault::None;
 }
@@ -472,6 +521,7 @@ void reset_shared_store_for_tests() {
     last_outcome().reset();
   }
   keep_status(PilotFileStatus{}, false);
+  hold_pilot_writes_until_locked(nullptr);
   auto guard = lock_shared_store();
   guard.slot().reset();
   shared_store().frozen = false;

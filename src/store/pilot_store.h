@@ -84,6 +84,9 @@ struct PilotFileStatus {
   // CannotRead: why starting afresh did not go ahead (the file could not be set
   // aside), empty before it was tried.
   std::string afresh_refused;
+  // CannotRead, and SetAside once the player started afresh over such a file: the
+  // system's error number of the failed read (0 when none was given).
+  int error = 0;
 };
 PilotFileStatus pilot_file_status();
 // While on hold no save writes the pilot file (each is refused with
@@ -139,7 +142,15 @@ enum class SaveFault {
   Rename,      // the temporary file could not replace the pilot file
   NotRead,     // the pilot file could not be read at start: nothing is written over it
   TooLarge,    // the record would make a file larger than kMaxPilotFileBytes: nothing was written
+  NoLock,      // no lock on the local data could be had: another process may write it
 };
+
+// From now on every write of the pilot file first asks `retry` whether this process
+// holds the lock of the local data now; while it does not, nothing is written
+// (SaveFault::NoLock) and the record stays dirty. Once `retry` says yes, writes go
+// through for good. nullptr: no such check (the start when the lock was taken).
+using LockRetry = bool (*)();
+void hold_pilot_writes_until_locked(LockRetry retry);
 
 // JSON, compression, encryption and the atomic write of one record to one path
 // (through a link, to the file it leads to, whose folder is made when missing),
@@ -172,8 +183,10 @@ std::string save_fault_text(SaveFault fault, int error);
 // A system error number in a player's words: "the disk is full", "the folder is
 // read-only", "permission denied", "the folder is missing", ...
 std::string error_cause_text(int error);
-// True when the record holds changes no save has written: the last save failed (or
-// was refused while the pilot file is on hold with changes waiting).
+// True when the record holds changes no save has written: the last save failed, or
+// the pilot file is on hold and the player made something of their own in this run
+// (what the feeds fetched meanwhile is fetched again and does not count). Takes the
+// store lock while on hold: never called with a guard held.
 bool unsaved_changes();
 
 // Once the saves asked for are written, empties the slot and clears the dirty flag,

@@ -18,7 +18,9 @@ namespace {
 struct Claims {
   pid_t owner = 0;  // the process whose locks these are
   std::mutex lock;
-  InstanceLock data_folder;
+  InstanceLock data_folder;  // the folder itself
+  InstanceLock data_file;    // its lock file, when it can be opened
+  std::optional<std::string> unlocked;  // why the last claim held nothing
   InstanceLock pilot_place;  // held only while the pilot file lies outside the data folder
   InstanceLock moving_to;    // the place a move is about to save to
 };
@@ -30,6 +32,7 @@ Claims& claims() {
   static auto* c = new Claims;
   if (c->owner != ::getpid()) {
     c->data_folder.release();
+    c->data_file.release();
     c->pilot_place.release();
     c->moving_to.release();
     c->owner = ::getpid();
@@ -59,47 +62,50 @@ bool outside_data_folder(const std::filesystem::path& pilot_path, const std::fil
   return !same_place(folder_of(follow_links(pilot_path)), data_dir);
 }
 
-// Takes (or keeps) `held` on `file`.
-LockAttempt take_or_keep(InstanceLock& held, const std::filesystem::path& file) {
+// Takes (or keeps) `held` on `file` (a folder: on the folder itself).
+LockAttempt take_or_keep(InstanceLock& held, const std::filesystem::path& file, bool folder = false) {
   if (held.held() && held.file() == file) {
     LockAttempt kept;
     kept.result = LockTake::Taken;
     return kept;
   }
-  return take_instance_lock(file);
+  return folder ? take_folder_lock(file) : take_instance_lock(file);
 }
 
 void remove_stale_temp_files(const std::filesystem::path& pilot_path) {
   for (const std::filesystem::path& temp : pilot_temp_files(pilot_path)) remove_file_only(temp);
 }
 
-}  // namespace
-
-StoreClaim claim_local_data() {
-  Claims& c = claims();
-  std::lock_guard<std::mutex> hold(c.lock);
+StoreClaim claim_in(Claims& c) {
   StoreClaim claim;
   const std::filesystem::path dir = app_data_dir();
-  claim.pilot_path = pilot_store_path();
-  LockAttempt folder = take_or_keep(c.data_folder, dir / kDataFolderLockName);
-  if (folder.result == LockTake::HeldElsewhere) {
+  const auto in_use = [&](const LockAttempt& held) {
+    c.data_folder.release();
+    c.data_file.release();
     claim.result = Claim::InUse;
-    claim.holder = folder.holder;
+    claim.holder = held.holder;
+    claim.held = held.object;
+    claim.pilot_path = pilot_store_path();
     return claim;
-  }
+  };
+  LockAttempt folder = take_or_keep(c.data_folder, dir, true);
+  if (folder.result == LockTake::HeldElsewhere) return in_use(folder);
   if (folder.result == LockTake::Failed) {
-    claim.why = "the data folder cannot be locked: " + error_cause_text(folder.error);
+    claim.pilot_path = pilot_store_path();
+    claim.why = "the data folder " + dir.string() + " cannot be locked: " + error_cause_text(folder.error);
     return claim;
   }
   if (folder.lock.held()) c.data_folder = std::move(folder.lock);
+  // The lock file as well, for a running older version that locks only that; one
+  // that cannot be opened at all (another user's) leaves the folder's lock to count.
+  LockAttempt file = take_or_keep(c.data_file, dir / kDataFolderLockName);
+  if (file.result == LockTake::HeldElsewhere) return in_use(file);
+  if (file.lock.held()) c.data_file = std::move(file.lock);
+  // Read once the data is ours: the holder may have just moved the pilot file.
+  claim.pilot_path = pilot_store_path();
   if (outside_data_folder(claim.pilot_path, dir)) {
     LockAttempt place = take_or_keep(c.pilot_place, place_lock_file(claim.pilot_path));
-    if (place.result == LockTake::HeldElsewhere) {
-      c.data_folder.release();
-      claim.result = Claim::InUse;
-      claim.holder = place.holder;
-      return claim;
-    }
+    if (place.result == LockTake::HeldElsewhere) return in_use(place);
     if (place.lock.held()) c.pilot_place = std::move(place.lock);
     if (place.result == LockTake::Failed) {
       claim.why = "the pilot file's folder cannot be locked: " + error_cause_text(place.error);
@@ -111,6 +117,46 @@ StoreClaim claim_local_data() {
   remove_stale_temp_files(claim.pilot_path);
   claim.result = Claim::Claimed;
   return claim;
+}
+
+// What a held save asks before it writes: whether the locks can be had now.
+bool claim_again() {
+  Claims& c = claims();
+  std::lock_guard<std::mutex> hold(c.lock);
+  const StoreClaim claim = claim_in(c);
+  if (claim.result == Claim::Claimed) c.unlocked.reset();
+  return claim.result == Claim::Claimed;
+}
+
+}  // namespace
+
+StoreClaim claim_local_data() {
+  Claims& c = claims();
+  std::lock_guard<std::mutex> hold(c.lock);
+  StoreClaim claim = claim_in(c);
+  if (claim.result == Claim::Unlocked) {
+    c.unlocked = claim.why;
+    hold_pilot_writes_until_locked(claim_again);
+  } else {
+    c.unlocked.reset();
+    hold_pilot_writes_until_locked(nullptr);
+  }
+  return claim;
+}
+
+std::optional<std::string> local_data_unlocked() {
+  Claims& c = claims();
+  std::lock_guard<std::mutex> hold(c.lock);
+  return c.unlocked;
+}
+
+bool local_data_writable() {
+  {
+    Claims& c = claims();
+    std::lock_guard<std::mutex> hold(c.lock);
+    if (!c.unlocked) return true;
+  }
+  return claim_again();
 }
 
 bool claim_pilot_place(const std::filesystem::path& pilot_path, std::string* why) {
@@ -147,6 +193,7 @@ void release_local_data() {
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);
   c.pilot_place.release();
+  c.data_file.release();
   c.data_folder.release();
 }
 

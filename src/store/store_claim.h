@@ -7,7 +7,10 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "platform/instance_lock.h"
 
 namespace korva {
 
@@ -16,20 +19,31 @@ inline constexpr const char* kDataFolderLockName = "korva-db.lock";
 enum class Claim {
   Claimed,   // this process holds the data (again, when it already did)
   InUse,     // another process holds it
-  Unlocked,  // no lock could be taken (a read-only folder, ...): the run goes on without
+  Unlocked,  // no lock could be had (a data folder this user cannot read, ...): the run
+             // goes on, and no save writes the pilot file until a lock is taken
 };
 
 struct StoreClaim {
   Claim result = Claim::Unlocked;
   std::filesystem::path pilot_path;  // the pilot file claimed, or the one in use
   pid_t holder = 0;                  // InUse: the other process, 0 when unknown
+  LockedObject held;                 // InUse: what the other process holds the lock on
   std::string why;                   // Unlocked: the cause in words
 };
 
 // Takes the locks for the data folder and the pilot file that the location file now
-// names. Leftover temporary files of earlier saves beside the pilot file go once the
-// locks are held (no other process can be writing them).
+// names. The data folder's lock is on the folder itself (it needs only that the
+// folder can be read) and, when the file can be opened, on its lock file too (which
+// older versions lock). Leftover temporary files of earlier saves beside the pilot
+// file go once the locks are held (no other process can be writing them). When it
+// ends Unlocked, saves are held (SaveFault::NoLock) until a later claim, which each
+// save tries first, takes the locks.
 StoreClaim claim_local_data();
+// Why the last claim could not lock the local data; nothing while it is held.
+std::optional<std::string> local_data_unlocked();
+// Whether this process may change the local data on disk: true unless the last claim
+// ended Unlocked and the locks still cannot be had (tried again here).
+bool local_data_writable();
 
 // Before the pilot file is saved at `pilot_path`: takes the lock for that place when
 // it lies outside the data folder. False when another process holds it (`why` says

@@ -103,9 +103,9 @@ void remove_former_places(Eraser& eraser, const std::filesystem::path& current) 
 }
 
 // The program's data folder, one level deep: its files go (and links, never what
-// they lead to), then the folder when nothing else is left in it. A folder inside
-// it is named and stays. The lock files stay: a start racing this erase must find
-// the very file it locks.
+// they lead to). A folder inside it is named and stays. The folder itself and the
+// lock files stay: the folder is locked for the life of the process, and a start
+// racing this erase must find the very folder and files it locks.
 void remove_data_folder(Eraser& eraser, const std::filesystem::path& dir,
                         const std::optional<std::filesystem::path>& unread) {
   std::error_code ec;
@@ -114,11 +114,10 @@ void remove_data_folder(Eraser& eraser, const std::filesystem::path& dir,
     if (unread && (same_file(it->path(), *unread) || same_file(it->path(), follow_links(*unread)))) continue;
     eraser.remove(it->path(), true);
   }
-  ::rmdir(dir.c_str());
 }
 
 // The data folder when it was not found where it belongs ("./korva-db"): only the
-// program's own files go, then the folder itself if nothing else is left in it.
+// program's own files go; the folder stays, as above.
 void remove_known_files(Eraser& eraser, const std::filesystem::path& dir,
                         const std::optional<std::filesystem::path>& unread) {
   const std::filesystem::path pilot_temp = pilot_temp_path(dir / kPilotFileName);
@@ -132,7 +131,6 @@ void remove_known_files(Eraser& eraser, const std::filesystem::path& dir,
     if (unread && (same_file(it->path(), *unread) || same_file(it->path(), follow_links(*unread)))) ours = false;
     if (ours) eraser.remove(it->path(), name == kPilotFileName);
   }
-  ::rmdir(dir.c_str());
 }
 
 // Whether `path` lies in the data folder itself.
@@ -201,6 +199,13 @@ std::vector<std::filesystem::path> set_aside_files_elsewhere() {
 }
 
 std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vector<std::filesystem::path>& also_erase) {
+  // Without the lock another process may be using these files: nothing is erased.
+  if (!local_data_writable()) {
+    std::vector<EraseLeftover> left{{pilot_store_path(), "no lock could be had on the app's local data, so nothing was erased"}};
+    std::lock_guard<std::mutex> hold(leftovers_mutex());
+    kept_leftovers() = left;
+    return left;
+  }
   // The lock is held to the end: a thread that wants the record waits for the
   // restart, and the freeze keeps every later save from writing the old record back.
   // Saves asked for before are written first, so none lands after the delete.

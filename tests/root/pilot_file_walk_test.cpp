@@ -9,6 +9,7 @@
 
 #include "shell/app_constructor.h"
 #include "shell/program.h"
+#include "shell/widgets/middle_cut.h"
 #include "store/pilot_store.h"
 #include "store/store_files.h"
 #include "store/store_location.h"
@@ -143,12 +144,12 @@ TEST_F(PilotFileWalk, AFileThatCannotBeReadNowIsSaidAtOnceAndKeptAcrossPower) {
   EXPECT_TRUE(shows(ui, "cannot be read now")) << "LOCAL DATA says it too";
   EXPECT_FALSE(shows(ui, kPilotFileMissing));
 
-  // A change, then POWER: nothing goes over the file, and the window says so.
-  update_shared_store([](Store& s) { s.location = "Jita"; });
+  // A change of the player's own, then POWER: nothing goes over the file, and the window says so.
+  update_shared_store([](Store& s) { s.journal = {{"k2", "Mission", "Done.", false, "YC 128"}}; });
   ASSERT_TRUE(ui.press(ControlKind::Button, "POWER"));
   ui.frame();
   EXPECT_FALSE(closed(ui));
-  EXPECT_TRUE(shows(ui, "What changed in this run is not saved")) << ui.probe().all_text();
+  EXPECT_TRUE(shows(ui, "What you changed in this run is not saved")) << ui.probe().all_text();
   EXPECT_EQ(bytes_of(pilot(ui)), intact);
 
   // Readable again: TRY AGAIN restarts the program with the record.
@@ -158,6 +159,28 @@ TEST_F(PilotFileWalk, AFileThatCannotBeReadNowIsSaidAtOnceAndKeptAcrossPower) {
   EXPECT_EQ(ui.restarts(), restarts + 1);
   EXPECT_EQ(ui.app().journal.size(), 1u);
   EXPECT_EQ(bytes_of(pilot(ui)), intact);
+}
+
+// While the file is on hold, what the feeds fetched (prices, map history, the system
+// last announced) is no change of the player's: POWER closes without a NOT SAVED box.
+TEST_F(PilotFileWalk, OnHoldTheFeedsAloneLeaveNothingUnsaved) {
+  test::UiHarness ui;
+  update_shared_store([](Store& s) { s.journal = {{"k", "Ambush", "Lost a frigate.", true, "YC 128"}}; });
+  save_pilot_store_and_wait(true);
+  set_read_hook(unreadable_pilot);
+  start_again(ui);
+  ui.frame();
+  update_shared_store([](Store& s) {
+    s.location = "Jita";
+    s.prices[34] = 4.5;
+  });
+  save_pilot_store_and_wait(false);
+  EXPECT_FALSE(unsaved_changes());
+  ASSERT_TRUE(ui.press(ControlKind::Button, "POWER"));
+  ui.frame();
+  EXPECT_TRUE(closed(ui));
+  EXPECT_FALSE(shows(ui, "NOT SAVED"));
+  set_read_hook(nullptr);
 }
 
 TEST_F(PilotFileWalk, NotAPilotFileIsKeptAsideAndThePlayerToldWhere) {
@@ -213,6 +236,7 @@ TEST_F(PilotFileWalk, APathTypedIntoLocalDataIsUsedOnEnterOrRefused) {
       EXPECT_EQ(load_pilot_file(*c.moved_to).location, "Rens");
     } else {
       EXPECT_EQ(pilot_store_path(), before);
+      EXPECT_FALSE(shows(ui, "Last save failed")) << "a refused move is no failed save";
     }
   }
 }
@@ -304,6 +328,111 @@ TEST_F(PilotFileWalk, MovingOntoAnotherPilotFileAsksFirst) {
     EXPECT_FALSE(std::filesystem::exists(kept[0]));
     EXPECT_EQ(bytes_of(unticked), std::vector<std::uint8_t>({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
   }
+}
+
+// What the notices say after each turn, and which choices they offer.
+TEST_F(PilotFileWalk, NoticesSayWhatHappenedAndOfferWhatCanWork) {
+  // A file that cannot be read for a reason that never clears by waiting: no TRY
+  // AGAIN, the cause in plain words; START AFRESH then keeps it aside, and the
+  // notice still says it could not be read (not that it is no pilot file).
+  {
+    test::UiHarness ui;
+    update_shared_store([](Store& s) { s.journal = {{"k", "Ambush", "Lost a frigate.", true, "YC 128"}}; });
+    save_pilot_store_and_wait(true);
+    g_read_error = ELOOP;
+    set_read_hook(unreadable_pilot);
+    start_again(ui);
+    ui.frame();
+    EXPECT_TRUE(shows(ui, "cannot be read (its path's links lead round in a loop)")) << ui.probe().all_text();
+    EXPECT_FALSE(shows(ui, "cannot be read now"));
+    EXPECT_EQ(ui.probe().find_control(ControlKind::Button, "TRY AGAIN"), nullptr);
+    ASSERT_TRUE(ui.press(ControlKind::Button, "START AFRESH"));
+    ui.frame();
+    EXPECT_TRUE(shows(ui, "could not be read (its path's links lead round in a loop). It is kept as"))
+        << ui.probe().all_text();
+    EXPECT_FALSE(shows(ui, "not a pilot file"));
+    set_read_hook(nullptr);
+    g_read_error = EIO;
+  }
+  // A save that failed and then wrote: the NOT SAVED box goes, with its stale note.
+  {
+    test::UiHarness ui;
+    fill_the_disk_after_a_save(ui);
+    ASSERT_TRUE(ui.press(ControlKind::Button, "POWER"));
+    ui.frame();
+    ASSERT_TRUE(ui.press(ControlKind::Button, "TRY AGAIN"));
+    ui.frame();
+    EXPECT_TRUE(shows(ui, "The save failed again."));
+    set_write_fault_hook(nullptr);
+    save_pilot_store_and_wait(true);  // the autosave, once the disk has room
+    ui.frame(2);
+    EXPECT_FALSE(closed(ui));
+    EXPECT_EQ(ui.probe().find_control(ControlKind::Button, "close NOT SAVED"), nullptr) << ui.probe().all_text();
+    EXPECT_FALSE(shows(ui, "The save failed again."));
+  }
+  // A note's Save on a full disk is said in MISSIONS, where it was pressed, until a save writes.
+  {
+    test::UiHarness ui;
+    fill_the_disk_after_a_save(ui);
+    ui.open_tab(Tab::Missions);
+    ui.app().selected_mission = 0;
+    ui.frame(2);
+    ASSERT_TRUE(ui.press(ControlKind::Button, "Save"));
+    wait_for_pilot_saves();
+    ui.frame(2);
+    EXPECT_TRUE(shows(ui, "Not saved: the temporary file could not be written: the disk is full"))
+        << ui.probe().all_text();
+    set_write_fault_hook(nullptr);
+    ASSERT_TRUE(ui.press(ControlKind::Button, "Save"));
+    wait_for_pilot_saves();
+    ui.frame(2);
+    EXPECT_FALSE(shows(ui, "Not saved:"));
+  }
+}
+
+// A pilot file whose path is near the system's limit: the notice at start and the
+// NOT SAVED box keep within the window, every button in view, the path cut in the
+// middle and whole on hover.
+TEST_F(PilotFileWalk, BoxesForAVeryLongPathFitTheWindow) {
+  test::UiHarness ui;
+  std::string deep = ui.data_home().string();
+  while (deep.size() < 4000) deep += "/" + std::string(60, 'd');
+  const std::filesystem::path long_path = std::filesystem::path(deep) / "pilot.korva";
+  ASSERT_TRUE(set_pilot_store_location(long_path));
+  set_read_hook(unreadable_pilot);
+  start_again(ui);
+  ui.frame(2);
+  const auto in_window = [&](std::string_view what) {
+    const ImVec2 size(895, 1008);
+    int buttons = 0;
+    for (const ProbeControl& c : ui.probe().controls) {
+      if (c.kind != ControlKind::Button || c.rect.Min.y < 40) continue;  // the window's own row
+      ++buttons;
+      EXPECT_TRUE(c.rect.Min.x >= 0 && c.rect.Min.y >= 0 && c.rect.Max.x <= size.x && c.rect.Max.y <= size.y)
+          << what << ": " << c.label << " at " << c.rect.Min.x << "," << c.rect.Min.y;
+    }
+    EXPECT_GT(buttons, 0) << what;
+  };
+  ASSERT_TRUE(shows(ui, "cannot be read now")) << ui.probe().all_text();
+  EXPECT_FALSE(shows(ui, long_path.string())) << "cut in the middle";
+  in_window("the notice at start");
+  ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
+  update_shared_store([](Store& s) { s.journal = {{"k", "Ambush", "Lost a frigate.", true, "YC 128"}}; });
+  ASSERT_TRUE(ui.press(ControlKind::Button, "POWER"));
+  ui.frame(2);
+  ASSERT_NE(ui.probe().find_control(ControlKind::Button, "close NOT SAVED"), nullptr);
+  in_window("NOT SAVED");
+  // The whole path shows on hover.
+  const ProbeText* cut = nullptr;
+  for (const ProbeText& t : ui.probe().texts)
+    if (t.text.find(kMiddleCutMark) != std::string::npos) cut = &t;
+  ASSERT_NE(cut, nullptr);
+  ui.hover(cut->rect.GetCenter());
+  ui.frame();
+  bool whole = false;
+  for (const ProbeCard& card : ui.probe().cards) whole = whole || card.text.find(long_path.string()) != std::string::npos;
+  EXPECT_TRUE(whole);
+  set_read_hook(nullptr);
 }
 
 }  // namespace

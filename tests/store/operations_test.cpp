@@ -94,8 +94,8 @@ TEST_F(StoreOperations, DeletingEverythingRemovesTheFileTheFolderAndNothingElse)
   EXPECT_TRUE(erase_record(true, {aside}).empty());
   restart_now();
   EXPECT_EQ(restarts, 1);
-  EXPECT_FALSE(std::filesystem::exists(data_dir()));
-  // The lock of the place stays: another start may hold it.
+  EXPECT_TRUE(test::folder_names(data_dir()).empty()) << "the folder stays for its lock, empty";
+  // The place's lock file stays (another start may be about to lock it): no copy of the record.
   EXPECT_EQ(test::folder_names(scratch() / "custom"), (std::vector<std::string>{"mine.txt", "pilot.korva.lock"}));
   EXPECT_EQ(lock_shared_store().record().location, "Jita");  // memory untouched
 
@@ -254,7 +254,7 @@ TEST_F(StoreOperations, ResettingLeavesNoCopyInAnyPlaceItWroteTo) {
   EXPECT_EQ(elsewhere, (std::vector<std::filesystem::path>{s.now.string() + ".unreadable-20240101T000000Z",
                                                            s.second.string() + ".replaced-20240101T000000Z"}));
   EXPECT_TRUE(erase_record(true, {chosen}).empty()) << erase_leftovers_text(erase_leftovers());
-  EXPECT_FALSE(std::filesystem::exists(data_dir()));
+  EXPECT_TRUE(test::folder_names(data_dir()).empty()) << "the folder stays for its lock, empty";
   EXPECT_EQ(test::folder_names(scratch() / "synced"), std::vector<std::string>{"pilot.korva.lock"});
   EXPECT_EQ(test::folder_names(scratch() / "usb"),
             (std::vector<std::string>{"holiday.jpg", "pilot.korva.lock", "pilot.korva.replaced-20240101T000000Z"}));

@@ -136,7 +136,7 @@ TEST_F(Saver, MovesAndDeletesComeAfterTheSavesAskedForBeforeThem) {
        },
        true},
       {"delete everything", [] { delete_record_and_restart(true); },
-       [&] { EXPECT_FALSE(std::filesystem::exists(data_dir())); }, true},
+       [&] { EXPECT_TRUE(test::folder_names(data_dir()).empty()); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

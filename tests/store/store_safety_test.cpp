@@ -4,12 +4,14 @@
 // failures named by their cause.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <thread>
 
+#include "platform/instance_lock.h"
 #include "store/pilot_store.h"
 #include "store/store_claim.h"
 #include "store/store_files.h"
@@ -58,7 +60,7 @@ TEST_F(StoreSafety, ASecondProcessOnTheSameDataIsRefused) {
               return other.result == Claim::InUse && other.holder == me ? 0 : 1;
             }),
             0);
-  const std::string text = already_running_text(StoreClaim{Claim::InUse, pilot_file(), me, {}});
+  const std::string text = already_running_text(StoreClaim{Claim::InUse, pilot_file(), me, {}, {}});
   EXPECT_TRUE(text.starts_with("KORVA-DB is already running with the pilot file " + pilot_file().string()))
       << text;
 
@@ -74,6 +76,161 @@ TEST_F(StoreSafety, ASecondProcessOnTheSameDataIsRefused) {
   // Once this process lets go, another may start.
   release_local_data();
   EXPECT_EQ(in_child([] { return claim_local_data().result == Claim::Claimed ? 0 : 1; }), 0);
+}
+
+// A second start finds the first from the lock itself and asks only that process to
+// come forward: a process that does not hold the lock is never signalled (a pid
+// used again would otherwise be hit), and the holder takes the request without
+// ending.
+TEST_F(StoreSafety, OnlyTheLocksHolderIsAskedToComeForward) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    listen_for_come_forward();
+    char c = claim_local_data().result == Claim::Claimed ? 'y' : 'n';
+    [[maybe_unused]] ssize_t n = ::write(ready[1], &c, 1);
+    // Until the request comes (a generous limit only ends a hung test).
+    for (int i = 0; i < 120000; ++i) {
+      if (take_come_forward_request()) ::_exit(0);
+      ::usleep(1000);
+    }
+    ::_exit(1);
+  }
+  // A bystander of the same executable that holds nothing, ended by the signal's default.
+  const pid_t bystander = ::fork();
+  if (bystander == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  const StoreClaim second = claim_local_data();
+  ASSERT_EQ(second.result, Claim::InUse);
+  EXPECT_EQ(second.holder, holder);
+  EXPECT_FALSE(ask_to_come_forward(bystander, second.held));
+  EXPECT_TRUE(ask_to_come_forward(holder, second.held));
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the holder took the request and went on";
+  ::kill(bystander, SIGKILL);
+  ASSERT_EQ(::waitpid(bystander, &status, 0), bystander);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the bystander was never signalled";
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+// Runs as a user who does not own the scratch files: as root, the user "nobody"
+// (root opens every file, so another user's file means nothing to it).
+bool become_other_user(const std::filesystem::path& tree) {
+  if (::geteuid() != 0) return true;
+  constexpr uid_t nobody = 65534;
+  std::error_code ec;
+  for (auto p = tree; !p.empty() && p != p.root_path(); p = p.parent_path()) {
+    if (p == tree) continue;
+    // Every folder above the tree must let the other user through.
+    if ((std::filesystem::status(p, ec).permissions() & std::filesystem::perms::others_exec) ==
+        std::filesystem::perms::none)
+      return false;
+  }
+  return ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+}
+
+void give_tree_to_other_user(const std::filesystem::path& tree, const std::filesystem::path& except) {
+  if (::geteuid() != 0) return;
+  [[maybe_unused]] int r = ::chown(tree.c_str(), 65534, 65534);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tree))
+    if (entry.path() != except) r = ::chown(entry.path().c_str(), 65534, 65534);
+}
+
+// A lock file this user cannot open (left by a run under another user, or a folder
+// in its place) still leaves one writer: the data folder itself is locked, so the
+// first start holds the data and the second is refused. A data folder this user
+// cannot even read gives no lock at all: nothing is saved, and the reason is kept
+// for the window, until the lock can be had.
+TEST_F(StoreSafety, ALockFileThatCannotBeOpenedStillLeavesOneWriter) {
+  const auto lock_file = data_dir() / kDataFolderLockName;
+  enum class Foreign { Folder, OtherUsersFile };
+  for (const Foreign kind : {Foreign::Folder, Foreign::OtherUsersFile}) {
+    std::filesystem::remove_all(data_dir());
+    std::filesystem::create_directories(data_dir());
+    if (kind == Foreign::Folder) {
+      std::filesystem::create_directory(lock_file);
+    } else {
+      test::write_text(lock_file, "");
+      std::filesystem::permissions(lock_file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+      if (::geteuid() != 0) std::filesystem::permissions(lock_file, std::filesystem::perms::none);
+      give_tree_to_other_user(scratch(), lock_file);
+    }
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t first = ::fork();
+    if (first == 0) {
+      char c = become_other_user(scratch()) && claim_local_data().result == Claim::Claimed ? 'y' : 'n';
+      [[maybe_unused]] ssize_t n = ::write(ready[1], &c, 1);
+      n = ::read(go[0], &c, 1);
+      ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y') << "the first start holds the data";
+    EXPECT_EQ(in_child([&] {
+                if (!become_other_user(scratch())) return 2;
+                const StoreClaim second = claim_local_data();
+                return second.result == Claim::InUse && second.holder == first ? 0 : 1;
+              }),
+              0)
+        << "the second start is refused and knows the first";
+    ASSERT_EQ(::write(go[1], "x", 1), 1);
+    ::waitpid(first, nullptr, 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+  }
+
+  // No lock at all: the data folder cannot be read.
+  std::filesystem::remove_all(data_dir());
+  std::filesystem::create_directories(data_dir());
+  give_tree_to_other_user(scratch(), {});
+  EXPECT_EQ(in_child([&] {
+              if (!become_other_user(scratch())) return 2;
+              std::filesystem::permissions(data_dir(), std::filesystem::perms::owner_write |
+                                                           std::filesystem::perms::owner_exec);
+              const StoreClaim claim = claim_local_data();
+              if (claim.result != Claim::Unlocked || !local_data_unlocked()) return 3;
+              lock_shared_store().slot() = sample_store();
+              save_pilot_store_and_wait(true);
+              const std::optional<SaveOutcome> refused = last_save_outcome();
+              if (!refused || refused->fault != SaveFault::NoLock || !unsaved_changes()) return 4;
+              if (std::filesystem::exists(pilot_file())) return 5;
+              // Nor is anything erased: another process may be using the files.
+              test::write_text(data_dir() / "notes.json", "{}");
+              if (erase_record(true).empty() || !std::filesystem::exists(data_dir() / "notes.json")) return 8;
+              // Readable again: the next save takes the lock first, then writes.
+              std::filesystem::permissions(data_dir(), std::filesystem::perms::owner_all);
+              save_pilot_store_and_wait(true);
+              const std::optional<SaveOutcome> saved = last_save_outcome();
+              if (!saved || saved->fault != SaveFault::None || local_data_unlocked()) return 6;
+              return std::filesystem::exists(pilot_file()) ? 0 : 7;
+            }),
+            0);
+}
+
+// An erase never removes a lock this process holds: until the restart lets go,
+// another start finds the data in use, not a fresh lock file beside the old one.
+TEST_F(StoreSafety, AnEraseLeavesTheLocksItHolds) {
+  const auto outside = scratch() / "synced" / "pilot.korva";
+  ASSERT_EQ(claim_local_data().result, Claim::Claimed);
+  ASSERT_TRUE(move_pilot_store(outside));
+  for (const bool everything : {false, true}) {
+    SCOPED_TRACE(everything ? "everything" : "the pilot's part");
+    erase_record(everything);
+    EXPECT_TRUE(std::filesystem::exists(data_dir() / kDataFolderLockName));
+    EXPECT_TRUE(std::filesystem::exists(outside.string() + ".lock"));
+    EXPECT_EQ(in_child([] { return claim_local_data().result == Claim::InUse ? 0 : 1; }), 0);
+    reset_shared_store_for_tests();
+  }
+  EXPECT_EQ(test::folder_names(data_dir()), std::vector<std::string>{kDataFolderLockName});
 }
 
 TEST_F(StoreSafety, AMoveToAPlaceAnotherProcessKeepsIsRefused) {

@@ -33,3 +33,8 @@ set_tests_properties(window_no_display PROPERTIES ENVIRONMENT "ASAN_OPTIONS=dete
 # A second start while the data folder is locked is refused with the reason and code 3.
 add_test(NAME window_second_start COMMAND sh ${window_dir}/second_start.sh $<TARGET_FILE:korva-db>)
 set_tests_properties(window_second_start PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+
+# A second start racing a first one still starting: the first survives the request
+# to come forward, the second names it and ends with code 3.
+add_test(NAME window_start_race COMMAND sh ${window_dir}/start_race.sh $<TARGET_FILE:korva-db>)
+set_tests_properties(window_start_race PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 300)

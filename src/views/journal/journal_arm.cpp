@@ -9,6 +9,7 @@
 #include "feeds/character_import.h"
 #include "shell/app.h"
 #include "shell/pack/data_pack.h"
+#include "shell/pilot_notices.h"
 #include "shell/tab_dispatcher.h"
 #include "shell/texture_cache.h"
 #include "shell/widgets/clock_text.h"
@@ -155,8 +156,10 @@ void show_journal_arm(App& app) {
   ImGui::Separator();
   ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(0, 8));
-  show_report_kinds(538, 14, 170, app.journal);
+  if (show_report_kinds(538, 14, 170, app.journal)) app.journal_save_pressed_at = std::chrono::system_clock::now();
   ImGui::Dummy(ImVec2(0, 8));
+  // A change whose save failed is said here, above the entries.
+  show_failed_save_since(app, app.journal_save_pressed_at, ImGui::GetContentRegionAvail().x);
   bool changed = false;
   std::optional<std::size_t> delete_request;
   // The scroll bar's room is kept while the entries fit (the bar hidden then), so
@@ -174,7 +177,10 @@ void show_journal_arm(App& app) {
     forget_entry_edit_history();
     changed = true;
   }
-  if (changed) store_set_journal(app.journal);
+  if (changed) {
+    store_set_journal(app.journal);
+    app.journal_save_pressed_at = std::chrono::system_clock::now();
+  }
 }
 
 }  // namespace korva

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -5,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "shell/pilot_notices.h"
 #include "shell/tab_dispatcher.h"
 #include "store/pilot_store.h"
 #include "views/missions/mission_picker.h"
@@ -52,6 +55,8 @@ void keep_typed_notes(App& app) {
 void show_missions_arm(App& app) {
   if (!pick_mission(app)) return;
   ImGui::Separator();
+  // A note's Save that failed is said here, above the mission, whatever its scroll.
+  show_failed_save_since(app, app.notes_save_pressed_at, ImGui::GetContentRegionAvail().x);
   std::vector<PendingNoteAction> pending;
   Mission& mission = app.missions[*app.selected_mission];
   // Another mission than the area showed last opens at its top. The GUI keeps which
@@ -69,7 +74,10 @@ void show_missions_arm(App& app) {
     show_mission_body(mission, app.factions, app.enemies, app.collapsed_pockets, app.note_buffers, pending);
   }
   ImGui::EndChild();
+  const bool save_pressed = std::any_of(pending.begin(), pending.end(),
+                                        [](const PendingNoteAction& a) { return a.kind == NoteActionKind::Save; });
   apply_note_actions(mission, app.notes, app.note_buffers, pending, write_notes_to_store);
+  if (save_pressed) app.notes_save_pressed_at = std::chrono::system_clock::now();
 }
 
 }  // namespace korva

@@ -4,6 +4,10 @@
 #include <system_error>
 
 #include "database/unicode_text.h"
+#include "shell/app.h"
+#include "shell/pilot_file_state.h"
+#include "shell/pilot_notices.h"
+#include "shell/widgets/middle_cut.h"
 #include "store/store_operations.h"
 #include "views/root/root_logic.h"
 
@@ -28,62 +32,71 @@ TypedPilotPath typed_pilot_path(std::string_view text) {
 
 namespace {
 
-void say_moved(const PilotMove& move, const std::filesystem::path& path, std::string& input, std::string& note) {
+// Tries the move and tells the App what came of it.
+PilotMove try_move(App& app, const std::filesystem::path& path, bool replace) {
+  const std::optional<SaveOutcome> before = last_save_outcome();
+  const PilotMove move = move_pilot_store_to(path, replace);
+  note_pilot_move(app, move.moved, path, before);
+  return move;
+}
+
+void say_moved(App& app, const PilotMove& move, const std::filesystem::path& path) {
+  const std::string shown = cut_in_middle(path_text(path), kNoticePathChars);
   if (move.moved) {
-    input = path_text(path);
-    note = "The pilot file is now " + input + ".";
+    app.pilot_path_input = path_text(path);
+    app.pilot_path_note = "The pilot file is now " + shown + ".";
     if (!move.kept_as.empty())
-      note += " The file that was there is kept as " + path_text(move.kept_as.filename()) + " in " +
-              path_text(move.kept_as.parent_path()) + ".";
+      app.pilot_path_note += " The file that was there is kept as " + path_text(move.kept_as.filename()) + " in " +
+                             cut_in_middle(path_text(move.kept_as.parent_path()), kNoticePathChars) + ".";
   } else {
-    note = "Not moved to " + path_text(path) + ": " + move.why + ". The pilot file stays where it was.";
+    app.pilot_path_note = "Not moved to " + shown + ": " + move.why + ". The pilot file stays where it was.";
   }
 }
 
 }  // namespace
 
-void move_pilot_file_to(const std::filesystem::path& path, std::string& input, std::string& note, std::string& asked) {
-  asked.clear();
-  const PilotMove move = move_pilot_store_to(path, false);
+void move_pilot_file_to(App& app, const std::filesystem::path& path) {
+  app.pilot_move_asked.clear();
+  const PilotMove move = try_move(app, path, false);
   if (move.occupied) {
-    asked = path.string();
-    note.clear();
+    app.pilot_move_asked = path.string();
+    app.pilot_path_note.clear();
     return;
   }
-  say_moved(move, path, input, note);
+  say_moved(app, move, path);
 }
 
-void answer_pilot_move(bool replace, std::string& input, std::string& note, std::string& asked) {
-  const std::filesystem::path path = asked;
-  asked.clear();
+void answer_pilot_move(App& app, bool replace) {
+  const std::filesystem::path path = app.pilot_move_asked;
+  app.pilot_move_asked.clear();
   if (path.empty()) return;
   if (!replace) {
-    note = "Nothing changed: the pilot file stays where it was, and the file at " + path_text(path) +
-           " is left as it is.";
+    app.pilot_path_note = "Nothing changed: the pilot file stays where it was, and the file at " +
+                          cut_in_middle(path_text(path), kNoticePathChars) + " is left as it is.";
     return;
   }
-  say_moved(move_pilot_store_to(path, true), path, input, note);
+  say_moved(app, try_move(app, path, true), path);
 }
 
 std::string pilot_move_question(const std::filesystem::path& asked) {
-  return "There is already a file at " + path_text(asked) +
+  return "There is already a file at " + cut_in_middle(path_text(asked), kNoticePathChars) +
          ". The app does not read it or merge it: replacing it keeps it aside beside it under a new name and writes "
          "the record open here in its place. Replace it, or leave everything as it is?";
 }
 
-void use_typed_pilot_path(std::string& input, std::string& note, std::string& asked) {
-  const TypedPilotPath typed = typed_pilot_path(input);
+void use_typed_pilot_path(App& app) {
+  const TypedPilotPath typed = typed_pilot_path(app.pilot_path_input);
   if (!typed.path) {
-    asked.clear();
-    note = typed.refusal;
+    app.pilot_move_asked.clear();
+    app.pilot_path_note = typed.refusal;
     return;
   }
-  move_pilot_file_to(*typed.path, input, note, asked);
+  move_pilot_file_to(app, *typed.path);
 }
 
-std::string_view local_data_line(std::string_view input, const std::filesystem::path& current) {
+std::string_view local_data_line(std::string_view input, const std::filesystem::path& current, bool file_there) {
   if (trim(input) != path_text(current)) return kTypedPathPending;
-  return local_data_description(input);
+  return file_there ? kPilotFileThere : kPilotFileMissing;
 }
 
 }  // namespace korva

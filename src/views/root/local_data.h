@@ -9,6 +9,8 @@
 
 namespace korva {
 
+struct App;
+
 // The pilot file a typed path names: a folder (existing, or written with a trailing
 // "/") takes "pilot.korva" inside it; a file's name must end in ".korva". A leading
 // "~/" is the home folder. Otherwise why it cannot be used.
@@ -22,20 +24,22 @@ TypedPilotPath typed_pilot_path(std::string_view text);
 // field shows the new path and the note says where the file is now (and where the
 // file that was there is kept); otherwise the field is left as it was and the note
 // says why nothing moved. When a file is already at `path`, nothing changes yet:
-// `asked` takes the path and the card asks (pilot_move_question).
-void move_pilot_file_to(const std::filesystem::path& path, std::string& input, std::string& note, std::string& asked);
+// `app.pilot_move_asked` takes the path and the card asks (pilot_move_question).
+// The App's account of the pilot file follows either way.
+void move_pilot_file_to(App& app, const std::filesystem::path& path);
 // The player's answer to that question: replace the file there (it is set aside
-// and named) or leave everything as it is. `asked` is cleared either way.
-void answer_pilot_move(bool replace, std::string& input, std::string& note, std::string& asked);
+// and named) or leave everything as it is. `pilot_move_asked` is cleared either way.
+void answer_pilot_move(App& app, bool replace);
 inline constexpr std::string_view kReplaceButton = "REPLACE IT";
 inline constexpr std::string_view kLeaveButton = "LEAVE EVERYTHING";
 std::string pilot_move_question(const std::filesystem::path& asked);
 // The typed path, confirmed with Enter: moved as a chosen folder is, or refused.
-void use_typed_pilot_path(std::string& input, std::string& note, std::string& asked);
+void use_typed_pilot_path(App& app);
 
-// The card's description when no note stands: one of the two descriptions for the file at
-// the current place, or a reminder that a typed path is used only on Enter.
+// The card's description when no note stands: one of the two descriptions for the
+// file at the current place (`file_there`: whether one stands there), or a reminder
+// that a typed path is used only on Enter. Asks no disk.
 inline constexpr std::string_view kTypedPathPending = "Press Enter to move the pilot file to the path typed above.";
-std::string_view local_data_line(std::string_view input, const std::filesystem::path& current);
+std::string_view local_data_line(std::string_view input, const std::filesystem::path& current, bool file_there);
 
 }  // namespace korva

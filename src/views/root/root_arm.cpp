@@ -14,7 +14,7 @@ namespace {
 void show_reset_window(App& app) {
   bool open = true;
   if (begin_centred_window("RESET DEVICE", &open, 15, true, std::nullopt))
-    show_reset_warning(app.reset_window_open, app.reset_aside_files);
+    show_reset_warning(app.reset_window_open, app.reset_aside_files, app.erase_left);
   end_centred_window();
   if (!open) app.reset_window_open = false;
 }
@@ -40,7 +40,7 @@ void show_root_arm(App& app) {
   ImGui::Dummy(ImVec2(0, 14));
   show_market_section(app);
   ImGui::Dummy(ImVec2(0, 14));
-  show_local_data_card(app.pilot_path_input, app.pilot_path_note, app.pilot_move_asked);
+  show_local_data_card(app);
   ImGui::Dummy(ImVec2(0, 14));
   show_chatlog_section(app.log_read, app.log_dir, app.log_dir_status, app.log_section_open,
                        local_log_count_text(app), followed_log_text(app));

@@ -10,6 +10,8 @@
 #include "feeds/feed_tables.h"
 #include "feeds/pump.h"
 #include "shell/app.h"
+#include "shell/pilot_notices.h"
+#include "shell/widgets/middle_cut.h"
 #include "store/pilot_store.h"
 #include "store/store_operations.h"
 
@@ -75,7 +77,8 @@ std::optional<std::string> failed_save_text(const std::optional<SaveOutcome>& la
   std::tm local{};
   char clock[16] = "--:--:--";
   if (localtime_r(&t, &local)) std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
-  return "Last save failed at " + std::string(clock) + ": " + last->reason + " (" + path_text(last->path) +
+  return "Last save failed at " + std::string(clock) + ": " + last->reason + " (" +
+         cut_in_middle(path_text(last->path), kNoticePathChars) +
          "). Changes are kept in memory and saved again when possible.";
 }
 

@@ -18,10 +18,12 @@
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "shell/widgets/look_button.h"
+#include "shell/widgets/middle_cut.h"
 #include "shell/widgets/text_field.h"
 #include "shell/widgets/widget_probe.h"
 #include "views/root/local_data.h"
 #include "views/root/root_logic.h"
+#include "shell/pilot_file_state.h"
 #include "shell/pilot_notices.h"
 #include "store/pilot_store.h"
 
@@ -89,7 +91,8 @@ void show_reset_device_button(bool& reset_window_open) {
     reset_window_open = true;
 }
 
-void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::string, bool>>& aside_files) {
+void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::string, bool>>& aside_files,
+                        std::vector<EraseLeftover>& left) {
   ImGui::Dummy(ImVec2(300, 4));
   show_label(StyledText{std::string(kResetDeviceWarning), {}, {}, {}}, 300);
   ImGui::Dummy(ImVec2(0, 10));
@@ -108,7 +111,6 @@ void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::stri
     }
     ImGui::Dummy(ImVec2(0, 10));
   }
-  const std::vector<EraseLeftover> left = erase_leftovers();
   if (!left.empty()) {
     // The erase ran but could not remove everything: said plainly, then the restart.
     show_label(StyledText{erase_leftovers_text(left), {}, {}, theme().warning}, 300);
@@ -121,7 +123,8 @@ void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::stri
     std::vector<std::filesystem::path> chosen;
     for (const auto& [file, ticked] : aside_files)
       if (ticked) chosen.emplace_back(file);
-    if (erase_record(true, chosen).empty()) restart_now();
+    left = erase_record(true, chosen);
+    if (left.empty()) restart_now();
   }
   ImGui::SameLine();
   if (look_button("cancel", "CANCEL", ImVec2(110, 28), ButtonLook{})) reset_window_open = false;
@@ -152,59 +155,67 @@ void show_market_section(App& app) {
   end_root_card();
 }
 
-void show_local_data_card(std::string& pilot_path_input, std::string& pilot_path_note, std::string& pilot_move_asked) {
+void show_local_data_card(App& app) {
   const float width = begin_root_card("local_data");
   const float left = ImGui::GetCursorPosX();
   show_label(title_text("LOCAL DATA"), kNoWrap);
   ImGui::SameLine();
   if (look_button("browse", "Browse", ImVec2(70, 24), ButtonLook{})) {
-    if (const auto folder = browse_for_folder())
-      move_pilot_file_to(pilot_file_in(*folder), pilot_path_input, pilot_path_note, pilot_move_asked);
+    if (const auto folder = browse_for_folder()) move_pilot_file_to(app, pilot_file_in(*folder));
   }
   ImGui::SameLine();
   if (look_button("default", "Default", ImVec2(70, 24), ButtonLook{}))
-    move_pilot_file_to(default_pilot_store_path(), pilot_path_input, pilot_path_note, pilot_move_asked);
+    move_pilot_file_to(app, default_pilot_store_path());
   ImGui::SameLine();
-  if (text_field("##pilot_path", pilot_path_input, "path to the .korva file",
+  if (text_field("##pilot_path", app.pilot_path_input, "path to the .korva file",
                  ImVec2(std::max(40.0f, left + width - ImGui::GetCursorPosX()), 0))) {
     // A new path: the answer (or the question) about the last one no longer applies.
-    pilot_path_note.clear();
-    pilot_move_asked.clear();
+    app.pilot_path_note.clear();
+    app.pilot_move_asked.clear();
   }
   if (ImGui::IsItemDeactivated() && (ImGui::IsKeyPressedMap(ImGuiKey_Enter) || ImGui::IsKeyPressedMap(ImGuiKey_KeyPadEnter)))
-    use_typed_pilot_path(pilot_path_input, pilot_path_note, pilot_move_asked);
+    use_typed_pilot_path(app);
   ImGui::Dummy(ImVec2(0, 4));
-  if (!pilot_move_asked.empty()) {
+  if (!app.pilot_move_asked.empty()) {
     // Nothing changes until the player says which.
-    centred_note(pilot_move_question(pilot_move_asked), width, theme().warning);
+    centred_note(pilot_move_question(app.pilot_move_asked), width, theme().warning);
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 268) * 0.5f));
     if (look_button("replace_it", kReplaceButton, ImVec2(120, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}}))
-      answer_pilot_move(true, pilot_path_input, pilot_path_note, pilot_move_asked);
+      answer_pilot_move(app, true);
     ImGui::SameLine();
     if (look_button("leave_everything", kLeaveButton, ImVec2(140, 28), ButtonLook{12, true, {}, {}, {}}))
-      answer_pilot_move(false, pilot_path_input, pilot_path_note, pilot_move_asked);
+      answer_pilot_move(app, false);
     end_root_card();
     return;
   }
-  // What went wrong with the pilot file is said here, where it is, before anything else.
-  const PilotFileStatus status = pilot_file_status();
+  // What went wrong with the pilot file is said here, where it is, before anything
+  // else; all of it from memory.
   bool warned = false;
-  if (const std::optional<std::string> notice = pilot_file_notice_text(status)) {
+  if (app.unlocked_why) {
+    centred_note(unlocked_notice_text(*app.unlocked_why), width, theme().warning);
+    warned = true;
+  }
+  if (const std::optional<std::string> notice = pilot_file_notice_text(app.pilot_status)) {
     centred_note(*notice, width, theme().warning);
-    if (pilot_file_on_hold()) {
+    const std::string whole = path_text(app.pilot_status.path);
+    whole_text_on_hover("status_path", whole, cut_in_middle(whole, kNoticePathChars) != whole);
+    if (app.pilot_on_hold) {
       ImGui::Dummy(ImVec2(0, 4));
       ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 238) * 0.5f));
-      show_unread_file_choices();
+      show_unread_file_choices(app);
     }
     warned = true;
   }
-  if (!pilot_path_note.empty()) {
-    centred_note(pilot_path_note, width, theme().warning);
+  if (!app.pilot_path_note.empty()) {
+    centred_note(app.pilot_path_note, width, theme().warning);
     warned = true;
   }
-  if (const std::optional<std::string> failed = failed_save_text(last_save_outcome())) {
+  const std::optional<SaveOutcome> failed_save = failed_save_to_tell(app);
+  if (const std::optional<std::string> failed = failed_save_text(failed_save)) {
     centred_note(*failed, width, theme().warning);
+    const std::string whole = path_text(failed_save->path);
+    whole_text_on_hover("failed_save_path", whole, cut_in_middle(whole, kNoticePathChars) != whole);
     warned = true;
   }
   if (!warned) {
@@ -213,7 +224,8 @@ void show_local_data_card(std::string& pilot_path_input, std::string& pilot_path
     float tallest = 0;
     for (std::string_view description : {kPilotFileMissing, kPilotFileThere})
       tallest = std::max(tallest, layout_gui_text(plain_rich_text(description, note_style(kNoteColour)), width).size.y);
-    centred_note(local_data_line(pilot_path_input, pilot_store_path()), width, kNoteColour, tallest);
+    centred_note(local_data_line(app.pilot_path_input, app.pilot_path, app.pilot_file_there), width, kNoteColour,
+                 tallest);
   }
   end_root_card();
 }

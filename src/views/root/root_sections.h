@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "store/store_operations.h"
+
 namespace korva {
 
 struct App;
@@ -15,9 +17,11 @@ inline constexpr float kRootCardWidth = 560;
 void show_reset_device_button(bool& reset_window_open);
 // `aside_files`: the files set aside in the player's own folders, each with whether it
 // is ticked to be erased too (filled when the window opens, reset_aside_file_list).
-void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::string, bool>>& aside_files);
+// `erase_left`: what an erase could not remove (kept in the App, set by the erase).
+void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::string, bool>>& aside_files,
+                        std::vector<EraseLeftover>& erase_left);
 void show_market_section(App& app);
-void show_local_data_card(std::string& pilot_path_input, std::string& pilot_path_note, std::string& pilot_move_asked);
+void show_local_data_card(App& app);
 
 // What RESET DEVICE erases and what it leaves.
 inline constexpr std::string_view kResetDeviceWarning =

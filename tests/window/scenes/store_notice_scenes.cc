@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "scene.h"
+#include "shell/pilot_file_state.h"
 #include "store/pilot_store.h"
 #include "store/store_files.h"
 #include "store/store_location.h"
@@ -29,6 +30,8 @@ void start_with_pilot_file(App& app, const char* bytes) {
     std::fclose(f);
   }
   lock_shared_store().record();
+  app.pilot_path = path;
+  note_pilot_file(app);
   app.pilot_notice_closed = false;
   app.close_refused = false;
 }
@@ -61,7 +64,8 @@ const bool registered =
                     nullptr, 8}) &&
     register_scene({"pilot_file_unread_power",
                     [](App& app) {
-                      update_shared_store([](Store& s) { s.location = "Jita"; });
+                      // A change of the player's own: a journal entry.
+                      update_shared_store([](Store& s) { s.journal = {{"k", "Ambush", "Lost a frigate.", true, "YC 128"}}; });
                       save_pilot_store_and_wait(true);
                       app.close_refused = true;
                     },
@@ -84,6 +88,24 @@ const bool registered =
                       save_pilot_store_and_wait(true);
                       app.pilot_path_input = "Documents/pilot.korva";
                       app.pilot_path_note = "Type a full path, starting with /.";
+                      app.current_tab = Tab::Root;
+                    },
+                    nullptr, 8}) &&
+    // A pilot file whose path is near the system's limit: the close refused after a
+    // full disk, the path cut in the middle and every button in the window.
+    register_scene({"pilot_file_power_long_path",
+                    [](App& app) {
+                      std::string deep = app_data_dir().string();
+                      while (deep.size() < 4000) deep += "/" + std::string(60, 'd');
+                      const std::filesystem::path path = std::filesystem::path(deep) / "pilot.korva";
+                      set_pilot_store_location(path);
+                      app.pilot_path = path;
+                      app.pilot_path_input = path.string();
+                      set_write_fault_hook(full_disk);
+                      update_shared_store([](Store& s) { s.location = "Hek"; });
+                      save_pilot_store_and_wait(true);
+                      app.pilot_path_note.clear();
+                      app.close_refused = true;
                       app.current_tab = Tab::Root;
                     },
                     nullptr, 8});

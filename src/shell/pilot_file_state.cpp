@@ -1,0 +1,52 @@
+#include "shell/pilot_file_state.h"
+
+#include "store/store_claim.h"
+
+namespace korva {
+
+void note_pilot_file(App& app) {
+  app.pilot_status = pilot_file_status();
+  app.pilot_on_hold = pilot_file_on_hold();
+  app.erase_left = erase_leftovers();
+  app.unlocked_why = local_data_unlocked();
+}
+
+void note_pilot_move(App& app, bool moved, const std::filesystem::path& path,
+                     const std::optional<SaveOutcome>& before) {
+  if (moved) {
+    app.pilot_path = path;
+    app.pilot_file_there = true;
+    app.refused_move_at.reset();
+  } else if (const std::optional<SaveOutcome> after = last_save_outcome();
+             after && (!before || before->when != after->when)) {
+    app.refused_move_at = after->when;
+  }
+  note_pilot_file(app);
+}
+
+std::optional<SaveOutcome> failed_save_to_tell(App& app) {
+  std::optional<SaveOutcome> last = last_save_outcome();
+  if (!last) return std::nullopt;
+  if (last->fault == SaveFault::None) {
+    if (last->path == app.pilot_path) app.pilot_file_there = true;
+    return std::nullopt;
+  }
+  if (last->fault == SaveFault::NotRead || (app.refused_move_at && *app.refused_move_at == last->when))
+    return std::nullopt;
+  return last;
+}
+
+std::optional<std::string> failed_save_since(App& app,
+                                             std::optional<std::chrono::system_clock::time_point>& pressed_at) {
+  if (!pressed_at) return std::nullopt;
+  const std::optional<SaveOutcome> last = last_save_outcome();
+  if (!last || last->when < *pressed_at) return std::nullopt;  // that save has not ended yet
+  if (last->fault == SaveFault::None) {
+    pressed_at.reset();
+    return std::nullopt;
+  }
+  if (!failed_save_to_tell(app)) return std::nullopt;
+  return "Not saved: " + last->reason + ". What you changed is kept in memory and saved again when possible.";
+}
+
+}  // namespace korva

@@ -1,0 +1,68 @@
+// The pilot file's notices say what happened, in plain words, and offer a retry
+// only where waiting can help.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "shell/pilot_notices.h"
+#include "shell/widgets/middle_cut.h"
+
+namespace korva {
+namespace {
+
+TEST(PilotNoticeTexts, SayWhatHappened) {
+  const std::string deep = "/home/ria/" + std::string(300, 'x') + "/pilot.korva";
+  const struct {
+    const char* what;
+    PilotFileStatus status;
+    std::string says;        // found in the text
+    std::string never_says;  // not in it
+  } cases[] = {
+      {"a disk that may come back", {PilotRead::CannotRead, "/net/pilot.korva", {}, "the disk reported an input/output error", EIO},
+       "The pilot file /net/pilot.korva cannot be read now (the disk reported an input/output error).", "START AFRESH keeps"},
+      {"a link loop, which waiting never clears", {PilotRead::CannotRead, "/a/pilot.korva", {}, "its path's links lead round in a loop", ELOOP},
+       "cannot be read (its path's links lead round in a loop). It is left exactly as it is", "cannot be read now"},
+      {"started afresh over a file that could not be read", {PilotRead::SetAside, "/a/pilot.korva", "/a/pilot.korva.unreadable-1", "permission denied", EACCES},
+       "The pilot file /a/pilot.korva could not be read (permission denied). It is kept as /a/pilot.korva.unreadable-1",
+       "not a pilot file"},
+      {"not a pilot file", {PilotRead::SetAside, "/a/pilot.korva", "/a/k", "its bytes are damaged", 0},
+       "is not a pilot file this app can open (its bytes are damaged). It is kept as /a/k", "could not be read"},
+      {"a path near the system's limit", {PilotRead::CannotRead, deep, {}, "permission denied", EACCES},
+       cut_in_middle(deep, kNoticePathChars), deep},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<std::string> text = pilot_file_notice_text(c.status);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(text->find(c.says), std::string::npos) << *text;
+    EXPECT_EQ(text->find(c.never_says), std::string::npos) << *text;
+  }
+  EXPECT_EQ(pilot_file_notice_text(PilotFileStatus{}), std::nullopt);
+
+  // The close box offers to try again only when it can work.
+  SaveOutcome full;
+  full.fault = SaveFault::TempFile;
+  full.reason = "the temporary file could not be written: the disk is full";
+  full.path = "/a/pilot.korva";
+  EXPECT_EQ(close_refused_text(full, {}, false, true),
+            "The last changes are not saved: the temporary file could not be written: the disk is full "
+            "(/a/pilot.korva). Try again, save them in another folder, or quit without saving.");
+  EXPECT_EQ(close_refused_text(full, {}, false, false).find("Try again"), std::string::npos);
+  EXPECT_EQ(close_refused_text(full, {PilotRead::CannotRead, "/a/p.korva", {}, "x", ELOOP}, true, false)
+                .find("read it again"),
+            std::string::npos);
+}
+
+TEST(PilotNoticeTexts, WaitingHelpsOnlyWhereTheCauseCanClear) {
+  for (const int error : {EIO, EACCES, EPERM, ENOSPC, EDQUOT, ETIMEDOUT, ESTALE, ENOENT, EROFS, 0})
+    EXPECT_TRUE(waiting_can_help(error)) << error;
+  for (const int error : {ELOOP, ENAMETOOLONG, ENOTDIR, EISDIR})
+    EXPECT_FALSE(waiting_can_help(error)) << error;
+  // Every cause in words, never the system's own text.
+  for (const int error : {ELOOP, ENAMETOOLONG, ETIMEDOUT, ESTALE})
+    EXPECT_NE(error_cause_text(error), std::strerror(error)) << error;
+}
+
+}  // namespace
+}  // namespace korva
