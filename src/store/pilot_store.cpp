@@ -472,7 +472,6 @@ std::string error_cause_text(int error) {
     case EACCES:
     case EPERM: return "permission denied";
     case ENOENT: return "the folder is missing";
-    case ELOOP: return "a link leads on to links without end";
     case ENOTDIR: return "a file stands where a folder should be";
     case EISDIR:
     case ENOTEMPTY:

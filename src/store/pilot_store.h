@@ -81,12 +81,12 @@ struct PilotFileStatus {
   std::filesystem::path path;     // the pilot file the load was for
   std::filesystem::path kept_as;  // SetAside: the copy's path
   std::string why;                // SetAside, CannotRead: the cause in words
-  // CannotRead: why starting afresh did not go ahead (the file could not be set
-  // aside), empty before it was tried.
-  std::string afresh_refused;
   // CannotRead, and SetAside once the player started afresh over such a file: the
   // system's error number of the failed read (0 when none was given).
   int error = 0;
+  // CannotRead: why starting afresh did not go ahead (the file could not be set
+  // aside), empty before it was tried.
+  std::string afresh_refused;
 };
 PilotFileStatus pilot_file_status();
 // While on hold no save writes the pilot file (each is refused with

@@ -124,14 +124,15 @@ TEST_F(StoreOperations, DeletingEverythingWithoutADataFolderTouchesOnlyOurFiles)
   EXPECT_EQ(test::folder_names(ours), std::vector<std::string>{"holiday.jpg"});
   EXPECT_EQ(test::read_text(scratch() / "work.txt"), "theirs");
 
-  // With only our files there, the folder goes too.
+  // With only our files there, they all go; the folder stays, as the data folder's
+  // lock is on it.
   reset_shared_store_for_tests();
   std::filesystem::remove(ours / "holiday.jpg");
   test::write_text(ours / "pilot.korva", "x");
   std::filesystem::current_path(scratch());
   delete_record_and_restart(true);
   std::filesystem::current_path(old_cwd);
-  EXPECT_FALSE(std::filesystem::exists(ours));
+  EXPECT_TRUE(test::folder_names(ours).empty());
   EXPECT_TRUE(std::filesystem::exists(scratch() / "work.txt"));
 }
 
