@@ -138,10 +138,11 @@ TEST_F(PriceSweepTest, AFailedPageFailsEveryTypeAndOnlyItIsAskedAgain) {
     forget_held_pages_for_tests();
     reset_shared_store_for_tests();
     std::atomic<bool> broken{true};
+    const std::string expires = test::http_date(web_now() + 300);  // one snapshot, as the API cuts it
     server().serve(
         [&](const httplib::Request& req, httplib::Response& res) {
           res.set_header("X-Pages", "3");
-          res.set_header("Expires", test::http_date(web_now() + 300));
+          res.set_header("Expires", expires);
           const std::string page = req.get_param_value("page");
           if (page == "2" && broken) {
             if (fault == "404") res.status = 404;
