@@ -497,10 +497,23 @@ bool spawn_price_sweep(std::vector<std::uint64_t> type_ids, std::uint64_t region
   });
 }
 
+HeldPagesSize held_pages_size() {
+  HeldPages& held = held_pages();
+  std::lock_guard lock(held.mutex);
+  HeldPagesSize size;
+  for (const auto& [url, page] : held.pages) {
+    ++size.pages;
+    size.bytes += sizeof(page) + url.capacity() + page.entry.etag.capacity() +
+                  page.lowest.capacity() * sizeof(page.lowest[0]) + 64;  // the map's node
+  }
+  return size;
+}
+
 void forget_held_pages_for_tests() {
   HeldPages& held = held_pages();
   std::lock_guard lock(held.mutex);
   held.pages.clear();
+  held.current_region = held.previous_region = 0;
 }
 
 }  // namespace korva

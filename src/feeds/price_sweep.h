@@ -100,6 +100,13 @@ void run_price_sweep(std::vector<std::uint64_t> type_ids, std::uint64_t region_i
 bool spawn_price_sweep(std::vector<std::uint64_t> type_ids, std::uint64_t region_id, Sender<PriceBatch> tx,
                        PriceProgress progress);
 
+// What the pages held in memory take: how many, and about how many bytes.
+struct HeldPagesSize {
+  std::size_t pages = 0;
+  std::size_t bytes = 0;
+};
+HeldPagesSize held_pages_size();
+
 // Forgets every page held in memory (tests only: a restart).
 void forget_held_pages_for_tests();
 

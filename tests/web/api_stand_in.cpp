@@ -30,7 +30,8 @@ std::string limit_text(long tokens, double window) {
   return std::to_string(tokens) + "/" + (secs % 60 == 0 ? std::to_string(secs / 60) + "m" : std::to_string(secs) + "s");
 }
 
-// The body as a gzip stream.
+}  // namespace
+
 std::string gzipped(const std::string& body) {
   z_stream z{};
   if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
@@ -44,8 +45,6 @@ std::string gzipped(const std::string& body) {
   deflateEnd(&z);
   return done == Z_STREAM_END ? out : std::string();
 }
-
-}  // namespace
 
 void ApiStandIn::serve(const WebTestNetwork& limits) {
   TestWebServer::get().serve([this](const httplib::Request& req, httplib::Response& res) { handle(req, res); },

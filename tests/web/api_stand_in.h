@@ -36,6 +36,8 @@
 namespace korva::test {
 
 std::string http_date(double web_time);
+// The bytes as a gzip stream.
+std::string gzipped(const std::string& body);
 
 class ApiStandIn {
  public:

@@ -282,6 +282,34 @@ TEST_F(RateLimitTest, ABucketSmallerThanARoundIsNeverRunEmpty) {
   EXPECT_GE(counts.market_requests, 40u);
 }
 
+// The image server answers 429 with its Retry-After as an HTTP date: its route is
+// held until then (nothing is sent), and the API goes on meanwhile.
+TEST_F(RateLimitTest, A429OfTheImageServerHoldsItsRoute) {
+  FakeWebClock clock;
+  const double until = clock.now() + 30;
+  server().serve([&](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_header_value("Host").starts_with("images.") && web_now() < until) {
+      res.status = 429;
+      res.set_header("Date", test::http_date(web_now()));
+      res.set_header("Retry-After", test::http_date(until));
+      return;
+    }
+    res.set_content("[]", "application/json");
+  });
+  const std::string portrait = std::string(portrait_server_base) + "/characters/2112000001/portrait?size=256";
+  const WebReply limited = web_get(portrait);
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_EQ(limited.held_until, until);
+  const WebReply held = web_get(portrait);
+  EXPECT_TRUE(held.held_back);
+  EXPECT_EQ(held.held_until, until);
+  EXPECT_NE(held.error.find("image server"), std::string::npos) << held.error;
+  EXPECT_TRUE(web_get(std::string(web_api_base) + "/universe/system_kills/").ok);
+  EXPECT_EQ(server().requests().size(), 2u);
+  clock.advance(30);
+  EXPECT_TRUE(web_get(portrait).ok);
+}
+
 // Another market program on this address leaves the bucket under a tenth: the round
 // stops there, and the market is asked again, and priced, once a window has passed
 // since it was heard nearly spent.
