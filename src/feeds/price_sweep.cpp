@@ -131,6 +131,7 @@ class Sweep {
  private:
   void stop() { stop_.store(true); }
   bool stopped() {
+    if (stop_.load() || !tx_.open()) return true;
     std::lock_guard lock(mutex_);
     return end_.cut_short || failed_;
   }

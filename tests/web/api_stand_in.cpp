@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <thread>
@@ -175,11 +176,18 @@ bool ApiStandIn::order_page(std::uint64_t region_id, const Snapshot& book, std::
     const std::string price = i < total ? price_text(region_id, type_id, i / n, book.version, book.orders)
                                         : std::to_string(static_cast<double>(type_id) + 1000.5);
     if (body.size() > 1) body += ',';
-    body += R"({"duration":90,"is_buy_order":false,"issued":"2026-12-01T10:00:00Z","location_id":60003760,)"
-            R"("min_volume":1,"order_id":)" +
-            std::to_string(6000000000 + i) + R"(,"price":)" + price +
-            R"(,"range":"region","system_id":30000142,"type_id":)" + std::to_string(type_id) +
-            R"(,"volume_remain":10,"volume_total":10})";
+    // The fields the sweep does not read vary from order to order, as the API's do.
+    const std::uint64_t mix = (6000000000 + i) * 2654435761u;
+    char issued[32];
+    std::snprintf(issued, sizeof issued, "2026-%02u-%02uT%02u:%02u:%02uZ", unsigned(1 + mix % 12),
+                  unsigned(1 + mix / 12 % 28), unsigned(mix / 336 % 24), unsigned(mix / 8064 % 60),
+                  unsigned(mix / 483840 % 60));
+    body += std::string(R"({"duration":)") + std::to_string(mix % 4 == 0 ? 90 : 30) + R"(,"is_buy_order":false,)" +
+            R"("issued":")" + issued + R"(","location_id":)" + std::to_string(60000000 + mix % 15000) +
+            R"(,"min_volume":1,"order_id":)" + std::to_string(6000000000 + i) + R"(,"price":)" + price +
+            R"(,"range":"region","system_id":)" + std::to_string(30000000 + mix / 7 % 5000) + R"(,"type_id":)" +
+            std::to_string(type_id) + R"(,"volume_remain":)" + std::to_string(1 + mix / 11 % 5000) +
+            R"(,"volume_total":)" + std::to_string(5000 + mix / 13 % 5000) + "}";
   }
   body += "]";
   return true;
