@@ -404,14 +404,10 @@ TEST_F(PriceSweepTest, ThePagesOfTheLastTwoRegionsAreKept) {
   const std::uint64_t regions[] = {10000002, 10000043, 10000032, 10000043};
   for (const std::uint64_t region : regions) ASSERT_FALSE(sweep(types, region).batches.empty());
   const Store stored = lock_shared_store().record();
-  std::set<std::uint64_t> kept;
-  for (const auto& [url, entry] : stored.web_cache) {
-    for (const std::uint64_t region : regions)
-      if (url.starts_with(price_page_address(region, 1).substr(0, price_page_address(region, 1).find("/orders/"))))
-        kept.insert(region);
-  }
-  EXPECT_EQ(kept, (std::set<std::uint64_t>{10000043, 10000032}));
-  EXPECT_EQ(stored.web_cache.size(), 4u);
+  std::set<std::string> kept;
+  for (const auto& [url, entry] : stored.web_cache) kept.insert(url);
+  EXPECT_EQ(kept, (std::set<std::string>{price_page_address(10000043, 1), price_page_address(10000043, 2),
+                                         price_page_address(10000032, 1), price_page_address(10000032, 2)}));
   EXPECT_EQ(stored.price_rounds.size(), 2u);
   EXPECT_EQ(held_pages_size().pages, 4u);
 }
