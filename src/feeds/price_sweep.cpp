@@ -21,18 +21,22 @@
 namespace korva {
 namespace {
 
-// What one page's answer held, with the entry of that answer.
+// What one page's answer held, with the entry of that answer and the snapshot of
+// the book it was cut from.
 struct HeldPage {
   WebCacheEntry entry;
   std::uint32_t pages = 1;  // the X-Pages of that answer
+  double snapshot = 0;      // its Last-Modified, else its Expires (web clock); 0: it named neither
   std::vector<std::pair<std::uint64_t, double>> lowest;
 };
 
-// The pages read in this process, by address (never destroyed: a detached sweep
-// may still use them at exit).
+// The pages read in this process, by address, of the region priced last and the
+// one before it (never destroyed: a detached sweep may still use them at exit).
 struct HeldPages {
   std::mutex mutex;
   std::map<std::string, HeldPage> pages;
+  std::uint64_t current_region = 0;
+  std::uint64_t previous_region = 0;
 };
 
 HeldPages& held_pages() {
@@ -55,6 +59,41 @@ void hold_page(const std::string& url, const HeldPage& page) {
 }
 
 constexpr std::string_view per_type_orders = "/orders/?order_type=sell&type_id=";
+constexpr std::string_view page_query = "/orders/?order_type=sell&page=";
+
+// The region and page of a page address (none for any other address).
+std::optional<std::pair<std::uint64_t, std::uint32_t>> page_of(std::string_view url) {
+  const std::string prefix = std::string(web_api_base) + "/markets/";
+  if (!url.starts_with(prefix)) return std::nullopt;
+  url.remove_prefix(prefix.size());
+  std::uint64_t region = 0;
+  auto [p, error] = std::from_chars(url.data(), url.data() + url.size(), region);
+  if (error != std::errc()) return std::nullopt;
+  url.remove_prefix(static_cast<std::size_t>(p - url.data()));
+  if (!url.starts_with(page_query)) return std::nullopt;
+  url.remove_prefix(page_query.size());
+  std::uint32_t page = 0;
+  const auto [q, page_error] = std::from_chars(url.data(), url.data() + url.size(), page);
+  if (page_error != std::errc() || q != url.data() + url.size()) return std::nullopt;
+  return std::pair{region, page};
+}
+
+// Whether the page store keeps `url`: the pages of the two regions kept, up to
+// `pages_of_current` of the current one (0: all).
+bool keeps(std::string_view url, std::uint64_t current, std::uint64_t previous, std::uint32_t pages_of_current) {
+  const auto page = page_of(url);
+  if (!page) return url.find(per_type_orders) == std::string_view::npos;  // not a page; the old form goes
+  if (page->first == current) return pages_of_current == 0 || page->second <= pages_of_current;
+  return previous != 0 && page->first == previous;
+}
+
+// The snapshot of the book an answer was cut from: every page of one snapshot
+// names the same Last-Modified (and Expires).
+double snapshot_of(const WebAnswerHeaders& headers) {
+  if (const std::optional<double> t = read_http_date(headers.last_modified)) return *t;
+  if (const std::optional<double> t = read_http_date(headers.expires)) return *t;
+  return 0;
+}
 
 class Sweep {
  public:
@@ -64,13 +103,14 @@ class Sweep {
   void run() {
     if (!tx_.open()) return;
     if (ids_.empty()) return finish();
+    keep_two_regions();
     if (restarted_within_expires()) {
       held_stands_ = true;
       if (progress_) progress_->store(ids_.size());
       return finish();
     }
-    read(1);
-    std::uint32_t pages = 0;
+    read(1, false);
+    std::vector<std::uint32_t> rest;
     {
       std::lock_guard lock(mutex_);
       if (results_.empty() || !results_[0]) {
@@ -78,69 +118,182 @@ class Sweep {
         end_.cut_short = true;
         return finish();
       }
-      pages = results_[0]->pages;
+      const std::uint32_t pages = results_[0]->pages;
       results_.resize(pages);
       count_page();
+      for (std::uint32_t page = 2; page <= pages; ++page) rest.push_back(page);
     }
-    next_ = 2;
-    run_workers(pages);
+    run_workers(rest, false);
+    agree_on_one_snapshot();
     finish();
   }
 
  private:
   void stop() { stop_.store(true); }
+  bool stopped() {
+    if (stop_.load() || !tx_.open()) return true;
+    std::lock_guard lock(mutex_);
+    return end_.cut_short || failed_;
+  }
 
-  // No page of the region is held in this process, but its first page's answer is
-  // still fresh and the store holds the prices of this region: a restart within
-  // the region's Expires, where those prices stand.
+  // The page store keeps this region and the one priced before it; the pages of
+  // any other region go, from memory and from the pilot file.
+  void keep_two_regions() {
+    HeldPages& held = held_pages();
+    std::uint64_t previous = 0;
+    {
+      std::lock_guard lock(held.mutex);
+      if (held.current_region != region_) {
+        if (held.current_region != 0) held.previous_region = held.current_region;
+        held.current_region = region_;
+      }
+      previous = held.previous_region;
+    }
+    StoreGuard guard = lock_shared_store();
+    if (guard.slot()) {
+      Store& store = *guard.slot();
+      if (previous == 0) {
+        // The first round of this process: the region priced last before it.
+        double latest = -1;
+        for (const auto& [region, mark] : store.price_rounds) {
+          if (region != region_ && mark.at > latest) {
+            latest = mark.at;
+            previous = region;
+          }
+        }
+        std::lock_guard lock(held.mutex);
+        if (held.previous_region == 0) held.previous_region = previous;
+      }
+      const std::size_t before = store.web_cache.size() + store.price_rounds.size();
+      std::erase_if(store.web_cache, [&](const auto& e) { return !keeps(e.first, region_, previous, 0); });
+      std::erase_if(store.price_rounds,
+                    [&](const auto& r) { return r.first != region_ && (previous == 0 || r.first != previous); });
+      if (store.web_cache.size() + store.price_rounds.size() != before)
+        store_dirty.store(true, std::memory_order_release);
+    }
+    std::lock_guard lock(held.mutex);
+    std::erase_if(held.pages, [&](const auto& p) { return !keeps(p.first, region_, previous, 0); });
+  }
+
+  // No page of the region is held in this process, but the store says its last
+  // round read the whole book, its first page's answer is still fresh and the
+  // store holds the prices of this region: a restart within the region's
+  // Expires, where those prices stand.
   bool restarted_within_expires() const {
     const std::string first = price_page_address(region_, 1);
     if (held_page(first)) return false;
     StoreGuard guard = lock_shared_store();
     if (!guard.slot()) return false;
     const Store& store = *guard.slot();
+    const auto round = store.price_rounds.find(region_);
+    if (round == store.price_rounds.end() || !round->second.complete) return false;
     const auto entry = store.web_cache.find(first);
     return entry != store.web_cache.end() && cache_use(entry->second, web_now()) == CacheUse::Fresh &&
            !store.prices.empty() && trade_hub(store.market).region_id == region_;
   }
 
-  void work(std::uint32_t pages) {
+  void work(const std::vector<std::uint32_t>& pages, bool again) {
     while (!stop_.load()) {
       if (!tx_.open()) return stop();
-      const std::uint32_t page = next_.fetch_add(1);
-      if (page > pages) return;
-      read(page);
+      const std::size_t i = next_.fetch_add(1);
+      if (i >= pages.size()) return;
+      read(pages[i], again);
       std::lock_guard lock(mutex_);
       count_page();
     }
   }
 
-  void run_workers(std::uint32_t pages) {
+  // A worker that throws ends the round as failed: its page was never read.
+  void work_or_fail(const std::vector<std::uint32_t>& pages, bool again) {
+    try {
+      work(pages, again);
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      failed_ = true;
+      end_.cut_short = true;
+      stop();
+    }
+  }
+
+  // Reads `pages` a few at once; `again`: each is asked even while its answer is
+  // fresh (it is of an older snapshot than the others).
+  void run_workers(const std::vector<std::uint32_t>& pages, bool again) {
+    if (pages.empty()) return;
+    next_.store(0);
     std::vector<std::thread> helpers;
-    const std::size_t workers = std::min<std::size_t>(price_sweep_workers, std::max<std::uint32_t>(pages - 1, 1));
+    const std::size_t workers = std::min<std::size_t>(price_sweep_workers, pages.size());
     for (std::size_t w = 1; w < workers; ++w) {
       try {
-        helpers.emplace_back([this, pages] { work_or_fail(pages); });
+        helpers.emplace_back([this, &pages, again] { work_or_fail(pages, again); });
       } catch (...) {
         break;  // fewer helpers: the sweep just takes longer
       }
     }
-    work_or_fail(pages);
-    // Every helper is joined whatever the work above did.
+    work_or_fail(pages, again);
     for (std::thread& helper : helpers) helper.join();
   }
 
-  // A worker whose work throws stops, and the round ends as a failure: the other
-  // workers stop too and the prices already held stand.
-  void work_or_fail(std::uint32_t pages) {
-    try {
-      work(pages);
-    } catch (...) {
-      stop();
-      std::lock_guard lock(mutex_);
-      failed_ = true;
+  // The book is cut into pages once per snapshot (every Expires): a round whose
+  // pages came from two snapshots can miss an order that moved across a page
+  // boundary between them. So the pages must all name one snapshot, the newest
+  // seen; older ones are asked again (a conditional request: cheap when a page did
+  // not change), page 1 first when it is among them, since it says how many pages
+  // there are. A page past the last one that answers 404 may be past a shrunk book:
+  // page 1 is asked again when its answer is no longer fresh. A book that will not
+  // hold still fails the round.
+  void agree_on_one_snapshot() {
+    for (std::size_t pass = 0; pass <= price_snapshot_passes; ++pass) {
+      if (stopped()) return;
+      std::vector<std::uint32_t> gone;
+      bool first_stale = false;
+      {
+        std::lock_guard lock(mutex_);
+        gone.swap(gone_);
+        first_stale = results_[0] && web_now() >= results_[0]->entry.expires;
+      }
+      if (!gone.empty()) {
+        if (!first_stale || pass == price_snapshot_passes) return fail();
+        read(1, true);
+        std::lock_guard lock(mutex_);
+        if (!results_[0]) return fail_locked();
+        for (const std::uint32_t page : gone) {
+          if (page <= results_[0]->pages) return fail_locked();  // a page of the book that is not there
+        }
+        results_.resize(results_[0]->pages);
+        continue;
+      }
+      std::vector<std::uint32_t> older;
+      bool first_older = false;
+      {
+        std::lock_guard lock(mutex_);
+        if (!results_[0]) return fail_locked();
+        results_.resize(results_[0]->pages);
+        double newest = 0;
+        for (const auto& page : results_) {
+          if (page) newest = std::max(newest, page->snapshot);
+        }
+        for (std::uint32_t i = 0; i < results_.size(); ++i) {
+          const auto& page = results_[i];
+          if (!page || (page->snapshot != 0 && page->snapshot < newest)) older.push_back(i + 1);
+        }
+        first_older = !older.empty() && older.front() == 1;
+      }
+      if (older.empty()) return;  // one snapshot
+      if (pass == price_snapshot_passes) return fail();
+      if (first_older) {
+        read(1, true);
+        continue;
+      }
+      run_workers(older, true);
     }
   }
+
+  void fail() {
+    std::lock_guard lock(mutex_);
+    fail_locked();
+  }
+  // Like a failed page: every type of the round failed, and nothing is stored.
+  void fail_locked() { failed_ = true; }
 
   // The gauge in types: the share of the pages read so far; mutex_ held.
   void count_page() {
@@ -150,25 +303,39 @@ class Sweep {
     progress_->store(ids_.size() * done / results_.size());
   }
 
-  void read(std::uint32_t page) {
+  // Reads one page into the round; `again`: asked even while its answer is fresh.
+  void read(std::uint32_t page, bool again) {
     const std::string url = price_page_address(region_, page);
     const std::optional<HeldPage> held = held_page(url);
-    CachedGet got = cached_get(url, held ? std::optional<WebCacheEntry>(held->entry) : std::nullopt);
+    std::optional<WebCacheEntry> entry;
+    if (held) {
+      entry = held->entry;
+      if (again) entry->expires = 0;
+    }
+    CachedGet got = cached_get(url, entry);
     std::optional<HeldPage> now;
     if (got.kind == CachedGet::Kind::Body) {
       OrderPage orders = read_order_page(got.reply.body);
-      if (orders.is_array) now = HeldPage{got.entry, page_count(got.reply.pages), std::move(orders.lowest)};
+      if (orders.is_array)
+        now = HeldPage{got.entry, page_count(got.reply.pages), snapshot_of(got.reply.headers), std::move(orders.lowest)};
     } else if (got.kind != CachedGet::Kind::Failed) {
       now = *held;
       now->entry = got.entry;
-      if (got.kind == CachedGet::Kind::Unchanged && !got.reply.pages.empty())
-        now->pages = page_count(got.reply.pages);
+      if (got.kind == CachedGet::Kind::Unchanged) {
+        if (!got.reply.pages.empty()) now->pages = page_count(got.reply.pages);
+        if (const double snapshot = snapshot_of(got.reply.headers); snapshot != 0) now->snapshot = snapshot;
+      }
     }
     if (now && got.kind != CachedGet::Kind::Fresh) hold_page(url, *now);
 
     std::lock_guard lock(mutex_);
     if (results_.size() < page) results_.resize(page);
     if (!now) {
+      results_[page - 1].reset();
+      if (page > 1 && got.reply.status == 404) {
+        gone_.push_back(page);  // perhaps past a book that shrank since page 1
+        return;
+      }
       failed_ = true;
       end_.held_until = std::max(end_.held_until, got.reply.held_until);
       if (got.reply.held_back || ++failures_in_row_ >= price_failure_run || got.reply.held_until > 0) {
@@ -178,7 +345,6 @@ class Sweep {
       return;
     }
     failures_in_row_ = 0;
-    if (got.kind != CachedGet::Kind::Fresh) entries_.emplace_back(url, now->entry);
     results_[page - 1] = std::move(now);
   }
 
@@ -186,10 +352,10 @@ class Sweep {
   void finish() {
     const bool all_read = !results_.empty() && std::all_of(results_.begin(), results_.end(),
                                                            [](const auto& page) { return page.has_value(); });
-    const bool complete = !end_.cut_short && !failed_ && !held_stands_ && all_read;
+    complete_ = !end_.cut_short && !failed_ && !held_stands_ && all_read && gone_.empty();
     PriceMap lowest;
     double confirmed = std::numeric_limits<double>::infinity();
-    if (complete) {
+    if (complete_) {
       HashSet<std::uint64_t> wanted(ids_.begin(), ids_.end());
       for (const std::optional<HeldPage>& page : results_) {
         confirmed = std::min(confirmed, page->entry.checked);
@@ -199,14 +365,22 @@ class Sweep {
           if (!fresh) it->second = std::min(it->second, price);
         }
       }
+      // Pages past the book's end are no answer of it any more.
+      HeldPages& held = held_pages();
+      std::lock_guard lock(held.mutex);
+      std::erase_if(held.pages, [&](const auto& p) {
+        const auto page = page_of(p.first);
+        return page && page->first == region_ && page->second > results_.size();
+      });
     }
+    if (!ids_.empty() && !held_stands_) mark_ = PriceRoundMark{complete_, web_now()};
     if (!end_.cut_short && progress_) progress_->store(ids_.size());
     PriceBatch batch;
     for (std::size_t i = 0; i < ids_.size() && !end_.cut_short; ++i) {
       const std::uint64_t type_id = ids_[i];
       if (held_stands_) {
         batch.settled.push_back(type_id);
-      } else if (!complete) {
+      } else if (!complete_) {
         batch.failed.push_back(type_id);
       } else {
         batch.settled.push_back(type_id);
@@ -223,10 +397,11 @@ class Sweep {
     flush(std::move(batch));
   }
 
-  // Stores the batch (and the pages' new entries, with the first) and sends it;
-  // false once the pump no longer wants it.
+  // Stores the batch (with the first: the round's mark and, of a round that read
+  // the whole book, the pages' new entries) and sends it; false once the pump no
+  // longer wants it.
   bool flush(PriceBatch batch) {
-    if (!batch.confirmed.empty() || !entries_.empty()) {
+    if (!batch.confirmed.empty() || mark_) {
       StoreGuard guard = lock_shared_store();
       // Checked under the store lock: a hub change drops the receiving end before
       // it clears the store, so nothing of the old hub is stored after that.
@@ -234,14 +409,22 @@ class Sweep {
       Store& store = guard.record();
       for (const auto& [type_id, p] : batch.prices) store.prices[type_id] = p;
       for (const auto& [type_id, time] : batch.confirmed) store.price_times[type_id] = time;
-      if (!entries_.empty()) {
-        // The answers of the type-by-type form, from before, are never asked again.
-        std::erase_if(store.web_cache, [](const auto& e) { return e.first.find(per_type_orders) != std::string::npos; });
+      if (mark_) {
+        store.price_rounds[region_] = *mark_;
+        if (complete_) {
+          // Only the answers the stored prices stand on; none past the book's end.
+          const auto pages = static_cast<std::uint32_t>(results_.size());
+          std::erase_if(store.web_cache, [&](const auto& e) {
+            const auto page = page_of(e.first);
+            return page ? page->first == region_ && page->second > pages
+                        : e.first.find(per_type_orders) != std::string::npos;
+          });
+          for (std::uint32_t i = 0; i < pages; ++i) store.web_cache[price_page_address(region_, i + 1)] = results_[i]->entry;
+        }
+        mark_.reset();
       }
-      for (auto& [url, entry] : entries_) store.web_cache[url] = std::move(entry);
       store_dirty.store(true, std::memory_order_release);
     }
-    entries_.clear();
     return tx_.send(std::move(batch));
   }
 
@@ -249,13 +432,15 @@ class Sweep {
   const std::uint64_t region_;
   Sender<PriceBatch>& tx_;
   const PriceProgress progress_;
-  std::atomic<std::uint32_t> next_{2};
+  std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   bool held_stands_ = false;
+  bool complete_ = false;
+  std::optional<PriceRoundMark> mark_;  // stored with the first batch
 
   std::mutex mutex_;  // what follows, while the workers run
   std::vector<std::optional<HeldPage>> results_;  // by page, from 1
-  std::vector<std::pair<std::string, WebCacheEntry>> entries_;
+  std::vector<std::uint32_t> gone_;               // pages past page 1's count that answered 404
   SweepEnd end_;
   bool failed_ = false;
   std::size_t failures_in_row_ = 0;
@@ -313,10 +498,23 @@ bool spawn_price_sweep(std::vector<std::uint64_t> type_ids, std::uint64_t region
   });
 }
 
+HeldPagesSize held_pages_size() {
+  HeldPages& held = held_pages();
+  std::lock_guard lock(held.mutex);
+  HeldPagesSize size;
+  for (const auto& [url, page] : held.pages) {
+    ++size.pages;
+    size.bytes += sizeof(page) + url.capacity() + page.entry.etag.capacity() +
+                  page.lowest.capacity() * sizeof(page.lowest[0]) + 64;  // the map's node
+  }
+  return size;
+}
+
 void forget_held_pages_for_tests() {
   HeldPages& held = held_pages();
   std::lock_guard lock(held.mutex);
   held.pages.clear();
+  held.current_region = held.previous_region = 0;
 }
 
 }  // namespace korva

@@ -10,19 +10,32 @@
 // the pilot store, and what the page held (each type's lowest price on it) is kept
 // for the life of the process. A page whose answer is still fresh is not asked,
 // one past its Expires is asked with If-None-Match, and a 304 keeps what the page
-// held. So a return to a hub whose pages are still fresh asks nothing at all.
-// After a restart the pages' contents are gone: the hub's region, when its first
-// page is still fresh and the store holds its prices, is not asked (those prices
-// stand, and are not confirmed anew); any other page known only by its entry is
+// held. So a return to a hub whose pages are still fresh asks nothing at all. The
+// pages kept are those of the region priced last and of the one before it (a
+// quick way back); the others go, from memory and from the pilot file.
+//
+// The API cuts the book into pages once per snapshot (a Last-Modified shared by
+// every page, good until its Expires). A round takes its prices only from pages of
+// one snapshot: a page of an older one is asked again (see price_snapshot_passes),
+// and a page past the last that answers 404 makes the round ask page 1 again
+// first (the book may have shrunk).
+//
+// The store also keeps how each region's last round ended (complete or failed,
+// and when). After a restart the pages' contents are gone: the hub's region, when
+// its last round was complete, its first page is still fresh and the store holds
+// its prices, is not asked (those prices stand, and are not confirmed anew); after
+// a failed round it is asked again; any other page known only by its entry is
 // asked plainly.
 //
 // The round's outcome, once every page is read: a type with a sell order gets its
 // lowest price (confirmed at the oldest page answer it stands on), a type without
-// one is settled. When a page failed, every type of the list failed (its lowest
-// order may be on that page); the pages read are kept, so a retry asks only what
-// failed. It is reported in batches of up to 25 types, each stored (prices, their
-// times and the pages' entries, under one lock of the pilot store) before it is
-// sent, and only while the pump still wants the sweep.
+// one is settled. When a page failed, or the pages would not agree on one
+// snapshot, every type of the list failed (its lowest order may be on that page)
+// and the stored prices stay as they were; the pages read are kept, so a retry
+// asks only what failed or changed. It is reported in batches of up to 25 types,
+// each stored (prices and their times; with the first, the round's end and, of a
+// round that read the whole book, the pages' entries; under one lock of the pilot
+// store) before it is sent, and only while the pump still wants the sweep.
 //
 // The sweep stops before its next request once the pump has dropped its receiving
 // end (hub change, reset), at a failed send, when its first page fails, after
@@ -55,6 +68,9 @@ namespace korva {
 inline constexpr std::size_t price_batch_size = 25;
 inline constexpr std::size_t price_sweep_workers = 4;
 inline constexpr std::size_t price_failure_run = 10;
+// Times a round asks again the pages of an older snapshot of the book than the
+// others before it gives up.
+inline constexpr std::size_t price_snapshot_passes = 3;
 inline constexpr std::uint32_t price_page_limit = 5000;  // an X-Pages above this reads as this
 
 PriceProgress make_price_progress();
@@ -83,6 +99,13 @@ void run_price_sweep(std::vector<std::uint64_t> type_ids, std::uint64_t region_i
 // (the channel then closes at once).
 bool spawn_price_sweep(std::vector<std::uint64_t> type_ids, std::uint64_t region_id, Sender<PriceBatch> tx,
                        PriceProgress progress);
+
+// What the pages held in memory take: how many, and about how many bytes.
+struct HeldPagesSize {
+  std::size_t pages = 0;
+  std::size_t bytes = 0;
+};
+HeldPagesSize held_pages_size();
 
 // Forgets every page held in memory (tests only: a restart).
 void forget_held_pages_for_tests();

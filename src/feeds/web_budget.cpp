@@ -62,6 +62,15 @@ std::string route_of(std::string_view url) {
 }
 
 long RouteBudgets::expected_remaining(const Bucket& b, double now) {
+  if (now >= b.heard_at + b.window) {
+    // A whole window since the last answer: every token spent before it is back,
+    // whoever spent it; only this program's spends since then are still out.
+    long out = 0;
+    for (const auto& [when, tokens] : b.spent) {
+      if (when + b.window > now) out += tokens;
+    }
+    return std::max(b.limit - out, 0L);
+  }
   long back = 0;
   for (const auto& [when, tokens] : b.spent) {
     const double returns = when + b.window;
@@ -93,16 +102,19 @@ RouteBudgets::Entry RouteBudgets::enter(const std::string& route, double now) {
     const long left = expected_remaining(b, now) - reserve - rate_limit_request_cost * b.in_flight;
     entry.remaining = expected_remaining(b, now);
     if (left < rate_limit_request_cost) {
-      // Wait for tokens of ours to come back; when none will, for a tenth of the
-      // window (someone else on this address spends the bucket).
-      double next = now + b.window / 10;
+      // Wait for tokens of ours to come back; at the latest until a window has
+      // passed since the answer that said so, when every token spent before it is
+      // back (someone else on this address may spend the bucket): then a request
+      // goes, and its answer tells the bucket anew.
+      double next = b.heard_at + b.window;
       for (const auto& [when, tokens] : b.spent) {
-        if (when + b.window > now) {
-          next = when + b.window;
+        const double returns = when + b.window;
+        if (returns > now) {
+          next = std::min(next, returns);
           break;
         }
       }
-      entry.not_before = next;
+      entry.not_before = std::max(next, now);
       return entry;
     }
     if (left < b.limit / 2) {
@@ -144,7 +156,13 @@ void RouteBudgets::leave(const Entry& entered, const std::string& route, const R
   }
   const long cost = signals.used ? *signals.used : cost_of(signals.status);
   if (cost > 0) b.spent.emplace_back(now, cost);
-  while (!b.spent.empty() && b.spent.front().first + std::max(b.window, 1.0) < now) b.spent.pop_front();
+  // Spends whose tokens came back after the last heard Remaining are folded into
+  // it before they are forgotten, so what came back stays counted.
+  while (!b.spent.empty() && b.spent.front().first + std::max(b.window, 1.0) < now) {
+    const auto [when, tokens] = b.spent.front();
+    if (b.heard && when + b.window > b.heard_at) b.remaining = std::min(b.remaining + tokens, b.limit);
+    b.spent.pop_front();
+  }
   if (signals.status == 429) {
     const double wait = signals.retry_after ? std::max(*signals.retry_after, 0.0) : rate_limit_default_wait;
     b.held_until = std::max(b.held_until, now + wait);

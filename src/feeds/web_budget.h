@@ -8,11 +8,15 @@
 // So, per group, as learnt from its answers:
 //  - a reserve of the bucket is never spent by this program: once what is left
 //    above it would not pay for the requests out, the group waits until tokens it
-//    spent come back;
+//    spent come back, and at the latest until a window has passed since the
+//    answer that said so (every token spent before it is back by then, whoever
+//    spent it: another program on this address may share the bucket); the next
+//    answer tells the bucket anew;
 //  - once what is left above the reserve is under half of the bucket, requests
 //    are spread so that it would last a whole window, ever further apart as it
 //    falls;
-//  - a 429 holds that group, and no other, until its Retry-After.
+//  - a 429 holds that group, and no other, until its Retry-After (a 429 of a
+//    route no answer has named, such as the image server's, holds that route).
 // A route is known by its address with its numbers and its query taken out, and
 // belongs to the group its last answer named; a route no answer has named yet is
 // not paced (its first answer names it).

@@ -6,16 +6,13 @@
 #include "store/pilot_store.h"
 
 namespace korva {
-namespace {
 
-std::optional<double> http_date(const std::string& text) {
+std::optional<double> read_http_date(const std::string& text) {
   if (text.empty()) return std::nullopt;
   const time_t t = curl_getdate(text.c_str(), nullptr);
   if (t < 0) return std::nullopt;
   return static_cast<double>(t);
 }
-
-}  // namespace
 
 CacheUse cache_use(const std::optional<WebCacheEntry>& held, double now) {
   if (!held) return CacheUse::Fetch;
@@ -28,8 +25,8 @@ WebCacheEntry cache_entry_from(const WebAnswerHeaders& headers, const std::optio
   WebCacheEntry entry;
   entry.checked = now;
   entry.expires = now;
-  if (const std::optional<double> expires = http_date(headers.expires)) {
-    const std::optional<double> date = http_date(headers.date);
+  if (const std::optional<double> expires = read_http_date(headers.expires)) {
+    const std::optional<double> date = read_http_date(headers.date);
     const double lifetime = date ? *expires - *date : *expires - now;
     if (lifetime > 0) entry.expires = now + lifetime;
   }

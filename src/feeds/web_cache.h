@@ -24,6 +24,9 @@ enum class CacheUse {
 };
 CacheUse cache_use(const std::optional<WebCacheEntry>& held, double now);
 
+// An HTTP date text as web clock seconds; none when it is not one.
+std::optional<double> read_http_date(const std::string& text);
+
 // The entry a good answer makes at `now`. Its Expires is taken relative to its
 // Date when it has one, so a wrong clock on this machine does not shorten or
 // stretch it; no Expires (or one not in the future) leaves it stale at once. A

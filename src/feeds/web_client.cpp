@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -92,6 +93,7 @@ struct Transfer {
   WebAnswerHeaders headers;
   LimitSignals signals;
   RateSignals rate;
+  std::string retry_after;  // as sent: seconds or an HTTP date
   std::string pages;
   char error_buffer[CURL_ERROR_SIZE] = {};
   SlistPtr header_lines;
@@ -156,6 +158,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     t->headers = {};
     t->signals = {};
     t->rate = {};
+    t->retry_after.clear();
     t->pages.clear();
     return len;
   }
@@ -173,7 +176,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
                                     {"x-ratelimit-group", 7},
                                     {"x-ratelimit-limit", 8},
                                     {"x-ratelimit-remaining", 9},
-                                    {"x-ratelimit-used", 10}};
+                                    {"x-ratelimit-used", 10},
+                                    {"last-modified", 11}};
   for (const Known& k : known) {
     if (!header_is(line, k.name)) continue;
     const std::string value = header_value(line, k.name.size());
@@ -185,10 +189,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
         if (const auto n = header_number(value)) t->signals.remain = static_cast<long>(*n);
         break;
       case 4: t->signals.reset = header_number(value); break;
-      case 5:
-        t->signals.retry_after = header_number(value);
-        t->rate.retry_after = t->signals.retry_after;
-        break;
+      case 5: t->retry_after = value; break;
       case 6: t->pages = value; break;
       case 7: t->rate.group = value.substr(0, 64); break;
       case 8:
@@ -203,6 +204,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       case 10:
         if (const auto n = header_number(value)) t->rate.used = static_cast<long>(*n);
         break;
+      case 11: t->headers.last_modified = value; break;
     }
   }
   return len;
@@ -412,6 +414,9 @@ void set_request_options(CURL* h, const WebClient& client, const std::string& ur
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, t.low_speed_secs);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, client.user_agent.c_str());
+  // Every answer asked compressed, in whatever coding the library reads; it hands
+  // over the body decoded, so the body limit counts what is read.
+  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, t.header_lines.get());
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t.error_buffer);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
@@ -475,6 +480,10 @@ std::string error_gate_text(const std::string& url, double until) {
 }
 
 std::string rate_limit_text(const std::string& url, const RouteBudgets::Entry& held) {
+  if (!is_api_address(url)) {
+    return url + ": not sent: the image server answered \"too many requests\", so it is not asked until " +
+           utc_clock_text(held.not_before) + " UTC";
+  }
   std::string text = url + ": not sent: the web API's rate limit of its \"" + held.group + "\" routes ";
   if (held.limited) {
     text += "answered \"too many requests\"";
@@ -500,11 +509,12 @@ WebReply perform(const std::string& url, const std::string* post_body, std::stri
   const std::optional<WebTestNetwork> test = current_test_network();
   WebReply reply;
   const bool api = is_api_address(url);
-  const std::string route = api ? route_of(url) : std::string();
+  // The image server has no route groups, but a 429 of it holds its route as one.
+  const std::string route = api ? route_of(url) : std::string(portrait_server_base) + route_of(url);
 
   RouteBudgets::Entry budget;
   budget.admitted = true;
-  while (api) {
+  for (;;) {
     budget = route_budgets().enter(route, web_now());
     if (budget.admitted) break;
     if (budget.limited || budget.not_before - web_now() > rate_limit_longest_pause) {
@@ -516,9 +526,7 @@ WebReply perform(const std::string& url, const std::string* post_body, std::stri
     }
     pause_until(budget.not_before);
   }
-  auto leave_budget = [&](const RateSignals& rate) {
-    if (api) route_budgets().leave(budget, route, rate, web_now());
-  };
+  auto leave_budget = [&](const RateSignals& rate) { route_budgets().leave(budget, route, rate, web_now()); };
 
   const WebGate::Entry entry = web_gate().enter();
   if (!entry.admitted) {
@@ -552,6 +560,8 @@ WebReply perform(const std::string& url, const std::string* post_body, std::stri
   counters().connections.fetch_add(static_cast<std::uint64_t>(std::max(t.new_connections, 0L)),
                                    std::memory_order_relaxed);
   t.signals.status = t.result == CURLE_OK || (t.result == CURLE_WRITE_ERROR && t.cut) ? t.status : 0;
+  t.signals.retry_after = read_retry_after(t.retry_after, t.headers.date, web_now());
+  t.rate.retry_after = t.signals.retry_after;
   web_gate().leave(t.signals);
   t.rate.status = t.signals.status;
   leave_budget(t.rate);
@@ -600,6 +610,20 @@ std::string user_agent_for(std::string_view contact) {
 const WebClient& web_client() {
   static const WebClient* client = new WebClient(build_web_client());
   return *client;
+}
+
+std::optional<double> read_retry_after(std::string_view value, std::string_view date, double now) {
+  const std::string text(value);
+  if (const std::optional<double> seconds = header_number(text)) return seconds;
+  if (text.empty()) return std::nullopt;
+  const time_t at = curl_getdate(text.c_str(), nullptr);
+  if (at < 0) return std::nullopt;
+  // Counted from the answer's own Date when it has one, so this machine's clock
+  // does not move it.
+  const std::string date_text(date);
+  const time_t sent = date_text.empty() ? -1 : curl_getdate(date_text.c_str(), nullptr);
+  const double from = sent >= 0 ? static_cast<double>(sent) : now;
+  return std::clamp(static_cast<double>(at) - from, 0.0, 1e9);
 }
 
 WebReply web_get(const std::string& url, std::string_view if_none_match) {

@@ -7,7 +7,9 @@
 // connections, name look-ups and TLS sessions are made once and reused by every
 // request of every job, whatever thread asked. Every request first passes the
 // process-wide error gate (web_gate.h): while the API's error budget is spent
-// nothing is sent, and only a few requests are out at once.
+// nothing is sent, and only a few requests are out at once; a route held by a 429
+// (an API route group, or the image server's route) sends nothing until its
+// Retry-After. Every answer is asked compressed.
 //
 // Limits of one request: connect time-out 10 s; it fails when nothing moves for
 // 20 s while reading or 10 s while writing, when it moves under 100 bytes a second
@@ -17,6 +19,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +59,7 @@ struct WebAnswerHeaders {
   std::string expires;  // HTTP date texts, as sent
   std::string date;
   std::string etag;
+  std::string last_modified;
 };
 
 // The outcome of one request.
@@ -73,6 +77,11 @@ struct WebReply {
   WebAnswerHeaders headers;
   std::string pages;  // X-Pages: how many pages a paged answer has
 };
+
+// A Retry-After value in seconds: either form HTTP gives it (delta-seconds, or an
+// HTTP date, counted from the answer's Date, else from `now`); none when it is
+// neither.
+std::optional<double> read_retry_after(std::string_view value, std::string_view date, double now);
 
 // GET with "User-Agent" and "Accept: application/json" (and, to the API,
 // "X-Compatibility-Date"); with an entity tag, also "If-None-Match" (a

@@ -155,6 +155,10 @@ constexpr auto web_cache_entry_table = keyed_record<WebCacheEntry>(
     "struct WebCacheEntry", field<&WebCacheEntry::expires>("expires", P::defaulted),
     field<&WebCacheEntry::etag>("etag", P::defaulted), field<&WebCacheEntry::checked>("checked", P::defaulted));
 
+constexpr auto price_round_mark_table = keyed_record<PriceRoundMark>(
+    "struct PriceRoundMark", field<&PriceRoundMark::complete>("complete", P::defaulted),
+    field<&PriceRoundMark::at>("at", P::defaulted));
+
 constexpr auto store_table = keyed_record<Store>(
     "struct Store", field<&Store::character>("character", P::defaulted),
     field<&Store::journal>("journal", P::defaulted),
@@ -169,7 +173,8 @@ constexpr auto store_table = keyed_record<Store>(
     field<&Store::market>("market", P::defaulted),
     field<&Store::log_read>("log_read", P::defaulted), field<&Store::log_dir>("log_dir", P::defaulted),
     field<&Store::web_cache>("web_cache", P::defaulted),
-    fast_field<&Store::price_times, write_id_map<double>>("price_times"));
+    fast_field<&Store::price_times, write_id_map<double>>("price_times"),
+    field<&Store::price_rounds>("price_rounds", P::defaulted));
 
 static_assert(store_table.fields.size() == kStoreFieldCount);
 
@@ -181,12 +186,14 @@ bool read_json(JsonReader& r, KillCounts& out) { return read_record(r, out, kill
 bool read_json(JsonReader& r, KillAverage& out) { return read_record(r, out, kill_average_table); }
 bool read_json(JsonReader& r, Store& out) { return read_record(r, out, store_table); }
 bool read_json(JsonReader& r, WebCacheEntry& out) { return read_record(r, out, web_cache_entry_table); }
+bool read_json(JsonReader& r, PriceRoundMark& out) { return read_record(r, out, price_round_mark_table); }
 void write_json(JsonWriter& w, const CharProfile& value) { write_record(w, value, char_profile_table); }
 void write_json(JsonWriter& w, const JournalEntry& value) { write_record(w, value, journal_entry_table); }
 void write_json(JsonWriter& w, const KillCounts& value) { write_record(w, value, kill_counts_table); }
 void write_json(JsonWriter& w, const KillAverage& value) { write_record(w, value, kill_average_table); }
 void write_json(JsonWriter& w, const Store& value) { write_record(w, value, store_table); }
 void write_json(JsonWriter& w, const WebCacheEntry& value) { write_record(w, value, web_cache_entry_table); }
+void write_json(JsonWriter& w, const PriceRoundMark& value) { write_record(w, value, price_round_mark_table); }
 
 std::size_t store_json_size_hint(const Store& store) {
   const std::size_t portrait = store.character ? store.character->portrait.size() : 0;

@@ -12,14 +12,14 @@
 
 namespace korva {
 
-// Compact JSON (no whitespace), one object with all 15 keys in declaration order.
+// Compact JSON (no whitespace), one object with all 16 keys in declaration order.
 std::string write_store_json(const Store& store);
 
 // The same text in pieces, so that pieces can be written at once on several
-// threads: fields [first, end) of the 15, each with its key and the "{" or ","
+// threads: fields [first, end) of the 16, each with its key and the "{" or ","
 // before it, and the closing "}" after the last field; appended to `out`. The
-// pieces of any cut of 0..15, joined in order, are write_store_json's text.
-inline constexpr std::size_t kStoreFieldCount = 15;
+// pieces of any cut of 0..16, joined in order, are write_store_json's text.
+inline constexpr std::size_t kStoreFieldCount = 16;
 void write_store_fields(std::string& out, const Store& store, std::size_t first, std::size_t end);
 // About how many bytes the JSON text of `store` takes.
 std::size_t store_json_size_hint(const Store& store);
@@ -34,12 +34,14 @@ bool read_json(JsonReader& r, KillCounts& out);
 bool read_json(JsonReader& r, KillAverage& out);
 bool read_json(JsonReader& r, Store& out);
 bool read_json(JsonReader& r, WebCacheEntry& out);
+bool read_json(JsonReader& r, PriceRoundMark& out);
 void write_json(JsonWriter& w, const CharProfile& value);
 void write_json(JsonWriter& w, const JournalEntry& value);
 void write_json(JsonWriter& w, const KillCounts& value);
 void write_json(JsonWriter& w, const KillAverage& value);
 void write_json(JsonWriter& w, const Store& value);
 void write_json(JsonWriter& w, const WebCacheEntry& value);
+void write_json(JsonWriter& w, const PriceRoundMark& value);
 
 // Readers of one field's value each, by the same rules; the older-file import
 // reads its files with them.

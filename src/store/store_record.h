@@ -77,6 +77,16 @@ struct WebCacheEntry {
 using WebCacheMap = HashMap<std::string, WebCacheEntry>;  // full request address -> its last good answer
 using PriceTimeMap = HashMap<std::uint64_t, double>;     // type id -> when its price was last confirmed
 
+// How the last price round of a region ended: whether it read the region's whole
+// book (and so stored its prices) or failed, and when (seconds since 1970, UTC).
+struct PriceRoundMark {
+  bool complete = false;
+  double at = 0;
+
+  bool operator==(const PriceRoundMark&) const = default;
+};
+using PriceRoundMap = HashMap<std::uint64_t, PriceRoundMark>;  // region id -> its last round
+
 struct Store {
   std::optional<CharProfile> character;
   std::vector<JournalEntry> journal;
@@ -94,6 +104,7 @@ struct Store {
   // Optional parts added later; files written before them read them as empty.
   WebCacheMap web_cache;     // the web answers the held feeds and prices came from
   PriceTimeMap price_times;  // when each held price was last confirmed by the web API
+  PriceRoundMap price_rounds;  // the last price round of each region whose pages are kept
 
   // Maps compare by content (see hash_map.h), whatever their visiting order.
   bool operator==(const Store&) const = default;

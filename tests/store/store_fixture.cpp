@@ -105,6 +105,7 @@ Store sample_store() {
   s.web_cache["https://esi.evetech.net/latest/universe/system_kills/"] = {1717250000.5, "\"9a1f\"", 1717246400.25};
   s.web_cache["https://esi.evetech.net/latest/fw/systems/"] = {1717250000, "", 0};
   s.price_times = {{34, 1717246400.25}, {35, 0.0}};
+  s.price_rounds = {{10000002, {true, 1717246400.25}}, {10000043, {false, 1717246500}}};
   return s;
 }
 

@@ -15,7 +15,7 @@ TEST(StoreJson, EmptyRecordIsWrittenCompactInKeyOrder) {
   EXPECT_EQ(write_store_json(Store{}),
             R"({"character":null,"journal":[],"notes":{},"last_mission":"","location":"","prices":{},)"
             R"("feeds":{},"kills_now":{},"kills_prev":{},"kills_avg":{},"market":0,"log_read":false,"log_dir":"",)"
-            R"("web_cache":{},"price_times":{}})");
+            R"("web_cache":{},"price_times":{},"price_rounds":{}})");
 }
 
 // The web answers' part came later: files written before it (object or array form)
@@ -33,15 +33,20 @@ TEST(StoreJson, FilesWithoutTheWebAnswersReadWithThemEmpty) {
     EXPECT_EQ(s->prices.at(34), 5.0);
     EXPECT_TRUE(s->web_cache.empty());
     EXPECT_TRUE(s->price_times.empty());
+    EXPECT_TRUE(s->price_rounds.empty());
   }
   const std::optional<Store> partial =
-      read_store_json(R"({"web_cache":{"https://x/a":{"etag":"\"1\""},"https://x/b":{}},"price_times":{"34":1.5}})");
+      read_store_json(R"({"web_cache":{"https://x/a":{"etag":"\"1\""},"https://x/b":{}},"price_times":{"34":1.5},)"
+                      R"("price_rounds":{"10000002":{"complete":true,"at":7.5},"10000043":{}}})");
   ASSERT_TRUE(partial);
   EXPECT_EQ(partial->web_cache.at("https://x/a"), (WebCacheEntry{0, "\"1\"", 0}));
   EXPECT_EQ(partial->web_cache.at("https://x/b"), WebCacheEntry{});
   EXPECT_EQ(partial->price_times.at(34), 1.5);
+  EXPECT_EQ(partial->price_rounds.at(10000002), (PriceRoundMark{true, 7.5}));
+  EXPECT_EQ(partial->price_rounds.at(10000043), PriceRoundMark{});
   for (const char* bad : {R"({"web_cache":{"u":{"expires":"soon"}}})", R"({"web_cache":{"u":[1,"e",2,3]}})",
-                          R"({"web_cache":[]})", R"({"price_times":{"x":1}})"}) {
+                          R"({"web_cache":[]})", R"({"price_times":{"x":1}})",
+                          R"({"price_rounds":{"10000002":{"complete":1}}})"}) {
     EXPECT_FALSE(read_store_json(bad)) << bad;
   }
 }

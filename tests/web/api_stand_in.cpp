@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <thread>
+
+#include <zlib.h>
 
 #include "feeds/web_clock.h"
 
@@ -29,6 +32,20 @@ std::string limit_text(long tokens, double window) {
 }
 
 }  // namespace
+
+std::string gzipped(const std::string& body) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  std::string out(deflateBound(&z, body.size()) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+  z.avail_in = static_cast<uInt>(body.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int done = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return done == Z_STREAM_END ? out : std::string();
+}
 
 void ApiStandIn::serve(const WebTestNetwork& limits) {
   TestWebServer::get().serve([this](const httplib::Request& req, httplib::Response& res) { handle(req, res); },
@@ -61,6 +78,16 @@ void ApiStandIn::set_market_version(int version) {
 void ApiStandIn::set_latency_ms(int ms) {
   std::lock_guard lock(mutex_);
   latency_ms_ = ms;
+}
+
+void ApiStandIn::set_market_shift(std::size_t filled) {
+  std::lock_guard lock(mutex_);
+  market_shift_ = filled;
+}
+
+void ApiStandIn::before_answer(std::function<void(const httplib::Request&)> hook) {
+  std::lock_guard lock(mutex_);
+  hook_ = std::move(hook);
 }
 
 void ApiStandIn::set_bucket(const std::string& group, long tokens, double window) {
@@ -111,30 +138,56 @@ long ApiStandIn::remaining(Bucket& b, double now) {
   return b.tokens - used;
 }
 
-std::string ApiStandIn::price_text(std::uint64_t region_id, std::uint64_t type_id, std::size_t k) const {
-  const double base = 0.25 + market_version_ + static_cast<double>(region_id % 100) / 100.0;
-  return std::to_string(static_cast<double>(type_id) + base + 0.5 * static_cast<double>((k + 1) % market_orders_));
+std::string ApiStandIn::price_text(std::uint64_t region_id, std::uint64_t type_id, std::size_t k, int version,
+                                   std::size_t orders) const {
+  const double base = 0.25 + version + static_cast<double>(region_id % 100) / 100.0;
+  return std::to_string(static_cast<double>(type_id) + base + 0.5 * static_cast<double>((k + 1) % orders));
 }
 
 double ApiStandIn::lowest_price(std::uint64_t region_id, std::uint64_t type_id) {
   std::lock_guard lock(mutex_);
-  return std::stod(price_text(region_id, type_id, market_orders_ - 1));
+  return std::stod(price_text(region_id, type_id, market_orders_ - 1, market_version_, market_orders_));
 }
 
-bool ApiStandIn::order_page(std::uint64_t region_id, std::size_t page, std::string& body) {
-  const std::size_t total = market_types_.size() * market_orders_;
-  const std::size_t pages = std::max<std::size_t>((total + orders_per_page - 1) / orders_per_page, 1);
-  if (page < 1 || page > pages) return false;
+std::size_t ApiStandIn::Snapshot::pages() const {
+  const std::size_t total = types.size() * orders;
+  return std::max<std::size_t>((total + orders_per_page - 1) / orders_per_page, 1);
+}
+
+const ApiStandIn::Snapshot& ApiStandIn::snapshot(std::uint64_t region_id, double now) {
+  Snapshot& book = snapshots_[region_id];
+  if (book.expires == 0 || now >= book.expires) {
+    book = Snapshot{now, now + market_lifetime, market_version_, market_shift_, market_types_, market_orders_};
+  }
+  return book;
+}
+
+bool ApiStandIn::order_page(std::uint64_t region_id, const Snapshot& book, std::size_t page,
+                            std::string& body) const {
+  const std::size_t n = book.types.size();
+  const std::size_t total = n * book.orders;
+  if (page < 1 || page > book.pages()) return false;
   body = "[";
-  for (std::size_t i = (page - 1) * orders_per_page; i < std::min(total, page * orders_per_page); ++i) {
-    const std::size_t k = i / market_types_.size();
-    const std::uint64_t type_id = market_types_[i % market_types_.size()];
+  // Places [shift, total + shift) of the book: order i < total is the first book's
+  // order i, one past it is a new order, dearer than any.
+  const std::size_t first = book.shift + (page - 1) * orders_per_page;
+  for (std::size_t i = first; i < std::min(total + book.shift, first + orders_per_page); ++i) {
+    const std::uint64_t type_id = book.types[i % n];
+    const std::string price = i < total ? price_text(region_id, type_id, i / n, book.version, book.orders)
+                                        : std::to_string(static_cast<double>(type_id) + 1000.5);
     if (body.size() > 1) body += ',';
-    body += R"({"duration":90,"is_buy_order":false,"issued":"2026-12-01T10:00:00Z","location_id":60003760,)"
-            R"("min_volume":1,"order_id":)" +
-            std::to_string(6000000000 + i) + R"(,"price":)" + price_text(region_id, type_id, k) +
-            R"(,"range":"region","system_id":30000142,"type_id":)" + std::to_string(type_id) +
-            R"(,"volume_remain":10,"volume_total":10})";
+    // The fields the sweep does not read vary from order to order, as the API's do.
+    const std::uint64_t mix = (6000000000 + i) * 2654435761u;
+    char issued[32];
+    std::snprintf(issued, sizeof issued, "2026-%02u-%02uT%02u:%02u:%02uZ", unsigned(1 + mix % 12),
+                  unsigned(1 + mix / 12 % 28), unsigned(mix / 336 % 24), unsigned(mix / 8064 % 60),
+                  unsigned(mix / 483840 % 60));
+    body += std::string(R"({"duration":)") + std::to_string(mix % 4 == 0 ? 90 : 30) + R"(,"is_buy_order":false,)" +
+            R"("issued":")" + issued + R"(","location_id":)" + std::to_string(60000000 + mix % 15000) +
+            R"(,"min_volume":1,"order_id":)" + std::to_string(6000000000 + i) + R"(,"price":)" + price +
+            R"(,"range":"region","system_id":)" + std::to_string(30000000 + mix / 7 % 5000) + R"(,"type_id":)" +
+            std::to_string(type_id) + R"(,"volume_remain":)" + std::to_string(1 + mix / 11 % 5000) +
+            R"(,"volume_total":)" + std::to_string(5000 + mix / 13 % 5000) + "}";
   }
   body += "]";
   return true;
@@ -154,13 +207,6 @@ ApiStandIn::Counts ApiStandIn::counts() {
 
 bool ApiStandIn::route(const httplib::Request& req, std::string& body, double& lifetime) {
   const std::string& path = req.path;
-  if (path.starts_with("/latest/markets/") && path.ends_with("/orders/") && !req.has_param("type_id")) {
-    const std::uint64_t region_id = std::stoull(path.substr(16));
-    const std::size_t page = req.has_param("page") ? std::stoul(req.get_param_value("page")) : 1;
-    if (!order_page(region_id, page, body)) return false;
-    lifetime = market_lifetime;
-    return true;
-  }
   const std::string pilot = "/latest/characters/" + std::to_string(pilot_id) + "/";
   lifetime = hourly_lifetime;
   if (path == "/latest/universe/ids/") {
@@ -224,10 +270,13 @@ void ApiStandIn::count_error(double now) {
 
 void ApiStandIn::handle(const httplib::Request& req, httplib::Response& res) {
   int latency = 0;
+  std::function<void(const httplib::Request&)> hook;
   {
     std::lock_guard lock(mutex_);
     latency = latency_ms_;
+    hook = hook_;
   }
+  if (hook) hook(req);
   if (latency > 0) std::this_thread::sleep_for(std::chrono::milliseconds(latency));
   std::lock_guard lock(mutex_);
   const double now = web_now();
@@ -256,8 +305,10 @@ void ApiStandIn::handle(const httplib::Request& req, httplib::Response& res) {
     const std::string& group;
     double now;
     ApiStandIn& api;
+    std::size_t raw = 0;
     ~Spend() {
       api.counts_.bytes += res.body.size();
+      api.counts_.raw_bytes += raw;
       if (!bucket) return;
       const long cost = res.status >= 500 ? 0 : res.status >= 400 ? 5 : res.status >= 300 ? 1 : 2;
       if (cost > 0) bucket->spent.emplace_back(now, cost);
@@ -272,6 +323,17 @@ void ApiStandIn::handle(const httplib::Request& req, httplib::Response& res) {
       res.set_header("X-Ratelimit-Used", std::to_string(cost));
     }
   } spend{res, metered, group, now, *this};
+  auto send_body = [&](const std::string& body) {
+    spend.raw = body.size();
+    if (req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
+      ++counts_.compressed;
+      res.set_header("Content-Encoding", "gzip");
+      // With its charset the server library leaves the type's bodies as they are.
+      res.set_content(gzipped(body), "application/json; charset=utf-8");
+    } else {
+      res.set_content(body, "application/json; charset=utf-8");
+    }
+  };
   if (window_end_ <= now) {
     window_end_ = 0;
     window_errors_ = 0;
@@ -316,7 +378,19 @@ void ApiStandIn::handle(const httplib::Request& req, httplib::Response& res) {
   }
   std::string body;
   double lifetime = 0;
-  if (!route(req, body, lifetime)) {
+  const std::string& path = req.path;
+  const bool book = path.starts_with("/latest/markets/") && path.ends_with("/orders/") && !req.has_param("type_id");
+  const Snapshot* cut = nullptr;
+  bool found = false;
+  if (book) {
+    const std::uint64_t region_id = std::stoull(path.substr(16));
+    const std::size_t page = req.has_param("page") ? std::stoul(req.get_param_value("page")) : 1;
+    cut = &snapshot(region_id, now);
+    found = order_page(region_id, *cut, page, body);
+  } else {
+    found = route(req, body, lifetime);
+  }
+  if (!found) {
     res.status = 404;
     count_error(now);
     limit_headers();
@@ -326,18 +400,20 @@ void ApiStandIn::handle(const httplib::Request& req, httplib::Response& res) {
   const std::string etag = "\"" + std::to_string(std::hash<std::string>{}(body)) + "\"";
   limit_headers();
   res.set_header("ETag", etag);
-  if (group == "market" && !req.has_param("type_id")) {
-    const std::size_t total = market_types_.size() * market_orders_;
-    res.set_header("X-Pages", std::to_string(std::max<std::size_t>((total + orders_per_page - 1) / orders_per_page, 1)));
+  if (cut) {
+    res.set_header("X-Pages", std::to_string(cut->pages()));
+    res.set_header("Last-Modified", http_date(cut->taken));
+    res.set_header("Expires", http_date(cut->expires));
+  } else {
+    res.set_header("Expires", http_date(now + lifetime));
   }
-  res.set_header("Expires", http_date(now + lifetime));
   if (req.get_header_value("If-None-Match") == etag) {
     ++counts_.not_modified;
     res.status = 304;
     return;
   }
   res.status = 200;
-  res.set_content(body, "application/json");
+  send_body(body);
 }
 
 }  // namespace korva::test

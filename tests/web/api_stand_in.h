@@ -11,10 +11,18 @@
 // counts what a client must never do: ask while the budget is spent, or run a
 // bucket empty. Times are the web clock's, so a test's own clock drives expiry,
 // windows and buckets.
+//
+// As the API's cache does, each region's book is cut into pages once per
+// snapshot: the first request after the last snapshot's Expires takes a new one
+// of the book as it is then, and every page answers from it with the same
+// Last-Modified and Expires until that Expires; a change of the book (version,
+// shift, orders) shows only in the next snapshot. Bodies go gzipped to a request
+// that accepts gzip.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -28,6 +36,8 @@
 namespace korva::test {
 
 std::string http_date(double web_time);
+// The bytes as a gzip stream.
+std::string gzipped(const std::string& body);
 
 class ApiStandIn {
  public:
@@ -63,6 +73,13 @@ class ApiStandIn {
   void set_market_version(int version);
   // Each answer waits this long first (real milliseconds).
   void set_latency_ms(int ms);
+  // The first `filled` orders of every region's book are gone, and as many new
+  // ones, dearer than any, come after the last: every order that stays moves
+  // `filled` places towards page 1.
+  void set_market_shift(std::size_t filled);
+  // Called with each request before it is answered, outside the stand-in's lock
+  // (so it may change the market or move the test's clock).
+  void before_answer(std::function<void(const httplib::Request&)> hook);
   // The bucket of a route group (tokens per window of seconds).
   void set_bucket(const std::string& group, long tokens, double window);
   // The types every region sells, each with `orders` sell orders; order k of a type
@@ -88,7 +105,9 @@ class ApiStandIn {
     std::size_t rate_limited = 0;       // 429s for an empty bucket
     std::size_t market_requests = 0;
     long market_tokens_spent = 0;
-    std::size_t bytes = 0;              // bodies served
+    std::size_t bytes = 0;              // bodies served, as sent (compressed when asked so)
+    std::size_t raw_bytes = 0;          // the same bodies uncompressed
+    std::size_t compressed = 0;         // answers sent gzipped
     long least_market_remaining = market_tokens;  // the lowest the market bucket fell
   };
   Counts counts();
@@ -97,10 +116,23 @@ class ApiStandIn {
   void handle(const httplib::Request& req, httplib::Response& res);
   // The body and lifetime of a route; false for an unknown one.
   bool route(const httplib::Request& req, std::string& body, double& lifetime);
-  // A page of the region-wide sell orders; false past the last page.
-  bool order_page(std::uint64_t region_id, std::size_t page, std::string& body);
+  // One cut of a region's book into pages, good until `expires`.
+  struct Snapshot {
+    double taken = 0;
+    double expires = 0;
+    int version = 0;
+    std::size_t shift = 0;
+    std::vector<std::uint64_t> types;
+    std::size_t orders = 1;
+    std::size_t pages() const;
+  };
+  // The snapshot that answers a request to the region at `now`.
+  const Snapshot& snapshot(std::uint64_t region_id, double now);
+  // A page of a snapshot of the region-wide sell orders; false past the last page.
+  bool order_page(std::uint64_t region_id, const Snapshot& book, std::size_t page, std::string& body) const;
   // The price of order k of a type, as the answers write it.
-  std::string price_text(std::uint64_t region_id, std::uint64_t type_id, std::size_t k) const;
+  std::string price_text(std::uint64_t region_id, std::uint64_t type_id, std::size_t k, int version,
+                         std::size_t orders) const;
   void count_error(double now);
   struct Bucket {
     long tokens = other_tokens;
@@ -122,6 +154,9 @@ class ApiStandIn {
   int window_errors_ = 0;
   int market_version_ = 0;
   int latency_ms_ = 0;
+  std::size_t market_shift_ = 0;
+  std::map<std::uint64_t, Snapshot> snapshots_;
+  std::function<void(const httplib::Request&)> hook_;
   std::map<std::string, Bucket> buckets_;
   std::vector<std::uint64_t> market_types_;
   std::size_t market_orders_ = 1;

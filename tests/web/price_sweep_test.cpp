@@ -6,6 +6,7 @@
 #include <atomic>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "api_stand_in.h"
 #include "store/pilot_store.h"
@@ -138,10 +139,11 @@ TEST_F(PriceSweepTest, AFailedPageFailsEveryTypeAndOnlyItIsAskedAgain) {
     forget_held_pages_for_tests();
     reset_shared_store_for_tests();
     std::atomic<bool> broken{true};
+    const std::string expires = test::http_date(web_now() + 300);  // one snapshot, as the API cuts it
     server().serve(
         [&](const httplib::Request& req, httplib::Response& res) {
           res.set_header("X-Pages", "3");
-          res.set_header("Expires", test::http_date(web_now() + 300));
+          res.set_header("Expires", expires);
           const std::string page = req.get_param_value("page");
           if (page == "2" && broken) {
             if (fault == "404") res.status = 404;
@@ -252,6 +254,162 @@ TEST_F(PriceSweepTest, RunsOnItsOwnThreadAndItsGaugeMovesWithThePages) {
   EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](std::uint64_t v) { return v > 0 && v < 500; }), 0)
       << "it moved between the start and the end";
   EXPECT_EQ(progress->load(), 500u);
+}
+
+// The book is cut into pages once per snapshot. When it is cut anew between page 1
+// and page 2 (orders filled: every order moves 600 places towards page 1), each
+// type's lowest order is on page 1 of the new cut and on neither page read; page 1
+// is asked again, and every price is the book's. A book cut anew before every
+// answer never holds still: the round fails and the stored prices stay.
+TEST_F(PriceSweepTest, PricesComeFromOneSnapshotOfTheBook) {
+  test::FakeWebClock clock;
+  test::ApiStandIn api;
+  const std::vector<std::uint64_t> types = type_range(100, 10);
+  api.set_market(types, 150);  // 1,500 orders: 2 pages, each type's lowest order on page 2
+  std::atomic<int> recut_on_page_2{1};
+  std::atomic<bool> recut_always{false};
+  std::atomic<std::size_t> shift{0};
+  api.before_answer([&](const httplib::Request& req) {
+    if (recut_always || (req.get_param_value("page") == "2" && recut_on_page_2-- > 0)) {
+      clock.advance(test::ApiStandIn::market_lifetime);
+      api.set_market_shift(shift += 600);
+    }
+  });
+  api.serve();
+  SweepRun run = sweep(types, 10000002);
+  ASSERT_EQ(run.batches.size(), 1u);
+  EXPECT_EQ(run.batches[0].prices.size(), types.size());
+  for (const std::uint64_t type : types)
+    EXPECT_EQ(run.batches[0].prices.at(type), api.lowest_price(10000002, type)) << type;
+  const std::vector<test::SeenRequest> seen = server().requests();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2].target, "/latest/markets/10000002/orders/?order_type=sell&page=1");
+  EXPECT_FALSE(seen[2].if_none_match.empty()) << "asked again conditionally";
+  const PriceMap stored = lock_shared_store().record().prices;
+  EXPECT_EQ(stored.size(), types.size());
+
+  recut_always = true;
+  clock.advance(test::ApiStandIn::market_lifetime);
+  run = sweep(types, 10000002);
+  ASSERT_EQ(run.batches.size(), 1u);
+  EXPECT_TRUE(run.batches[0].prices.empty());
+  EXPECT_EQ(run.batches[0].failed.size(), types.size());
+  EXPECT_LE(server().requests().size(), 3u + 2u + price_snapshot_passes + 1u) << "it gives up";
+  const Store after = lock_shared_store().record();
+  EXPECT_EQ(after.prices, stored) << "the stored prices stay as they were";
+  EXPECT_FALSE(after.price_rounds.at(10000002).complete);
+}
+
+// The book shrank to one page between page 1 and page 2: page 2 answers 404, page 1
+// is asked again and says so, and the round is priced from that one page; page 2
+// is neither held nor stored any more.
+TEST_F(PriceSweepTest, APagePastAShrunkBookAsksPage1Again) {
+  test::FakeWebClock clock;
+  test::ApiStandIn api;
+  const std::vector<std::uint64_t> types = type_range(100, 10);
+  api.set_market(types, 150);  // 2 pages
+  std::atomic<bool> shrink{false};
+  api.before_answer([&](const httplib::Request& req) {
+    if (req.get_param_value("page") == "2" && shrink.exchange(false)) {
+      clock.advance(test::ApiStandIn::market_lifetime);
+      api.set_market(types, 90);  // 900 orders: 1 page
+    }
+  });
+  api.serve();
+  ASSERT_EQ(sweep(types, 10000002).batches.at(0).prices.size(), types.size());
+  clock.advance(test::ApiStandIn::market_lifetime);
+  shrink = true;
+  const SweepRun run = sweep(types, 10000002);
+  ASSERT_EQ(run.batches.size(), 1u);
+  EXPECT_TRUE(run.batches[0].failed.empty());
+  ASSERT_EQ(run.batches[0].prices.size(), types.size());
+  for (const std::uint64_t type : types)
+    EXPECT_EQ(run.batches[0].prices.at(type), api.lowest_price(10000002, type)) << type;
+  const std::vector<std::string> lines = server().request_lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_NE(lines[3].find("&page=2"), std::string::npos);
+  EXPECT_NE(lines[4].find("&page=1"), std::string::npos);
+  const Store stored = lock_shared_store().record();
+  EXPECT_TRUE(stored.web_cache.count(price_page_address(10000002, 1)));
+  EXPECT_FALSE(stored.web_cache.count(price_page_address(10000002, 2)));
+  EXPECT_EQ(held_pages_size().pages, 1u);
+}
+
+// A restart after a failed round, within the market's Expires: the round is asked
+// again and gets the market's prices. A restart after a complete one asks nothing.
+TEST_F(PriceSweepTest, ARestartAfterAFailedRoundAsksAgain) {
+  test::FakeWebClock clock;
+  test::ApiStandIn api;
+  const std::vector<std::uint64_t> types = type_range(100, 10);
+  api.set_market(types, 150);  // 2 pages
+  std::atomic<bool> break_page_2{false};
+  api.before_answer([&](const httplib::Request& req) {
+    if (req.get_param_value("page") == "2" && break_page_2) api.fail_with(502);
+  });
+  api.serve();
+  ASSERT_EQ(sweep(types, 10000002).batches.at(0).prices.size(), types.size());
+  EXPECT_TRUE(lock_shared_store().record().price_rounds.at(10000002).complete);
+
+  clock.advance(test::ApiStandIn::market_lifetime);
+  api.set_market_version(1);
+  break_page_2 = true;
+  SweepRun run = sweep(types, 10000002);
+  ASSERT_EQ(run.batches.size(), 1u);
+  EXPECT_EQ(run.batches[0].failed.size(), types.size());
+  EXPECT_FALSE(lock_shared_store().record().price_rounds.at(10000002).complete);
+
+  break_page_2 = false;
+  api.fail_with(0);
+  clock.advance(10);  // within the new page 1's Expires
+  forget_held_pages_for_tests();
+  std::size_t asked = api.counts().market_requests;
+  run = sweep(types, 10000002);
+  ASSERT_EQ(run.batches.size(), 1u);
+  EXPECT_GT(api.counts().market_requests, asked);
+  ASSERT_EQ(run.batches[0].prices.size(), types.size());
+  EXPECT_EQ(run.batches[0].prices.at(100), api.lowest_price(10000002, 100));
+  EXPECT_EQ(lock_shared_store().record().prices.at(100), api.lowest_price(10000002, 100));
+
+  forget_held_pages_for_tests();
+  asked = api.counts().market_requests;
+  run = sweep(types, 10000002);
+  ASSERT_EQ(run.batches.size(), 1u);
+  EXPECT_EQ(run.batches[0].settled.size(), types.size());
+  EXPECT_EQ(api.counts().market_requests, asked) << "after a complete round its prices stand";
+}
+
+// Every answer is asked compressed, and read decoded.
+TEST_F(PriceSweepTest, EveryPageIsAskedCompressed) {
+  test::ApiStandIn api;
+  const std::vector<std::uint64_t> types = type_range(100, 300);
+  api.set_market(types, 12);  // 4 pages
+  api.serve();
+  const SweepRun run = sweep(types, 10000043);
+  ASSERT_EQ(run.batches.size(), 12u);
+  EXPECT_EQ(run.batches[0].prices.at(100), api.lowest_price(10000043, 100));
+  const test::ApiStandIn::Counts counts = api.counts();
+  EXPECT_EQ(counts.compressed, 4u);
+  EXPECT_LT(counts.bytes * 4, counts.raw_bytes);
+  for (const test::SeenRequest& r : server().requests())
+    EXPECT_NE(r.accept_encoding.find("gzip"), std::string::npos) << r.accept_encoding;
+}
+
+// The pages kept are those of the region priced last and of the one before it, in
+// memory and in the pilot file.
+TEST_F(PriceSweepTest, ThePagesOfTheLastTwoRegionsAreKept) {
+  test::ApiStandIn api;
+  const std::vector<std::uint64_t> types = type_range(100, 10);
+  api.set_market(types, 150);  // 2 pages a region
+  api.serve();
+  const std::uint64_t regions[] = {10000002, 10000043, 10000032, 10000043};
+  for (const std::uint64_t region : regions) ASSERT_FALSE(sweep(types, region).batches.empty());
+  const Store stored = lock_shared_store().record();
+  std::set<std::string> kept;
+  for (const auto& [url, entry] : stored.web_cache) kept.insert(url);
+  EXPECT_EQ(kept, (std::set<std::string>{price_page_address(10000043, 1), price_page_address(10000043, 2),
+                                         price_page_address(10000032, 1), price_page_address(10000032, 2)}));
+  EXPECT_EQ(stored.price_rounds.size(), 2u);
+  EXPECT_EQ(held_pages_size().pages, 4u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "feeds/kills_sweep.h"
 #include "feeds/map_feeds.h"
 #include "feeds/price_sweep.h"
+#include "feeds/sweep_schedule.h"
 #include "feeds/web_budget.h"
 #include "pump_driver.h"
 #include "web_fixture.h"
@@ -119,6 +120,53 @@ TEST(RouteBudgetRules, A429HoldsItsGroupAlone) {
   EXPECT_TRUE(budgets.enter(kills, clock.now()).admitted) << "another group goes on";
   clock.advance(45);
   EXPECT_TRUE(budgets.enter(history, clock.now()).admitted);
+}
+
+// Heard nearly spent, with none of its own tokens out to wait for (another program
+// on this address spends the bucket): the group is asked again once a window has
+// passed since that answer, and the answer after it sets the pace anew.
+TEST(RouteBudgetRules, NearlySpentIsAskedAgainAWindowAfterItWasHeard) {
+  FakeWebClock clock;
+  RouteBudgets budgets;
+  const std::string orders = "/latest/markets/{}/orders/";
+  const double start = clock.now();
+  RouteBudgets::Entry e = budgets.enter(orders, start);
+  budgets.leave(e, orders, market_answer(200, 60), start);
+  for (const double later : {1.0, 450.0, 899.0}) {
+    clock.advance(later - (clock.now() - start));
+    e = budgets.enter(orders, clock.now());
+    EXPECT_FALSE(e.admitted) << later;
+    EXPECT_EQ(e.not_before, start + 900) << later << ": the same instant, however often it is asked";
+  }
+  clock.advance(1);
+  e = budgets.enter(orders, clock.now());
+  ASSERT_TRUE(e.admitted) << "a window after it was heard";
+  budgets.leave(e, orders, market_answer(200, 998), clock.now());
+  for (int i = 0; i < 3; ++i) {
+    e = budgets.enter(orders, clock.now());
+    EXPECT_TRUE(e.admitted) << i << ": the bucket is full again";
+    budgets.leave(e, orders, market_answer(200, 996 - 2 * i), clock.now());
+  }
+}
+
+// Tokens of its own that came back after the last Remaining stay counted when an
+// answer without one (a transport failure) forgets their spends.
+TEST(RouteBudgetRules, AnAnswerWithoutRemainingKeepsWhatCameBack) {
+  FakeWebClock clock;
+  RouteBudgets budgets;
+  const std::string orders = "/latest/markets/{}/orders/";
+  const double start = clock.now();
+  RouteBudgets::Entry e = budgets.enter(orders, start);
+  budgets.leave(e, orders, market_answer(200, 500), start);
+  clock.advance(100);
+  e = budgets.enter(orders, clock.now());
+  budgets.leave(e, orders, market_answer(200, 101), clock.now());  // a tenth left: wait for the first spend
+  clock.advance(801);                                               // its 2 tokens are back: 103
+  e = budgets.enter(orders, clock.now());
+  ASSERT_TRUE(e.admitted);
+  clock.advance(1);
+  budgets.leave(e, orders, RateSignals{}, clock.now());  // no answer came
+  EXPECT_EQ(budgets.enter(orders, clock.now()).remaining, 103) << "the tokens that came back are still there";
 }
 
 class RateLimitTest : public test::WebTest {};
@@ -232,6 +280,66 @@ TEST_F(RateLimitTest, ABucketSmallerThanARoundIsNeverRunEmpty) {
   EXPECT_EQ(counts.rate_limited, 0u);
   EXPECT_GE(counts.least_market_remaining, 0);
   EXPECT_GE(counts.market_requests, 40u);
+}
+
+// The image server answers 429 with its Retry-After as an HTTP date: its route is
+// held until then (nothing is sent), and the API goes on meanwhile.
+TEST_F(RateLimitTest, A429OfTheImageServerHoldsItsRoute) {
+  FakeWebClock clock;
+  const double until = clock.now() + 30;
+  server().serve([&](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_header_value("Host").starts_with("images.") && web_now() < until) {
+      res.status = 429;
+      res.set_header("Date", test::http_date(web_now()));
+      res.set_header("Retry-After", test::http_date(until));
+      return;
+    }
+    res.set_content("[]", "application/json");
+  });
+  const std::string portrait = std::string(portrait_server_base) + "/characters/2112000001/portrait?size=256";
+  const WebReply limited = web_get(portrait);
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_EQ(limited.held_until, until);
+  const WebReply held = web_get(portrait);
+  EXPECT_TRUE(held.held_back);
+  EXPECT_EQ(held.held_until, until);
+  EXPECT_NE(held.error.find("image server"), std::string::npos) << held.error;
+  EXPECT_TRUE(web_get(std::string(web_api_base) + "/universe/system_kills/").ok);
+  EXPECT_EQ(server().requests().size(), 2u);
+  clock.advance(30);
+  EXPECT_TRUE(web_get(portrait).ok);
+}
+
+// Another market program on this address leaves the bucket under a tenth: the round
+// stops there, and the market is asked again, and priced, once a window has passed
+// since it was heard nearly spent.
+TEST_F(RateLimitTest, AMarketHeardNearlySpentIsPricedAgainWithinAWindow) {
+  FakeWebClock clock;
+  test::ApiStandIn api;
+  const std::vector<std::uint64_t> types = type_range(1, 100);
+  api.set_market(types, 30);  // 3 pages
+  api.serve();
+  api.spend("market", test::ApiStandIn::market_tokens * 95 / 100);
+  const double heard = clock.now();
+  const JobStarters jobs = real_job_starters();
+  App app = test::small_app(types);
+  double gui = 0;
+  bool stopped = false;
+  for (; gui < 2 * test::ApiStandIn::market_window && app.price_report.state != PriceRoundState::AllPriced;
+       gui += 1) {
+    clock.advance(1);
+    run_background_tick(app, gui, jobs);
+    for (int i = 0; i < 40 && !test::jobs_idle(app); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      run_background_tick(app, gui, jobs);
+    }
+    stopped = stopped || app.price_report.state == PriceRoundState::Failed;
+  }
+  EXPECT_TRUE(stopped) << "the first round stopped at the nearly spent bucket";
+  ASSERT_EQ(app.price_report.state, PriceRoundState::AllPriced) << "after " << gui << " s";
+  EXPECT_LE(clock.now() - heard, test::ApiStandIn::market_window + sweep_retry_delays[0] + 2);
+  EXPECT_EQ(app.prices.at(100), api.lowest_price(10000002, 100));
+  EXPECT_EQ(api.counts().rate_limited, 0u);
 }
 
 }  // namespace

@@ -154,6 +154,7 @@ void TestWebServer::handle(const httplib::Request& req, httplib::Response& res) 
   seen.content_type = req.get_header_value("Content-Type");
   seen.if_none_match = req.get_header_value("If-None-Match");
   seen.compatibility_date = req.get_header_value("X-Compatibility-Date");
+  seen.accept_encoding = req.get_header_value("Accept-Encoding");
   seen.body = req.body;
   seen.remote_port = req.remote_port;
   Handler handler;

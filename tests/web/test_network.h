@@ -39,6 +39,7 @@ struct SeenRequest {
   std::string content_type;
   std::string if_none_match;
   std::string compatibility_date;  // X-Compatibility-Date
+  std::string accept_encoding;
   std::string body;
   int remote_port = 0;  // the client's port: one per connection
 

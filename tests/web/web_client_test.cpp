@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <thread>
 
+#include "api_stand_in.h"
 #include "korva/web_settings.h"
 #include "web_fixture.h"
 
@@ -162,6 +164,48 @@ TEST_F(WebClientTest, ThreadsShareOneClient) {
     ASSERT_TRUE(replies[i].ok) << replies[i].error;
     EXPECT_EQ(replies[i].body, "/latest/t/" + std::to_string(i));
   }
+}
+
+// Every request asks for a compressed answer; the body comes decoded, in either
+// coding, and the body limit counts the decoded bytes.
+TEST_F(WebClientTest, CompressedAnswersAreReadDecoded) {
+  const std::string big(1'500'000, '7');
+  server().serve([&](const httplib::Request& req, httplib::Response& res) {
+    if (req.path.ends_with("/gzip/")) {
+      res.set_header("Content-Encoding", "gzip");
+      res.set_content(test::gzipped("[1,2,3]"), "application/json; charset=utf-8");
+    } else if (req.path.ends_with("/big/")) {
+      res.set_header("Content-Encoding", "gzip");
+      res.set_content(test::gzipped(big), "application/json; charset=utf-8");
+    } else {
+      res.set_content("[4,5,6]", "application/json");  // the server's own choice of coding
+    }
+  });
+  EXPECT_EQ(web_get(api + "/gzip/").body, "[1,2,3]");
+  EXPECT_EQ(web_get(api + "/own/").body, "[4,5,6]");
+  const WebReply cut = web_get(api + "/big/");
+  EXPECT_TRUE(cut.ok) << cut.error;
+  EXPECT_EQ(cut.body, big.substr(0, web_client().get_body_limit));
+  for (const SeenRequest& r : server().requests()) EXPECT_NE(r.accept_encoding.find("gzip"), std::string::npos);
+}
+
+TEST(RetryAfter, SecondsOrAnHttpDate) {
+  const double now = 1'797'420'000;  // Wed, 16 Dec 2026 11:20:00 GMT
+  const struct {
+    const char* value;
+    const char* date;
+    std::optional<double> want;
+  } cases[] = {
+      {"120", "", 120.0},
+      {"0", "", 0.0},
+      {"Wed, 16 Dec 2026 11:20:30 GMT", "Wed, 16 Dec 2026 11:20:00 GMT", 30.0},
+      {"Wed, 16 Dec 2026 11:21:00 GMT", "Wed, 16 Dec 2026 11:20:50 GMT", 10.0},  // from the answer's Date
+      {"Wed, 16 Dec 2026 11:21:00 GMT", "", 60.0},                              // else from now
+      {"Wed, 16 Dec 2026 11:19:00 GMT", "", 0.0},                               // already past
+      {"soon", "", std::nullopt},
+      {"", "", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_retry_after(c.value, c.date, now), c.want) << c.value;
 }
 
 }  // namespace
