@@ -5,12 +5,14 @@
 #include <array>
 #include <atomic>
 #include <compare>
+#include <future>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -82,6 +84,21 @@ struct IndustryFilters {
   std::optional<std::string> industry_type;
   std::optional<std::string> industry_subtype;
   bool operator==(const IndustryFilters&) const = default;
+  bool operator<(const IndustryFilters& o) const {
+    return std::tie(industry_class, industry_type, industry_subtype) <
+           std::tie(o.industry_class, o.industry_type, o.industry_subtype);
+  }
+};
+
+// INDUSTRY: the labels of one list, made once for it: a list's labels depend on its
+// names alone, and setting names apart is too slow for a frame.
+struct IndustryMatchLabels {
+  std::vector<std::string> rows;   // each match's label in the item list
+  std::vector<std::string> faces;  // and on the item box's face
+};
+struct IndustryChoiceList {
+  std::vector<std::string> entries;  // a filter list's values (without "-")
+  std::vector<std::string> labels;   // as the list shows them
 };
 
 struct App {
@@ -153,6 +170,12 @@ struct App {
   std::optional<IndustryFilters> industry_matches_filters;  // none: never built
   std::vector<std::string> industry_match_rows;   // each match's label in the item list, built with them
   std::vector<std::string> industry_match_faces;  // and on the item box's face
+  std::map<IndustryFilters, IndustryMatchLabels> industry_match_labels;  // by the filters of the list
+  // The labels of the list without filters, the longest, made off the frame from a copy
+  // of the item names as the program starts (see start_industry_arm).
+  std::shared_future<IndustryMatchLabels> industry_all_labels;
+  // The CLASS, TYPE and SUBTYPE lists (0, 1, 2) by the filters that narrow them.
+  std::map<std::pair<int, IndustryFilters>, IndustryChoiceList> industry_choice_lists;
 
   HashMap<std::uint64_t, std::vector<MapPolygon>> region_insets;
   std::vector<ResolvedEdge> map_edges;
