@@ -91,13 +91,17 @@ struct Report {
   }
 };
 
-// A fresh GUI and program, warmed up on MAIN.
+// A fresh GUI and program, warmed up on MAIN. What the program prepares off the frame
+// as it starts (the labels of INDUSTRY's longest lists, some tens of milliseconds) is done
+// before the click, as it is long before a player's first click; its processor time
+// would otherwise count in the frames timed, the clock being the process's.
 std::unique_ptr<bench::HeadlessShell> fresh_shell() {
   if (ImGui::GetCurrentContext() != nullptr) ImGui::DestroyContext();
   bench::start_headless_gui();
   std::unique_ptr<bench::HeadlessShell> shell = bench::headless_shell("bench-pilot.korva");
   if (!shell) return nullptr;
   for (int i = 0; i < 60; ++i) shell->frame();
+  if (shell->app.industry_start_labels.valid()) shell->app.industry_start_labels.wait();
   return shell;
 }
 

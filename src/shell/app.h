@@ -171,9 +171,10 @@ struct App {
   std::vector<std::string> industry_match_rows;   // each match's label in the item list, built with them
   std::vector<std::string> industry_match_faces;  // and on the item box's face
   std::map<IndustryFilters, IndustryMatchLabels> industry_match_labels;  // by the filters of the list
-  // The labels of the list without filters, the longest, made off the frame from a copy
-  // of the item names as the program starts (see start_industry_arm).
-  std::shared_future<IndustryMatchLabels> industry_all_labels;
+  // The labels of the longest lists (no filter, each class, each class and type), made
+  // off the frame from a copy of the item names as the program starts (see
+  // start_industry_arm); moved into industry_match_labels when first wanted.
+  std::shared_future<std::map<IndustryFilters, IndustryMatchLabels>> industry_start_labels;
   // The CLASS, TYPE and SUBTYPE lists (0, 1, 2) by the filters that narrow them.
   std::map<std::pair<int, IndustryFilters>, IndustryChoiceList> industry_choice_lists;
 

@@ -121,10 +121,11 @@ TEST(IndustryMatches, LabelsOfAListAreMadeOnce) {
   App app;
   app.industry = sample();
   app.types[1].n = "Rifter";
-  start_all_match_labels(app);
-  ASSERT_TRUE(app.industry_all_labels.valid());
+  start_match_labels(app);
+  ASSERT_TRUE(app.industry_start_labels.valid());
   refresh_industry_matches(app);
-  EXPECT_FALSE(app.industry_all_labels.valid());  // taken
+  EXPECT_FALSE(app.industry_start_labels.valid());  // taken, with the lists of each class and type
+  EXPECT_EQ(app.industry_match_labels.size(), 1u + 2u + 3u);
   ASSERT_EQ(app.industry_match_rows.size(), 4u);
   EXPECT_EQ(app.industry_match_rows[0], "Rifter");
   app.industry_match_labels[IndustryFilters{}].rows[0] = "kept";  // what a second build would not give
@@ -134,9 +135,13 @@ TEST(IndustryMatches, LabelsOfAListAreMadeOnce) {
   app.industry_type.reset();
   refresh_industry_matches(app);
   EXPECT_EQ(app.industry_match_rows[0], "kept");
-  EXPECT_EQ(app.industry_match_labels.size(), 2u);
+  app.industry_subtype = "T2";  // a list the start did not make: made now, and kept
+  refresh_industry_matches(app);
+  EXPECT_EQ(app.industry_match_rows.size(), 2u);
+  EXPECT_EQ(app.industry_match_labels.size(), 8u);
 
   // The filter lists: one per list, by the filters that narrow it.
+  app.industry_subtype.reset();
   const IndustryChoiceList& types = industry_choice_list(app, IndustryList::Type);
   EXPECT_EQ(types.entries, (std::vector<std::string>{"Armor", "Cruiser", "Frigate"}));
   app.industry_type = "Frigate";  // does not narrow its own list

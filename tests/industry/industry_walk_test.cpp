@@ -520,6 +520,40 @@ TEST_F(IndustryWalk, EveryListTheFiltersGiveReadsApart) {
   }
 }
 
+// The subtypes of the Special Edition ships share their opening words: the open list
+// shows each cut one by the end that tells it apart, and its whole name on hover.
+TEST_F(IndustryWalk, SubtypesSharingTheirOpeningShowTheirEnds) {
+  App& app = ui.app();
+  app.industry_class = "Ships";
+  app.industry_type = "Special Edition Ships";
+  ui.frame(2);
+  std::vector<ProbeControl> faces;
+  for (const ProbeControl& c : ui.probe().controls)
+    if (c.kind == ControlKind::Combo && c.label == "-") faces.push_back(c);
+  ASSERT_EQ(faces.size(), 1u);  // SUBTYPE, the only filter not set
+  ASSERT_TRUE(ui.press_control(faces[0]));
+  ui.frame(2);
+  std::vector<ProbeControl> rows;
+  for (const ProbeControl& c : ui.probe().controls)
+    if (c.kind == ControlKind::ComboItem && c.label != "-") rows.push_back(c);
+  ASSERT_GE(rows.size(), 15u);
+  std::size_t cut = 0;
+  for (const ProbeControl& row : rows) {
+    if (row.label.find("..") == std::string::npos) continue;
+    ++cut;
+    EXPECT_NE(row.label.find(".. "), std::string::npos) << row.label << " is cut at its end";
+  }
+  EXPECT_GE(cut, 5u);
+  const auto assault = std::find_if(rows.begin(), rows.end(),
+                                    [](const ProbeControl& c) { return c.label == "Special E.. Assault Frigates"; });
+  ASSERT_NE(assault, rows.end());
+  ui.hover(assault->visible.GetCenter());
+  ui.frame();
+  ASSERT_EQ(ui.probe().cards.size(), 1u);
+  EXPECT_EQ(ui.probe().cards[0].text, "Special Edition Assault Frigates");
+  expect_store_untouched();
+}
+
 TEST_F(IndustryWalk, NoItemsShowsThePlaceholder) {
   App& app = ui.app();
   app.industry.items.clear();

@@ -10,7 +10,7 @@
 
 namespace korva {
 
-void start_industry_arm(App& app) { start_all_match_labels(app); }
+void start_industry_arm(App& app) { start_match_labels(app); }
 
 void show_industry_arm(App& app) {
   show_industry_filters(app);

@@ -123,13 +123,29 @@ IndustryMatchLabels match_labels(const std::vector<std::string_view>& names) {
   return {truncate_apart(names, kItemListChars), truncate_apart(names, kItemFaceChars)};
 }
 
-void start_all_match_labels(App& app) {
+void start_match_labels(App& app) {
+  // The lists, each as the filters that give it and its items in item order.
+  std::map<IndustryFilters, std::vector<std::size_t>> lists;
   std::vector<std::string> names;
   names.reserve(app.industry.items.size());
-  for (const IndustryItem& item : app.industry.items) names.emplace_back(lookup_type_name(app.types, item.product_id));
-  app.industry_all_labels = std::async(std::launch::async, [names = std::move(names)] {
-                              return match_labels(std::vector<std::string_view>(names.begin(), names.end()));
-                            }).share();
+  for (std::size_t i = 0; i < app.industry.items.size(); ++i) {
+    const IndustryItem& item = app.industry.items[i];
+    names.emplace_back(lookup_type_name(app.types, item.product_id));
+    lists[IndustryFilters{}].push_back(i);
+    lists[IndustryFilters{item.class_, std::nullopt, std::nullopt}].push_back(i);
+    lists[IndustryFilters{item.class_, item.type, std::nullopt}].push_back(i);
+  }
+  app.industry_start_labels =
+      std::async(std::launch::async, [names = std::move(names), lists = std::move(lists)] {
+        std::map<IndustryFilters, IndustryMatchLabels> made;
+        for (const auto& [filters, items] : lists) {
+          std::vector<std::string_view> list;
+          list.reserve(items.size());
+          for (std::size_t i : items) list.push_back(names[i]);
+          made.emplace(filters, match_labels(list));
+        }
+        return made;
+      }).share();
 }
 
 void refresh_industry_matches(App& app) {
@@ -142,12 +158,12 @@ void refresh_industry_matches(App& app) {
       app.industry_matches.push_back(i);
   // A T1 and a T2 module differ only at the end of their names: the labels keep that end.
   // Setting names apart takes long for a long list, so each list's labels are made once.
-  auto [at, fresh] = app.industry_match_labels.try_emplace(now);
-  if (fresh && now == IndustryFilters{} && app.industry_all_labels.valid()) {
-    at->second = app.industry_all_labels.get();
-    app.industry_all_labels = {};
+  if (!app.industry_match_labels.contains(now) && app.industry_start_labels.valid()) {
+    app.industry_match_labels.merge(std::map(app.industry_start_labels.get()));  // kept ones stay
+    app.industry_start_labels = {};
   }
-  if (fresh && at->second.rows.size() != app.industry_matches.size()) {  // not made yet, or for other items
+  auto [at, fresh] = app.industry_match_labels.try_emplace(now);
+  if (at->second.rows.size() != app.industry_matches.size()) {  // not made yet, or for other items
     std::vector<std::string_view> names;
     names.reserve(app.industry_matches.size());
     for (std::size_t m : app.industry_matches)

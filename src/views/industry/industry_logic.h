@@ -39,10 +39,10 @@ inline constexpr std::size_t kItemFaceChars = 20;
 inline constexpr std::size_t kItemListChars = 26;
 // The labels of a list of product names, in the item list and on the item box's face.
 IndustryMatchLabels match_labels(const std::vector<std::string_view>& names);
-// Starts making the labels of the list without filters on a thread of its own, from a
-// copy of the names; the first frame that shows that list takes them (waiting for the
-// rest when they are not done yet).
-void start_all_match_labels(App& app);
+// Starts making the labels of the longest lists (no filter, each class, each class and
+// type) on a thread of their own, from a copy of the names; the first frame that wants
+// a list not made yet takes them all (waiting for the rest when they are not done).
+void start_match_labels(App& app);
 // Rebuilds industry_matches, with their labels, when the filters differ from the ones
 // it was built for; each list's labels are made once and kept.
 void refresh_industry_matches(App& app);
