@@ -101,7 +101,7 @@ std::unique_ptr<bench::HeadlessShell> fresh_shell() {
   std::unique_ptr<bench::HeadlessShell> shell = bench::headless_shell("bench-pilot.korva");
   if (!shell) return nullptr;
   for (int i = 0; i < 60; ++i) shell->frame();
-  if (shell->app.industry_start_labels.valid()) shell->app.industry_start_labels.wait();
+  if (shell->app.industry_start_labels.labels.valid()) shell->app.industry_start_labels.labels.wait();
   return shell;
 }
 

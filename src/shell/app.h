@@ -96,6 +96,27 @@ struct IndustryMatchLabels {
   std::vector<std::string> rows;   // each match's label in the item list
   std::vector<std::string> faces;  // and on the item box's face
 };
+// Labels made off the frame, and the flag that stops the work when the App goes, so
+// that a closing program does not wait for lists nobody will read.
+struct IndustryLabelJob {
+  std::shared_future<std::map<IndustryFilters, IndustryMatchLabels>> labels;
+  std::shared_ptr<std::atomic<bool>> stop;
+
+  IndustryLabelJob() = default;
+  IndustryLabelJob(IndustryLabelJob&&) noexcept = default;
+  IndustryLabelJob& operator=(IndustryLabelJob&& other) noexcept {
+    if (this != &other) {
+      halt();
+      labels = std::move(other.labels);
+      stop = std::move(other.stop);
+    }
+    return *this;
+  }
+  ~IndustryLabelJob() { halt(); }
+  void halt() {
+    if (stop) *stop = true;
+  }
+};
 struct IndustryChoiceList {
   std::vector<std::string> entries;  // a filter list's values (without "-")
   std::vector<std::string> labels;   // as the list shows them
@@ -174,7 +195,7 @@ struct App {
   // The labels of the longest lists (no filter, each class, each class and type), made
   // off the frame from a copy of the item names as the program starts (see
   // start_industry_arm); moved into industry_match_labels when first wanted.
-  std::shared_future<std::map<IndustryFilters, IndustryMatchLabels>> industry_start_labels;
+  IndustryLabelJob industry_start_labels;
   // The CLASS, TYPE and SUBTYPE lists (0, 1, 2) by the filters that narrow them.
   std::map<std::pair<int, IndustryFilters>, IndustryChoiceList> industry_choice_lists;
 

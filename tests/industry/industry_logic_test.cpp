@@ -122,9 +122,9 @@ TEST(IndustryMatches, LabelsOfAListAreMadeOnce) {
   app.industry = sample();
   app.types[1].n = "Rifter";
   start_match_labels(app);
-  ASSERT_TRUE(app.industry_start_labels.valid());
+  ASSERT_TRUE(app.industry_start_labels.labels.valid());
   refresh_industry_matches(app);
-  EXPECT_FALSE(app.industry_start_labels.valid());  // taken, with the lists of each class and type
+  EXPECT_FALSE(app.industry_start_labels.labels.valid());  // taken, with the lists of each class and type
   EXPECT_EQ(app.industry_match_labels.size(), 1u + 2u + 3u);
   ASSERT_EQ(app.industry_match_rows.size(), 4u);
   EXPECT_EQ(app.industry_match_rows[0], "Rifter");

@@ -1,6 +1,8 @@
 #include "views/industry/industry_logic.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <future>
 #include <set>
 
@@ -135,10 +137,13 @@ void start_match_labels(App& app) {
     lists[IndustryFilters{item.class_, std::nullopt, std::nullopt}].push_back(i);
     lists[IndustryFilters{item.class_, item.type, std::nullopt}].push_back(i);
   }
-  app.industry_start_labels =
-      std::async(std::launch::async, [names = std::move(names), lists = std::move(lists)] {
+  IndustryLabelJob job;
+  job.stop = std::make_shared<std::atomic<bool>>(false);
+  job.labels =
+      std::async(std::launch::async, [names = std::move(names), lists = std::move(lists), stop = job.stop] {
         std::map<IndustryFilters, IndustryMatchLabels> made;
-        for (const auto& [filters, items] : lists) {
+        for (const auto& [filters, items] : lists) {  // the list without filters first
+          if (*stop) break;
           std::vector<std::string_view> list;
           list.reserve(items.size());
           for (std::size_t i : items) list.push_back(names[i]);
@@ -146,6 +151,7 @@ void start_match_labels(App& app) {
         }
         return made;
       }).share();
+  app.industry_start_labels = std::move(job);
 }
 
 void refresh_industry_matches(App& app) {
@@ -158,8 +164,8 @@ void refresh_industry_matches(App& app) {
       app.industry_matches.push_back(i);
   // A T1 and a T2 module differ only at the end of their names: the labels keep that end.
   // Setting names apart takes long for a long list, so each list's labels are made once.
-  if (!app.industry_match_labels.contains(now) && app.industry_start_labels.valid()) {
-    app.industry_match_labels.merge(std::map(app.industry_start_labels.get()));  // kept ones stay
+  if (!app.industry_match_labels.contains(now) && app.industry_start_labels.labels.valid()) {
+    app.industry_match_labels.merge(std::map(app.industry_start_labels.labels.get()));  // kept ones stay
     app.industry_start_labels = {};
   }
   auto [at, fresh] = app.industry_match_labels.try_emplace(now);
