@@ -13,21 +13,23 @@
 #include "map/fw_owners.h"
 #include "shell/pack/data_pack.h"
 #include "shell/pilot_file_state.h"
+#include "shell/tab_dispatcher.h"
 #include "store/pilot_store.h"
 #include "store/store_location.h"
 
 namespace korva {
 namespace {
 
-// A note's default is the note the database ships: its own default note when it gives one,
-// else the note text itself.
+// A note's default is the note the database ships, kept before the pilot's own note is
+// laid over it; a default the document gives of its own is replaced (the document ships
+// each tip as the note itself).
 void overlay_notes(std::vector<Mission>& missions, const NoteMap& notes) {
   for (Mission& mission : missions) {
-    if (!mission.notes_default) mission.notes_default = mission.notes;
+    mission.notes_default = mission.notes;
     if (const auto it = notes.find(std::string_view(mission.id)); it != notes.end()) mission.notes = it->second;
     for (std::size_t p = 0; p < mission.pockets.size(); ++p) {
       Pocket& pocket = mission.pockets[p];
-      if (!pocket.notes_default) pocket.notes_default = pocket.notes;
+      pocket.notes_default = pocket.notes;
       const std::string key = mission.id + "#" + std::to_string(p);
       if (const auto it = notes.find(std::string_view(key)); it != notes.end()) pocket.notes = it->second;
     }
@@ -272,6 +274,7 @@ App build_app(Db db, const Store& store, const std::filesystem::path& pilot_path
   build_ore_groups(app);
 
   recompute_fw_owners(app);
+  start_industry_arm(app);
   return app;
 }
 

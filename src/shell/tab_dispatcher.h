@@ -19,6 +19,8 @@ void show_missions_arm(App& app);
 void keep_typed_notes(App& app);
 void show_mining_arm(App& app);
 void show_industry_arm(App& app);
+// What the INDUSTRY tab prepares as the program starts, off the frame.
+void start_industry_arm(App& app);
 void show_history_arm(App& app);
 void show_colonies_arm(App& app);
 void show_journal_arm(App& app);

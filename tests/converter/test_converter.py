@@ -241,6 +241,9 @@ class Rules(unittest.TestCase):
             ([mission("c", {"variant_of": "c_l3"}, [])], 1),                  # a variant not in the set
             ([mission("d", {}, [{"name": "Dire Pithi Despoiler"}])], 1),      # a frigate recorded as a battleship
             ([mission("e", {}, [["Dire Pithi Despoiler", 1, None, None, "Frigate"]])], 0),  # its own hull class holds
+            ([dict(mission("f", {}, []), notes="", notes_default="a tip")], 1),  # a tip kept where start replaces it
+            ([dict(mission("g", {}, []), notes_default=None)], 0),
+            ([dict(mission("h", {}, []), pockets=[[1, "p", None, "", "a tip", None, [], [], []]])], 1),
         ]
         for missions, count in cases:
             with self.subTest(ids=[m["id"] for m in missions]):
@@ -390,7 +393,13 @@ class Output(unittest.TestCase):
                 reason = left_out_reason(types, product, takes.get((bp, activity), []))
                 self.assertIsNotNone(reason, f"{types.name(product)} ({product}) is left out without a rule")
                 reasons[reason] = reasons.get(reason, 0) + 1
-        self.assertEqual(len(reasons), len(LEFT_OUT_GROUPS) + 1)  # the two groups and the blueprints taking nothing
+        self.assertEqual(len(reasons), len(LEFT_OUT_GROUPS))  # the two groups alone
+        # blueprints the export lists no materials for are items all the same
+        items = {committed_db()["types"][str(i["product_id"])]["n"]: i for i in committed_db()["industry"]["items"]}
+        for name in ("Apotheosis", "Taipan"):
+            with self.subTest(name=name):
+                self.assertIn(name, items)
+                self.assertEqual(items[name]["materials"], [])
 
     def test_products_without_a_market_place_and_reactions(self):
         db = committed_db()

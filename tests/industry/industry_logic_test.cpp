@@ -101,6 +101,55 @@ TEST(IndustryMatches, RebuiltOnlyWhenFiltersChange) {
   EXPECT_EQ(app.selected_industry_item, 0u);
 }
 
+// Filter values sharing their opening words keep the ends that tell them apart when
+// cut; whole values, and values no other shares an opening with, read as before.
+TEST(IndustryChoices, CutValuesSharingTheirOpeningKeepTheirEnds) {
+  const std::vector<std::string> subtypes = {
+      "Special Edition Assault Frigates",           "Special Edition Electronic Attack Frigates",
+      "Special Edition Frigates",                   "Special Edition Heavy Assault Cruisers",
+      "Special Edition Heavy Interdiction Cruisers", "Unshared Long Value With Many Words Here"};
+  const std::vector<std::string> labels = choice_labels(subtypes, kSubtypeChoiceChars);
+  const std::vector<std::string> expected = {
+      "Special E.. Assault Frigates", "Special Ed.. Attack Frigates", "Special Edition Frigates",
+      "Special E.. Assault Cruisers", "Spec.. Interdiction Cruisers", "Unshared Long Value With M.."};
+  EXPECT_EQ(labels, expected);
+}
+
+// Each list's labels are made once: back at filters seen before, the kept labels are
+// used; the list without filters takes what the start-up job made.
+TEST(IndustryMatches, LabelsOfAListAreMadeOnce) {
+  App app;
+  app.industry = sample();
+  app.types[1].n = "Rifter";
+  start_match_labels(app);
+  ASSERT_TRUE(app.industry_start_labels.labels.valid());
+  refresh_industry_matches(app);
+  EXPECT_FALSE(app.industry_start_labels.labels.valid());  // taken, with the lists of each class and type
+  EXPECT_EQ(app.industry_match_labels.size(), 1u + 2u + 3u);
+  ASSERT_EQ(app.industry_match_rows.size(), 4u);
+  EXPECT_EQ(app.industry_match_rows[0], "Rifter");
+  app.industry_match_labels[IndustryFilters{}].rows[0] = "kept";  // what a second build would not give
+  app.industry_type = "Frigate";
+  refresh_industry_matches(app);
+  EXPECT_EQ(app.industry_match_rows.size(), 2u);
+  app.industry_type.reset();
+  refresh_industry_matches(app);
+  EXPECT_EQ(app.industry_match_rows[0], "kept");
+  app.industry_subtype = "T2";  // a list the start did not make: made now, and kept
+  refresh_industry_matches(app);
+  EXPECT_EQ(app.industry_match_rows.size(), 2u);
+  EXPECT_EQ(app.industry_match_labels.size(), 8u);
+
+  // The filter lists: one per list, by the filters that narrow it.
+  app.industry_subtype.reset();
+  const IndustryChoiceList& types = industry_choice_list(app, IndustryList::Type);
+  EXPECT_EQ(types.entries, (std::vector<std::string>{"Armor", "Cruiser", "Frigate"}));
+  app.industry_type = "Frigate";  // does not narrow its own list
+  EXPECT_EQ(&industry_choice_list(app, IndustryList::Type), &types);
+  EXPECT_EQ(industry_choice_list(app, IndustryList::Subtype).entries, (std::vector<std::string>{"T1", "T2"}));
+  EXPECT_EQ(app.industry_choice_lists.size(), 2u);
+}
+
 TEST(IndustryCost, SumsOrMissing) {
   PriceMap prices;
   prices[10] = 5.5;

@@ -16,7 +16,9 @@
 #include "database/type_records.h"
 #include "database/unicode_text.h"
 #include "feeds/web_clock.h"
+#include "shell/tab_dispatcher.h"
 #include "shell/widgets/number_format.h"
+#include "shell/widgets/price_board.h"
 #include "shell/widgets/text_format.h"
 #include "shell/widgets/themed.h"
 #include "support/tab_walk_fixture.h"
@@ -247,6 +249,8 @@ TEST_F(IndustryWalk, FilterListsGrowToTheirOwnHeights) {
       app.industry.items.push_back(item);
     }
     app.industry_matches_filters.reset();
+    app.industry_choice_lists.clear();  // the lists are kept for a database that never changes
+    app.industry_match_labels.clear();
     ui.frame();
   };
   add_classes(16 - app.industry.classes.size());
@@ -318,6 +322,34 @@ TEST_F(IndustryWalk, ARunOfManyUnitsShowsTheCostOfOne) {
   EXPECT_LT(unit->rect.Max.y, size->rect.Min.y + 1);
   EXPECT_FALSE(ui.probe().find_text("MATERIAL COST"));
   EXPECT_FALSE(ui.probe().find_text(split_isk_price(run).number));  // the run's cost is not set beside the price
+
+  // A material whose price failed: no cost, so no run line either; the block's notice
+  // says on its card why the price is missing and when the feed tries again, the rest
+  // of the block still describes the material.
+  const Material& failed = item.materials.front();
+  app.prices.erase(failed.type_id);
+  app.price_outstanding.clear();
+  app.price_failed.insert(failed.type_id);
+  app.price_report.retry_at = web_now() + 600;
+  ui.frame(2);
+  EXPECT_TRUE(ui.probe().find_text("MATERIAL COST PER UNIT"));
+  for (const ProbeText& t : ui.probe().texts) EXPECT_EQ(t.text.find("PER RUN OF"), std::string::npos) << t.text;
+  const ProbeText* notice = nullptr;  // the block's, smaller than the cost's
+  for (const ProbeText& t : ui.probe().texts)
+    if (t.text == "PRICE FEED FAILED" && t.style.size < 10) notice = &t;
+  ASSERT_NE(notice, nullptr);
+  ui.hover(notice->rect.GetCenter());
+  ui.frame();
+  ASSERT_EQ(ui.probe().cards.size(), 1u);
+  EXPECT_EQ(ui.probe().cards[0].text, price_lack_detail(price_board(app), PriceLack::Failed));
+  EXPECT_NE(ui.probe().cards[0].text.find("tries again"), std::string::npos) << ui.probe().cards[0].text;
+  const ProbeText* name = ui.probe().find_text(to_upper(lookup_type_name(app.types, failed.type_id)));
+  ASSERT_NE(name, nullptr);
+  ui.hover(name->rect.GetCenter());
+  ui.frame();
+  ASSERT_EQ(ui.probe().cards.size(), 1u);  // the material's description
+  EXPECT_NE(ui.probe().cards[0].text, price_lack_detail(price_board(app), PriceLack::Failed));
+  ui.hover(ImVec2(-100, -100));
 
   app.selected_industry_item = 0;  // a hull: one a run
   ASSERT_EQ(app.industry.items[0].units_per_run, 1u);
@@ -486,6 +518,40 @@ TEST_F(IndustryWalk, EveryListTheFiltersGiveReadsApart) {
     EXPECT_EQ(faults->alike, 0u) << what << " labels alike" << examples;
     EXPECT_EQ(faults->like_whole, 0u) << what << " labels cut like a whole name" << examples;
   }
+}
+
+// The subtypes of the Special Edition ships share their opening words: the open list
+// shows each cut one by the end that tells it apart, and its whole name on hover.
+TEST_F(IndustryWalk, SubtypesSharingTheirOpeningShowTheirEnds) {
+  App& app = ui.app();
+  app.industry_class = "Ships";
+  app.industry_type = "Special Edition Ships";
+  ui.frame(2);
+  std::vector<ProbeControl> faces;
+  for (const ProbeControl& c : ui.probe().controls)
+    if (c.kind == ControlKind::Combo && c.label == "-") faces.push_back(c);
+  ASSERT_EQ(faces.size(), 1u);  // SUBTYPE, the only filter not set
+  ASSERT_TRUE(ui.press_control(faces[0]));
+  ui.frame(2);
+  std::vector<ProbeControl> rows;
+  for (const ProbeControl& c : ui.probe().controls)
+    if (c.kind == ControlKind::ComboItem && c.label != "-") rows.push_back(c);
+  ASSERT_GE(rows.size(), 15u);
+  std::size_t cut = 0;
+  for (const ProbeControl& row : rows) {
+    if (row.label.find("..") == std::string::npos) continue;
+    ++cut;
+    EXPECT_NE(row.label.find(".. "), std::string::npos) << row.label << " is cut at its end";
+  }
+  EXPECT_GE(cut, 5u);
+  const auto assault = std::find_if(rows.begin(), rows.end(),
+                                    [](const ProbeControl& c) { return c.label == "Special E.. Assault Frigates"; });
+  ASSERT_NE(assault, rows.end());
+  ui.hover(assault->visible.GetCenter());
+  ui.frame();
+  ASSERT_EQ(ui.probe().cards.size(), 1u);
+  EXPECT_EQ(ui.probe().cards[0].text, "Special Edition Assault Frigates");
+  expect_store_untouched();
 }
 
 TEST_F(IndustryWalk, NoItemsShowsThePlaceholder) {

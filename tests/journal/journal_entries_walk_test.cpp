@@ -274,6 +274,18 @@ TEST_F(JournalEntriesWalk, ALongConfirmedTitleIsCutBeforeTheKindAndTheStardate) 
   for (const ProbeText* t : {kind, stamp})
     if (t->rect.Min.y < shown->rect.Max.y && t->rect.Max.y > shown->rect.Min.y)
       EXPECT_LE(shown->rect.Max.x, t->rect.Min.x) << shown->text << " runs into " << t->text;
+  // The cut title reads whole on its hover card; a title that fits has none.
+  ui.hover(shown->rect.GetCenter());
+  ui.frame();
+  ASSERT_EQ(ui.probe().cards.size(), 1u);
+  EXPECT_EQ(ui.probe().cards[0].text, title);
+  ui.app().journal[0].title = "Short";
+  ui.frame(2);
+  const ProbeText* short_title = ui.probe().find_text("Short");
+  ASSERT_NE(short_title, nullptr);
+  ui.hover(short_title->rect.GetCenter());
+  ui.frame();
+  EXPECT_TRUE(ui.probe().cards.empty());
 }
 
 TEST_F(JournalEntriesWalk, UndoInANewEntryNeverReplaysADeletedNeighboursTyping) {

@@ -167,6 +167,24 @@ TEST_F(MissionsWalk, MissionAndPocketNotesSaveResetAndDefaultWithThePilotFileAft
   EXPECT_EQ(app().missions[m].notes_default.value_or(""), shipped_mission);
 }
 
+// A mission the document ships a tip for: the tip is its note, and Default brings it
+// back after the pilot saved a note of their own.
+TEST_F(MissionsWalk, DefaultBringsBackTheShippedTip) {
+  const std::string key = "mordus_headhunters_l4";
+  const std::string tip = "Kill the Gladius frigates first: they hold the scramble.";
+  ASSERT_TRUE(choose(1, "Mordus Headhunters"));
+  ui_.frame(2);
+  ASSERT_EQ(shown().id, key);
+  EXPECT_EQ(shown().notes, tip);
+  retype(key, "mine");
+  ASSERT_TRUE(press_note_button(key, "Save"));
+  EXPECT_EQ(ui_.saved().notes.at(key), "mine");
+  ASSERT_TRUE(press_note_button(key, "Default"));
+  EXPECT_EQ((app().note_buffers[NoteKey{key, std::nullopt}]), tip);
+  ASSERT_TRUE(press_note_button(key, "Save"));
+  EXPECT_EQ(ui_.saved().notes.at(key), tip);
+}
+
 // The program started again on the pilot file the running one wrote.
 App restarted() {
   wait_for_pilot_saves();

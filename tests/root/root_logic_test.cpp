@@ -21,7 +21,7 @@ TEST(RootLogic, HubLabelsInCapitalsAndHighIndexShowsTheLastRow) {
 TEST(RootLogic, StatusLineJoinsNoteAndCount) {
   EXPECT_EQ(chatlog_status_line("", ""), "");
   EXPECT_EQ(chatlog_status_line("found automatically", ""), "found automatically");
-  EXPECT_EQ(chatlog_status_line("", "1 Local logs, newest Local_a.txt"), "1 Local logs, newest Local_a.txt");
+  EXPECT_EQ(chatlog_status_line("", "1 Local log, newest Local_a.txt"), "1 Local log, newest Local_a.txt");
   EXPECT_EQ(chatlog_status_line("found automatically", "x"), "found automatically - x");
 }
 
@@ -40,7 +40,7 @@ TEST(RootLogic, LocalLogCount) {
   touch(folder / "Local_x.TXT", 1);   // upper-case extension: not counted
   touch(folder / "Corp_1.txt", 1);
   touch(folder / "Local_1.txt", 50);
-  EXPECT_EQ(count(folder), "1 Local logs, newest Local_1.txt");
+  EXPECT_EQ(count(folder), "1 Local log, newest Local_1.txt");
   touch(folder / "Local_2.txt", 10);
   touch(folder / "Lokal_3.txt", 30);  // a German client's
   EXPECT_EQ(count(folder), "3 Local logs, newest Local_2.txt");

@@ -79,12 +79,19 @@ def hull_word(text):
 def mission_faults(missions, types):
     """What the hand-written missions get wrong against themselves and the type table: a
     chain link or variant naming a mission outside the set, and a unit that the game
-    files under another hull class than the one it stands under here."""
+    files under another hull class than the one it stands under here, and a default note
+    of its own: the program makes each note's default a copy of the note the document
+    ships, so a tip stands as the note itself."""
     ids = {record(m, MISSION_KEYS)["id"] for m in missions}
     entities = types.ids_by_name(ENTITY_CATEGORY)
     faults = []
     for m in missions:
         m = record(m, MISSION_KEYS)
+        if m.get("notes_default") is not None:
+            faults.append(f"{m['id']}: notes_default would be replaced by its notes; ship the tip as notes")
+        for p, pocket in enumerate(m["pockets"]):
+            if record(pocket, POCKET_KEYS).get("notes_default") is not None:
+                faults.append(f"{m['id']}: pocket {p}'s notes_default would be replaced by its notes")
         chain = record(m["chain"], CHAIN_KEYS)
         for key in ("next_id", "variant_of"):
             target = chain.get(key)

@@ -265,11 +265,10 @@ REACTION_CLASS = "Reactions"
 
 def left_out_reason(types, product, materials):
     """Why the published product of a published blueprint is not an item, or None: every
-    such product is packed but these."""
+    such product is packed but these. A blueprint the export lists no materials for
+    (Apotheosis, Taipan) is packed too: its item reads that it has none on record."""
     if types.group(product) in LEFT_OUT_GROUPS:
         return LEFT_OUT_GROUPS[types.group(product)]
-    if not materials:
-        return "a blueprint that takes no materials builds nothing a player can plan"
     return None
 
 

@@ -236,12 +236,15 @@ class MiddleCut {
     return out;
   }
 
+  // Of the sorted names `among`, those that read as the kept pieces: only names that
+  // start with the first piece can, and they stand together.
   std::vector<std::string_view> still_alike(const std::vector<std::optional<Span>>& kept,
                                             const std::vector<std::string_view>& among) const {
     const Pieces pieces = render(kept).pieces;
     std::vector<std::string_view> out;
-    for (std::string_view other : among)
-      if (reads_as(pieces, other)) out.push_back(other);
+    const auto [from, to] = starting_with(among, pieces.front());
+    for (std::size_t k = from; k < to; ++k)
+      if (reads_as(pieces, among[k])) out.push_back(among[k]);
     return out;
   }
 
@@ -346,6 +349,10 @@ std::string truncate_apart(std::string_view name, const std::vector<std::string_
   const std::size_t index = static_cast<std::size_t>(at - list.begin());
   if (at == list.end()) list.push_back(name);
   return truncate_apart(list, max)[index];
+}
+
+std::string truncate_keeping_tail(std::string_view text, std::size_t words, std::size_t max) {
+  return cut_keeping_tail(text, words, max);
 }
 
 std::string split_sentences(std::string_view text) {

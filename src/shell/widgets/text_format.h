@@ -26,6 +26,11 @@ std::vector<std::string> truncate_apart(const std::vector<std::string_view>& nam
 // above would show it.
 std::string truncate_apart(std::string_view name, const std::vector<std::string_view>& names, std::size_t max);
 
+// The text cut to max characters so that it ends in its last `words` words after
+// ".. " ("Special Ed.. Attack Frigates"), keeping at least four characters before them;
+// empty when the text has no such words or they leave no room.
+std::string truncate_keeping_tail(std::string_view text, std::size_t words, std::size_t max);
+
 // ". ", "! " and "? " end a line; a text of 260 bytes or more also gets a blank line
 // after every third line.
 std::string split_sentences(std::string_view text);

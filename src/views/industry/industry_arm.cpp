@@ -10,6 +10,8 @@
 
 namespace korva {
 
+void start_industry_arm(App& app) { start_match_labels(app); }
+
 void show_industry_arm(App& app) {
   show_industry_filters(app);
   repair_industry_filters(app);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <functional>
 
 #include "shell/font_registry.h"
 #include "shell/widgets/detail_box.h"
@@ -39,19 +38,20 @@ std::string face_fitting(const std::string& text, std::size_t limit, float width
   return face;
 }
 
-// One filter combo: "-" then the choices, listed only while the list is open; a
-// pick stores the full text.
-void filter_combo(const char* id, std::optional<std::string>& filter,
-                  const std::function<std::vector<std::string>()>& choices, std::size_t limit, float width,
-                  float list_height) {
+// One filter combo: "-" then the choices, listed only while the list is open (each
+// list's labels made once, kept in the App); a pick stores the full text.
+void filter_combo(const char* id, App& app, std::optional<std::string>& filter, IndustryList list, std::size_t limit,
+                  float width, float list_height) {
   const std::string face = face_fitting(filter ? *filter : std::string("-"), limit, width);
   ComboOptions options;
   options.max_list_height = list_height;
   if (!begin_themed_combo(id, face, width, paint_combo_arrow, options)) return;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
   if (themed_combo_item("-", !filter)) filter.reset();
-  const std::vector<std::string> entries = choices();
-  const std::vector<std::string> labels = choice_labels(entries, limit);
+  // A kept list stays where it is when a pick below changes the filters.
+  const IndustryChoiceList& choices = industry_choice_list(app, list);
+  const std::vector<std::string>& entries = choices.entries;
+  const std::vector<std::string>& labels = choices.labels;
   for (std::size_t k = 0; k < entries.size(); ++k) {
     ImGui::PushID(entries[k].c_str());
     if (themed_combo_item(labels[k], filter == entries[k], 0.0f, entries[k])) filter = entries[k];
@@ -66,28 +66,24 @@ float title_width(std::string_view text) { return layout_text_line(text, kTitleS
 }  // namespace
 
 void show_industry_filters(App& app) {
-  const IndustryFilters now{app.industry_class, app.industry_type, app.industry_subtype};
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   show_label(title_text("CLASS"), title_width("CLASS") + 1);
   ImGui::SameLine();
-  filter_combo(
-      "industry_class", app.industry_class, [&] { return industry_class_choices(app.industry); }, kClassChoiceChars,
-      kClassComboWidth, kClassListHeight);
+  filter_combo("industry_class", app, app.industry_class, IndustryList::Class, kClassChoiceChars, kClassComboWidth,
+               kClassListHeight);
   ImGui::SameLine();
   show_label(title_text("TYPE"), title_width("TYPE") + 1);
   ImGui::SameLine();
   const float type_width = std::max(ImGui::GetContentRegionAvail().x - kSubtypeComboWidth - title_width("SUBTYPE") -
                                         2 * spacing - 2,
                                     kTypeComboMinWidth);
-  filter_combo(
-      "industry_type", app.industry_type, [&] { return industry_type_choices(app.industry, now); }, kTypeChoiceChars,
-      type_width, kTypeListHeight);
+  filter_combo("industry_type", app, app.industry_type, IndustryList::Type, kTypeChoiceChars, type_width,
+               kTypeListHeight);
   ImGui::SameLine();
   show_label(title_text("SUBTYPE"), title_width("SUBTYPE") + 1);
   ImGui::SameLine();
-  filter_combo(
-      "industry_subtype", app.industry_subtype, [&] { return industry_subtype_choices(app.industry, now); }, kSubtypeChoiceChars,
-      kSubtypeComboWidth, kSubtypeListHeight);
+  filter_combo("industry_subtype", app, app.industry_subtype, IndustryList::Subtype, kSubtypeChoiceChars,
+               kSubtypeComboWidth, kSubtypeListHeight);
 }
 
 void show_no_industry_data() {

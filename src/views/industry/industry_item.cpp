@@ -99,12 +99,10 @@ void show_build_cost(const IndustryItem& item, const TypeMap& types, std::option
     const PriceLack lack = sum_price_lack(prices, material_types).value_or(PriceLack::NoOrder);
     show_missing_price("material_cost", lack, sum_lack_detail(prices, material_types, "materials"), 11.0f);
   }
-  if (!run.empty()) {
-    const std::optional<double> run_cost = material_cost(item, *prices.prices);
-    show_label(style_text(10.0f, false, to_upper(run) + (run_cost ? ": " + format_isk_compact(*run_cost) : ""),
-                          kLabelGrey),
-               width);
-  }
+  // The run's size stands with the run's cost; without a cost the line would name a
+  // run and give it no value.
+  const std::optional<double> run_cost = run.empty() ? std::nullopt : material_cost(item, *prices.prices);
+  if (run_cost) show_label(style_text(10.0f, false, to_upper(run) + ": " + format_isk_compact(*run_cost), kLabelGrey), width);
   ImGui::Dummy(ImVec2(0, 3));
   StyledText title;
   title.text = to_upper(name);

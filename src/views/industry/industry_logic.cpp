@@ -1,6 +1,10 @@
 #include "views/industry/industry_logic.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <future>
+#include <set>
 
 #include "shell/widgets/number_format.h"
 #include "shell/widgets/text_format.h"
@@ -45,8 +49,67 @@ std::vector<std::string> industry_subtype_choices(const IndustryDb& industry, co
   return sorted_distinct(std::move(out));
 }
 
+namespace {
+
+std::size_t scalar_count(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }));
+}
+
+// The characters `name` begins with in common with another of the names.
+std::size_t shared_start(std::string_view name, const std::vector<std::string>& names) {
+  std::size_t most = 0;
+  for (const std::string& other : names) {
+    if (other == name) continue;
+    const auto [a, b] = std::mismatch(name.begin(), name.end(), other.begin(), other.end());
+    most = std::max(most, scalar_count(name.substr(0, static_cast<std::size_t>(a - name.begin()))));
+  }
+  return most;
+}
+
+// The "head.. tail" label of a name cut to `chars` that keeps the most last words that
+// fit, as long as no other name of the list starts and ends as it does; else empty.
+std::string keeping_last_words(std::string_view name, const std::vector<std::string>& names, std::size_t chars) {
+  const auto words = static_cast<std::size_t>(std::count(name.begin(), name.end(), ' '));
+  for (std::size_t w = words; w >= 1; --w) {
+    std::string label = truncate_keeping_tail(name, w, chars);
+    if (label.empty()) continue;
+    const std::size_t mark = label.find(".. ");
+    const std::string_view head = std::string_view(label).substr(0, mark);
+    const std::string_view tail = std::string_view(label).substr(mark + 2);  // with its space
+    const bool another = std::any_of(names.begin(), names.end(), [&](const std::string& other) {
+      return other != name && other.starts_with(head) && other.ends_with(tail);
+    });
+    return another ? std::string() : label;
+  }
+  return {};
+}
+
+}  // namespace
+
 std::vector<std::string> choice_labels(const std::vector<std::string>& choices, std::size_t chars) {
-  return truncate_apart(std::vector<std::string_view>(choices.begin(), choices.end()), chars);
+  std::vector<std::string> labels = truncate_apart(std::vector<std::string_view>(choices.begin(), choices.end()), chars);
+  // Filter values often share their opening words ("Special Edition Assault Frigates",
+  // "Special Edition Heavy Assault Cruisers"): cut at the end they read as that opening
+  // over and over. Such a name keeps its last words instead when they show more of what
+  // is its own.
+  std::set<std::string> taken(labels.begin(), labels.end());
+  for (std::size_t k = 0; k < choices.size(); ++k) {
+    const std::string& name = choices[k];
+    if (labels[k] == name || labels[k] != truncate_chars(name, chars)) continue;  // whole, or set apart already
+    const std::size_t shared = shared_start(name, choices);
+    const std::size_t own_at_end = chars - 2 > shared ? chars - 2 - shared : 0;
+    std::string tail_label = keeping_last_words(name, choices, chars);
+    if (tail_label.empty() || taken.count(tail_label) > 0) continue;
+    const std::size_t tail_chars = scalar_count(tail_label.substr(tail_label.find(".. ") + 3));
+    const std::size_t name_chars = scalar_count(name);
+    const std::size_t own_in_tail = std::min(tail_chars, name_chars > shared ? name_chars - shared : 0);
+    if (own_in_tail <= own_at_end) continue;
+    taken.erase(labels[k]);
+    taken.insert(tail_label);
+    labels[k] = std::move(tail_label);
+  }
+  return labels;
 }
 
 void repair_industry_filters(App& app) {
@@ -58,6 +121,39 @@ void repair_industry_filters(App& app) {
     app.industry_subtype.reset();
 }
 
+IndustryMatchLabels match_labels(const std::vector<std::string_view>& names) {
+  return {truncate_apart(names, kItemListChars), truncate_apart(names, kItemFaceChars)};
+}
+
+void start_match_labels(App& app) {
+  // The lists, each as the filters that give it and its items in item order.
+  std::map<IndustryFilters, std::vector<std::size_t>> lists;
+  std::vector<std::string> names;
+  names.reserve(app.industry.items.size());
+  for (std::size_t i = 0; i < app.industry.items.size(); ++i) {
+    const IndustryItem& item = app.industry.items[i];
+    names.emplace_back(lookup_type_name(app.types, item.product_id));
+    lists[IndustryFilters{}].push_back(i);
+    lists[IndustryFilters{item.class_, std::nullopt, std::nullopt}].push_back(i);
+    lists[IndustryFilters{item.class_, item.type, std::nullopt}].push_back(i);
+  }
+  IndustryLabelJob job;
+  job.stop = std::make_shared<std::atomic<bool>>(false);
+  job.labels =
+      std::async(std::launch::async, [names = std::move(names), lists = std::move(lists), stop = job.stop] {
+        std::map<IndustryFilters, IndustryMatchLabels> made;
+        for (const auto& [filters, items] : lists) {  // the list without filters first
+          if (*stop) break;
+          std::vector<std::string_view> list;
+          list.reserve(items.size());
+          for (std::size_t i : items) list.push_back(names[i]);
+          made.emplace(filters, match_labels(list));
+        }
+        return made;
+      }).share();
+  app.industry_start_labels = std::move(job);
+}
+
 void refresh_industry_matches(App& app) {
   const IndustryFilters now{app.industry_class, app.industry_type, app.industry_subtype};
   if (app.industry_matches_filters && *app.industry_matches_filters == now) return;
@@ -67,11 +163,47 @@ void refresh_industry_matches(App& app) {
     if (industry_item_matches(app.industry.items[i], now.industry_class, now.industry_type, now.industry_subtype))
       app.industry_matches.push_back(i);
   // A T1 and a T2 module differ only at the end of their names: the labels keep that end.
-  std::vector<std::string_view> names;
-  names.reserve(app.industry_matches.size());
-  for (std::size_t m : app.industry_matches) names.push_back(lookup_type_name(app.types, app.industry.items[m].product_id));
-  app.industry_match_rows = truncate_apart(names, kItemListChars);
-  app.industry_match_faces = truncate_apart(names, kItemFaceChars);
+  // Setting names apart takes long for a long list, so each list's labels are made once.
+  if (!app.industry_match_labels.contains(now) && app.industry_start_labels.labels.valid()) {
+    app.industry_match_labels.merge(std::map(app.industry_start_labels.labels.get()));  // kept ones stay
+    app.industry_start_labels = {};
+  }
+  auto [at, fresh] = app.industry_match_labels.try_emplace(now);
+  if (at->second.rows.size() != app.industry_matches.size()) {  // not made yet, or for other items
+    std::vector<std::string_view> names;
+    names.reserve(app.industry_matches.size());
+    for (std::size_t m : app.industry_matches)
+      names.push_back(lookup_type_name(app.types, app.industry.items[m].product_id));
+    at->second = match_labels(names);
+  }
+  app.industry_match_rows = at->second.rows;
+  app.industry_match_faces = at->second.faces;
+}
+
+const IndustryChoiceList& industry_choice_list(App& app, IndustryList list) {
+  const IndustryFilters f{app.industry_class, app.industry_type, app.industry_subtype};
+  IndustryFilters key;  // what narrows the list: the other filters
+  if (list == IndustryList::Type) key = {f.industry_class, std::nullopt, f.industry_subtype};
+  if (list == IndustryList::Subtype) key = {f.industry_class, f.industry_type, std::nullopt};
+  auto [at, fresh] = app.industry_choice_lists.try_emplace({static_cast<int>(list), key});
+  if (fresh) {
+    IndustryChoiceList& made = at->second;
+    switch (list) {
+      case IndustryList::Class:
+        made.entries = industry_class_choices(app.industry);
+        made.labels = choice_labels(made.entries, kClassChoiceChars);
+        break;
+      case IndustryList::Type:
+        made.entries = industry_type_choices(app.industry, key);
+        made.labels = choice_labels(made.entries, kTypeChoiceChars);
+        break;
+      case IndustryList::Subtype:
+        made.entries = industry_subtype_choices(app.industry, key);
+        made.labels = choice_labels(made.entries, kSubtypeChoiceChars);
+        break;
+    }
+  }
+  return at->second;
 }
 
 std::string industry_face_label(const App& app, std::size_t item) {

@@ -30,11 +30,21 @@ inline constexpr std::size_t kTypeChoiceChars = 28;
 inline constexpr std::size_t kSubtypeChoiceChars = 28;
 // The labels of a filter's entries, cut to `chars` and kept apart.
 std::vector<std::string> choice_labels(const std::vector<std::string>& choices, std::size_t chars);
+// A filter list's values and labels for the filters now set, made the first time that
+// list is wanted and kept (the App's industry_choice_lists).
+enum class IndustryList { Class, Type, Subtype };
+const IndustryChoiceList& industry_choice_list(App& app, IndustryList list);
 // Characters of a product name on the item box's face and in its list.
 inline constexpr std::size_t kItemFaceChars = 20;
 inline constexpr std::size_t kItemListChars = 26;
+// The labels of a list of product names, in the item list and on the item box's face.
+IndustryMatchLabels match_labels(const std::vector<std::string_view>& names);
+// Starts making the labels of the longest lists (no filter, each class, each class and
+// type) on a thread of their own, from a copy of the names; the first frame that wants
+// a list not made yet takes them all (waiting for the rest when they are not done).
+void start_match_labels(App& app);
 // Rebuilds industry_matches, with their labels, when the filters differ from the ones
-// it was built for.
+// it was built for; each list's labels are made once and kept.
 void refresh_industry_matches(App& app);
 // The face's label of that item: its label among the matches.
 std::string industry_face_label(const App& app, std::size_t item);

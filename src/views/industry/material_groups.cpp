@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "database/type_records.h"
 #include "database/unicode_text.h"
@@ -44,9 +45,10 @@ TextLayout line_in(std::string_view text, float size, Colour colour, FontFamily 
   return layout_gui_text(rich);
 }
 
-// Paints name, quantity and unit price into the rectangle.
-void draw_material_block(ImDrawList& list, ImVec2 min, ImVec2 max, const Material& material, const TypeMap& types,
-                         const PriceBoard& prices) {
+// Paints name, quantity and unit price into the rectangle; gives where the line that
+// tells why the price is missing stands, when it is.
+std::optional<ImRect> draw_material_block(ImDrawList& list, ImVec2 min, ImVec2 max, const Material& material,
+                                          const TypeMap& types, const PriceBoard& prices) {
   const float w = max.x - min.x;
   const float h = max.y - min.y;
   const float split = min.y + 0.56f * h;
@@ -100,11 +102,14 @@ void draw_material_block(ImDrawList& list, ImVec2 min, ImVec2 max, const Materia
   at_centre(min.x + line.times.size.x + 3 * line.scale, line.qty);
   float x = max.x - line.price_width;
   at_centre(x, line.number);
-  if (price) {
-    x += line.number.size.x;
-    if (!parts.suffix.empty()) at_centre(x, line.suffix);
-    at_centre(x + line.suffix.size.x + 4 * line.scale, line.unit);
+  if (!price) {
+    const ImVec2 top(x, centre - line.number.size.y / 2);
+    return ImRect(top, ImVec2(top.x + line.number.size.x, top.y + line.number.size.y));
   }
+  x += line.number.size.x;
+  if (!parts.suffix.empty()) at_centre(x, line.suffix);
+  at_centre(x + line.suffix.size.x + 4 * line.scale, line.unit);
+  return std::nullopt;
 }
 
 float material_cell_height(float width) {
@@ -124,21 +129,29 @@ void draw_material_cell(const Material& material, const TypeMap& types, const Pr
   const Response cell = item_response();
   ImDrawList& list = *ImGui::GetWindowDrawList();
   const std::string icon = type_icon_path(types, material.type_id);
+  std::optional<ImRect> lack;
   if (block_image) {
     paint_pack_picture(list, "ui/materialblock.png", min, max);
     const ImVec2 icon_min(min.x + 0.0256f * width, min.y + 0.087f * h);
     const ImVec2 icon_max(min.x + 0.3128f * width, min.y + 0.8986f * h);
     paint_block_icon(list, icon, icon_min, icon_max);
-    draw_material_block(list, ImVec2(icon_max.x + 8, min.y + 5), ImVec2(max.x - 8, max.y - 5), material, types,
-                        prices);
+    lack = draw_material_block(list, ImVec2(icon_max.x + 8, min.y + 5), ImVec2(max.x - 8, max.y - 5), material,
+                               types, prices);
   } else {
     list.AddRectFilled(min, max, to_imu32(rgb(28, 28, 28)), 4);
     list.AddRect(min, max, to_imu32(rgb(60, 153, 72)), 4, 0, 1);
     const ImVec2 icon_min(min.x + 6, min.y + 6);
     const ImVec2 icon_max(icon_min.x + kPlainBlockHeight, icon_min.y + kPlainBlockHeight);
     paint_pack_picture(list, icon, icon_min, icon_max);
-    draw_material_block(list, ImVec2(icon_max.x + 6, icon_min.y), ImVec2(max.x - 6, icon_max.y), material, types,
-                        prices);
+    lack = draw_material_block(list, ImVec2(icon_max.x + 6, icon_min.y), ImVec2(max.x - 6, icon_max.y), material,
+                               types, prices);
+  }
+  // Over the line that says the price is missing, the card says why and when the feed
+  // tries again, as the product's price does; elsewhere the card describes the material.
+  if (lack && cell.hovered && lack->Contains(ImGui::GetIO().MousePos)) {
+    const std::string detail = price_lack_detail(prices, price_lack(prices, material.type_id));
+    show_tooltip(Response{ImGui::GetID("price_lack"), true, false, *lack}, tip_text_owned(detail));
+    return;
   }
   const std::string_view desc = lookup_type_desc(types, material.type_id);
   if (desc.empty())

@@ -14,6 +14,7 @@
 #include "shell/widgets/rich_text_paint.h"
 #include "shell/widgets/text_styles.h"
 #include "shell/widgets/themed.h"
+#include "shell/widgets/tooltip.h"
 #include "store/store_operations.h"
 #include "shell/widgets/look_button.h"
 #include "views/journal/journal_logic.h"
@@ -80,7 +81,10 @@ void show_entry_header(JournalEntry& entry, float width, bool& changed) {
   const float right = kind.size.x + (entry.stamp.empty() ? 0.0f : stamp.size.x + 8);
   if (entry.confirmed) {
     const float room = std::max(width - right - kTitleGap, 0.0f);
-    show_label(style_text(kTitleSize, true, title_fitting(entry.title, room), kTitleColour), kNoWrap);
+    const std::string shown = title_fitting(entry.title, room);
+    show_label(style_text(kTitleSize, true, shown, kTitleColour), kNoWrap);
+    // A title cut to fit reads whole on its hover card.
+    if (shown != entry.title) show_tooltip(item_response(ImGui::GetID("title")), tip_text(entry.title));
   } else {
     if (text_field("##title", entry.title, "entry name", ImVec2(0.55f * width, 24),
                            font_for(bold_family(), 15)))

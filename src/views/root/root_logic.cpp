@@ -55,7 +55,8 @@ std::string path_text(const std::filesystem::path& path) {
 std::string local_log_count_text(const LocalLogListing& listing) {
   if (!listing.readable) return "not readable from here";
   if (listing.count == 0) return "no Local logs here: chat logging may be off in the client";
-  return std::to_string(listing.count) + " Local logs, newest " + listing.newest;
+  return std::to_string(listing.count) + (listing.count == 1 ? " Local log, newest " : " Local logs, newest ") +
+         listing.newest;
 }
 
 std::string local_log_count_text(const App& app) {

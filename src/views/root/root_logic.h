@@ -44,7 +44,7 @@ std::filesystem::path pilot_file_in(const std::filesystem::path& folder);
 // A path as text, invalid Unicode replaced.
 std::string path_text(const std::filesystem::path& path);
 
-// "12 Local logs, newest Local_....txt", or why there is none, from a listing of
+// "12 Local logs, newest Local_....txt" ("1 Local log, ..."), or why there is none, from a listing of
 // the folder.
 std::string local_log_count_text(const LocalLogListing& listing);
 // The count text for the folder typed: from the running follower's last listing of

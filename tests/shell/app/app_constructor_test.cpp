@@ -90,28 +90,31 @@ TEST(AppConstructor, NotesOverlayByMissionIdAndPocketPosition) {
   EXPECT_EQ(app.notes.size(), 3u);  // keys that reach nothing stay
 }
 
-TEST(AppConstructor, AShippedDefaultNoteStaysTheDefault) {
+// A note's default is the note the database ships; a default the document gives of its
+// own is replaced by that note (the document ships each tip as the note itself).
+TEST(AppConstructor, TheDefaultNoteIsTheShippedNote) {
   Db db;
   Mission m = mission("m7", "Headhunt", 2, 4);
-  m.notes_default = "Kill the frigates first.";  // shipped with an empty note
-  Pocket shipped, plain, empty_default;
-  shipped.notes_default = "Warp in at 30 km.";
+  m.notes = "Kill the frigates first.";
+  m.notes_default = "a default of the document's own";
+  Pocket own_default, plain, stored;
+  own_default.notes_default = "Warp in at 30 km.";
   plain.notes = "as written";
-  empty_default.notes = "as written";
-  empty_default.notes_default = "";  // an empty default the database gives is its default too
-  m.pockets = {shipped, plain, empty_default};
+  stored.notes = "as written";
+  m.pockets = {own_default, plain, stored};
   db.missions.push_back(m);
   Store store;
   store.notes["m7"] = "mine";
-  store.notes["m7#0"] = "my pocket";
+  store.notes["m7#2"] = "my pocket";
   const App app = build(std::move(db), store);
   const Mission& got = app.missions[0];
   EXPECT_EQ(got.notes, "mine");
   EXPECT_EQ(got.notes_default, "Kill the frigates first.");
-  EXPECT_EQ(got.pockets[0].notes, "my pocket");
-  EXPECT_EQ(got.pockets[0].notes_default, "Warp in at 30 km.");
+  EXPECT_EQ(got.pockets[0].notes, "");
+  EXPECT_EQ(got.pockets[0].notes_default, "");
   EXPECT_EQ(got.pockets[1].notes_default, "as written");
-  EXPECT_EQ(got.pockets[2].notes_default, "");
+  EXPECT_EQ(got.pockets[2].notes, "my pocket");
+  EXPECT_EQ(got.pockets[2].notes_default, "as written");
 }
 
 TEST(AppConstructor, LabelsAndStableByteWiseOrder) {

@@ -59,6 +59,8 @@ std::optional<std::size_t> item_with_widest_face(const App& app) {
 const ImVec2 kClassCombo(190, 100);
 const ImVec2 kSubtypeCombo(740, 100);
 const ImVec2 kItemCombo(200, 144);
+// The price line of the first material block (the top left one).
+const ImVec2 kFirstBlockNotice(198, 360);
 
 // The tab with no list left open by the scene before.
 void show_industry(App& app) {
@@ -211,6 +213,30 @@ const bool registered =
     register_scene({"industry_class_list", show_industry, [](App&, int f) { scene_click(kClassCombo, f); }, 10}) &&
     register_scene({"industry_subtype_list", show_industry, [](App&, int f) { scene_click(kSubtypeCombo, f); }, 10}) &&
     register_scene({"industry_item_list", show_widest_face, [](App&, int f) { scene_click(kItemCombo, f); }, 10}) &&
+    // Subtypes that share their opening words, in their open list: each cut one keeps
+    // the end that tells it apart.
+    register_scene({"industry_special_edition_subtypes",
+                    [](App& app) {
+                      show_industry(app);
+                      app.industry_class = "Ships";
+                      app.industry_type = "Special Edition Ships";
+                    },
+                    [](App&, int f) { scene_click(kSubtypeCombo, f); }, 10}) &&
+    // A run of 100 charges whose first material's price failed: no run line without its
+    // cost, and the block's notice hovered, saying why and when the feed tries again.
+    register_scene({"industry_material_price_failed",
+                    [](App& app) {
+                      show_priced_item(app, "Antimatter Charge S");
+                      if (!app.selected_industry_item) return;
+                      const Material& failed = app.industry.items[*app.selected_industry_item].materials.front();
+                      app.prices.erase(failed.type_id);
+                      app.price_outstanding.clear();
+                      app.price_failed.insert(failed.type_id);
+                      app.price_report.retry_at = web_now() + 600;
+                    },
+                    [](App&, int) { scene_pointer(kFirstBlockNotice); }, 8}) &&
+    // A product whose blueprint takes nothing on record.
+    register_priced_item("industry_apotheosis", "Apotheosis") &&
     // Last, so that no list is left open for the scenes of the other tabs.
     register_scene({"industry_item_face", show_widest_face,
                     [](App&, int) { scene_pointer(ImVec2(880, 520)); }, 8});

@@ -64,6 +64,9 @@ void imported(App& app) {
                               "STARDATE 03/05/122.18:40"}};
 }
 
+// The title of the newest journal entry, below the record sheet.
+const ImVec2 kNewestTitle(200, 334);
+
 const bool registered =
     register_scene({"journal_import",
                     [](App& app) {
@@ -107,6 +110,17 @@ const bool registered =
                       app.journal.push_back(JournalEntry{"Personal Log", "Forty rows", body, false, ""});
                     },
                     nullptr, 8}) &&
+    // A confirmed title cut to fit, hovered: its card reads it whole.
+    register_scene({"journal_long_title_hover",
+                    [](App& app) {
+                      imported(app);
+                      app.journal.push_back(JournalEntry{
+                          "Combat Report",
+                          "Wormhole sweep through J115405 and the Thera static, three days of scanning with the "
+                          "corporation's new fleet doctrine",
+                          "Short report.", true, "STARDATE 04/05/122.21:02"});
+                    },
+                    [](App&, int) { scene_pointer(kNewestTitle); }, 8}) &&
     register_scene({"journal_import_failed",
                     [](App& app) {
                       app.current_tab = Tab::Journal;
