@@ -4,7 +4,8 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$top/scripts/setup.sh"
-jobs="$(nproc)"
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, bounds the builds' and the tests' jobs alike.
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 phase() { echo "== $(date -u +%H:%M:%S) $*"; }
 
 # The threaded tests also run under ThreadSanitizer, in a tree of their own

@@ -70,7 +70,7 @@ TEST(JournalWalk, ImportWithATypedNameReportsTheFailureAndKeepsTheWindowUsable) 
   ASSERT_TRUE(ui.press(ControlKind::Button, "IMPORT"));
   EXPECT_FALSE(ui.app().import_window_open);
   // No web from here: the request is refused and the error shows.
-  EXPECT_TRUE(ui.frames_until([&] { return !ui.app().import_pending; }, 200));
+  EXPECT_TRUE(ui.frames_until([&] { return !ui.app().import_pending; }));
   ui.frame();
   EXPECT_FALSE(ui.app().import_message.empty());
   EXPECT_NE(ui.probe().find_text(ui.app().import_message), nullptr);
