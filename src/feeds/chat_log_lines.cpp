@@ -140,7 +140,8 @@ std::optional<std::string> last_system_named(std::string_view text, LogLineState
     }
     if (!line_start(line).starts_with('[')) continue;  // the header, an empty line
     const bool marked = line.starts_with(kByteOrderMark);
-    state.inside_message = !ends_message;
+    state.inside_message = state.cr_lines && !ends_message;
+    state.cr_lines = state.cr_lines || ends_message;
     // In a log whose lines begin with U+FEFF, a stamped line without it was not
     // begun by the game: it is a message's own text after a CR LF it holds.
     if (state.marked_lines && !marked) continue;

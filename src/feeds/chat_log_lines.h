@@ -36,11 +36,15 @@ std::optional<std::string> system_named_by_line(std::string_view line);
 
 // How the reading of one log stands between two pieces of its complete lines.
 // The game begins each line it writes with U+FEFF and the time stamp and ends it
-// with CR LF; a message's own line breaks (a CR, a LF or a CR LF the pilot's text
-// holds) are written inside that, so what follows one is the same message's text
-// however it looks.
+// with CR LF; a message's own line breaks are written inside that. A CR stays
+// inside the line; after a LF that no CR comes before, the rest is the same
+// message's text, however it looks; after a CR LF, a stamped line without U+FEFF
+// is too. (A CR LF followed by a U+FEFF the pilot typed cannot be told from the
+// game's own line end.) Logs whose lines end in a bare LF, or begin without U+FEFF,
+// are read as before: each rule holds only once the log has shown its form.
 struct LogLineState {
   bool inside_message = false;  // the last line ended without CR: its message goes on
+  bool cr_lines = false;        // the game's lines in this log end with CR LF
   bool marked_lines = false;    // the game's lines in this log begin with U+FEFF
 };
 

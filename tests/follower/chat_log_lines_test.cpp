@@ -95,6 +95,13 @@ TEST(ChatLogLines, AMessageHoldingALineBreakNeverReadsAsASystemLine) {
     LogLineState state;
     EXPECT_EQ(last_system_named(text, state), "Jita") << what;
   }
+  // A log whose lines end in a bare LF still names every system.
+  LogLineState bare;
+  EXPECT_EQ(last_system_named("[ 2026.12.16 04:05:06 ] EVE System > Channel changed to Local : Jita\n"
+                              "[ 2026.12.16 04:05:07 ] Troll Pilot > o7\n"
+                              "[ 2026.12.16 04:05:08 ] EVE System > Channel changed to Local : Rens\n",
+                              bare),
+            "Rens");
   // Once the message has ended, the game's next line counts again.
   LogLineState state;
   EXPECT_EQ(last_system_named(jita + troll + "\n" + forged + "\r\n" + stamped("EVE System > Channel changed to Local : Rens") + "\n",
