@@ -32,4 +32,5 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 mkdir -p "$top/build/test/test-tmp"
 phase "tests"
-ctest --test-dir "$top/build/test" --output-on-failure -j"$jobs" --timeout 600
+# The time limit ends only a hung test, also on a machine other work keeps busy.
+ctest --test-dir "$top/build/test" --output-on-failure -j"$jobs" --timeout 1200
