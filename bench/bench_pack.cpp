@@ -94,6 +94,25 @@ void embedded_pack_figures(const PackKey& key) {
   std::printf("artwork's share: +%.2f ms (%.2fx)\n", t_all - t_chrome, t_all / t_chrome);
 }
 
+// A 67-byte frame a fuzzer found whose header claims 1.6 GB (tests/store/
+// fuzz_finds_test.cpp keeps it too): how long the decoder takes to refuse it.
+void huge_claim_figures() {
+  const Bytes frame = {0x28, 0xb5, 0x2f, 0xfd, 0xa4, 0x02, 0x0a, 0x00, 0x64, 0x62, 0x2f, 0x64, 0x62, 0x2e, 0x6a, 0x73,
+                       0x6f, 0x6e, 0x02, 0x00, 0x00, 0x00, 0x7b, 0x7d, 0x13, 0x00, 0x61, 0x73, 0x73, 0x65, 0x74, 0x73,
+                       0xa4, 0xa4, 0xa4, 0xa4, 0xa4, 0xa4, 0xa4, 0xa4, 0xa4, 0xa4, 0xb5, 0x2f, 0xfd, 0x02, 0x00, 0x2f,
+                       0x75, 0x69, 0x2f, 0x66, 0x72, 0x61, 0x6d, 0x0a, 0x65, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x75,
+                       0x00, 0x00, 0xf8};
+  double best = 1e9;
+  for (int round = 0; round < 20; ++round) {
+    const auto t0 = Clock::now();
+    const auto result = decompress_pack(frame);
+    best = std::min(best, ms_since(t0));
+    if (!std::holds_alternative<PackError>(result)) return;
+  }
+  std::printf("frame claiming 1.6 GB, refused in:            %.3f ms (first buffer %zu KB)\n", best,
+              first_output_size(frame) / 1024);
+}
+
 }  // namespace
 
 int main() {
@@ -132,5 +151,6 @@ int main() {
               stream.size() / 1e3 / best_floor);
   std::printf("ratio: %.2fx (target at most 1.30x)\n", best_open / best_floor);
   embedded_pack_figures(key);
+  huge_claim_figures();
   return 0;
 }

@@ -5,4 +5,6 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$1"; shift
 export CC="${CC:-clang}" CXX="${CXX:-clang++}"
 cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, says how many jobs the build may take;
+# otherwise one a core.
+cmake --build "$dir" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

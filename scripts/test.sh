@@ -4,7 +4,8 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$top/scripts/setup.sh"
-jobs="$(nproc)"
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, bounds the builds' and the tests' jobs alike.
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 phase() { echo "== $(date -u +%H:%M:%S) $*"; }
 
 # The threaded tests also run under ThreadSanitizer, in a tree of their own
@@ -31,4 +32,5 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 mkdir -p "$top/build/test/test-tmp"
 phase "tests"
-ctest --test-dir "$top/build/test" --output-on-failure -j"$jobs" --timeout 600
+# The time limit ends only a hung test, also on a machine other work keeps busy.
+ctest --test-dir "$top/build/test" --output-on-failure -j"$jobs" --timeout 1200

@@ -3,6 +3,7 @@
 #include <stb_image.h>
 
 #include <climits>
+#include <cstdio>
 #include <utility>
 
 #include "feeds/job_thread.h"
@@ -91,6 +92,7 @@ NameLookup read_name_lookup(std::string_view body, const std::string& name) {
   NameLookup out;
   WebJson reply = read_web_json(body);
   if (!reply.ok) {
+    out.unreadable = true;
     out.error = "Failed to read JSON: " + reply.error;
     return out;
   }
@@ -132,6 +134,17 @@ bool portrait_acceptable(std::string_view bytes) {
   return image_dimensions(bytes).has_value();
 }
 
+std::string import_failure_words(const WebReply& reply) {
+  if (reply.held_back || reply.status == 420 || reply.status == 429)
+    return "The game's servers asked for a pause: try the import again in a minute.";
+  if (reply.status == 0)
+    return "No answer from the game's servers (offline, or they did not answer in time): try the import again "
+           "later.";
+  if (reply.status >= 500) return "The game's servers could not answer the import: try again later.";
+  if (reply.status >= 300) return "The game's servers refused the import's request.";
+  return std::string(kImportUnreadable);  // an answer too large to read
+}
+
 ImportCancel make_import_cancel() { return std::make_shared<std::atomic<bool>>(false); }
 
 void cancel_character_import(const ImportCancel& cancel) {
@@ -145,22 +158,27 @@ ImportOutcome import_character(const std::string& name, const ImportCancel& canc
   if (cancelled(cancel)) return out;
   WebReply lookup_reply = web_post_json(api_address("/universe/ids/"), name_lookup_body(name));
   if (!lookup_reply.ok) {
+    out.message = import_failure_words(lookup_reply);
     out.error = std::move(lookup_reply.error);
     return out;
   }
   NameLookup lookup = read_name_lookup(lookup_reply.body, name);
   if (!lookup.ok) {
+    // "no character named ..." is already plain; an unreadable answer is not.
+    out.message = lookup.unreadable ? std::string(kImportUnreadable) : lookup.error;
     out.error = std::move(lookup.error);
     return out;
   }
   if (cancelled(cancel)) return out;
   WebReply character_reply = web_get(api_address(character_path(lookup.id)));
   if (!character_reply.ok) {
+    out.message = import_failure_words(character_reply);
     out.error = std::move(character_reply.error);
     return out;
   }
   WebJson character = read_web_json(character_reply.body);
   if (!character.ok) {
+    out.message = std::string(kImportUnreadable);
     out.error = std::move(character.error);
     return out;
   }
@@ -186,7 +204,9 @@ void run_character_import(std::string name, Sender<ImportOutcome> tx, ImportCanc
     }
     if (stored) save_pilot_store_and_wait(true);  // on disk before the result is sent
   }
-  if (!cancelled(cancel)) tx.send(std::move(out));
+  if (cancelled(cancel)) return;
+  if (!out.ok) std::fprintf(stderr, "Character import failed: %s\n", out.error.c_str());
+  tx.send(std::move(out));
 }
 
 bool spawn_character_import(std::string name, Sender<ImportOutcome> tx, ImportCancel cancel) {

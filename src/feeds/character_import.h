@@ -21,6 +21,7 @@
 
 #include "feeds/channel.h"
 #include "feeds/messages.h"
+#include "feeds/web_client.h"
 
 namespace korva {
 
@@ -37,6 +38,7 @@ std::uint64_t corporation_faction(const nlohmann::json& corp);
 // The id of the first character in a name-lookup reply, or the error text.
 struct NameLookup {
   bool ok = false;
+  bool unreadable = false;  // the reply was no JSON the reader takes
   std::uint64_t id = 0;
   std::string error;
 };
@@ -56,6 +58,12 @@ std::optional<ImageSize> image_dimensions(std::string_view bytes);
 // pixel size is not judged here: the JOURNAL reads it from the header before it
 // decodes and rejects a picture over portrait_max_side on either side.
 bool portrait_acceptable(std::string_view bytes);
+
+// What the JOURNAL says when a request of the import failed, in plain words: no
+// address and none of the web library's words.
+std::string import_failure_words(const WebReply& reply);
+inline constexpr std::string_view kImportUnreadable =
+    "The game's servers sent an answer that could not be read: try the import again later.";
 
 ImportCancel make_import_cancel();
 // Raises it under the pilot store's lock, so an import either stored its profile

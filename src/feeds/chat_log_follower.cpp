@@ -126,19 +126,6 @@ std::size_t complete_lines_end(std::string_view bytes) {
   return 0;
 }
 
-// The system named by the last line of `text` that is the game's marker line;
-// nothing when no line is.
-std::optional<std::string> last_named_system(std::string_view text) {
-  std::optional<std::string> named;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (std::optional<std::string> name = system_named_by_line(line)) named = std::move(name);
-  }
-  return named;
-}
-
 // The Listener the log's header names ("" when its header is whole and names none);
 // nothing while the header cannot be read or is still being written.
 std::optional<std::string> read_listener(const std::filesystem::path& path) {
@@ -193,7 +180,7 @@ void go_to_log(ChatLogCursor& cursor, const std::filesystem::path& path) {
   if (cursor.log_file)
     cursor.set_aside.insert_or_assign(
         *cursor.log_file,
-        LogPosition{cursor.read_offset, std::move(cursor.partial_line), std::move(cursor.log_named)});
+        LogPosition{cursor.read_offset, std::move(cursor.partial_line), std::move(cursor.log_named), cursor.log_lines});
   LogPosition position;
   if (const auto it = cursor.set_aside.find(path); it != cursor.set_aside.end()) {
     position = std::move(it->second);
@@ -203,6 +190,7 @@ void go_to_log(ChatLogCursor& cursor, const std::filesystem::path& path) {
   cursor.read_offset = position.read_offset;
   cursor.partial_line = std::move(position.partial_line);
   cursor.log_named = std::move(position.named);
+  cursor.log_lines = position.lines;
 }
 
 // Reads the log from the cursor's offset to `size` and notes the system its last
@@ -223,7 +211,7 @@ void read_new_lines(ChatLogCursor& cursor, int fd, std::uint64_t size) {
     if (cursor.partial_line.size() > kMaxLineBytes)
       cursor.partial_line.erase(0, cursor.partial_line.size() & ~std::size_t{1});
     if (end == 0) continue;
-    if (std::optional<std::string> named = last_named_system(utf16le_to_utf8(view.substr(0, end))))
+    if (std::optional<std::string> named = last_system_named(utf16le_to_utf8(view.substr(0, end)), cursor.log_lines))
       cursor.log_named = std::move(*named);
   }
 }
@@ -253,6 +241,7 @@ std::optional<std::string> poll_local_chat_log(ChatLogCursor& cursor, const std:
   if (size < cursor.read_offset) {
     cursor.read_offset = 0;
     cursor.partial_line.clear();
+    cursor.log_lines = LogLineState{};
     cursor.listeners.erase(*cursor.log_file);
   }
   read_new_lines(cursor, file.fd, size);

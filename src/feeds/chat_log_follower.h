@@ -58,6 +58,7 @@ struct LogPosition {
   // a UTF-16 unit); they are completed by the next read.
   std::string partial_line;
   std::string named;  // the system this log named last
+  LogLineState lines;  // whether the last line read left a message open, and so on
 };
 
 // What the follower remembers between two reads.
@@ -67,6 +68,7 @@ struct ChatLogCursor {
   std::string last_system;                        // the name last reported
   std::string partial_line;                       // see LogPosition
   std::string log_named;                          // the system log_file named last
+  LogLineState log_lines;                         // see LogPosition
   // The other logs read before, so that going back to one reads on where it was left.
   std::map<std::filesystem::path, LogPosition> set_aside;
   // The header's Listener per log, once read ("" for a header that names none).

@@ -14,26 +14,25 @@ namespace {
 constexpr std::array<std::string_view, 5> kLocalNames = {"Local", "Lokal", "Локальный", "지역", "ローカル"};
 constexpr std::string_view kLogSuffix = ".txt";
 
-// The game's own name as the sender of its system lines, per client language.
-constexpr std::array<std::string_view, 8> kSystemSenders = {
-    "EVE System", "EVE-System", "Système EVE", "Система EVE", "Sistema EVE", "EVE システム", "이브 시스템", "EVE系统",
-};
-
-// The message that announces the new Local channel: the text before the system's
-// name and the text after it (blanks around the name are not part of either).
-struct MarkerForm {
+// The game's own line announcing the new Local channel, per client language: the
+// system's name as the sender, and the message's text before the system's name and
+// after it (blanks around the name are not part of either). A sender counts only
+// with its own language's message: another language's sender name ("EVE-System")
+// can be a pilot's.
+struct SystemLineForm {
+  std::string_view sender;
   std::string_view before;
   std::string_view after;
 };
-constexpr std::array<MarkerForm, 8> kMarkerForms = {{
-    {"Channel changed to Local :", ""},
-    {"Chatkanal geändert zu Lokal:", ""},
-    {"Canal changé en Local :", ""},
-    {"Канал изменен на Локальный:", ""},
-    {"El canal ha cambiado a Local:", "."},
-    {"チャンネル名が ローカル :", "に変更されました"},
-    {"지역 :", "채널로 변경"},
-    {"频道更换为本地：", ""},
+constexpr std::array<SystemLineForm, 8> kSystemLines = {{
+    {"EVE System", "Channel changed to Local :", ""},
+    {"EVE-System", "Chatkanal geändert zu Lokal:", ""},
+    {"Système EVE", "Canal changé en Local :", ""},
+    {"Система EVE", "Канал изменен на Локальный:", ""},
+    {"Sistema EVE", "El canal ha cambiado a Local:", "."},
+    {"EVE システム", "チャンネル名が ローカル :", "に変更されました"},
+    {"이브 시스템", "지역 :", "채널로 변경"},
+    {"EVE系统", "频道更换为本地：", ""},
 }};
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // U+FEFF, which opens every line
@@ -49,10 +48,12 @@ std::string_view line_start(std::string_view line) {
   }
 }
 
-bool is_system_sender(std::string_view sender) {
-  for (std::string_view s : kSystemSenders)
-    if (sender == s) return true;
-  return false;
+// True when the text holds a line break of any kind: a system's name never does.
+bool holds_line_break(std::string_view text) {
+  return text.find_first_of("\r\n\v\f") != std::string_view::npos ||
+         text.find("\xC2\x85") != std::string_view::npos ||      // U+0085
+         text.find("\xE2\x80\xA8") != std::string_view::npos ||  // U+2028
+         text.find("\xE2\x80\xA9") != std::string_view::npos;    // U+2029
 }
 
 }  // namespace
@@ -106,13 +107,12 @@ std::optional<std::string> system_named_by_line(std::string_view line) {
   rest.remove_prefix(1);
   // A pilot's name never holds '>', so the first " > " ends the sender.
   const std::size_t arrow = rest.find(" > ");
-  if (arrow == std::string_view::npos || !is_system_sender(rest.substr(0, arrow))) return std::nullopt;
+  if (arrow == std::string_view::npos) return std::nullopt;
+  const std::string_view sender = rest.substr(0, arrow);
   const std::string_view message = trim(rest.substr(arrow + 3));
-  // Any language's marker counts from the system's sender in any language: both are
-  // the game's own words, whichever client wrote them.
-  for (const MarkerForm& form : kMarkerForms) {
-    if (message.size() < form.before.size() + form.after.size() || !message.starts_with(form.before) ||
-        !message.ends_with(form.after))
+  for (const SystemLineForm& form : kSystemLines) {
+    if (sender != form.sender || message.size() < form.before.size() + form.after.size() ||
+        !message.starts_with(form.before) || !message.ends_with(form.after))
       continue;
     std::string_view name =
         trim(message.substr(form.before.size(), message.size() - form.before.size() - form.after.size()));
@@ -121,9 +121,34 @@ std::optional<std::string> system_named_by_line(std::string_view line) {
       name = trim_end(name.substr(0, name.size() - 1));
       while (name.ends_with('\0')) name.remove_suffix(1);  // as before the mark
     }
+    if (holds_line_break(name)) return std::nullopt;
     return std::string(name);
   }
   return std::nullopt;
+}
+
+std::optional<std::string> last_system_named(std::string_view text, LogLineState& state) {
+  std::optional<std::string> named;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const bool ends_message = line.ends_with('\r');
+    if (state.inside_message) {  // the text after a line break inside a message
+      state.inside_message = !ends_message;
+      continue;
+    }
+    if (!line_start(line).starts_with('[')) continue;  // the header, an empty line
+    const bool marked = line.starts_with(kByteOrderMark);
+    state.inside_message = state.cr_lines && !ends_message;
+    state.cr_lines = state.cr_lines || ends_message;
+    // In a log whose lines begin with U+FEFF, a stamped line without it was not
+    // begun by the game: it is a message's own text after a CR LF it holds.
+    if (state.marked_lines && !marked) continue;
+    state.marked_lines = state.marked_lines || marked;
+    if (std::optional<std::string> name = system_named_by_line(line)) named = std::move(name);
+  }
+  return named;
 }
 
 }  // namespace korva

@@ -27,9 +27,31 @@ std::optional<std::string> header_listener(std::string_view text);
 // line announcing a change of Local channel, in any of the client languages:
 //   [ 2026.12.16 04:05:06 ] EVE System > Channel changed to Local : Jita
 //   [ 2026.12.16 04:05:06 ] EVE-System > Chatkanal geändert zu Lokal: Jita*
-// The sender must be the game's system itself and the whole message the marker; a
-// pilot who types or quotes the marker names nothing. The name comes without the
-// trailing "*" the translated clients add, trimmed; it may be empty.
+// The sender must be the game's system itself and the whole message the marker of
+// the sender's own language; a pilot who types or quotes the marker names nothing,
+// also one named like another language's system ("EVE-System" typing the English
+// marker). The name comes without the trailing "*" the translated clients add,
+// trimmed; it may be empty, and never holds a line break.
 std::optional<std::string> system_named_by_line(std::string_view line);
+
+// How the reading of one log stands between two pieces of its complete lines.
+// The game begins each line it writes with U+FEFF and the time stamp and ends it
+// with CR LF; a message's own line breaks are written inside that. A CR stays
+// inside the line; after a LF that no CR comes before, the rest is the same
+// message's text, however it looks; after a CR LF, a stamped line without U+FEFF
+// is too. (A CR LF followed by a U+FEFF the pilot typed cannot be told from the
+// game's own line end.) Logs whose lines end in a bare LF, or begin without U+FEFF,
+// are read as before: each rule holds only once the log has shown its form.
+struct LogLineState {
+  bool inside_message = false;  // the last line ended without CR: its message goes on
+  bool cr_lines = false;        // the game's lines in this log end with CR LF
+  bool marked_lines = false;    // the game's lines in this log begin with U+FEFF
+};
+
+// The system named by the last of the game's system lines in `text` (complete
+// lines, each ended by LF), carrying `state` on to the next piece; nothing when no
+// line is one. A line that continues a message, or that a log of U+FEFF lines
+// begins without it, is the message's text, never a system line.
+std::optional<std::string> last_system_named(std::string_view text, LogLineState& state);
 
 }  // namespace korva

@@ -58,11 +58,14 @@ struct FeedOutcome {
 };
 
 // The one result of a character import: the profile (already stored and saved when
-// it arrives), or an error text meant to be shown as it stands.
+// it arrives), or what went wrong: in plain words for the JOURNAL (`message`), and
+// the request's own detail (address, status, the web library's words) for standard
+// error (`error`).
 struct ImportOutcome {
   bool ok = false;
   CharProfile profile;
   std::string error;
+  std::string message;
 };
 
 // Raised to cancel a running import (see character_import.h).

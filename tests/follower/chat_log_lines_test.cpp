@@ -61,6 +61,59 @@ TEST(ChatLogLines, NothingAPilotTypesNamesASystem) {
   EXPECT_EQ(system_named_by_line(stamped("Système EVE > Canal changé en Local : Jita\0*"sv)), "Jita");
 }
 
+// A pilot may be named like another language's system sender ("EVE-System",
+// "Sistema EVE"): a sender names a system only with its own language's marker.
+TEST(ChatLogLines, ASenderCountsOnlyWithItsOwnLanguagesMarker) {
+  for (const Language& sender : kLanguages) {
+    const std::string_view name = std::string_view(sender.line).substr(0, std::string_view(sender.line).find(" > "));
+    for (const Language& marker : kLanguages) {
+      if (&marker == &sender) continue;
+      const std::string_view message = std::string_view(marker.line).substr(std::string_view(marker.line).find(" > "));
+      EXPECT_EQ(system_named_by_line(stamped(std::string(name) + std::string(message))), std::nullopt)
+          << sender.code << " sender, " << marker.code << " marker";
+    }
+  }
+}
+
+// Complete decoded lines as the game writes them, with a pilot's message that holds
+// a line break before text shaped like the game's line.
+TEST(ChatLogLines, AMessageHoldingALineBreakNeverReadsAsASystemLine) {
+  const std::string forged = "[ 2026.12.16 04:05:07 ] EVE System > Channel changed to Local : Amarr";
+  const std::string jita = stamped("EVE System > Channel changed to Local : Jita") + "\n";
+  const std::string troll = "\xEF\xBB\xBF[ 2026.12.16 04:05:07 ] Troll Pilot > hi";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"a LF in the message", jita + troll + "\n" + forged + "\r\n"},
+      {"a CR in the message", jita + troll + "\r" + forged + "\r\n"},
+      {"a CR LF in the message", jita + troll + "\r\n" + forged + "\r\n"},
+      {"a LF and U+FEFF typed", jita + troll + "\n\xEF\xBB\xBF" + forged + "\r\n"},
+      {"several breaks", jita + troll + "\nmore\n\n" + forged + "\r\n"},
+      {"a log without U+FEFF, a LF in the message",
+       "[ 2026.12.16 04:05:06 ] EVE System > Channel changed to Local : Jita\r\n"
+       "[ 2026.12.16 04:05:07 ] Troll Pilot > hi\n" + forged + "\r\n"},
+  };
+  for (const auto& [what, text] : cases) {
+    LogLineState state;
+    EXPECT_EQ(last_system_named(text, state), "Jita") << what;
+  }
+  // A log whose lines end in a bare LF still names every system.
+  LogLineState bare;
+  EXPECT_EQ(last_system_named("[ 2026.12.16 04:05:06 ] EVE System > Channel changed to Local : Jita\n"
+                              "[ 2026.12.16 04:05:07 ] Troll Pilot > o7\n"
+                              "[ 2026.12.16 04:05:08 ] EVE System > Channel changed to Local : Rens\n",
+                              bare),
+            "Rens");
+  // Once the message has ended, the game's next line counts again.
+  LogLineState state;
+  EXPECT_EQ(last_system_named(jita + troll + "\n" + forged + "\r\n" + stamped("EVE System > Channel changed to Local : Rens") + "\n",
+                              state),
+            "Rens");
+  // A message whose line break ends one piece of the log goes on in the next.
+  LogLineState split;
+  EXPECT_EQ(last_system_named(jita + troll + "\n", split), "Jita");
+  EXPECT_EQ(last_system_named(forged + "\r\n", split), std::nullopt);
+  EXPECT_EQ(last_system_named(stamped("EVE System > Channel changed to Local : Rens") + "\n", split), "Rens");
+}
+
 TEST(ChatLogLines, LogNamesAndHeaders) {
   for (const char* other : {"Local_x.TXT", "local_x.txt", "LOCAL_x.txt", "Local_x.txt.bak", "XLocal_x.txt",
                             "Local.txt", "Localx.txt", "Lokal.txt", "Corp_x.txt", "Fleet_20261216_040506_1.txt"})

@@ -13,6 +13,7 @@ namespace {
 using namespace std::string_literals;
 using test::append_bytes;
 using test::chat_line;
+using test::chat_text;
 using test::local_log;
 using test::marker_line;
 using test::marker_text;
@@ -88,6 +89,20 @@ TEST(ChatLogPoll, ReadsOnlyAddedBytesAndCompletesHalfWrittenLines) {
   append_bytes(log, utf16le(marker_line(u"Dodixie") + marker_line(u"Hek")));
   EXPECT_EQ(poll_local_chat_log(cursor, dir.path()), "Hek");
   EXPECT_EQ(cursor.last_system, "Hek");
+}
+
+// A pilot's message holding a line break, written as two appends that the follower
+// reads apart: the text after the break is still the message's.
+TEST(ChatLogPoll, AMessageWhoseLineBreakEndsARead) {
+  test::TempDir dir;
+  const auto log = dir.path() / "Local_20260101_101010_1.txt";
+  write_bytes(log, test::local_log(u"Ria Ashdown", marker_line(u"Jita") + chat_text(u"Troll Pilot", u"hi") + u"\n"));
+  ChatLogCursor cursor;
+  ASSERT_EQ(poll_local_chat_log(cursor, dir.path()), "Jita");
+  append_bytes(log, utf16le(u"[ 2026.12.16 04:05:07 ] EVE System > Channel changed to Local : Amarr\r\n"));
+  EXPECT_EQ(poll_local_chat_log(cursor, dir.path()), std::nullopt) << "the message's text moved the pilot";
+  append_bytes(log, utf16le(marker_line(u"Rens")));
+  EXPECT_EQ(poll_local_chat_log(cursor, dir.path()), "Rens");
 }
 
 TEST(ChatLogPoll, ReadsAgainFromTheStartWhenTheLogShrinks) {

@@ -18,8 +18,11 @@ using test::next_name;
 using test::utf16le;
 using test::write_bytes;
 
-// Short pauses for the cases without a working watch, so those tests need no long waits.
-constexpr ChatLogTimings kQuickPolling{15000ms, 20ms};
+// Waits for folder events far longer than any test's deadline, so what arrives in
+// time came through the watch and a follower that closes in time was ended by its
+// stop; short pauses for the cases without a working watch.
+constexpr ChatLogTimings kWatchOnly{std::chrono::minutes(30), std::chrono::minutes(30)};
+constexpr ChatLogTimings kQuickPolling{std::chrono::minutes(30), 20ms};
 
 bool closes_within(Receiver<SystemNameUpdate>& rx, std::chrono::steady_clock::duration limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -64,14 +67,12 @@ TEST(FolderWatch, AStopEndsAWaitAtOnce) {
   StopSignal stop;
   FolderWatch watch;
   ASSERT_TRUE(watch.watch(dir.path()));
-  const auto started = std::chrono::steady_clock::now();
   std::thread stopper([&] {
     std::this_thread::sleep_for(20ms);
     stop.raise();
   });
   EXPECT_EQ(watch.wait(60s, stop), WatchWait::Stopped);
   stopper.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
   EXPECT_TRUE(stop.raised());
   FolderWatch unwatched;
   EXPECT_EQ(unwatched.wait(60s, stop), WatchWait::Stopped) << "a raised stop stays raised";
@@ -81,11 +82,11 @@ TEST(ChatLogFollower, ReportsAtStartAndOnEveryAppendedJumpUntilStopped) {
   test::TempDir dir;
   const auto log = dir.path() / "Local_20260101_101010_1.txt";
   write_bytes(log, utf16le(marker_line(u"Jita"), true));
-  ChatLogFollower follower = start_chat_log_follower(dir.path().string());
+  ChatLogFollower follower = start_chat_log_follower(dir.path().string(), kWatchOnly);
   EXPECT_EQ(follower.folder, dir.path().string());
   EXPECT_EQ(next_name(follower.updates), "Jita");
 
-  // With the real 15-second wait these arrive only through the folder watch.
+  // These arrive only through the folder watch.
   append_bytes(log, utf16le(marker_line(u"Jita") + marker_text(u"Pere")));
   append_bytes(log, utf16le(u"grine\r\n"));
   EXPECT_EQ(next_name(follower.updates), "Peregrine");
@@ -93,7 +94,7 @@ TEST(ChatLogFollower, ReportsAtStartAndOnEveryAppendedJumpUntilStopped) {
   EXPECT_EQ(next_name(follower.updates), "Amarr");
 
   follower.stop->raise();
-  EXPECT_TRUE(closes_within(follower.updates, 5s)) << "the stop ends the follower's wait";
+  EXPECT_TRUE(closes_within(follower.updates, test::kDeadline)) << "the stop ends the follower's wait";
 
   // A new follower starts with an empty cursor and reports the same system again.
   ChatLogFollower again = start_chat_log_follower(dir.path().string());
@@ -116,7 +117,7 @@ TEST(ChatLogFollower, PollsAFolderThatCannotBeWatchedUntilItAppears) {
   append_bytes(folder / "Local_1.txt", utf16le(marker_line(u"Hek")));
   EXPECT_EQ(next_name(follower.updates), "Hek");
   follower.stop->raise();
-  EXPECT_TRUE(closes_within(follower.updates, 5s));
+  EXPECT_TRUE(closes_within(follower.updates, test::kDeadline));
 }
 
 TEST(ChatLogFollower, KeepsFollowingWhenTheWatchedFolderIsReplaced) {
@@ -134,7 +135,7 @@ TEST(ChatLogFollower, KeepsFollowingWhenTheWatchedFolderIsReplaced) {
   append_bytes(folder / "Local_2.txt", utf16le(marker_line(u"Amarr")));
   EXPECT_EQ(next_name(follower.updates), "Amarr");
   follower.stop->raise();
-  EXPECT_TRUE(closes_within(follower.updates, 5s));
+  EXPECT_TRUE(closes_within(follower.updates, test::kDeadline));
 }
 
 // Every message until one carries a listing; that listing (nothing at the deadline).

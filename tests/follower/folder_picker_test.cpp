@@ -76,7 +76,7 @@ TEST(Process, FindsProgramsOnPathAndLaunchesWithoutWaiting) {
 
   const auto touched = dir.path() / "touched";
   ASSERT_TRUE(launch_program(second / "tool", {touched.string()}));
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);  // only a hang takes this
   while (!std::filesystem::exists(touched) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(5ms);
   EXPECT_TRUE(std::filesystem::exists(touched));

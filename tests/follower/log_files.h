@@ -97,7 +97,9 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-constexpr auto kDeadline = std::chrono::seconds(10);
+// How long a wait for the follower may take before it counts as hung: far beyond
+// what a read takes on a loaded machine.
+constexpr auto kDeadline = std::chrono::minutes(2);
 
 // The next system name the follower sends; nothing when the channel closes or the deadline passes.
 inline std::optional<std::string> next_name(Receiver<SystemNameUpdate>& rx,

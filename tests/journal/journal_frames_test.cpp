@@ -88,13 +88,14 @@ TEST_F(JournalFrames, ImportResultIntake) {
   EXPECT_TRUE(app.import_rx.has_value());
   EXPECT_TRUE(app.import_pending);
 
-  // An error keeps the previous pilot and shows its text.
+  // An error keeps the previous pilot and shows its plain words, not the detail.
   app.character = pilot("");
-  tx.send(ImportOutcome{false, {}, "no such character"});
+  tx.send(ImportOutcome{false, {}, "https://esi.evetech.net/latest/universe/ids/: status code 404", "no such character"});
   {
     ProbeRecording recording;
     gui.frame(arm(show_journal_arm));
     EXPECT_NE(recording.probe().find_text("no such character"), nullptr);
+    EXPECT_EQ(recording.probe().all_text().find("status code"), std::string::npos);
   }
   EXPECT_FALSE(app.import_rx.has_value());
   EXPECT_FALSE(app.import_pending);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "feeds/character_import.h"
 #include "store/pilot_store.h"
 #include "support/png_bytes.h"
 #include "support/ui_harness.h"
@@ -208,13 +209,15 @@ TEST_F(JournalImportWalk, AFailedImportShowsItsMessageAndThePilotFileKeepsItsPro
     bool prefix;
   } failures[] = {
       {"name lookup 404", "esi.evetech.net/latest/universe/ids/", {404, "{}"},
-       "https://esi.evetech.net/latest/universe/ids/: status code 404", false},
+       "The game's servers refused the import's request.", false},
       {"name lookup malformed", "esi.evetech.net/latest/universe/ids/", {200, R"({"characters":[)"},
-       "Failed to read JSON: ", true},
+       std::string(kImportUnreadable), false},
       {"no such character", "esi.evetech.net/latest/universe/ids/", {200, R"({"characters":[]})"},
        "no character named \"Ria Vask\"", false},
       {"character 404", "esi.evetech.net/latest/characters/90000001/", {404, ""},
-       "https://esi.evetech.net/latest/characters/90000001/: status code 404", false},
+       "The game's servers refused the import's request.", false},
+      {"character 503", "esi.evetech.net/latest/characters/90000001/", {503, ""},
+       "The game's servers could not answer the import: try again later.", false},
   };
   for (const auto& f : failures) {
     Replies replies = pilot_replies(bytes_text(test::png_of(64, 64)));
@@ -239,13 +242,12 @@ TEST_F(JournalImportWalk, AFailedImportShowsItsMessageAndThePilotFileKeepsItsPro
     EXPECT_NE(ui.probe().find_control(ControlKind::Button, "Import Character"), nullptr) << f.what;
   }
 
-  // A malformed character reply fails with the reader's own words.
+  // A malformed character reply says so in plain words, not the reader's.
   Replies broken = pilot_replies("");
   broken["esi.evetech.net/latest/characters/90000001/"] = {200, "{\"name\": "};
   serve(broken);
   import(ui, "");
-  EXPECT_FALSE(ui.app().import_message.empty());
-  EXPECT_FALSE(ui.app().import_message.starts_with("Failed to read JSON")) << ui.app().import_message;
+  EXPECT_EQ(ui.app().import_message, kImportUnreadable);
   EXPECT_EQ(ui.saved().character, stored);
 
   // A portrait over the byte limit is left out: the sheet shows the dark square.

@@ -69,11 +69,17 @@ TEST(JournalWalk, ImportWithATypedNameReportsTheFailureAndKeepsTheWindowUsable) 
   EXPECT_EQ(ui.app().import_name, "Ria %s ## \xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC");
   ASSERT_TRUE(ui.press(ControlKind::Button, "IMPORT"));
   EXPECT_FALSE(ui.app().import_window_open);
-  // No web from here: the request is refused and the error shows.
-  EXPECT_TRUE(ui.frames_until([&] { return !ui.app().import_pending; }, 200));
+  // No web from here (offline): the request is refused and the JOURNAL says so in
+  // plain words, without the address or the web library's own words.
+  EXPECT_TRUE(ui.frames_until([&] { return !ui.app().import_pending; }));
   ui.frame();
-  EXPECT_FALSE(ui.app().import_message.empty());
-  EXPECT_NE(ui.probe().find_text(ui.app().import_message), nullptr);
+  const std::string& message = ui.app().import_message;
+  EXPECT_TRUE(message.starts_with("No answer from the game's servers (offline")) << message;
+  EXPECT_NE(ui.probe().find_text(message), nullptr);
+  const std::string shown = ui.probe().all_text();
+  for (const char* technical : {"https://", "esi.evetech.net", "/universe/ids/", "Couldn't connect", "Failed to connect",
+                                "Connection refused", "127.0.0.1"})
+    EXPECT_EQ(shown.find(technical), std::string::npos) << technical << " shows: " << message;
   EXPECT_FALSE(ui.saved().character.has_value());
   ASSERT_TRUE(ui.press(ControlKind::Button, "Import Character"));
   ASSERT_TRUE(ui.press(ControlKind::Button, "close IMPORT CHARACTER"));

@@ -121,7 +121,10 @@ TEST(RootWalk, EveryButtonWindowAndFieldInTurn) {
        "typing a path says it is used on Enter"},
       {[](auto& u) { return u.press(ControlKind::Button, "Open Collective"); },
        [](auto& u) {
-         for (int i = 0; i < 50 && u.opened_links().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         // The opener runs as a process of its own; two minutes only a hang takes.
+         const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+         while (u.opened_links().empty() && std::chrono::steady_clock::now() < limit)
+           std::this_thread::sleep_for(std::chrono::milliseconds(20));
          EXPECT_EQ(u.opened_links(), std::vector<std::string>{"https://opencollective.com/tarnwell-studio"});
        },
        "a support link opens the maker's page"},

@@ -1,7 +1,6 @@
 // Inputs the fuzzers found, kept as regular tests.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <variant>
 
 #include "shell/pack/pack_format.h"
@@ -11,15 +10,15 @@ namespace {
 
 // A 67-byte frame whose header claims 1.6 GB: the claim must not be allocated up
 // front (it took seconds and gigabytes); the broken block is reported as before.
+// (bench_pack prints how long the frame takes.)
 TEST(FuzzFinds, PackFrameClaimingAHugeSizeFailsFast) {
   const Bytes frame = {0x28, 0xb5, 0x2f, 0xfd, 0xa4, 0x02, 0x0a, 0x00, 0x64, 0x62, 0x2f, 0x64, 0x62, 0x2e, 0x6a, 0x73,
                        0x6f, 0x6e, 0x02, 0x00, 0x00, 0x00, 0x7b, 0x7d, 0x13, 0x00, 0x61, 0x73, 0x73, 0x65, 0x74, 0x73,
                        0xa4, 0xa4, 0xa4, 0xa4, 0xa4, 0xa4, 0xa4, 0xa4, 0xa4, 0xa4, 0xb5, 0x2f, 0xfd, 0x02, 0x00, 0x2f,
                        0x75, 0x69, 0x2f, 0x66, 0x72, 0x61, 0x6d, 0x0a, 0x65, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x75,
                        0x00, 0x00, 0xf8};
-  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_LE(first_output_size(frame), std::size_t{1} << 20) << "the header's claim was trusted";
   const auto result = decompress_pack(frame);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
   ASSERT_TRUE(std::holds_alternative<PackError>(result));
   EXPECT_EQ(std::get<PackError>(result).fault, PackFault::Decompress);
 }

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -34,17 +36,33 @@ void set_location(const std::string& where) {
   update_shared_store([&](Store& s) { s.location = where; });
 }
 
-// Runs `f` on a thread of its own and tells whether it came back within `limit`
-// while the disk is held; the disk is opened (and `f` finished) before a failure
-// is reported, so a save that waits for the disk fails the test instead of
-// hanging it.
-::testing::AssertionResult returns_while_held(test::DiskGate& disk, const std::function<void()>& f,
-                                             std::chrono::milliseconds limit = 2s) {
+// Runs `f` on a thread of its own and tells whether it came back while the disk
+// is held: the gate stays closed until `f` returns, so coming back at all shows it
+// did not wait for the write. One that does wait is let go after kHangLimit (a
+// hang) and fails the test.
+::testing::AssertionResult returns_while_held(test::DiskGate& disk, const std::function<void()>& f) {
   auto running = std::async(std::launch::async, f);
-  if (running.wait_for(limit) == std::future_status::ready) return ::testing::AssertionSuccess();
+  if (running.wait_for(test::kHangLimit) == std::future_status::ready && disk.closed() && disk.forced() == 0)
+    return ::testing::AssertionSuccess();
   disk.open();
   running.get();
   return ::testing::AssertionFailure() << "it waited for the write at the disk";
+}
+
+// Runs `f` on a thread of its own while the disk is held and tells whether it came
+// back only once the disk was let go: the gate is opened after `f` had a moment to
+// return wrongly, and `f`'s return notes whether the gate was still closed then.
+::testing::AssertionResult returns_only_once_let_go(test::DiskGate& disk, const std::function<void()>& f) {
+  std::atomic<bool> returned_while_closed{false};
+  auto running = std::async(std::launch::async, [&] {
+    f();
+    returned_while_closed = disk.closed();
+  });
+  running.wait_for(200ms);  // a chance to come back too early; not what is judged
+  disk.open();
+  running.get();
+  if (returned_while_closed) return ::testing::AssertionFailure() << "it came back with the write still held";
+  return ::testing::AssertionSuccess();
 }
 
 // A save asked for with the disk held: it returns at once and its write waits at
@@ -103,10 +121,8 @@ TEST_F(Saver, ASaveThatWaitsReturnsOnlyOnceItIsOnDiskAfterTheOneInFlight) {
   set_location("Jita");
   ASSERT_TRUE(save_held_at_the_disk(disk));
   set_location("Amarr");
-  auto leaving = std::async(std::launch::async, [] { save_pilot_store_and_wait(true); });
-  EXPECT_EQ(leaving.wait_for(200ms), std::future_status::timeout) << "returned with the save still in flight";
-  disk.open();
-  leaving.get();
+  EXPECT_TRUE(returns_only_once_let_go(disk, [] { save_pilot_store_and_wait(true); }))
+      << "returned with the save still in flight";
   EXPECT_EQ(disk.arrived(), 2);
   EXPECT_EQ(location_in(pilot_file()), "Amarr");
 }
@@ -148,10 +164,7 @@ TEST_F(Saver, MovesAndDeletesComeAfterTheSavesAskedForBeforeThem) {
     ASSERT_TRUE(save_held_at_the_disk(disk));
     set_location("Amarr");
     ASSERT_TRUE(returns_while_held(disk, [] { save_pilot_store(true); }));  // waits behind the one in flight
-    auto acting = std::async(std::launch::async, c.act);
-    EXPECT_EQ(acting.wait_for(200ms), std::future_status::timeout) << "went ahead of the saves before it";
-    disk.open();
-    acting.get();
+    EXPECT_TRUE(returns_only_once_let_go(disk, c.act)) << "went ahead of the saves before it";
     c.check();
     EXPECT_EQ(restarts, c.deletes ? 1 : 0);
     const int writes = disk.arrived();
@@ -167,10 +180,15 @@ TEST_F(Saver, MovesAndDeletesComeAfterTheSavesAskedForBeforeThem) {
 // another waiting.
 TEST(SaverExitChild, AsksForSavesAndLeaves) {
   if (std::getenv("KORVA_SAVER_EXIT_CHILD") == nullptr) GTEST_SKIP() << "run by Saver.ExitWritesWhatWaitsAndEndsTheThread";
-  set_atomic_write_hook([](const std::filesystem::path&) { std::this_thread::sleep_for(300ms); });
+  static std::promise<void> writing;
+  set_atomic_write_hook([](const std::filesystem::path&) {
+    static std::once_flag first;
+    std::call_once(first, [] { writing.set_value(); });
+    std::this_thread::sleep_for(300ms);  // a slow disk, so the exit finds the write in flight
+  });
   set_location("Jita");
   save_pilot_store(true);
-  std::this_thread::sleep_for(50ms);  // in flight
+  writing.get_future().wait();  // in flight
   set_location("Amarr");
   save_pilot_store(true);
 }

@@ -1,12 +1,14 @@
-// The whole program's frames on a slow disk (every pilot-file write waits 500 ms
-// before it starts): the window keeps drawing while a save is written, what is
-// typed meanwhile reaches the next file, and POWER leaves only once the file is on
-// disk.
+// The whole program's frames while the disk holds a pilot-file write: the window
+// keeps drawing while a save is written, what is typed meanwhile reaches the next
+// file, and POWER leaves only once the file is on disk. The writes are held on a
+// gate the test opens, so nothing here depends on how fast the machine is (the
+// frame times during a slow save are measured in bench/bench_save_frame).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "store/pilot_store.h"
 #include "store/store_location.h"
@@ -17,10 +19,7 @@
 namespace korva {
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto kSlowDisk = 500ms;
-constexpr double kLongestFrame = 0.020;
+constexpr int kFramesWhileHeld = 30;
 constexpr std::string_view kTyped = "typed during the slow save";
 
 CharProfile pilot() {
@@ -41,28 +40,26 @@ void open_journal(test::UiHarness& ui) {
 // The pilot file as it is on disk this moment, without waiting for any save.
 Store on_disk_now() { return load_pilot_file(pilot_store_path()); }
 
-double slowest_frame_since(const test::UiHarness& ui, std::size_t first) {
-  const auto& frames = ui.frame_seconds();
-  return first < frames.size() ? *std::max_element(frames.begin() + static_cast<std::ptrdiff_t>(first), frames.end())
-                               : 0.0;
-}
-
 TEST(SlowDisk, FramesKeepComingWhileTheSaveIsWrittenAndWhatIsTypedMeanwhileIsInTheNextFile) {
   test::UiHarness ui;
   open_journal(ui);
   test::DiskGate disk;
-  disk.slow(kSlowDisk);
-  const std::size_t first = ui.frame_seconds().size();
+  disk.close();
   ASSERT_TRUE(ui.click_text("Combat Report"));  // a new entry, saved at once
   ASSERT_EQ(ui.app().journal.size(), 1u);
   ASSERT_TRUE(disk.wait_for_arrivals(1));
   ASSERT_TRUE(ui.type_into("##body", kTyped));  // every keystroke asks for a save
-  EXPECT_EQ(disk.arrived(), 1) << "the slow write ended while the entry was typed";
-  // Frames until the next write starts: the first one is then complete on disk.
-  ASSERT_TRUE(ui.frames_until([&] { return disk.arrived() >= 2; }, 300));
-  EXPECT_LT(slowest_frame_since(ui, first), kLongestFrame) << "a frame waited for the disk";
-  EXPECT_GT(ui.frame_seconds().size() - first, 20u) << "frames kept coming while the file was written";
+  ui.frame(kFramesWhileHeld);
+  // Every one of those frames ended while the first write was still held: none of
+  // them waited for it (one that did would have hung at the gate until forced).
+  EXPECT_TRUE(disk.closed());
+  EXPECT_EQ(disk.arrived(), 1) << "the keystrokes' save waits for the one held";
+  EXPECT_EQ(disk.forced(), 0) << "a frame waited for the disk";
+  EXPECT_TRUE(on_disk_now().journal.empty()) << "the held write is not on disk yet";
 
+  disk.open();
+  // Frames until the next write starts: the first one is then complete on disk.
+  ASSERT_TRUE(ui.frames_until([&] { return disk.arrived() >= 2; }));
   const Store first_file = on_disk_now();
   ASSERT_EQ(first_file.journal.size(), 1u) << "the file written first is whole";
   EXPECT_EQ(first_file.journal[0].kind, "Combat Report");
@@ -73,22 +70,33 @@ TEST(SlowDisk, FramesKeepComingWhileTheSaveIsWrittenAndWhatIsTypedMeanwhileIsInT
   ASSERT_EQ(next_file.journal.size(), 1u);
   EXPECT_EQ(next_file.journal[0].body, kTyped);
   EXPECT_EQ(disk.arrived(), 2) << "the keystrokes' saves were written as one";
+  const std::vector<std::thread::id> writers = disk.writers();
+  EXPECT_EQ(std::count(writers.begin(), writers.end(), std::this_thread::get_id()), 0)
+      << "the interface thread wrote the file itself";
 }
 
 TEST(SlowDisk, PowerDuringASlowSaveClosesTheWindowOnlyOnceTheFileIsWritten) {
   test::UiHarness ui;
   open_journal(ui);
   test::DiskGate disk;
-  disk.slow(kSlowDisk);
+  disk.close();
   ASSERT_TRUE(ui.click_text("Combat Report"));
   ASSERT_TRUE(disk.wait_for_arrivals(1));
   ASSERT_TRUE(ui.type_into("##body", kTyped));
   const auto& log = ui.window().log;
   ASSERT_EQ(std::count(log.begin(), log.end(), WindowCommandKind::Close), 0);
-  const auto pressed = std::chrono::steady_clock::now();
+  // POWER on this thread must wait for the held write: the disk is let go from
+  // another thread once POWER is being pressed.
+  std::atomic<bool> pressing{false};
+  std::thread disk_hand([&] {
+    while (!pressing.load()) std::this_thread::yield();
+    disk.open();
+  });
+  pressing = true;
   ASSERT_TRUE(ui.press(ControlKind::Button, "POWER"));
+  disk_hand.join();
   ASSERT_EQ(std::count(log.begin(), log.end(), WindowCommandKind::Close), 1);
-  EXPECT_GE(std::chrono::steady_clock::now() - pressed, kSlowDisk) << "POWER did not wait for the disk";
+  EXPECT_EQ(disk.forced(), 0);
   // Read straight from the disk, without waiting: the newest record is there.
   const Store file = on_disk_now();
   ASSERT_EQ(file.journal.size(), 1u);

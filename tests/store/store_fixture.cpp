@@ -117,6 +117,8 @@ struct Gate {
   bool closed = false;
   std::chrono::milliseconds delay{0};
   int arrived = 0;
+  int forced = 0;
+  std::vector<std::thread::id> writers;
 };
 
 Gate& gate() {
@@ -129,8 +131,9 @@ void at_gate(const std::filesystem::path& target) {
   Gate& g = gate();
   std::unique_lock<std::mutex> hold(g.lock);
   ++g.arrived;
+  g.writers.push_back(std::this_thread::get_id());
   g.changed.notify_all();
-  g.changed.wait(hold, [&] { return !g.closed; });
+  if (!g.changed.wait_for(hold, kHangLimit, [&] { return !g.closed; })) ++g.forced;
   const auto delay = g.delay;
   hold.unlock();
   std::this_thread::sleep_for(delay);
@@ -144,6 +147,8 @@ DiskGate::DiskGate() {
     gate().closed = false;
     gate().delay = std::chrono::milliseconds(0);
     gate().arrived = 0;
+    gate().forced = 0;
+    gate().writers.clear();
   }
   set_atomic_write_hook(at_gate);
 }
@@ -165,6 +170,21 @@ void DiskGate::open() {
     gate().closed = false;
   }
   gate().changed.notify_all();
+}
+
+bool DiskGate::closed() const {
+  std::lock_guard<std::mutex> hold(gate().lock);
+  return gate().closed;
+}
+
+int DiskGate::forced() const {
+  std::lock_guard<std::mutex> hold(gate().lock);
+  return gate().forced;
+}
+
+std::vector<std::thread::id> DiskGate::writers() const {
+  std::lock_guard<std::mutex> hold(gate().lock);
+  return gate().writers;
 }
 
 void DiskGate::slow(std::chrono::milliseconds delay) {

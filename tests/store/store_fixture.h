@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/store_record.h"
@@ -44,7 +45,13 @@ Store sample_store();
 // The disk under the pilot files (names ending ".korva"), as the test wants it:
 // while closed, every write of a pilot file waits at the start until the gate
 // opens; while slow, each waits the delay first. Counts the writes that reached
-// it. One gate at a time; it opens and goes away with the object.
+// it and notes the thread each came on. One gate at a time; it opens and goes
+// away with the object.
+//
+// A write held longer than kHangLimit goes on by itself and is counted as forced,
+// so a test whose own thread would wait at a closed gate fails instead of hanging.
+inline constexpr std::chrono::minutes kHangLimit{2};
+
 class DiskGate {
  public:
   DiskGate();
@@ -54,10 +61,14 @@ class DiskGate {
 
   void close();
   void open();
+  bool closed() const;
   void slow(std::chrono::milliseconds delay);
   int arrived() const;  // writes that have reached the gate so far
-  // Until `count` writes have reached the gate; false after `limit`.
-  bool wait_for_arrivals(int count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  int forced() const;   // writes that went on only because kHangLimit passed
+  // The threads the writes came on, in the order they reached the gate.
+  std::vector<std::thread::id> writers() const;
+  // Until `count` writes have reached the gate; false after `limit` (a hang).
+  bool wait_for_arrivals(int count, std::chrono::milliseconds limit = kHangLimit) const;
 };
 
 }  // namespace korva::test

@@ -28,6 +28,9 @@ namespace korva::test {
 namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
+// How long a wait for a background job may take before it counts as hung: far
+// beyond what any job takes on a loaded machine.
+constexpr auto kHangLimit = std::chrono::minutes(2);
 int restart_requests = 0;
 void count_restart() { ++restart_requests; }
 
@@ -274,13 +277,14 @@ void UiHarness::type(std::string_view utf8) {
   after_step("type");
 }
 
-bool UiHarness::frames_until(const std::function<bool()>& done, int max_frames) {
-  for (int i = 0; i < max_frames; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+bool UiHarness::frames_until(const std::function<bool()>& done) {
+  const auto limit = std::chrono::steady_clock::now() + kHangLimit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // room for the job, not a check
     frame();
   }
-  return done();
+  return true;
 }
 
 bool UiHarness::type_into(std::string_view field_label, std::string_view utf8) {
@@ -643,7 +647,7 @@ std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab, const std::v
       // A background job (an import) may still bring new controls: wait for its
       // answer (a loaded machine takes its time) before judging the walk done.
       if (next == nullptr && ui.app().import_pending &&
-          ui.frames_until([&] { return !ui.app().import_pending; }, 1000))
+          ui.frames_until([&] { return !ui.app().import_pending; }))
         continue;
       if (next == nullptr) {
         // Everything in sight is driven: press again a control that opened something
@@ -661,7 +665,7 @@ std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab, const std::v
         const ProbeControl copy = *opener;
         ++reopens[key_of(copy)];
         // A disabled opener waits for a background job (an import) to end.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ui.app().import_pending) ui.frames_until([&] { return !ui.app().import_pending; });
         ui.frame();
         ui.name_step(step_name(tab, copy) + " again");
         ui.press_control(copy);

@@ -70,8 +70,8 @@ class UiHarness {
   bool drag_from(const ProbeControl& control, float dx, float dy, int steps = 8);
   void type(std::string_view utf8);       // text into whatever has the keyboard, one frame
   // Frames, 10 ms apart, until `done` holds (a background job has answered); false
-  // when it still does not after `max_frames`.
-  bool frames_until(const std::function<bool()>& done, int max_frames = 500);
+  // only when it still does not after two minutes, which only a hang takes.
+  bool frames_until(const std::function<bool()>& done);
   void answer_folder_dialog(const std::filesystem::path& folder);  // empty: the chooser is cancelled
   std::vector<std::string> opened_links() const;  // what the link opener was asked to open
   int restarts() const;                   // program restarts asked for by the deletes

@@ -66,7 +66,7 @@ TEST_F(PoolTest, AHubChangeStopsTheOldSweepBeforeItsNextRequest) {
   const JobStarters jobs = real_job_starters();
   App app = test::small_app(type_range(1, 200));
   run_background_tick(app, 0.0, jobs);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);  // only a hang takes this
   while (from_jita() < 1 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(from_jita(), 1u);  // its first page hangs

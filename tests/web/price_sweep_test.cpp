@@ -239,7 +239,7 @@ TEST_F(PriceSweepTest, RunsOnItsOwnThreadAndItsGaugeMovesWithThePages) {
   std::vector<std::uint64_t> seen;
   PriceBatch batch;
   std::vector<PriceBatch> batches;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);  // only a hang takes this
   for (PollState state = PollState::Empty; state != PollState::Closed && std::chrono::steady_clock::now() < deadline;) {
     seen.push_back(progress->load());
     state = rx.try_recv(batch);

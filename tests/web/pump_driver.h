@@ -43,7 +43,7 @@ inline bool jobs_idle(const App& app) {
 // Ticks at `now` (a tick every few milliseconds, the GUI clock standing still) until
 // no job runs; false when one still does after `limit`.
 inline bool tick_until_idle(App& app, double now, const JobStarters& jobs,
-                            std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+                            std::chrono::milliseconds limit = std::chrono::minutes(2)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   run_background_tick(app, now, jobs);
   for (;;) {

@@ -134,7 +134,9 @@ TestWebServer::TestWebServer() {
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // The socket already listens: connections wait in its queue until the loop runs.
   // The loop must be running before anything can stop it, so wait for it here.
-  for (int i = 0; i < 500 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);  // only a hang takes this
+  while (!server_->is_running() && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 TestWebServer::~TestWebServer() {

@@ -67,7 +67,7 @@ class WebTest : public ::testing::Test {
 template <class T>
 std::vector<T> drain(Receiver<T>& rx, bool* closed = nullptr) {
   std::vector<T> got;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);  // only a hang takes this
   T value;
   for (;;) {
     const PollState state = rx.try_recv(value);

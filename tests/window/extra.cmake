@@ -21,7 +21,9 @@ if(XVFB_RUN)
   add_test(NAME window_screenshots
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1100x24" $<TARGET_FILE:window_screenshots>
             ${CMAKE_BINARY_DIR}/screenshots)
-  set_tests_properties(window_xvfb window_screenshots PROPERTIES ENVIRONMENT "${window_env}" TIMEOUT 300)
+  # The time limit ends only a hung run: the screenshots take four minutes on a
+  # quiet machine and several times that on a busy one.
+  set_tests_properties(window_xvfb window_screenshots PROPERTIES ENVIRONMENT "${window_env}" TIMEOUT 1800)
 endif()
 
 # Without a display the window cannot be made: "Error: ..." and exit code 1.

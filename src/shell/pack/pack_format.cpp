@@ -71,10 +71,7 @@ std::variant<Bytes, PackError> decrypt_pack(std::span<const std::uint8_t> blob, 
   return buffer;
 }
 
-std::variant<Bytes, PackError> decompress_pack(std::span<const std::uint8_t> frame) {
-  std::unique_ptr<ZSTD_DCtx, DctxFree> ctx(ZSTD_createDCtx());
-  if (!ctx) return PackError{PackFault::Decompress, "out of memory"};
-  Bytes out;
+std::size_t first_output_size(std::span<const std::uint8_t> frame) {
   // The content size in the frame header is only a hint for the first allocation.
   const unsigned long long hinted = ZSTD_getFrameContentSize(frame.data(), frame.size());
   std::size_t capacity = ZSTD_DStreamOutSize();
@@ -85,7 +82,14 @@ std::variant<Bytes, PackError> decompress_pack(std::span<const std::uint8_t> fra
     const std::size_t plausible = std::max<std::size_t>(capacity, frame.size() * 64);
     capacity = std::max<std::size_t>(capacity, std::min<std::size_t>(static_cast<std::size_t>(hinted) + 1, plausible));
   }
-  out.resize(capacity);
+  return capacity;
+}
+
+std::variant<Bytes, PackError> decompress_pack(std::span<const std::uint8_t> frame) {
+  std::unique_ptr<ZSTD_DCtx, DctxFree> ctx(ZSTD_createDCtx());
+  if (!ctx) return PackError{PackFault::Decompress, "out of memory"};
+  Bytes out;
+  out.resize(first_output_size(frame));
   std::size_t produced = 0;
   const std::size_t chunk = ZSTD_DStreamInSize();
   std::size_t consumed = 0;

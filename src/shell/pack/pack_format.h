@@ -41,6 +41,10 @@ std::variant<DataPack, PackError> open_pack(std::span<const std::uint8_t> blob, 
 // The three steps on their own, for tests and the benchmark.
 std::variant<Bytes, PackError> decrypt_pack(std::span<const std::uint8_t> blob, const PackKey& key);
 std::variant<Bytes, PackError> decompress_pack(std::span<const std::uint8_t> frame);
+// The size of decompress_pack's first output buffer for a frame: what its header
+// claims, but never more than the input could plausibly grow to (the buffer
+// doubles from there as output actually comes).
+std::size_t first_output_size(std::span<const std::uint8_t> frame);
 std::variant<DataPack, PackError> split_pack_records(std::span<const std::uint8_t> stream);
 
 // Writing side (pack tool, tests, benchmark).

@@ -36,7 +36,7 @@ ImportIntake take_import_result(App& app, const std::string& stamp, bool* journa
   app.import_window_open = false;
   if (state == PollState::Closed) return ImportIntake::Closed;
   if (!outcome.ok) {
-    app.import_message = outcome.error;
+    app.import_message = outcome.message;
     return ImportIntake::Error;
   }
   if (add_bio_entry(app.journal, outcome.profile, stamp)) {
