@@ -14,7 +14,7 @@ void install_gui_assets() {
   const DataPack& pack = data_pack();  // the first use opens and verifies the pack
   register_pack_assets(pack);
   ImGuiIO& io = ImGui::GetIO();
-  install_fonts(*io.Fonts, pack);
+  install_fonts(*io.Fonts, pack, io.DisplayFramebufferScale.y);
   io.FontDefault = font_for(TextStyle::Body);
   apply_start_spacing(ImGui::GetStyle());
   apply_theme(ImGui::GetStyle());
