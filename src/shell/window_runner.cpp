@@ -96,9 +96,7 @@ GLuint upload_font_atlas() {
   glBindTexture(GL_TEXTURE_2D, id);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);  // sampled as the back end's own font texture is
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   unsigned char* pixels = nullptr;
   int width = 0, height = 0;
@@ -115,6 +113,21 @@ GLuint upload_font_atlas() {
   atlas.ClearTexData();
   atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)));
   return id;
+}
+
+// The OpenGL back end's shader and buffers, made before the first frame. It makes
+// a font texture with them, in RGBA, from the atlas it is given: here a stand-in of
+// one pixel (the program's atlas is not built yet), whose texture goes at once.
+void make_backend_objects(ImGuiIO& io) {
+  ImFontAtlas stand_in;
+  stand_in.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+  *stand_in.TexPixelsRGBA32 = 0;
+  stand_in.TexWidth = stand_in.TexHeight = 1;
+  ImFontAtlas* fonts = io.Fonts;
+  io.Fonts = &stand_in;
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  io.Fonts = fonts;
 }
 
 void delete_texture(GLuint& id) {
@@ -263,10 +276,7 @@ std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks&
   io.DisplayFramebufferScale = ImVec2(pixels_per_point, pixels_per_point);
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 150");
-  // The back end's own objects now, while the atlas holds only its small default
-  // font: its RGBA font texture is dropped for the one-channel one below.
-  ImGui_ImplOpenGL3_CreateDeviceObjects();
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  make_backend_objects(io);
   set_texture_backend(&gl_texture_backend());
   install_stop_signals();
 
