@@ -221,11 +221,16 @@ void to_points(ImGuiIO& io, float pixels_per_point) {
   if (!(pixels_per_point > 0.0f)) pixels_per_point = 1.0f;
   // The back end's framebuffer scale is pixels per screen coordinate.
   const float per_screen = io.DisplayFramebufferScale.x > 0 ? io.DisplayFramebufferScale.x : 1.0f;
-  const float points_per_screen = per_screen / pixels_per_point;
-  io.DisplaySize = ImVec2(io.DisplaySize.x * points_per_screen, io.DisplaySize.y * points_per_screen);
-  io.DisplayFramebufferScale = ImVec2(pixels_per_point, pixels_per_point);
+  const ImVec2 screen = io.DisplaySize;
+  if (screen.x <= 0 || screen.y <= 0) return;  // minimised: nothing is drawn
+  // Whole points (a window of 1343 pixels at 150 % is 895 points, not 895.33): the
+  // framebuffer scale takes the fraction of a pixel left over.
+  const ImVec2 points(std::max(1.0f, std::round(screen.x * per_screen / pixels_per_point)),
+                      std::max(1.0f, std::round(screen.y * per_screen / pixels_per_point)));
+  io.DisplaySize = points;
+  io.DisplayFramebufferScale = ImVec2(screen.x * per_screen / points.x, screen.y * per_screen / points.y);
   if (io.MousePos.x != -FLT_MAX && io.MousePos.y != -FLT_MAX)
-    io.MousePos = ImVec2(io.MousePos.x * points_per_screen, io.MousePos.y * points_per_screen);
+    io.MousePos = ImVec2(io.MousePos.x * points.x / screen.x, io.MousePos.y * points.y / screen.y);
 }
 
 TextureBackend& gl_texture_backend() {
