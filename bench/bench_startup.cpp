@@ -83,19 +83,27 @@ int main(int argc, char** argv) {
     App app = new_app();
     std::printf("  new_app, first call of the process: %.1f ms\n", ms_since(t0));
   }
-  {
-    // The fonts: every family and size baked into one atlas and its texture made,
-    // as the window does before its first frame.
+  for (const float scale : {1.0f, 1.5f, 2.0f}) {
+    // The fonts at a desktop scale: every family and size baked into one atlas, and
+    // the pixels the window uploads (one channel); beside them the RGBA conversion
+    // the window no longer makes.
     int width = 0, height = 0, fonts = 0;
     const double ms = best_of(3, [&] {
       ImFontAtlas atlas;
-      install_fonts(atlas, data_pack());
+      install_fonts(atlas, data_pack(), scale);
       unsigned char* pixels = nullptr;
-      atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+      atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
       fonts = atlas.Fonts.Size;
     });
-    std::printf("  fonts: %d baked, atlas %d x %d (%.1f MB as RGBA), %.1f ms (best of 3)\n", fonts, width, height,
-                width * height * 4 / 1e6, ms);
+    const double rgba = best_of(3, [&] {
+      ImFontAtlas atlas;
+      install_fonts(atlas, data_pack(), scale);
+      unsigned char* pixels = nullptr;
+      atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    });
+    std::printf("  fonts at %.0f %%: %d baked, atlas %d x %d (%.1f MB one channel, %.1f MB as RGBA), %.1f ms; "
+                "with the RGBA conversion %.1f ms (best of 3)\n",
+                scale * 100, fonts, width, height, width * height / 1e6, width * height * 4 / 1e6, ms, rgba);
   }
   if (argc > 1) {
     std::ifstream in(argv[1], std::ios::binary);

@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -66,6 +67,8 @@ struct Registry {
   std::array<std::vector<ImFont*>, kFamilies> fonts;  // one per baked size
   std::array<bool, kFamilies> loaded{};
   bool installed = false;
+  const DataPack* pack = nullptr;  // what the fonts were baked from
+  float pixels_per_point = 1.0f;
 };
 
 Registry& registry() {
@@ -82,6 +85,7 @@ std::span<const std::uint8_t> embedded_face(FontFamily family) {
   return {korva_font_sans_begin, static_cast<std::size_t>(korva_font_sans_end - korva_font_sans_begin)};
 }
 
+// `size` in pixels of the atlas.
 ImFont* add_face(ImFontAtlas& atlas, std::span<const std::uint8_t> bytes, float size, float drop, bool merge) {
   ImFontConfig config;
   config.FontDataOwnedByAtlas = false;  // the pack and the executable hold the bytes
@@ -166,7 +170,9 @@ void draw_glyph(ImDrawList& list, ImFont& font, float size, ImVec2 pos, ImU32 co
   if (glyph == nullptr || !glyph->Visible) return;
   if (glyph->Colored) colour |= ~IM_COL32_A_MASK;
   const float scale = size >= 0 && font.FontSize > 0 ? size / font.FontSize : 1.0f;
-  pos.y = std::floor(pos.y);  // rows on whole pixels; letters where their advances put them
+  // Rows on whole pixels of the display; letters where their advances put them.
+  const float pixels_per_point = ImGui::GetCurrentContext() != nullptr ? ImGui::GetIO().DisplayFramebufferScale.y : 1.0f;
+  pos.y = pixels_per_point > 1.0f ? std::floor(pos.y * pixels_per_point) / pixels_per_point : std::floor(pos.y);
   list.PrimReserve(6, 4);
   list.PrimRectUV(ImVec2(pos.x + glyph->X0 * scale, pos.y + glyph->Y0 * scale),
                   ImVec2(pos.x + glyph->X1 * scale, pos.y + glyph->Y1 * scale), ImVec2(glyph->U0, glyph->V0),
@@ -209,9 +215,16 @@ float nearest_baked_size(std::span<const float> sizes, float size) {
 
 const ImWchar* baked_glyph_ranges() { return kGlyphRanges; }
 
-void install_fonts(ImFontAtlas& atlas, const DataPack& pack) {
+float baked_pixel_size(float size, float pixels_per_point) {
+  if (!(pixels_per_point > 0.0f)) pixels_per_point = 1.0f;
+  return std::max(1.0f, std::round(size * pixels_per_point));
+}
+
+void install_fonts(ImFontAtlas& atlas, const DataPack& pack, float pixels_per_point) {
   Registry& r = registry();
   r = Registry{};
+  r.pack = &pack;
+  r.pixels_per_point = pixels_per_point > 0.0f ? pixels_per_point : 1.0f;
   atlas.Clear();
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
@@ -226,15 +239,16 @@ void install_fonts(ImFontAtlas& atlas, const DataPack& pack) {
     r.loaded[index_of(row.family)] = builtin || !own.empty();
     if (!builtin && own.empty()) continue;  // answered by the proportional family
     for (float size : baked_font_sizes(row.family)) {
+      const float pixels = baked_pixel_size(size, pixels_per_point);
       ImFont* font = nullptr;
       if (!own.empty()) {
-        font = add_face(atlas, own, size, row.glyph_drop, false);
-        add_face(atlas, embedded_face(FontFamily::Proportional), size, 0.0f, true);
+        font = add_face(atlas, own, pixels, row.glyph_drop, false);
+        add_face(atlas, embedded_face(FontFamily::Proportional), pixels, 0.0f, true);
       } else {
-        font = add_face(atlas, embedded_face(row.family), size, 0.0f, false);
+        font = add_face(atlas, embedded_face(row.family), pixels, 0.0f, false);
       }
       if (row.family == FontFamily::Monospace) {
-        add_face(atlas, embedded_face(FontFamily::Proportional), size, 0.0f, true);
+        add_face(atlas, embedded_face(FontFamily::Proportional), pixels, 0.0f, true);
       }
       r.fonts[index_of(row.family)].push_back(font);
     }
@@ -242,6 +256,15 @@ void install_fonts(ImFontAtlas& atlas, const DataPack& pack) {
   atlas.Build();
   Faces faces;
   for (ImFont* font : atlas.Fonts) set_face_advances(*font, faces);
+  // Shown at the point size it stands for: the toolkit's own text (FontSize x Scale)
+  // and every explicit size (size / FontSize) come out in points.
+  for (std::size_t i = 0; i < kFamilies; ++i) {
+    const std::span<const float> sizes = baked_font_sizes(static_cast<FontFamily>(i));
+    for (std::size_t k = 0; k < r.fonts[i].size() && k < sizes.size(); ++k) {
+      ImFont& font = *r.fonts[i][k];
+      font.Scale = sizes[k] / font.FontSize;
+    }
+  }
   r.installed = true;
 }
 
@@ -259,6 +282,21 @@ ImFont* font_for(FontFamily family, float size) {
     if (sizes[k] == nearest) return r.fonts[i][k];
   }
   return r.fonts[i].empty() ? nullptr : r.fonts[i].front();
+}
+
+float fonts_pixels_per_point() { return registry().pixels_per_point; }
+
+bool rebake_fonts(ImFontAtlas& atlas, float pixels_per_point, ImFont*& keep) {
+  Registry& r = registry();
+  if (!r.installed || r.pack == nullptr) return false;
+  // Where `keep` stood among the baked fonts, to answer with its new self after.
+  std::optional<std::pair<std::size_t, std::size_t>> place;
+  for (std::size_t i = 0; i < kFamilies && !place; ++i)
+    for (std::size_t k = 0; k < r.fonts[i].size(); ++k)
+      if (r.fonts[i][k] == keep) place = std::make_pair(i, k);
+  install_fonts(atlas, *r.pack, pixels_per_point);
+  keep = place && place->second < r.fonts[place->first].size() ? r.fonts[place->first][place->second] : nullptr;
+  return true;
 }
 
 ImFont* font_for(TextStyle style) {

@@ -39,10 +39,23 @@ float nearest_baked_size(std::span<const float> sizes, float size);
 // The code-point ranges baked for every font (zero-terminated pairs).
 const ImWchar* baked_glyph_ranges();
 
+// The whole pixels a font of `size` points is baked at on a display of
+// `pixels_per_point` (1 on a 100 % desktop, 2 at 200 %).
+float baked_pixel_size(float size, float pixels_per_point);
+
 // Bakes every family and size into `atlas` (cleared first) from the fonts of `pack`
 // and the embedded faces, builds the atlas and makes it the one `font_for` answers
 // from. The pack's bytes must outlive the atlas. Interface thread only.
-void install_fonts(ImFontAtlas& atlas, const DataPack& pack);
+// Each font is baked at its size in the display's pixels and shown at its size in
+// points (ImFont::Scale), so text is as sharp at 200 % as at 100 %, and the glyph
+// advances stay the face's own at the point size.
+void install_fonts(ImFontAtlas& atlas, const DataPack& pack, float pixels_per_point = 1.0f);
+// The display scale the installed fonts were baked for.
+float fonts_pixels_per_point();
+// The installed fonts baked again from the same pack for another display scale.
+// `keep` (a font of the old atlas, or null) becomes the same family and size in the
+// new one. False (nothing done) before install_fonts.
+bool rebake_fonts(ImFontAtlas& atlas, float pixels_per_point, ImFont*& keep);
 
 // One glyph of `font` drawn at `size` with its pen at `pos`: unlike the GUI's own
 // glyph drawing the pen's x is not rounded, so letters stand where their advances

@@ -8,9 +8,13 @@
 #include <imgui_impl_opengl3.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <csignal>
 
 #include "platform/instance_lock.h"
+#include "shell/font_registry.h"
 #include "shell/theme.h"
 
 extern "C" {
@@ -75,6 +79,97 @@ class GlTextureBackend final : public TextureBackend {
   }
 };
 
+// The fonts' atlas as a texture of one channel (a quarter of the RGBA one to fill
+// and upload) read as white with the atlas's coverage as alpha; RGBA where the
+// context cannot swizzle (before OpenGL 3.3).
+bool context_can_swizzle() {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0, minor = 0;
+  if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) != 2) return false;
+  return major > 3 || (major == 3 && minor >= 3);
+}
+
+GLuint upload_font_atlas() {
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);  // sampled as the back end's own font texture is
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  if (context_can_swizzle()) {
+    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  } else {
+    atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  }
+  // The atlas's pixels are on the card now; the builder's copies go.
+  atlas.ClearTexData();
+  atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)));
+  return id;
+}
+
+// The OpenGL back end's shader and buffers, made before the first frame. It makes
+// a font texture with them, in RGBA, from the atlas it is given: here a stand-in of
+// one pixel (the program's atlas is not built yet), whose texture goes at once.
+void make_backend_objects(ImGuiIO& io) {
+  ImFontAtlas stand_in;
+  stand_in.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+  *stand_in.TexPixelsRGBA32 = 0;
+  stand_in.TexWidth = stand_in.TexHeight = 1;
+  ImFontAtlas* fonts = io.Fonts;
+  io.Fonts = &stand_in;
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  io.Fonts = fonts;
+}
+
+void delete_texture(GLuint& id) {
+  if (id != 0) glDeleteTextures(1, &id);
+  id = 0;
+}
+
+float window_pixels_per_point(GLFWwindow* window) {
+  float x = 1.0f, y = 1.0f;
+  glfwGetWindowContentScale(window, &x, &y);
+  return x > 0.0f ? x : 1.0f;
+}
+
+float primary_pixels_per_point() {
+  float x = 1.0f, y = 1.0f;
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorContentScale(monitor, &x, &y);
+  return x > 0.0f ? x : 1.0f;
+}
+
+DisplayScale scale_of(GLFWwindow* window, float pixels_per_point) {
+  int ww = 0, wh = 0, fw = 0, fh = 0;
+  glfwGetWindowSize(window, &ww, &wh);
+  glfwGetFramebufferSize(window, &fw, &fh);
+  return DisplayScale{pixels_per_point, ww > 0 && fw > 0 ? static_cast<float>(fw) / static_cast<float>(ww) : 1.0f};
+}
+
+// The window's fixed size at `scale`: its limits first, so the new size is allowed.
+void fix_window_size(GLFWwindow* window, const WindowOptions& options, const DisplayScale& scale) {
+  const int w = screen_extent(options.width, scale), h = screen_extent(options.height, scale);
+  glfwSetWindowSizeLimits(window, w, h, w, h);
+  int ww = 0, wh = 0;
+  glfwGetWindowSize(window, &ww, &wh);
+  if (ww != w || wh != h) glfwSetWindowSize(window, w, h);
+}
+
+float& scale_asked() {
+  static float scale = 0.0f;  // 0: no change asked
+  return scale;
+}
+
+void on_content_scale(GLFWwindow*, float x, float) { scale_asked() = x > 0.0f ? x : 1.0f; }
+
 }  // namespace
 
 WindowOptions main_window_options(RgbaImage icon) {
@@ -112,9 +207,30 @@ double shortest_frame_interval(const WindowState& state) {
 }
 
 double frame_wait_seconds(const RepaintRequest& request, double frame_seconds, const WindowState& state) {
-  const double wait = event_wait_seconds(request);
-  if (!request.continuous) return wait;
-  return std::max(0.0, shortest_frame_interval(state) - frame_seconds);
+  const double wait = request.continuous ? shortest_frame_interval(state) : event_wait_seconds(request);
+  return std::max(0.0, wait - frame_seconds);
+}
+
+int screen_extent(int points, const DisplayScale& scale) {
+  const float per_point = scale.pixels_per_point > 0 ? scale.pixels_per_point : 1.0f;
+  const float per_screen = scale.pixels_per_screen > 0 ? scale.pixels_per_screen : 1.0f;
+  return std::max(1, static_cast<int>(std::lround(static_cast<double>(points) * per_point / per_screen)));
+}
+
+void to_points(ImGuiIO& io, float pixels_per_point) {
+  if (!(pixels_per_point > 0.0f)) pixels_per_point = 1.0f;
+  // The back end's framebuffer scale is pixels per screen coordinate.
+  const float per_screen = io.DisplayFramebufferScale.x > 0 ? io.DisplayFramebufferScale.x : 1.0f;
+  const ImVec2 screen = io.DisplaySize;
+  if (screen.x <= 0 || screen.y <= 0) return;  // minimised: nothing is drawn
+  // Whole points (a window of 1343 pixels at 150 % is 895 points, not 895.33): the
+  // framebuffer scale takes the fraction of a pixel left over.
+  const ImVec2 points(std::max(1.0f, std::round(screen.x * per_screen / pixels_per_point)),
+                      std::max(1.0f, std::round(screen.y * per_screen / pixels_per_point)));
+  io.DisplaySize = points;
+  io.DisplayFramebufferScale = ImVec2(screen.x * per_screen / points.x, screen.y * per_screen / points.y);
+  if (io.MousePos.x != -FLT_MAX && io.MousePos.y != -FLT_MAX)
+    io.MousePos = ImVec2(io.MousePos.x * points.x / screen.x, io.MousePos.y * points.y / screen.y);
 }
 
 TextureBackend& gl_texture_backend() {
@@ -134,13 +250,21 @@ std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks&
   glfwWindowHint(GLFW_DECORATED, options.decorated ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_name.c_str());
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_name.c_str());
-  GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+  // The size in points at the desktop's scale; made right below once the window
+  // knows its own monitor and how its screen coordinates count.
+  const DisplayScale start_scale{primary_pixels_per_point(), 1.0f};
+  GLFWwindow* window = glfwCreateWindow(screen_extent(options.width, start_scale),
+                                        screen_extent(options.height, start_scale), options.title.c_str(), nullptr,
+                                        nullptr);
   if (window == nullptr) {
     std::string error = failure("cannot create the window or its OpenGL 3.2 context");
     glfwTerminate();
     return error;
   }
-  glfwSetWindowSizeLimits(window, options.width, options.height, options.width, options.height);
+  float pixels_per_point = window_pixels_per_point(window);
+  fix_window_size(window, options, scale_of(window, pixels_per_point));
+  scale_asked() = 0.0f;
+  glfwSetWindowContentScaleCallback(window, on_content_scale);
   if (!options.icon.pixels.empty()) {
     GLFWimage icon{options.icon.width, options.icon.height, const_cast<unsigned char*>(options.icon.pixels.data())};
     glfwSetWindowIcon(window, 1, &icon);
@@ -153,19 +277,24 @@ std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks&
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
+  // Fonts are baked for the display's pixels before the program installs them.
+  io.DisplayFramebufferScale = ImVec2(pixels_per_point, pixels_per_point);
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 150");
+  make_backend_objects(io);
   set_texture_backend(&gl_texture_backend());
   install_stop_signals();
 
   GlfwWindowCommands commands(window);
   if (hooks.create) hooks.create(commands);
+  GLuint font_texture = upload_font_atlas();
 
   const std::array<float, 4> clear = clear_color();
   double wait = 0.0;
   int frame_number = 0;
   bool stop_signalled = false;
   bool close_asked = false;  // the window manager's close went through close_requested
+  int rescaled_frames = 0;   // frames still to draw at once after a change of scale
   while (true) {
     if (frame_number > 0) {
       if (wait > 0) {
@@ -193,10 +322,27 @@ std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks&
       glfwFocusWindow(window);
     }
     const double frame_began = glfwGetTime();
+    if (scale_asked() > 0.0f) {
+      // Another monitor or another desktop setting: the fonts baked again and the
+      // window resized before this frame, which is drawn at the new scale.
+      const float asked = scale_asked();
+      scale_asked() = 0.0f;
+      if (asked != pixels_per_point) {
+        pixels_per_point = asked;
+        fix_window_size(window, options, scale_of(window, pixels_per_point));
+        io.DisplayFramebufferScale = ImVec2(pixels_per_point, pixels_per_point);
+        ImFont* default_font = io.FontDefault;
+        if (rebake_fonts(*io.Fonts, pixels_per_point, default_font)) io.FontDefault = default_font;
+        delete_texture(font_texture);
+        font_texture = upload_font_atlas();
+        rescaled_frames = 2;
+      }
+    }
     commands.follow_drag();
     repaint_request() = RepaintRequest{};
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    to_points(io, pixels_per_point);
     ImGui::NewFrame();
     if (hooks.frame) hooks.frame(commands);
     ImGui::Render();
@@ -212,6 +358,12 @@ std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks&
                             glfwGetWindowAttrib(window, GLFW_VISIBLE) != 0 &&
                                 glfwGetWindowAttrib(window, GLFW_ICONIFIED) == 0};
     wait = frame_wait_seconds(repaint_request(), glfwGetTime() - frame_began, state);
+    if (rescaled_frames > 0) {
+      // The window's new size may reach the server after the frame was drawn: the
+      // next frames come at once, so none at the old size stays on screen.
+      --rescaled_frames;
+      wait = 0.0;
+    }
     ++frame_number;
   }
   // Closed by the window manager or told to stop: the pilot's data is saved first.
@@ -220,6 +372,8 @@ std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks&
 
   reset_texture_cache();
   set_texture_backend(nullptr);
+  delete_texture(font_texture);
+  io.Fonts->SetTexID(nullptr);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();

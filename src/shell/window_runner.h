@@ -10,13 +10,15 @@
 #include "shell/texture_cache.h"
 #include "shell/window_commands.h"
 
+struct ImGuiIO;
+
 namespace korva {
 
 struct WindowOptions {
   std::string title;
   std::string app_name;  // the window class
   int width = 0;
-  int height = 0;        // inner size; also the minimum and the maximum
+  int height = 0;        // inner size in points; also the minimum and the maximum
   bool transparent = true;
   bool decorated = false;
   RgbaImage icon;        // empty: no icon
@@ -55,10 +57,28 @@ struct WindowState {
   bool visible = true;  // shown and not iconified
 };
 double shortest_frame_interval(const WindowState& state);
-// The wait before the next frame: the request's wait, and for continuous frames what
-// is left of the frame's interval after `frame_seconds` (the time since the frame
-// began).
+// The wait before the next frame, counted from the frame's start: what is left of
+// the request's wait (for continuous frames, of the frame's interval) after
+// `frame_seconds` (the time since the frame began, its swap included). A frame of
+// 30 ms asking for a repaint in 0.25 s waits 0.22 s, so the idle tabs draw four
+// frames a second, not three and a half.
 double frame_wait_seconds(const RepaintRequest& request, double frame_seconds, const WindowState& state);
+
+// The desktop's scale: a point is `pixels_per_point` pixels of the display (the
+// monitor's content scale: 1 at 100 %, 2 at 200 %). The window system counts its
+// window sizes and the pointer in screen coordinates, which are pixels on X11 and
+// points on Wayland: `pixels_per_screen` is the framebuffer's pixels per screen
+// coordinate (1 on X11).
+struct DisplayScale {
+  float pixels_per_point = 1.0f;
+  float pixels_per_screen = 1.0f;
+};
+// A length of `points` in the window system's screen coordinates, whole.
+int screen_extent(int points, const DisplayScale& scale);
+// The toolkit's input after its GLFW back end filled it in screen coordinates, made
+// points: the display size in points, the pixels per point as the framebuffer scale
+// and the pointer in points. Unchanged at 100 % on X11.
+void to_points(ImGuiIO& io, float pixels_per_point);
 
 struct RunnerHooks {
   // Once, after the window, its GL context and the GUI context exist, before the

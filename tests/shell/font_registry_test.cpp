@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -199,6 +200,55 @@ TEST(FontRegistry, LettersAreSetAtTheFacesOwnAdvanceAtEveryDrawnSize) {
       }
     }
   }
+}
+
+// On a desktop at 150 % or 200 % every font is baked at its size in the display's
+// pixels (letters drawn from glyphs of that many pixels, sharp) and shown at its size
+// in points: the toolkit's own text size and every line's width in points are those
+// of 100 %. A change of scale bakes again and keeps the default font's family and size.
+TEST(FontRegistry, FontsAreBakedAtTheDisplaysPixelsAndSetInPoints) {
+  const std::string line = "Amarr unusual superior durability 1,234.56 ISK";
+  struct Width {
+    FontFamily family;
+    float size;
+    float width;   // at 100 %
+    float height;  // of the 'H' glyph's picture at 100 %
+  };
+  std::vector<Width> at_one;
+  {
+    ImFontAtlas atlas;
+    install_fonts(atlas, data_pack(), 1.0f);
+    for (FontFamily family : kAllFamilies) {
+      for (float size : baked_font_sizes(family)) {
+        ImFont* font = font_for(family, size);
+        const ImFontGlyph* h = font->FindGlyph('H');
+        at_one.push_back({family, size, font->CalcTextSizeA(size, FLT_MAX, 0, line.c_str()).x, h->Y1 - h->Y0});
+      }
+    }
+  }
+  for (const float scale : {1.5f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    ImFontAtlas atlas;
+    install_fonts(atlas, data_pack(), scale);
+    EXPECT_EQ(fonts_pixels_per_point(), scale);
+    for (const Width& w : at_one) {
+      SCOPED_TRACE(std::string(font_family_name(w.family)) + " " + std::to_string(w.size));
+      ImFont* font = font_for(w.family, w.size);
+      EXPECT_EQ(font->FontSize, std::round(w.size * scale));
+      EXPECT_FLOAT_EQ(font->FontSize * font->Scale, w.size);
+      EXPECT_NEAR(font->CalcTextSizeA(w.size, FLT_MAX, 0, line.c_str()).x, w.width, 0.05f);
+      const ImFontGlyph* h = font->FindGlyph('H');
+      // Hinting moves an edge by a pixel at the small sizes.
+      EXPECT_GE(h->Y1 - h->Y0, w.height * scale * 0.8f);
+      EXPECT_LE(h->Y1 - h->Y0, w.height * scale * 1.2f);
+    }
+    ImFont* kept = font_for(FontFamily::Bold, 13);
+    ASSERT_TRUE(rebake_fonts(atlas, 1.0f, kept));
+    EXPECT_EQ(kept, font_for(FontFamily::Bold, 13));
+    EXPECT_EQ(kept->FontSize, 13);
+  }
+  // Back to the pack's fonts for the other tests.
+  install_fonts(test::shared_font_atlas(), data_pack());
 }
 
 TEST(FontRegistry, APackWithoutFontsFallsBackToTheBuiltInFaces) {

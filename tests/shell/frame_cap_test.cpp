@@ -1,6 +1,10 @@
 // Continuous frames wait out the rest of the display's interval when the swap does
-// not (no vsync), so the MAIN tab's animation never spins the processor.
+// not (no vsync), so the MAIN tab's animation never spins the processor; idle frames
+// count their own time in their wait.
 #include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cfloat>
 
 #include "shell/window_runner.h"
 
@@ -25,11 +29,65 @@ TEST(FrameCap, ContinuousFramesWaitOutTheRestOfTheirInterval) {
       // The swap waited for the display (vsync holds) or the frame was slow: no extra wait.
       {{std::nullopt, true}, 1.0 / 60, focused, 0.0},
       {{std::nullopt, true}, 0.05, focused, 0.0},
-      // Frames that only wait for input keep their own wait.
-      {{0.25, false}, 0.001, focused, 0.25},
-      {{0.1, false}, 0.001, hidden, 0.1},
+      // Frames that only wait for input wait what is left of their wait: a frame of
+      // 30 ms asking for a repaint in a quarter second is followed by 0.22 s, so the
+      // idle tabs draw four frames a second; a frame longer than its wait, none.
+      {{0.25, false}, 0.001, focused, 0.249},
+      {{0.25, false}, 0.03, beside, 0.22},
+      {{std::nullopt, false}, 0.03, focused, 0.22},
+      {{0.1, false}, 0.001, hidden, 0.099},
+      {{0.25, false}, 0.3, focused, 0.0},
   };
   for (const Case& c : cases) EXPECT_NEAR(frame_wait_seconds(c.request, c.frame_seconds, c.state), c.wait, 1e-12);
+}
+
+// The window's size and the toolkit's input in points at the desktop's scale: on X11
+// (screen coordinates are pixels) 895 x 1008 points are 1790 x 2016 pixels at 200 %,
+// and on Wayland (screen coordinates are points) the window keeps 895 x 1008.
+TEST(DisplayScale, TheWindowAndThePointerAreMeasuredInPoints) {
+  struct Extent {
+    int points;
+    DisplayScale scale;
+    int screen;
+  } extents[] = {
+      {895, {1, 1}, 895}, {1008, {1, 1}, 1008}, {895, {2, 1}, 1790}, {1008, {2, 1}, 2016},
+      {895, {1.5f, 1}, 1343}, {1008, {1.5f, 1}, 1512}, {895, {2, 2}, 895}, {895, {0, 0}, 895},
+  };
+  for (const Extent& e : extents) EXPECT_EQ(screen_extent(e.points, e.scale), e.screen) << e.points;
+
+  struct Input {
+    ImVec2 screen;        // the window's size as the back end gives it
+    float per_screen;     // the back end's framebuffer scale
+    ImVec2 mouse;
+    float pixels_per_point;
+    ImVec2 points, framebuffer_scale, mouse_points;
+  } inputs[] = {
+      // 100 % on X11: exactly as the back end gave it.
+      {{895, 1008}, 1, {100.5f, 200}, 1, {895, 1008}, {1, 1}, {100.5f, 200}},
+      {{1790, 2016}, 1, {200, 401}, 2, {895, 1008}, {2, 2}, {100, 200.5f}},
+      // 1343 pixels at 150 % are 895 whole points; the scale takes the fraction.
+      {{1343, 1512}, 1, {1343, 1512}, 1.5f, {895, 1008}, {1343.0f / 895, 1.5f}, {895, 1008}},
+      // Wayland: the back end already counts in points.
+      {{895, 1008}, 2, {100, 200}, 2, {895, 1008}, {2, 2}, {100, 200}},
+      // No pointer over the window stays none.
+      {{1790, 2016}, 1, {-FLT_MAX, -FLT_MAX}, 2, {895, 1008}, {2, 2}, {-FLT_MAX, -FLT_MAX}},
+  };
+  ImGuiContext* context = ImGui::CreateContext();
+  for (const Input& c : inputs) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = c.screen;
+    io.DisplayFramebufferScale = ImVec2(c.per_screen, c.per_screen);
+    io.MousePos = c.mouse;
+    to_points(io, c.pixels_per_point);
+    SCOPED_TRACE(c.pixels_per_point);
+    EXPECT_EQ(io.DisplaySize.x, c.points.x);
+    EXPECT_EQ(io.DisplaySize.y, c.points.y);
+    EXPECT_FLOAT_EQ(io.DisplayFramebufferScale.x, c.framebuffer_scale.x);
+    EXPECT_FLOAT_EQ(io.DisplayFramebufferScale.y, c.framebuffer_scale.y);
+    EXPECT_FLOAT_EQ(io.MousePos.x, c.mouse_points.x);
+    EXPECT_FLOAT_EQ(io.MousePos.y, c.mouse_points.y);
+  }
+  ImGui::DestroyContext(context);
 }
 
 }  // namespace

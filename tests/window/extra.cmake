@@ -17,7 +17,7 @@ if(XVFB_RUN)
   # Mesa's drivers keep allocations to the end of the process: no leak report there.
   set(window_env "ASAN_OPTIONS=detect_leaks=0" "KORVA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
   add_test(NAME window_xvfb
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1100x24" $<TARGET_FILE:test_window_xvfb>)
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 2000x2100x24" $<TARGET_FILE:test_window_xvfb>)
   add_test(NAME window_screenshots
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1100x24" $<TARGET_FILE:window_screenshots>
             ${CMAKE_BINARY_DIR}/screenshots)

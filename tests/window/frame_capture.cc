@@ -23,6 +23,14 @@ Capture capture_frame() {
   return c;
 }
 
+ImVec2 points_to_screen(GLFWwindow* window, ImVec2 points) {
+  int w = 0, h = 0;
+  glfwGetWindowSize(window, &w, &h);
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  if (display.x <= 0 || display.y <= 0) return points;
+  return ImVec2(points.x * static_cast<float>(w) / display.x, points.y * static_cast<float>(h) / display.y);
+}
+
 bool write_png(const Capture& capture, const std::filesystem::path& path) {
   return stbi_write_png(path.string().c_str(), capture.width, capture.height, 4, capture.rgba.data(),
                         capture.width * 4) != 0;

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <vector>
 
+#include <imgui.h>
+
+struct GLFWwindow;
+
 namespace korva::test {
 
 struct Capture {
@@ -15,6 +19,10 @@ struct Capture {
 };
 
 Capture capture_frame();
+
+// A point of the program's layout (the GUI's display, in points) in the window's
+// screen coordinates, where the pointer is put: times the display's scale on X11.
+ImVec2 points_to_screen(GLFWwindow* window, ImVec2 points);
 bool write_png(const Capture& capture, const std::filesystem::path& path);
 
 }  // namespace korva::test

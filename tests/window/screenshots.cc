@@ -1,6 +1,8 @@
 // Writes PNGs of the program's window: one per tab, then one per registered scene
 // (or only the scenes named): window_screenshots <folder> [scene names...]. Every
 // picture comes from the one program run; the scenes follow the tabs frame by frame.
+// KORVA_DESKTOP_SCALE=1.5 or 2 takes them on a desktop of that scale (Xft.dpi 144,
+// 192): the window and the pictures are that many pixels a point.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <imgui_impl_glfw.h>
@@ -21,6 +23,7 @@
 #include "shell/window_frame.h"
 #include "store/pilot_store.h"
 #include "support/paths.h"
+#include "support/x_desktop.h"
 
 namespace korva {
 namespace {
@@ -38,7 +41,10 @@ bool register_scene(Scene scene) {
 const std::vector<Scene>& registered_scenes() { return scene_list(); }
 
 void scene_pointer(ImVec2 pos) {
-  if (GLFWwindow* window = glfwGetCurrentContext()) glfwSetCursorPos(window, pos.x, pos.y);
+  if (GLFWwindow* window = glfwGetCurrentContext()) {
+    const ImVec2 at = test::points_to_screen(window, pos);
+    glfwSetCursorPos(window, at.x, at.y);
+  }
 }
 
 // Characters given to the GUI inside a frame are dropped as that frame ends, so
@@ -84,6 +90,12 @@ int main(int argc, char** argv) {
   const std::filesystem::path out = argc > 1 ? argv[1] : "screenshots";
   std::filesystem::create_directories(out);
   korva::test::TempDir data;  // the pilot's files stay out of the real data folder
+  if (const char* scale = std::getenv("KORVA_DESKTOP_SCALE")) {
+    if (!korva::test::set_x_desktop_dpi(korva::test::dpi_of_scale(std::atof(scale)))) {
+      std::fprintf(stderr, "KORVA_DESKTOP_SCALE needs an X display\n");
+      return 1;
+    }
+  }
   setenv("XDG_DATA_HOME", data.path().c_str(), 1);
 
   std::vector<const korva::test::Scene*> chosen;
