@@ -18,6 +18,7 @@
 #include "support/ui_harness.h"
 #include "views/root/local_data.h"
 #include "views/root/root_logic.h"
+#include "views/root/root_sections.h"
 
 namespace korva {
 namespace {
@@ -320,8 +321,9 @@ TEST_F(PilotFileWalk, MovingOntoAnotherPilotFileAsksFirst) {
     { std::ofstream(unticked) << "earlier"; }
     ASSERT_TRUE(ui.press(ControlKind::Button, "RESET DEVICE"));
     ui.frame();
-    EXPECT_TRUE(shows(ui, kept[0].string())) << ui.probe().all_text();
-    EXPECT_TRUE(shows(ui, unticked.string()));
+    // Each on one line, cut in the middle (its own name and time kept), whole on hover.
+    EXPECT_TRUE(shows(ui, cut_in_middle(kept[0].string(), kAsideFileChars))) << ui.probe().all_text();
+    EXPECT_TRUE(shows(ui, cut_in_middle(unticked.string(), kAsideFileChars)));
     ASSERT_TRUE(ui.press(ControlKind::Toggle, kept[0].string()));
     ASSERT_TRUE(ui.press(ControlKind::Button, "DELETE AND RESTART"));
     EXPECT_EQ(ui.restarts(), 1);

@@ -106,7 +106,10 @@ void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::stri
       ImGui::Checkbox("##erase_too", &aside_files[i].second);
       probe_control(ControlKind::Toggle, aside_files[i].first);
       ImGui::SameLine();
-      show_label(StyledText{path_text(aside_files[i].first), {}, {}, {}}, 270);
+      // On one line, cut in the middle so the file's own name and time stay; whole on hover.
+      const std::string shown = cut_in_middle(aside_files[i].first, kAsideFileChars);
+      show_label(StyledText{shown, {}, {}, {}}, kNoWrap);
+      whole_text_on_hover("aside_file", aside_files[i].first, shown != aside_files[i].first);
       ImGui::PopID();
     }
     ImGui::Dummy(ImVec2(0, 10));

@@ -18,6 +18,8 @@ void show_reset_device_button(bool& reset_window_open);
 // `aside_files`: the files set aside in the player's own folders, each with whether it
 // is ticked to be erased too (filled when the window opens, reset_aside_file_list).
 // `erase_left`: what an erase could not remove (kept in the App, set by the erase).
+// The longest a set-aside file's path is shown in the RESET DEVICE window, on one line.
+inline constexpr std::size_t kAsideFileChars = 44;
 void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::string, bool>>& aside_files,
                         std::vector<EraseLeftover>& erase_left);
 void show_market_section(App& app);
