@@ -64,6 +64,16 @@ void imported(App& app) {
                               "STARDATE 03/05/122.18:40"}};
 }
 
+// After the import, a confirmed report whose title is far longer than its row.
+void imported_with_long_title(App& app) {
+  imported(app);
+  app.journal.push_back(JournalEntry{
+      "Combat Report",
+      "Wormhole sweep through J115405 and the Thera static, three days of scanning with the "
+      "corporation's new fleet doctrine",
+      "Short report.", true, "STARDATE 04/05/122.21:02"});
+}
+
 // The title of the newest journal entry, below the record sheet.
 const ImVec2 kNewestTitle(200, 334);
 
@@ -98,12 +108,7 @@ const bool registered =
                     nullptr, 8}) &&
     register_scene({"journal_long_title_and_body",
                     [](App& app) {
-                      imported(app);
-                      app.journal.push_back(JournalEntry{
-                          "Combat Report",
-                          "Wormhole sweep through J115405 and the Thera static, three days of scanning with the "
-                          "corporation's new fleet doctrine",
-                          "Short report.", true, "STARDATE 04/05/122.21:02"});
+                      imported_with_long_title(app);
                       std::string body;
                       for (int line = 1; line <= 40; ++line)
                         body += "Row " + std::to_string(line) + ": scanned, bookmarked, moved on.\n";
@@ -113,12 +118,7 @@ const bool registered =
     // A confirmed title cut to fit, hovered: its card reads it whole.
     register_scene({"journal_long_title_hover",
                     [](App& app) {
-                      imported(app);
-                      app.journal.push_back(JournalEntry{
-                          "Combat Report",
-                          "Wormhole sweep through J115405 and the Thera static, three days of scanning with the "
-                          "corporation's new fleet doctrine",
-                          "Short report.", true, "STARDATE 04/05/122.21:02"});
+                      imported_with_long_title(app);
                     },
                     [](App&, int) { scene_pointer(kNewestTitle); }, 8}) &&
     register_scene({"journal_import_failed",
