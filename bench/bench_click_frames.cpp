@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "headless_shell.h"
-#include "shell/widgets/widget_probe.h"
 #include "shell/window_frame.h"
+#include "text/widget_probe.h"
 #include "views/industry/industry_logic.h"
 #include "views/mining/mining_logic.h"
 

@@ -11,10 +11,10 @@
 
 #include <imgui.h>
 
-#include "shell/font_registry.h"
-#include "shell/pack/data_pack.h"
-#include "shell/widgets/game_markup.h"
-#include "shell/widgets/rich_text_paint.h"
+#include "data_pack/data_pack.h"
+#include "text/font_registry.h"
+#include "text/game_markup.h"
+#include "text/rich_text_paint.h"
 
 using namespace korva;
 using Clock = std::chrono::steady_clock;

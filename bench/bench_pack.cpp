@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/pack/data_pack.h"
-#include "shell/pack/pack_format.h"
+#include "data_pack/data_pack.h"
+#include "data_pack/pack_format.h"
 
 using namespace korva;
 using Clock = std::chrono::steady_clock;

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "api_stand_in.h"
-#include "feeds/channel.h"
-#include "feeds/feed_tables.h"
 #include "feeds/price_sweep.h"
+#include "store/feed_tables.h"
 #include "store/pilot_store.h"
 #include "store/store_json.h"
 #include "support/paths.h"
+#include "threads/channel.h"
 
 using namespace korva;
 

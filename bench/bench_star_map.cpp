@@ -20,12 +20,13 @@
 #include <vector>
 
 #include "headless_shell.h"
-#include "map/faction_colour_map.h"
-#include "map/fw_owners.h"
 #include "map/map_camera.h"
 #include "map/star_map.h"
+#include "map_data/faction_colour_map.h"
+#include "map_data/fw_owners.h"
 #include "shell/app_constructor.h"
-#include "shell/widgets/colour.h"
+#include "shell/pump.h"
+#include "text/colour.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "korva/key_pieces.h"
 #include <imgui.h>
 
+#include "data_pack/data_pack.h"
+#include "data_pack/pack_format.h"
 #include "shell/app_constructor.h"
-#include "shell/font_registry.h"
-#include "shell/pack/data_pack.h"
-#include "shell/pack/pack_format.h"
+#include "text/font_registry.h"
 
 using namespace korva;
 using Clock = std::chrono::steady_clock;

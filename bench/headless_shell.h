@@ -13,13 +13,13 @@
 #include <variant>
 #include <vector>
 
+#include "data_pack/data_pack.h"
 #include "shell/app_constructor.h"
-#include "shell/font_registry.h"
-#include "shell/pack/data_pack.h"
-#include "shell/texture_cache.h"
-#include "shell/theme.h"
 #include "shell/update.h"
 #include "shell/window_commands.h"
+#include "text/font_registry.h"
+#include "ui/texture_cache.h"
+#include "ui/theme.h"
 
 namespace korva::bench {
 

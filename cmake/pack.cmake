@@ -10,9 +10,9 @@ set(KORVA_PACK_FONTS
   "fonts/tickertext.ttf=/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf"
   "fonts/boldtext.ttf=/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Bold.ttf")
 
-file(GLOB KORVA_DATABASE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/database/*.cpp)
+file(GLOB KORVA_DATABASE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/database/*.cpp ${CMAKE_SOURCE_DIR}/src/json/*.cpp)
 add_executable(korva-pack tools/pack_tool.cpp
-  ${CMAKE_SOURCE_DIR}/src/shell/pack/pack_format.cpp
+  ${CMAKE_SOURCE_DIR}/src/data_pack/pack_format.cpp
   ${KORVA_DATABASE_SOURCES})
 target_include_directories(korva-pack PRIVATE ${CMAKE_SOURCE_DIR}/src ${KORVA_GEN_DIR})
 target_link_libraries(korva-pack PRIVATE PkgConfig::SODIUM PkgConfig::ZSTD ICU::uc ICU::i18n)

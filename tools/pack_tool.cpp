@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data_pack/pack_format.h"
 #include "database/db.h"
-#include "shell/pack/pack_format.h"
 
 namespace fs = std::filesystem;
 using korva::Bytes;

@@ -5,12 +5,12 @@
 
 #include "database/history_records.h"
 #include "database/industry_records.h"
-#include "database/json_codec.h"
 #include "database/map_records.h"
 #include "database/mining_records.h"
 #include "database/mission_records.h"
 #include "database/shared_readers.h"
 #include "database/type_records.h"
+#include "json/json_codec.h"
 
 namespace korva {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "database/hash_map.h"
-#include "database/json_codec.h"
 #include "database/shared_readers.h"
+#include "json/hash_map.h"
+#include "json/json_codec.h"
 
 namespace korva {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "database/hash_map.h"
 #include "database/shared_readers.h"
+#include "json/hash_map.h"
 
 namespace korva {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "database/json_value.h"
 #include "database/pocket_records.h"
 #include "database/shared_readers.h"
+#include "json/json_value.h"
 
 namespace korva {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "database/json_value.h"
 #include "database/shared_readers.h"
+#include "json/json_value.h"
 
 namespace korva {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "database/hash_map.h"
-#include "database/json_reader.h"
+#include "json/hash_map.h"
+#include "json/json_reader.h"
 
 namespace korva {
 

@@ -1,6 +1,6 @@
 #include "database/type_records.h"
 
-#include "database/json_codec.h"
+#include "json/json_codec.h"
 
 namespace korva {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "database/hash_map.h"
 #include "database/shared_readers.h"
+#include "json/hash_map.h"
 
 namespace korva {
 

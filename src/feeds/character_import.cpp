@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <utility>
 
-#include "feeds/job_thread.h"
-#include "feeds/web_client.h"
-#include "feeds/web_values.h"
 #include "store/pilot_store.h"
 #include "store/store_operations.h"
+#include "threads/job_thread.h"
+#include "web/web_client.h"
+#include "web/web_values.h"
 
 namespace korva {
 namespace {

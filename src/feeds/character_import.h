@@ -19,9 +19,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "feeds/channel.h"
 #include "feeds/messages.h"
-#include "feeds/web_client.h"
+#include "threads/channel.h"
+#include "web/web_client.h"
 
 namespace korva {
 

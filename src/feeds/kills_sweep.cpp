@@ -4,10 +4,10 @@
 #include <limits>
 #include <utility>
 
-#include "feeds/job_thread.h"
-#include "feeds/web_cache.h"
-#include "feeds/web_client.h"
-#include "feeds/web_values.h"
+#include "threads/job_thread.h"
+#include "web/web_cache.h"
+#include "web/web_client.h"
+#include "web/web_values.h"
 
 namespace korva {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "feeds/channel.h"
 #include "feeds/messages.h"
+#include "threads/channel.h"
 
 namespace korva {
 

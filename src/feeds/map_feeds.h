@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "database/hash_map.h"
-#include "feeds/channel.h"
-#include "feeds/feed_tables.h"
 #include "feeds/messages.h"
+#include "json/hash_map.h"
+#include "store/feed_tables.h"
+#include "threads/channel.h"
 
 namespace korva {
 

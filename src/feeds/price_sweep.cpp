@@ -10,13 +10,13 @@
 #include <thread>
 #include <utility>
 
-#include "feeds/feed_tables.h"
-#include "feeds/job_thread.h"
-#include "feeds/web_cache.h"
-#include "feeds/web_client.h"
-#include "feeds/web_clock.h"
-#include "feeds/web_values.h"
+#include "store/feed_tables.h"
 #include "store/pilot_store.h"
+#include "threads/job_thread.h"
+#include "web/web_cache.h"
+#include "web/web_client.h"
+#include "web/web_clock.h"
+#include "web/web_values.h"
 
 namespace korva {
 namespace {

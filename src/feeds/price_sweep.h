@@ -60,8 +60,8 @@
 #include <utility>
 #include <vector>
 
-#include "feeds/channel.h"
 #include "feeds/messages.h"
+#include "threads/channel.h"
 
 namespace korva {
 

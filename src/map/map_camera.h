@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/widgets/colour.h"
+#include "text/colour.h"
 
 namespace korva {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/widgets/rich_text_paint.h"
+#include "text/rich_text_paint.h"
 
 namespace korva {
 

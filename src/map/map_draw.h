@@ -9,9 +9,9 @@
 
 #include <imgui.h>
 
-#include "shell/font_registry.h"
-#include "shell/widgets/colour.h"
-#include "shell/widgets/rich_text.h"
+#include "text/colour.h"
+#include "text/font_registry.h"
+#include "text/rich_text.h"
 
 namespace korva {
 

@@ -8,8 +8,8 @@
 #include <imgui.h>
 
 #include "map/map_camera.h"
-#include "map/star_map_cache.h"
-#include "shell/font_registry.h"
+#include "map_data/star_map_cache.h"
+#include "text/font_registry.h"
 
 namespace korva {
 
@@ -58,14 +58,6 @@ float take_panel_wheel(float notches);
 
 // Brings the cache up to date with the App's tables and feeds.
 void refresh_star_map_cache(App& app);
-
-// Whether the pack holds the asset (asked once).
-bool map_asset_packed(StarMapCache& cache, MapAsset asset);
-// Paints the asset's texture over (min, max); the texture is looked up once.
-void paint_map_asset(ImDrawList& dl, StarMapCache& cache, MapAsset asset, ImVec2 min, ImVec2 max,
-                     ImU32 tint = IM_COL32_WHITE);
-// The bold family when the pack has the bold font, else the proportional one.
-FontFamily map_bold_family(StarMapCache& cache);
 
 // Layers, in drawing order.
 void draw_map_background(const App& app, MapFrame& f);

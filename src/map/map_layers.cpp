@@ -6,16 +6,16 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "map/faction_colour_map.h"
 #include "map/map_draw.h"
 #include "map/map_frame.h"
 #include "map/map_text.h"
+#include "map_data/faction_colour_map.h"
 #include "shell/app.h"
-#include "shell/widgets/game_markup.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/tooltip.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/game_markup.h"
+#include "text/rich_text_paint.h"
+#include "text/text_styles.h"
+#include "text/widget_probe.h"
+#include "ui/tooltip.h"
 
 namespace korva {
 

@@ -7,7 +7,7 @@
 #include "map/map_frame.h"
 #include "map/map_text.h"
 #include "shell/app.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/widget_probe.h"
 
 namespace korva {
 

@@ -12,10 +12,10 @@
 #include "map/map_text.h"
 #include "map/pilot_card.h"
 #include "shell/app.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/tooltip.h"
-#include "shell/widgets/widget_probe.h"
 #include "shell/window_runner.h"
+#include "text/text_styles.h"
+#include "text/widget_probe.h"
+#include "ui/tooltip.h"
 
 namespace korva {
 

@@ -1,10 +1,10 @@
 #include "map/map_text.h"
 
-#include "shell/font_registry.h"
 #include "map/map_draw.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_scan.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/font_registry.h"
+#include "text/rich_text_paint.h"
+#include "text/text_scan.h"
+#include "text/widget_probe.h"
 
 namespace korva {
 

@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "shell/widgets/rich_text.h"
+#include "text/rich_text.h"
 
 namespace korva {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "database/utf8.h"
+#include "json/utf8.h"
 
 namespace korva {
 namespace {

@@ -10,11 +10,11 @@
 #include "map/map_frame.h"
 #include "map/map_text.h"
 #include "shell/app.h"
-#include "shell/widgets/faction_colour.h"
-#include "shell/widgets/number_format.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/number_format.h"
+#include "text/rich_text_paint.h"
+#include "text/text_styles.h"
+#include "text/widget_probe.h"
+#include "ui/faction_colour.h"
 
 namespace korva {
 

@@ -11,8 +11,8 @@
 #include "map/map_frame.h"
 #include "map/map_text.h"
 #include "shell/app.h"
-#include "shell/widgets/response.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/response.h"
+#include "text/widget_probe.h"
 
 namespace korva {
 namespace {

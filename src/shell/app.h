@@ -16,17 +16,17 @@
 #include <utility>
 #include <vector>
 
+#include "chat_logs/chat_log_follower.h"
 #include "database/db.h"
-#include "feeds/channel.h"
-#include "feeds/chat_log_follower.h"
 #include "feeds/messages.h"
 #include "feeds/sweep_schedule.h"
-#include "map/edge_resolution.h"
-#include "map/star_map_cache.h"
-#include "shell/texture_cache.h"
+#include "map_data/edge_resolution.h"
+#include "map_data/star_map_cache.h"
 #include "store/pilot_store.h"
 #include "store/store_operations.h"
 #include "store/store_record.h"
+#include "threads/channel.h"
+#include "ui/texture_cache.h"
 
 namespace korva {
 
@@ -217,8 +217,8 @@ struct App {
   std::vector<std::string> industry_match_faces;  // and on the item box's face
   std::map<IndustryFilters, IndustryMatchLabels> industry_match_labels;  // by the filters of the list
   // The labels of the longest lists (no filter, each class, each class and type), made
-  // off the frame from a copy of the item names as the program starts (see
-  // start_industry_arm); moved into industry_match_labels when first wanted.
+  // off the frame from a copy of the item names as the program starts (the
+  // INDUSTRY arm's start hook); moved into industry_match_labels when first wanted.
   IndustryLabelJob industry_start_labels;
   // The CLASS, TYPE and SUBTYPE lists (0, 1, 2) by the filters that narrow them.
   std::map<std::pair<int, IndustryFilters>, IndustryChoiceList> industry_choice_lists;

@@ -6,14 +6,15 @@
 #include <cstdlib>
 #include <limits>
 
-#include "database/unicode_text.h"
-#include "database/utf8.h"
-#include "feeds/feed_tables.h"
+#include "data_pack/data_pack.h"
 #include "feeds/map_feeds.h"
-#include "map/fw_owners.h"
-#include "shell/pack/data_pack.h"
+#include "json/unicode_text.h"
+#include "json/utf8.h"
+#include "map_data/fw_owners.h"
 #include "shell/pilot_file_state.h"
+#include "shell/pump.h"
 #include "shell/tab_dispatcher.h"
+#include "store/feed_tables.h"
 #include "store/pilot_store.h"
 #include "store/store_location.h"
 
@@ -274,7 +275,7 @@ App build_app(Db db, const Store& store, const std::filesystem::path& pilot_path
   build_ore_groups(app);
 
   recompute_fw_owners(app);
-  start_industry_arm(app);
+  start_tabs(app);
   return app;
 }
 

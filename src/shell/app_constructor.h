@@ -5,8 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "data_pack/pack_format.h"
 #include "shell/app.h"
-#include "shell/pack/pack_format.h"
 
 namespace korva {
 

@@ -4,11 +4,11 @@
 
 #include <thread>
 
+#include "data_pack/data_pack.h"
 #include "shell/app_constructor.h"
-#include "shell/font_registry.h"
-#include "shell/pack/data_pack.h"
-#include "shell/texture_cache.h"
-#include "shell/theme.h"
+#include "text/font_registry.h"
+#include "ui/texture_cache.h"
+#include "ui/theme.h"
 
 namespace korva {
 namespace {

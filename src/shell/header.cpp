@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <functional>
 
-#include "feeds/feed_tables.h"
-#include "shell/font_registry.h"
 #include "shell/tab_dispatcher.h"
-#include "shell/theme.h"
-#include "shell/widgets/clock_text.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/tooltip.h"
+#include "store/feed_tables.h"
+#include "text/font_registry.h"
+#include "text/rich_text_paint.h"
+#include "text/text_styles.h"
+#include "ui/clock_text.h"
+#include "ui/theme.h"
+#include "ui/tooltip.h"
 
 namespace korva {
 namespace {

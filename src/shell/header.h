@@ -11,7 +11,7 @@
 #include <imgui_internal.h>
 
 #include "shell/app.h"
-#include "shell/widgets/colour.h"
+#include "text/colour.h"
 
 namespace korva {
 

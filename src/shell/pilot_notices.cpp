@@ -5,16 +5,16 @@
 #include <cerrno>
 #include <vector>
 
-#include "feeds/chat_log_folders.h"
+#include "chat_logs/chat_log_folders.h"
 #include "shell/pilot_file_state.h"
 #include "shell/tab_dispatcher.h"
-#include "shell/theme.h"
 #include "shell/update.h"
-#include "shell/widgets/look_button.h"
-#include "shell/widgets/middle_cut.h"
-#include "shell/widgets/text_styles.h"
 #include "store/store_claim.h"
 #include "store/store_operations.h"
+#include "text/text_styles.h"
+#include "ui/look_button.h"
+#include "ui/middle_cut.h"
+#include "ui/theme.h"
 
 namespace korva {
 namespace {
@@ -217,7 +217,7 @@ void show_failed_save_since(App& app, std::optional<std::chrono::system_clock::t
 }
 
 bool close_after_saving(App& app) {
-  keep_typed_notes(app);
+  keep_what_tabs_hold(app);
   save_pilot_store_and_wait(true);
   if (!unsaved_changes()) return true;
   app.close_refused = true;

@@ -109,7 +109,7 @@ int run_program(const ProgramProbe& probe) {
   // Told to stop: the file must be on disk before the process ends, so this save
   // waits for any save in flight and then for itself.
   hooks.save_before_exit = [&] {
-    if (app) keep_typed_notes(*app);
+    if (app) keep_what_tabs_hold(*app);
     save_pilot_store_and_wait(true);
   };
   // Closed by the window manager: as POWER, the window stays when the save failed.

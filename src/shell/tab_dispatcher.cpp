@@ -1,30 +1,50 @@
 #include "shell/tab_dispatcher.h"
 
-#include "feeds/feed_tables.h"
-#include "feeds/web_clock.h"
+#include <array>
 
 namespace korva {
 
-PriceBoard price_board(const App& app) {
-  const TradeHub& hub = trade_hub(app.market_hub);
-  PriceBoard board{&app.prices, &app.price_times, &app.price_outstanding, hub.hub_name, web_now()};
-  board.failed = &app.price_failed;
-  // While a round runs, the retry of what failed in it is not planned yet.
-  board.retry_at = app.price_rx ? 0.0 : app.price_report.retry_at;
-  board.region_name = hub.region_name;
-  return board;
+namespace {
+
+struct TabEntry {
+  Tab tab;
+  TabArm arm;
+};
+
+const std::array<TabEntry, 8>& tab_table() {
+  static const std::array<TabEntry, 8> table{{
+      {Tab::Missions, missions_arm()},
+      {Tab::Mining, mining_arm()},
+      {Tab::Industry, industry_arm()},
+      {Tab::History, history_arm()},
+      {Tab::Colonies, colonies_arm()},
+      {Tab::Journal, journal_arm()},
+      {Tab::Main, main_arm()},
+      {Tab::Root, root_arm()},
+  }};
+  return table;
 }
 
+}  // namespace
+
 void show_current_tab(App& app) {
-  switch (app.current_tab) {
-    case Tab::Missions: show_missions_arm(app); break;
-    case Tab::Mining: show_mining_arm(app); break;
-    case Tab::Industry: show_industry_arm(app); break;
-    case Tab::History: show_history_arm(app); break;
-    case Tab::Colonies: show_colonies_arm(app); break;
-    case Tab::Journal: show_journal_arm(app); break;
-    case Tab::Main: show_main_arm(app); break;
-    case Tab::Root: show_root_arm(app); break;
+  for (const TabEntry& entry : tab_table()) {
+    if (entry.tab == app.current_tab && entry.arm.show != nullptr) {
+      entry.arm.show(app);
+      return;
+    }
+  }
+}
+
+void start_tabs(App& app) {
+  for (const TabEntry& entry : tab_table()) {
+    if (entry.arm.start != nullptr) entry.arm.start(app);
+  }
+}
+
+void keep_what_tabs_hold(App& app) {
+  for (const TabEntry& entry : tab_table()) {
+    if (entry.arm.keep != nullptr) entry.arm.keep(app);
   }
 }
 

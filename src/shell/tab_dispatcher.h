@@ -1,30 +1,36 @@
-// Hands the content area to the current tab. Each tab has one arm, in its own folder
-// (src/views/<tab>/<tab>_arm.cpp; the star map's is map/main_arm.cpp): the arm lends
-// the tab's views the App fields they draw and applies what they report back.
+// Hands the content area to the current tab, and asks the tabs for what the shell
+// needs of them. Each tab has one arm, in its own folder (src/views/<tab>/<tab>_arm.cpp;
+// the star map's is map/main_arm.cpp): the arm lends the tab's views the App fields
+// they draw, applies what they report back and names its hooks in the TabArm it
+// returns. The shell reaches a tab only through this table.
 #pragma once
 #include "shell/app.h"
-#include "shell/widgets/price_board.h"
 
 namespace korva {
 
-// The prices at the chosen hub as the views show them, as of now.
-PriceBoard price_board(const App& app);
+struct TabArm {
+  void (*show)(App&) = nullptr;   // draws the tab into the current window
+  void (*start)(App&) = nullptr;  // what the tab prepares as the program starts, off the frame
+  // What the tab holds that the pilot record should keep (typed but not saved yet),
+  // put into the record for the ways out of the program; the caller saves.
+  void (*keep)(App&) = nullptr;
+};
+
+// Each tab's arm, defined in the tab's folder.
+TabArm missions_arm();
+TabArm mining_arm();
+TabArm industry_arm();
+TabArm history_arm();
+TabArm colonies_arm();
+TabArm journal_arm();
+TabArm root_arm();
+TabArm main_arm();
 
 // Draws the current tab into the current window (the header's content region).
 void show_current_tab(App& app);
-
-void show_missions_arm(App& app);
-// Notes typed into MISSIONS but not saved yet go into the pilot record (not saved:
-// the caller saves), for the ways out of the program.
-void keep_typed_notes(App& app);
-void show_mining_arm(App& app);
-void show_industry_arm(App& app);
-// What the INDUSTRY tab prepares as the program starts, off the frame.
-void start_industry_arm(App& app);
-void show_history_arm(App& app);
-void show_colonies_arm(App& app);
-void show_journal_arm(App& app);
-void show_root_arm(App& app);
-void show_main_arm(App& app);
+// Every tab's start hook, as the program starts.
+void start_tabs(App& app);
+// Every tab's keep hook, before the program closes or restarts.
+void keep_what_tabs_hold(App& app);
 
 }  // namespace korva

@@ -2,13 +2,13 @@
 
 #include <imgui.h>
 
-#include "feeds/pump.h"
 #include "shell/pilot_notices.h"
+#include "shell/pump.h"
 #include "shell/tab_dispatcher.h"
-#include "shell/theme.h"
 #include "shell/window_frame.h"
 #include "shell/window_runner.h"
 #include "store/pilot_store.h"
+#include "ui/theme.h"
 
 namespace korva {
 namespace {
@@ -58,7 +58,7 @@ bool record_last_mission(App& app, const std::function<void(bool force)>& save_s
 }
 
 void power_off(App& app, FrameServices& services) {
-  keep_typed_notes(app);
+  keep_what_tabs_hold(app);
   services.save_store(true);
   services.wait_for_saves();  // after any save in flight, this one: the process ends next
   if (services.unsaved()) {

@@ -4,16 +4,16 @@
 
 #include <cmath>
 
-#include "shell/font_registry.h"
+#include "data_pack/data_pack.h"
 #include "shell/header.h"
-#include "shell/pack/data_pack.h"
-#include "shell/texture_cache.h"
 #include "shell/update.h"
-#include "shell/widgets/pack_images.h"
-#include "shell/widgets/response.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/tooltip_placement.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/font_registry.h"
+#include "text/response.h"
+#include "text/rich_text_paint.h"
+#include "text/widget_probe.h"
+#include "ui/pack_images.h"
+#include "ui/texture_cache.h"
+#include "ui/tooltip_placement.h"
 
 namespace korva {
 namespace {

@@ -14,8 +14,8 @@
 #include <csignal>
 
 #include "platform/instance_lock.h"
-#include "shell/font_registry.h"
-#include "shell/theme.h"
+#include "text/font_registry.h"
+#include "ui/theme.h"
 
 extern "C" {
 extern const std::uint8_t korva_icon_png_begin[];

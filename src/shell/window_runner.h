@@ -7,8 +7,8 @@
 #include <string>
 #include <variant>
 
-#include "shell/texture_cache.h"
 #include "shell/window_commands.h"
+#include "ui/texture_cache.h"
 
 struct ImGuiIO;
 

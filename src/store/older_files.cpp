@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "database/shared_readers.h"
-#include "database/utf8.h"
-#include "feeds/feed_tables.h"
+#include "json/utf8.h"
+#include "store/feed_tables.h"
 #include "store/store_files.h"
 #include "store/store_json.h"
 #include "store/store_location.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "database/json_codec.h"
 #include "database/shared_readers.h"
+#include "json/json_codec.h"
 
 namespace korva {
 namespace {

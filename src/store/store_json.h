@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "database/json_reader.h"
-#include "database/json_writer.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
 #include "store/store_record.h"
 
 namespace korva {

@@ -4,8 +4,8 @@
 #include <system_error>
 #include <vector>
 
-#include "database/unicode_text.h"
-#include "database/utf8.h"
+#include "json/unicode_text.h"
+#include "json/utf8.h"
 #include "platform/app_data_folder.h"
 #include "store/store_files.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "database/hash_map.h"
+#include "json/hash_map.h"
 
 namespace korva {
 

@@ -8,13 +8,13 @@
 #include <variant>
 #include <vector>
 
+#include "data_pack/data_pack.h"
 #include "database/db.h"
-#include "database/unicode_text.h"
-#include "shell/pack/data_pack.h"
-#include "shell/texture_cache.h"
-#include "shell/widgets/pack_images.h"
-#include "shell/widgets/text_format.h"
+#include "json/unicode_text.h"
 #include "shell/app.h"
+#include "text/text_format.h"
+#include "ui/pack_images.h"
+#include "ui/texture_cache.h"
 #include "views/mining/mining_logic.h"
 #include "views/missions/missions_logic.h"
 

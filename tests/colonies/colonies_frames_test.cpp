@@ -6,8 +6,8 @@
 
 #include "colonies/pi_fixture.h"
 #include "shell/tab_dispatcher.h"
-#include "shell/widgets/widget_probe.h"
 #include "support/gui_harness.h"
+#include "text/widget_probe.h"
 #include "views/colonies/chain_layout.h"
 
 namespace korva {
@@ -24,7 +24,7 @@ class ColoniesFrames : public ::testing::Test {
       ImGui::SetNextWindowPos(ImVec2(23, 26));
       ImGui::SetNextWindowSize(ImVec2(848, 925));
       ImGui::Begin("content", nullptr, ImGuiWindowFlags_NoDecoration);
-      show_colonies_arm(app);
+      colonies_arm().show(app);
       ImGui::End();
     };
   }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "database/hash_map.h"
+#include "json/hash_map.h"
 
 namespace korva {
 namespace {

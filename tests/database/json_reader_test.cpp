@@ -8,7 +8,7 @@
 #include <string>
 
 #include "database/db.h"
-#include "database/json_codec.h"
+#include "json/json_codec.h"
 #include "read_helpers.h"
 
 namespace korva {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "database/json_codec.h"
+#include "json/json_codec.h"
 
 namespace korva::test {
 

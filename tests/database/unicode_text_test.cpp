@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "database/hash_map.h"
-#include "database/unicode_text.h"
-#include "database/utf8.h"
+#include "json/hash_map.h"
+#include "json/unicode_text.h"
+#include "json/utf8.h"
 
 namespace korva {
 namespace {

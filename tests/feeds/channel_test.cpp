@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "feeds/channel.h"
+#include "threads/channel.h"
 
 namespace korva {
 namespace {

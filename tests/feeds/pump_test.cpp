@@ -3,13 +3,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "feeds/pump.h"
-#include "feeds/web_clock.h"
 #include "map/map_camera.h"
 #include "shell/app.h"
+#include "shell/pump.h"
 #include "shell/tab_dispatcher.h"
 #include "store/pilot_store.h"
 #include "support/paths.h"
+#include "views/prices/price_board.h"
+#include "web/web_clock.h"
 
 namespace korva {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "feeds/chat_log_lines.h"
+#include "chat_logs/chat_log_lines.h"
 
 namespace korva {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "feeds/chat_log_follower.h"
+#include "chat_logs/chat_log_follower.h"
 #include "follower/log_files.h"
 #include "support/paths.h"
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "feeds/chat_log_follower.h"
+#include "chat_logs/chat_log_follower.h"
 #include "follower/log_files.h"
 #include "platform/file_watcher.h"
 #include "support/paths.h"

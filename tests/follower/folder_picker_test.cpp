@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "feeds/chat_log_folders.h"
-#include "feeds/steam_libraries.h"
+#include "chat_logs/chat_log_folders.h"
+#include "chat_logs/steam_libraries.h"
 #include "follower/log_files.h"
 #include "platform/process.h"
 #include "platform/user_folders.h"

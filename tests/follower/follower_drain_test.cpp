@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "feeds/pump.h"
 #include "map/pilot_card.h"
 #include "shell/app.h"
+#include "shell/pump.h"
 #include "store/pilot_store.h"
 #include "support/paths.h"
 #include "views/root/root_logic.h"

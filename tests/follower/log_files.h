@@ -11,8 +11,8 @@
 #include <string_view>
 #include <thread>
 
-#include "feeds/channel.h"
-#include "feeds/chat_log_follower.h"
+#include "chat_logs/chat_log_follower.h"
+#include "threads/channel.h"
 
 namespace korva::test {
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "feeds/chat_log_follower.h"
+#include "chat_logs/chat_log_follower.h"
 
 namespace {
 

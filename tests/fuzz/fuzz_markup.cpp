@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/widgets/game_markup.h"
-#include "shell/widgets/rich_text.h"
-#include "shell/widgets/text_scan.h"
+#include "text/game_markup.h"
+#include "text/rich_text.h"
+#include "text/text_scan.h"
 
 namespace {
 

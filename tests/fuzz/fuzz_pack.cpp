@@ -8,7 +8,7 @@
 #include <span>
 #include <variant>
 
-#include "shell/pack/pack_format.h"
+#include "data_pack/pack_format.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "feeds/character_import.h"
-#include "feeds/feed_tables.h"
 #include "feeds/kills_sweep.h"
 #include "feeds/map_feeds.h"
 #include "feeds/price_sweep.h"
-#include "feeds/web_budget.h"
-#include "feeds/web_values.h"
+#include "store/feed_tables.h"
+#include "web/web_budget.h"
+#include "web/web_values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);

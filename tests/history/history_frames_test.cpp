@@ -9,13 +9,13 @@
 
 #include <imgui.h>
 
-#include "database/unicode_text.h"
+#include "json/unicode_text.h"
 #include "shell/app.h"
 #include "shell/tab_dispatcher.h"
-#include "shell/widgets/faction_colour.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/widget_probe.h"
 #include "support/gui_harness.h"
+#include "text/text_styles.h"
+#include "text/widget_probe.h"
+#include "ui/faction_colour.h"
 #include "views/history/history_logic.h"
 #include "views/history/history_views.h"
 #include "views/history/lore_text.h"
@@ -70,7 +70,7 @@ class HistoryFrames : public ::testing::Test {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(895, 1008));
     ImGui::Begin("content", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    show_history_arm(app_);
+    history_arm().show(app_);
     ImGui::End();
   }
   void frame() {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "database/unicode_text.h"
-#include "shell/widgets/faction_colour.h"
+#include "json/unicode_text.h"
+#include "ui/faction_colour.h"
 #include "views/history/lore_match.h"
 
 namespace korva {

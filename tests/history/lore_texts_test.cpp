@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "data_pack/data_pack.h"
 #include "database/db.h"
-#include "database/unicode_text.h"
-#include "shell/pack/data_pack.h"
+#include "json/unicode_text.h"
 #include "views/history/history_logic.h"
 #include "views/history/lore_match.h"
 

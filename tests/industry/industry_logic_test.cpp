@@ -2,8 +2,8 @@
 // material cost, the material groups and the block's price pieces.
 #include <gtest/gtest.h>
 
-#include "shell/widgets/number_format.h"
-#include "shell/widgets/text_styles.h"
+#include "text/number_format.h"
+#include "text/text_styles.h"
 #include "views/industry/industry_logic.h"
 #include "widgets/fake_measure.h"
 

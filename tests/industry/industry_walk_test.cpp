@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "database/type_records.h"
-#include "database/unicode_text.h"
-#include "feeds/web_clock.h"
+#include "json/unicode_text.h"
 #include "shell/tab_dispatcher.h"
-#include "shell/widgets/number_format.h"
-#include "shell/widgets/price_board.h"
-#include "shell/widgets/text_format.h"
-#include "shell/widgets/themed.h"
 #include "support/tab_walk_fixture.h"
 #include "support/ui_harness.h"
+#include "text/number_format.h"
+#include "text/text_format.h"
+#include "ui/themed.h"
 #include "views/industry/industry_logic.h"
 #include "views/industry/industry_predicates.h"
+#include "views/prices/price_board.h"
+#include "web/web_clock.h"
 
 namespace korva {
 namespace {

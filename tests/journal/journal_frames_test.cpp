@@ -4,17 +4,17 @@
 
 #include <cstdlib>
 
-#include "feeds/channel.h"
 #include "feeds/kills_sweep.h"
 #include "feeds/price_sweep.h"
 #include "shell/app.h"
 #include "shell/tab_dispatcher.h"
-#include "shell/widgets/widget_probe.h"
 #include "store/pilot_store.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "support/gui_harness.h"
 #include "support/paths.h"
+#include "text/widget_probe.h"
+#include "threads/channel.h"
 #include "views/journal/journal_logic.h"
 #include "views/journal/journal_windows.h"
 #include "views/root/root_logic.h"
@@ -84,7 +84,7 @@ TEST_F(JournalFrames, ImportResultIntake) {
   auto [tx, rx] = make_channel<ImportOutcome>();
   app.import_rx = std::move(rx);
   app.import_pending = true;
-  gui.frame(arm(show_journal_arm));
+  gui.frame(arm(journal_arm().show));
   EXPECT_TRUE(app.import_rx.has_value());
   EXPECT_TRUE(app.import_pending);
 
@@ -93,7 +93,7 @@ TEST_F(JournalFrames, ImportResultIntake) {
   tx.send(ImportOutcome{false, {}, "https://esi.evetech.net/latest/universe/ids/: status code 404", "no such character"});
   {
     ProbeRecording recording;
-    gui.frame(arm(show_journal_arm));
+    gui.frame(arm(journal_arm().show));
     EXPECT_NE(recording.probe().find_text("no such character"), nullptr);
     EXPECT_EQ(recording.probe().all_text().find("status code"), std::string::npos);
   }
@@ -111,7 +111,7 @@ TEST_F(JournalFrames, ImportResultIntake) {
   tx2.send(ImportOutcome{true, next, ""});
   {
     ProbeRecording recording;
-    gui.frame(arm(show_journal_arm));
+    gui.frame(arm(journal_arm().show));
     EXPECT_NE(recording.probe().find_text("Ona Holt"), nullptr);  // the sheet in the same frame
     EXPECT_NE(recording.probe().find_text("Minmatar Republic MILITIA"), nullptr);
   }
@@ -128,20 +128,20 @@ TEST_F(JournalFrames, ImportResultIntake) {
     app.import_rx = std::move(rx3);
   }
   app.import_pending = true;
-  gui.frame(arm(show_journal_arm));
+  gui.frame(arm(journal_arm().show));
   EXPECT_FALSE(app.import_pending);
   EXPECT_FALSE(app.import_rx.has_value());
 }
 
 TEST_F(JournalFrames, ReportKindClickAppendsAndSavesAtOnce) {
   app.character = pilot("");
-  click_text(show_journal_arm, "Status Report");
+  click_text(journal_arm().show, "Status Report");
   ASSERT_EQ(app.journal.size(), 1u);
   EXPECT_EQ(app.journal[0], report_entry("Status Report"));
   EXPECT_EQ(saved().journal, app.journal);
 
   // CANCEL ENTRY removes it and the empty list is stored.
-  click_text(show_journal_arm, "CANCEL ENTRY");
+  click_text(journal_arm().show, "CANCEL ENTRY");
   EXPECT_TRUE(app.journal.empty());
   EXPECT_TRUE(saved().journal.empty());
 }
@@ -149,7 +149,7 @@ TEST_F(JournalFrames, ReportKindClickAppendsAndSavesAtOnce) {
 TEST_F(JournalFrames, ConfirmStampsTheEntry) {
   app.character = pilot("");
   app.journal = {report_entry("Personal Log")};
-  click_text(show_journal_arm, "CONFIRM ENTRY");
+  click_text(journal_arm().show, "CONFIRM ENTRY");
   ASSERT_EQ(app.journal.size(), 1u);
   EXPECT_TRUE(app.journal[0].confirmed);
   EXPECT_TRUE(app.journal[0].stamp.starts_with("STARDATE "));
@@ -159,7 +159,7 @@ TEST_F(JournalFrames, ConfirmStampsTheEntry) {
 TEST_F(JournalFrames, NoPilotShowsPlaceholderOnly) {
   app.journal = {report_entry("Status Report")};
   ProbeRecording recording;
-  gui.frame(arm(show_journal_arm));
+  gui.frame(arm(journal_arm().show));
   EXPECT_NE(recording.probe().find_text("No pilot imported yet."), nullptr);
   EXPECT_EQ(recording.probe().find_text("Combat Report"), nullptr);
   EXPECT_EQ(recording.probe().find_text("CONFIRM ENTRY"), nullptr);
@@ -170,15 +170,15 @@ TEST_F(JournalFrames, PilotNameHoverShowsTheBiography) {
   ImVec2 name;
   {
     ProbeRecording recording;
-    gui.frame(arm(show_journal_arm));
+    gui.frame(arm(journal_arm().show));
     const ProbeText* found = recording.probe().find_text("Ria Vask");
     ASSERT_NE(found, nullptr);
     name = found->rect.GetCenter();
   }
   gui.move_to(name);
-  gui.frame(arm(show_journal_arm));
+  gui.frame(arm(journal_arm().show));
   ProbeRecording recording;
-  gui.frame(arm(show_journal_arm));
+  gui.frame(arm(journal_arm().show));
   ASSERT_EQ(recording.probe().cards.size(), 1u);
   EXPECT_NE(recording.probe().all_text().find("Pator"), std::string::npos);
 }
@@ -186,7 +186,7 @@ TEST_F(JournalFrames, PilotNameHoverShowsTheBiography) {
 TEST_F(JournalFrames, DeleteWarningCancelAndDelete) {
   app.character = pilot("");
   app.delete_window_open = true;
-  click_text(show_journal_arm, "CANCEL");
+  click_text(journal_arm().show, "CANCEL");
   EXPECT_FALSE(app.delete_window_open);
   EXPECT_EQ(restarts, 0);
   EXPECT_TRUE(app.character.has_value());
@@ -194,7 +194,7 @@ TEST_F(JournalFrames, DeleteWarningCancelAndDelete) {
   store_set_character(pilot("kept until deleted"));
   save_pilot_store(true);
   app.delete_window_open = true;
-  click_text(show_journal_arm, "DELETE AND RESTART");
+  click_text(journal_arm().show, "DELETE AND RESTART");
   EXPECT_EQ(restarts, 1);
   EXPECT_FALSE(saved().character.has_value());
 }
@@ -251,25 +251,25 @@ TEST_F(JournalFrames, HubChangeResetsPricesAndSaves) {
 }
 
 TEST_F(JournalFrames, RootResetWindowOpensAndCancels) {
-  click_text(show_root_arm, "RESET DEVICE");
+  click_text(root_arm().show, "RESET DEVICE");
   EXPECT_TRUE(app.reset_window_open);
   {
     ProbeRecording recording;
-    gui.frame(arm(show_root_arm));
+    gui.frame(arm(root_arm().show));
     EXPECT_NE(recording.probe().find_text("MARKET NETWORK"), nullptr);
     EXPECT_NE(recording.probe().find_text("LOCAL DATA"), nullptr);
     EXPECT_NE(recording.probe().find_text("KORVA-DB  0.51 Alpha"), nullptr);
   }
-  click_text(show_root_arm, "CANCEL");
+  click_text(root_arm().show, "CANCEL");
   EXPECT_FALSE(app.reset_window_open);
   EXPECT_EQ(restarts, 0);
 }
 
 TEST_F(JournalFrames, CreditsButtonOpensTheRollingWindow) {
-  click_text(show_root_arm, "Credits");
+  click_text(root_arm().show, "Credits");
   EXPECT_TRUE(app.thanks_open);
   ProbeRecording recording;
-  gui.frame(arm(show_root_arm), 1.0f);
+  gui.frame(arm(root_arm().show), 1.0f);
   EXPECT_TRUE(app.thanks_open);
 }
 

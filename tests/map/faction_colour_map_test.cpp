@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "map/faction_colour_map.h"
+#include "map_data/faction_colour_map.h"
 
 namespace korva {
 namespace {

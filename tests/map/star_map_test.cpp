@@ -7,19 +7,20 @@
 
 #include <imgui.h>
 
-#include "database/unicode_text.h"
-#include "map/faction_colour_map.h"
-#include "map/fw_owners.h"
+#include "data_pack/data_pack.h"
+#include "json/unicode_text.h"
 #include "map/map_camera.h"
 #include "map/map_draw.h"
 #include "map/map_text.h"
 #include "map/star_map.h"
+#include "map_data/faction_colour_map.h"
+#include "map_data/fw_owners.h"
 #include "shell/app.h"
 #include "shell/app_constructor.h"
-#include "shell/pack/data_pack.h"
-#include "shell/widgets/tooltip_placement.h"
-#include "shell/widgets/widget_probe.h"
+#include "shell/pump.h"
 #include "support/gui_harness.h"
+#include "text/widget_probe.h"
+#include "ui/tooltip_placement.h"
 
 namespace korva {
 namespace {

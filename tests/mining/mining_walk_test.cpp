@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "database/unicode_text.h"
+#include "json/unicode_text.h"
 #include "support/tab_walk_fixture.h"
 #include "support/ui_harness.h"
 #include "views/mining/mining_logic.h"

@@ -13,8 +13,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "database/unicode_text.h"
-#include "shell/pack/data_pack.h"
+#include "data_pack/data_pack.h"
+#include "json/unicode_text.h"
 #include "support/tab_walk_fixture.h"
 #include "views/missions/missions_logic.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "shell/pilot_notices.h"
-#include "shell/widgets/middle_cut.h"
+#include "ui/middle_cut.h"
 
 namespace korva {
 namespace {

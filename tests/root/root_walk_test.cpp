@@ -8,9 +8,9 @@
 #include <functional>
 #include <thread>
 
-#include "shell/widgets/pack_images.h"
 #include "store/store_operations.h"
 #include "support/ui_harness.h"
+#include "ui/pack_images.h"
 #include "views/root/local_data.h"
 #include "views/root/root_logic.h"
 

@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
-#include "shell/theme.h"
 #include "store/pilot_store.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "support/ui_harness.h"
+#include "ui/theme.h"
 #include "views/root/root_logic.h"
 
 namespace korva {

@@ -1,4 +1,4 @@
-#include "shell/font_registry.h"
+#include "text/font_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "data_pack/data_pack.h"
 #include "support/gui_harness.h"
-#include "shell/pack/data_pack.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_scan.h"
+#include "text/rich_text_paint.h"
+#include "text/text_scan.h"
 
 extern "C" {
 extern const std::uint8_t korva_font_sans_begin[];

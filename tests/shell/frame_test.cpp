@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "support/gui_harness.h"
 #include "shell/update.h"
 #include "shell/window_frame.h"
-#include "shell/theme.h"
-#include "shell/widgets/tooltip_placement.h"
 #include "store/pilot_store.h"
+#include "support/gui_harness.h"
 #include "support/paths.h"
+#include "ui/theme.h"
+#include "ui/tooltip_placement.h"
 
 namespace korva {
 namespace {

@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
-#include "support/gui_harness.h"
 #include "shell/update.h"
-#include "shell/widgets/clock_text.h"
-#include "shell/widgets/widget_probe.h"
 #include "store/pilot_store.h"
+#include "support/gui_harness.h"
 #include "support/paths.h"
+#include "text/widget_probe.h"
+#include "ui/clock_text.h"
 
 namespace korva {
 namespace {

@@ -1,9 +1,9 @@
-#include "shell/texture_cache.h"
+#include "ui/texture_cache.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
-#include "shell/pack/data_pack.h"
+#include "data_pack/data_pack.h"
 #include "support/png_bytes.h"
 
 namespace korva {

@@ -1,4 +1,4 @@
-#include "shell/widgets/themed.h"
+#include "ui/themed.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
-#include "shell/texture_cache.h"
 #include "shell/window_frame.h"
 #include "support/ui_harness.h"
+#include "ui/texture_cache.h"
 
 namespace korva {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <variant>
 
-#include "shell/pack/pack_format.h"
+#include "data_pack/pack_format.h"
 
 namespace korva {
 namespace {

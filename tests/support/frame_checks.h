@@ -12,7 +12,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "shell/widgets/widget_probe.h"
+#include "text/widget_probe.h"
 
 namespace korva::test {
 

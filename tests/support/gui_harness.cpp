@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "shell/font_registry.h"
-#include "shell/pack/data_pack.h"
-#include "shell/texture_cache.h"
-#include "shell/theme.h"
+#include "data_pack/data_pack.h"
+#include "text/font_registry.h"
+#include "ui/texture_cache.h"
+#include "ui/theme.h"
 
 namespace korva::test {
 

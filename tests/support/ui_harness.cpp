@@ -14,15 +14,15 @@
 
 #include <gtest/gtest.h>
 
-#include "feeds/web_client.h"
+#include "data_pack/data_pack.h"
 #include "shell/app_constructor.h"
-#include "shell/pack/data_pack.h"
-#include "shell/texture_cache.h"
 #include "shell/window_frame.h"
 #include "store/pilot_store.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "support/frame_checks.h"
+#include "ui/texture_cache.h"
+#include "web/web_client.h"
 
 namespace korva::test {
 namespace {

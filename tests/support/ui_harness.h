@@ -15,11 +15,11 @@
 
 #include "shell/app.h"
 #include "shell/update.h"
-#include "shell/widgets/widget_probe.h"
 #include "shell/window_commands.h"
 #include "store/store_record.h"
 #include "support/gui_harness.h"
 #include "support/paths.h"
+#include "text/widget_probe.h"
 
 namespace korva::test {
 

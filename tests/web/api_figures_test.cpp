@@ -11,11 +11,11 @@
 #include <cstdio>
 
 #include "api_stand_in.h"
-#include "feeds/pump.h"
+#include "data_pack/data_pack.h"
 #include "pump_driver.h"
 #include "shell/app_constructor.h"
 #include "shell/header.h"
-#include "shell/pack/data_pack.h"
+#include "shell/pump.h"
 #include "store/pilot_store.h"
 #include "web_fixture.h"
 

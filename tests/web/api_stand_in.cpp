@@ -10,7 +10,7 @@
 
 #include <zlib.h>
 
-#include "feeds/web_clock.h"
+#include "web/web_clock.h"
 
 namespace korva::test {
 

@@ -30,8 +30,8 @@
 
 #include <httplib.h>
 
-#include "feeds/web_client.h"
 #include "test_network.h"
+#include "web/web_client.h"
 
 namespace korva::test {
 

@@ -1,5 +1,5 @@
 #include "feeds/character_import.h"
-#include "feeds/web_client.h"
+#include "web/web_client.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "feeds/map_feeds.h"
 #include "feeds/price_sweep.h"
 #include "feeds/sweep_schedule.h"
-#include "feeds/web_gate.h"
+#include "web/web_gate.h"
 #include "web_fixture.h"
 
 namespace korva {

@@ -8,9 +8,9 @@
 
 #include "api_stand_in.h"
 #include "feeds/price_sweep.h"
-#include "feeds/web_client.h"
 #include "pump_driver.h"
 #include "store/pilot_store.h"
+#include "web/web_client.h"
 #include "web_fixture.h"
 
 namespace korva {

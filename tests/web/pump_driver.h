@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "feeds/map_feeds.h"
-#include "feeds/pump.h"
 #include "shell/app.h"
+#include "shell/pump.h"
 
 namespace korva::test {
 

@@ -10,8 +10,8 @@
 #include "feeds/map_feeds.h"
 #include "feeds/price_sweep.h"
 #include "feeds/sweep_schedule.h"
-#include "feeds/web_budget.h"
 #include "pump_driver.h"
+#include "web/web_budget.h"
 #include "web_fixture.h"
 
 namespace korva {

@@ -5,8 +5,8 @@
 
 #include "feeds/kills_sweep.h"
 #include "feeds/map_feeds.h"
-#include "feeds/web_client.h"
 #include "store/pilot_store.h"
+#include "web/web_client.h"
 #include "web_fixture.h"
 
 namespace korva {

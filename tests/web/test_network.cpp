@@ -9,7 +9,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "feeds/web_client.h"
+#include "web/web_client.h"
 
 namespace korva::test {
 namespace {

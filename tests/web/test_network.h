@@ -14,8 +14,8 @@
 
 #include <httplib.h>
 
-#include "feeds/web_client.h"
 #include "support/paths.h"
+#include "web/web_client.h"
 
 namespace korva::test {
 

@@ -5,9 +5,9 @@
 
 #include "api_stand_in.h"
 #include "feeds/price_sweep.h"
-#include "feeds/web_cache.h"
 #include "pump_driver.h"
 #include "store/pilot_store.h"
+#include "web/web_cache.h"
 #include "web_fixture.h"
 
 namespace korva {

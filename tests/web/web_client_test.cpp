@@ -1,4 +1,4 @@
-#include "feeds/web_client.h"
+#include "web/web_client.h"
 
 #include <gtest/gtest.h>
 

@@ -9,14 +9,14 @@
 #include <thread>
 #include <vector>
 
-#include "feeds/channel.h"
 #include "feeds/price_sweep.h"
-#include "feeds/web_budget.h"
-#include "feeds/web_clock.h"
-#include "feeds/web_gate.h"
 #include "store/pilot_store.h"
 #include "support/paths.h"
 #include "test_network.h"
+#include "threads/channel.h"
+#include "web/web_budget.h"
+#include "web/web_clock.h"
+#include "web/web_gate.h"
 
 namespace korva::test {
 

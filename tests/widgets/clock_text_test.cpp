@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/widgets/clock_text.h"
+#include "ui/clock_text.h"
 
 namespace korva {
 namespace {

@@ -1,6 +1,6 @@
 // A text measurer without fonts: every character is size / 2 wide, rows are size tall.
 #pragma once
-#include "shell/widgets/rich_text.h"
+#include "text/rich_text.h"
 
 namespace korva::test {
 

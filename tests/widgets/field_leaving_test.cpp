@@ -8,8 +8,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "shell/widgets/text_field.h"
 #include "support/gui_harness.h"
+#include "ui/text_field.h"
 
 namespace korva {
 namespace {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/widgets/colour.h"
-#include "shell/widgets/faction_colour.h"
-#include "shell/widgets/number_format.h"
-#include "shell/widgets/text_format.h"
+#include "text/colour.h"
+#include "text/number_format.h"
+#include "text/text_format.h"
+#include "ui/faction_colour.h"
 
 namespace korva {
 namespace {

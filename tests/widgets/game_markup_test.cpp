@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/widgets/game_markup.h"
+#include "text/game_markup.h"
 
 namespace korva {
 namespace {

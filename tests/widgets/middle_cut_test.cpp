@@ -1,8 +1,8 @@
 // Long texts cut in the middle keep both ends, whole characters and the length asked.
 #include <gtest/gtest.h>
 
-#include "database/utf8.h"
-#include "shell/widgets/middle_cut.h"
+#include "json/utf8.h"
+#include "ui/middle_cut.h"
 
 namespace korva {
 namespace {

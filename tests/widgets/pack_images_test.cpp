@@ -5,11 +5,11 @@
 
 #include "support/gui_harness.h"
 #include "support/png_bytes.h"
-#include "shell/texture_cache.h"
-#include "shell/theme.h"
-#include "shell/widgets/pack_images.h"
-#include "shell/widgets/tooltip.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/widget_probe.h"
+#include "ui/pack_images.h"
+#include "ui/texture_cache.h"
+#include "ui/theme.h"
+#include "ui/tooltip.h"
 
 namespace korva {
 namespace {

@@ -1,7 +1,7 @@
 // How the views tell a price's state: current, old with its time, of unknown age;
 // and why a missing price is missing: "updating" only while a round will still ask
 // for it, "failed" when its request failed, "no price" when nobody sells it.
-#include "shell/widgets/price_board.h"
+#include "views/prices/price_board.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@ TEST(PriceBoard, AgesMissingPricesAndTheirTexts) {
   PriceMap prices{{34, 5.0}, {35, 6.0}, {36, 7.0}};
   PriceTimeMap times{{34, now - 600}, {35, now - 2 * 86400 - 3600}};  // 36: held from before times were kept
   HashSet<std::uint64_t> pending{37, 36};
-  const PriceBoard board{&prices, &times, &pending, "Rens", now};
+  const PriceBoard board{.prices = &prices, .times = &times, .pending = &pending, .hub_name = "Rens", .now = now};
 
   EXPECT_EQ(price_age(board, 34).kind, PriceAgeKind::Current);
   EXPECT_EQ(price_age(board, 35), (PriceAge{PriceAgeKind::Old, now - 2 * 86400 - 3600}));
   EXPECT_EQ(price_age(board, 36).kind, PriceAgeKind::Unknown);
-  EXPECT_EQ(price_age(PriceBoard{&prices, &times, &pending, "Rens", now - 2 * 86400}, 35).kind, PriceAgeKind::Current);
+  EXPECT_EQ(price_age(PriceBoard{.prices = &prices, .times = &times, .pending = &pending, .hub_name = "Rens", .now = now - 2 * 86400}, 35).kind, PriceAgeKind::Current);
 
   EXPECT_EQ(hub_price_label("Rens", price_age(board, 34)), "RENS CURRENT");
   EXPECT_EQ(hub_price_label("Rens", price_age(board, 35)), "RENS AS OF 05/30 13:00");
@@ -54,7 +54,7 @@ TEST(PriceBoard, MissingPricesSayWhy) {
   PriceTimeMap times{{34, now - 4 * 86400}};
   HashSet<std::uint64_t> pending{37};
   HashSet<std::uint64_t> failed{34, 35, 36, 37};  // 37 failed before, and a round asks it again
-  PriceBoard board{&prices, &times, &pending, "Rens", now};
+  PriceBoard board{.prices = &prices, .times = &times, .pending = &pending, .hub_name = "Rens", .now = now};
   board.failed = &failed;
   board.retry_at = now + 300;
   board.region_name = "Heimatar";

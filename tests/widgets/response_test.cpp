@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "shell/widgets/response.h"
 #include "support/gui_harness.h"
+#include "text/response.h"
 
 namespace korva {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "support/gui_harness.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_styles.h"
+#include "text/rich_text_paint.h"
+#include "text/text_styles.h"
 
 namespace korva {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/widgets/rich_text.h"
+#include "text/rich_text.h"
 
 #include "fake_measure.h"
 

@@ -11,9 +11,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "shell/widgets/text_field.h"
-#include "shell/widgets/widget_probe.h"
 #include "support/gui_harness.h"
+#include "text/widget_probe.h"
+#include "ui/text_field.h"
 
 namespace korva {
 namespace {

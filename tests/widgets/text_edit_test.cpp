@@ -1,7 +1,7 @@
 // The multi-line fields' editing model without the GUI: any byte string comes back
 // unchanged, rows wrap at word boundaries without touching the text, and the keys,
 // the pointer and undo work on the wrapped rows.
-#include "shell/widgets/text_edit.h"
+#include "text/text_edit.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "support/gui_harness.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/rich_text_paint.h"
+#include "text/text_styles.h"
+#include "text/widget_probe.h"
 
 #include "fake_measure.h"
 

@@ -6,11 +6,11 @@
 #include <cfloat>
 #include <string>
 
-#include "shell/theme.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/themed.h"
 #include "support/gui_harness.h"
 #include "support/tab_walk_fixture.h"
+#include "text/text_styles.h"
+#include "ui/theme.h"
+#include "ui/themed.h"
 
 namespace korva {
 namespace {

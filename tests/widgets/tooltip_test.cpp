@@ -4,9 +4,9 @@
 #include <string>
 
 #include "support/gui_harness.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/tooltip.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/text_styles.h"
+#include "text/widget_probe.h"
+#include "ui/tooltip.h"
 
 namespace korva {
 namespace {

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "feeds/chat_log_follower.h"
-#include "feeds/pump.h"
+#include "chat_logs/chat_log_follower.h"
+#include "shell/pump.h"
 #include "follower/log_files.h"
 #include "map/pilot_card.h"
 #include "shell/window_runner.h"
 
 #include "frame_capture.h"
 #include "shell/program.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/widget_probe.h"
 #include "store/pilot_store.h"
 #include "store/store_location.h"
 #include "support/paths.h"

@@ -13,7 +13,7 @@
 
 #include "frame_capture.h"
 #include "shell/program.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/widget_probe.h"
 #include "store/pilot_store.h"
 #include "support/paths.h"
 #include "support/x_desktop.h"

@@ -19,7 +19,7 @@
 #include "scene.h"
 #include "shell/app_constructor.h"
 #include "shell/program.h"
-#include "shell/texture_cache.h"
+#include "ui/texture_cache.h"
 #include "shell/window_frame.h"
 #include "store/pilot_store.h"
 #include "support/paths.h"

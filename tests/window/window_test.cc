@@ -10,7 +10,7 @@
 
 #include "frame_capture.h"
 #include "shell/program.h"
-#include "shell/texture_cache.h"
+#include "ui/texture_cache.h"
 #include "platform/instance_lock.h"
 #include "shell/app.h"
 #include "store/pilot_store.h"

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "database/hash_map.h"
 #include "database/industry_records.h"
-#include "shell/widgets/colour.h"
+#include "json/hash_map.h"
+#include "text/colour.h"
 
 namespace korva {
 

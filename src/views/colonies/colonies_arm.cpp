@@ -2,8 +2,8 @@
 #include <imgui_internal.h>
 
 #include "shell/tab_dispatcher.h"
-#include "shell/widgets/colour.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/colour.h"
+#include "text/widget_probe.h"
 #include "views/colonies/colonies_logic.h"
 #include "views/colonies/colonies_views.h"
 
@@ -48,8 +48,6 @@ void show_colonies_grip(float& graph_height, float available) {
     list.AddLine(ImVec2(cx - 27, cy + dy), ImVec2(cx + 27, cy + dy), to_imu32(outline), 1);
 }
 
-}  // namespace
-
 void show_colonies_arm(App& app) {
   if (!app.selected_planet_type && !app.pi.planets.empty()) app.selected_planet_type = app.pi.planets.begin()->first;
   const std::vector<std::string> names = planet_type_names(app.pi);
@@ -89,5 +87,9 @@ void show_colonies_arm(App& app) {
                         app.chain_layout_for, heights.graph, just_chosen);
   ImGui::EndChild();
 }
+
+}  // namespace
+
+TabArm colonies_arm() { return {.show = show_colonies_arm}; }
 
 }  // namespace korva

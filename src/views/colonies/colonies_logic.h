@@ -10,7 +10,7 @@
 
 #include "database/industry_records.h"
 #include "database/type_records.h"
-#include "shell/widgets/colour.h"
+#include "text/colour.h"
 
 namespace korva {
 

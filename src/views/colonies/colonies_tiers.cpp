@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "shell/pack/data_pack.h"
-#include "shell/widgets/colour.h"
-#include "shell/widgets/pack_images.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_styles.h"
+#include "data_pack/data_pack.h"
+#include "text/colour.h"
+#include "text/rich_text_paint.h"
+#include "text/text_styles.h"
+#include "ui/pack_images.h"
 #include "views/colonies/colonies_views.h"
 
 namespace korva {

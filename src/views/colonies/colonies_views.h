@@ -10,7 +10,7 @@
 #include "database/industry_records.h"
 #include "database/shared_readers.h"
 #include "database/type_records.h"
-#include "shell/widgets/response.h"
+#include "text/response.h"
 #include "views/colonies/chain_layout.h"
 #include "views/colonies/colonies_logic.h"
 

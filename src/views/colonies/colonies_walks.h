@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "database/industry_records.h"
-#include "shell/widgets/colour.h"
+#include "text/colour.h"
 
 namespace korva {
 

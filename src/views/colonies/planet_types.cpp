@@ -3,15 +3,15 @@
 
 #include <algorithm>
 
-#include "shell/font_registry.h"
-#include "shell/pack/data_pack.h"
-#include "shell/texture_cache.h"
-#include "shell/widgets/colour.h"
-#include "shell/widgets/pack_images.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/tooltip.h"
-#include "shell/widgets/widget_probe.h"
+#include "data_pack/data_pack.h"
+#include "text/colour.h"
+#include "text/font_registry.h"
+#include "text/rich_text_paint.h"
+#include "text/text_styles.h"
+#include "text/widget_probe.h"
+#include "ui/pack_images.h"
+#include "ui/texture_cache.h"
+#include "ui/tooltip.h"
 #include "views/colonies/colonies_views.h"
 #include "views/colonies/colonies_walks.h"
 

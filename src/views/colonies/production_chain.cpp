@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/widgets/colour.h"
-#include "shell/widgets/response.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/colour.h"
+#include "text/response.h"
+#include "text/rich_text_paint.h"
+#include "text/text_styles.h"
+#include "text/widget_probe.h"
 #include "views/colonies/colonies_views.h"
 
 namespace korva {

@@ -3,8 +3,8 @@
 #include <imgui.h>
 
 #include "shell/tab_dispatcher.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/themed.h"
+#include "text/text_styles.h"
+#include "ui/themed.h"
 #include "views/history/history_views.h"
 
 namespace korva {
@@ -13,8 +13,6 @@ namespace {
 constexpr Colour kNoLoreColour = rgb(220, 120, 60);
 constexpr Colour kTabFill = rgb(8, 8, 8);
 constexpr float kTabMarginY = 8;
-
-}  // namespace
 
 void show_history_arm(App& app) {
   if (app.lore.empty())
@@ -28,5 +26,9 @@ void show_history_arm(App& app) {
                    height);
   end_themed_frame();
 }
+
+}  // namespace
+
+TabArm history_arm() { return {.show = show_history_arm}; }
 
 }  // namespace korva

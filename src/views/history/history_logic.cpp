@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "database/unicode_text.h"
+#include "json/unicode_text.h"
 
 namespace korva {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/history_records.h"
-#include "shell/widgets/colour.h"
+#include "text/colour.h"
 
 namespace korva {
 

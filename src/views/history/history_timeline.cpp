@@ -5,15 +5,15 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "database/unicode_text.h"
-#include "shell/texture_cache.h"
-#include "shell/widgets/pack_images.h"
-#include "shell/theme.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/themed.h"
-#include "shell/widgets/tooltip.h"
-#include "shell/widgets/widget_probe.h"
+#include "json/unicode_text.h"
+#include "text/rich_text_paint.h"
+#include "text/text_styles.h"
+#include "text/widget_probe.h"
+#include "ui/pack_images.h"
+#include "ui/texture_cache.h"
+#include "ui/theme.h"
+#include "ui/themed.h"
+#include "ui/tooltip.h"
 #include "views/history/history_logic.h"
 #include "views/history/history_views.h"
 

@@ -9,7 +9,7 @@
 
 #include "database/history_records.h"
 #include "database/shared_readers.h"
-#include "shell/widgets/colour.h"
+#include "text/colour.h"
 #include "views/history/lore_text.h"
 
 namespace korva {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "database/unicode_text.h"
-#include "database/utf8.h"
-#include "shell/widgets/faction_colour.h"
+#include "json/unicode_text.h"
+#include "json/utf8.h"
+#include "ui/faction_colour.h"
 
 namespace korva {
 namespace {

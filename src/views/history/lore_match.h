@@ -13,7 +13,7 @@
 
 #include "database/history_records.h"
 #include "database/shared_readers.h"
-#include "shell/widgets/colour.h"
+#include "text/colour.h"
 
 namespace korva {
 

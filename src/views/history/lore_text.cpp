@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "database/unicode_text.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/tooltip.h"
+#include "json/unicode_text.h"
+#include "text/rich_text_paint.h"
+#include "text/text_styles.h"
+#include "ui/tooltip.h"
 #include "views/history/history_logic.h"
 
 namespace korva {

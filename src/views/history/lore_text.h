@@ -11,10 +11,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "database/hash_map.h"
 #include "database/history_records.h"
 #include "database/shared_readers.h"
-#include "shell/widgets/rich_text.h"
+#include "json/hash_map.h"
+#include "text/rich_text.h"
 #include "views/history/lore_match.h"
 
 namespace korva {

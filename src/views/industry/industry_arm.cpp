@@ -4,11 +4,13 @@
 
 #include "database/type_records.h"
 #include "shell/tab_dispatcher.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/widget_probe.h"
 #include "views/industry/industry_logic.h"
 #include "views/industry/industry_views.h"
 
 namespace korva {
+
+namespace {
 
 void start_industry_arm(App& app) { start_match_labels(app); }
 
@@ -42,5 +44,9 @@ void show_industry_arm(App& app) {
   probe_control(ControlKind::Area, "industry_materials");  // the material area scrolls by wheel
   if (picked) app.selected_industry_item = *picked;
 }
+
+}  // namespace
+
+TabArm industry_arm() { return {.show = show_industry_arm, .start = start_industry_arm}; }
 
 }  // namespace korva

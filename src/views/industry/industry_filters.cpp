@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "shell/font_registry.h"
-#include "shell/widgets/detail_box.h"
-#include "shell/widgets/text_format.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/themed.h"
+#include "text/font_registry.h"
+#include "text/text_format.h"
+#include "text/text_styles.h"
+#include "ui/detail_box.h"
+#include "ui/themed.h"
 #include "views/industry/industry_views.h"
 
 namespace korva {

@@ -5,20 +5,21 @@
 #include <string_view>
 #include <vector>
 
+#include "data_pack/data_pack.h"
 #include "database/type_records.h"
-#include "database/unicode_text.h"
-#include "shell/pack/data_pack.h"
-#include "shell/theme.h"
-#include "shell/widgets/colour.h"
-#include "shell/widgets/detail_box.h"
-#include "shell/widgets/markup_tooltip.h"
-#include "shell/widgets/number_format.h"
-#include "shell/widgets/pack_images.h"
-#include "shell/widgets/text_format.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/themed.h"
-#include "shell/widgets/tooltip.h"
+#include "json/unicode_text.h"
+#include "text/colour.h"
+#include "text/number_format.h"
+#include "text/text_format.h"
+#include "text/text_styles.h"
+#include "ui/detail_box.h"
+#include "ui/markup_tooltip.h"
+#include "ui/pack_images.h"
+#include "ui/theme.h"
+#include "ui/themed.h"
+#include "ui/tooltip.h"
 #include "views/industry/industry_views.h"
+#include "views/prices/price_lines.h"
 
 namespace korva {
 

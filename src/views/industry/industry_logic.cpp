@@ -6,8 +6,8 @@
 #include <future>
 #include <set>
 
-#include "shell/widgets/number_format.h"
-#include "shell/widgets/text_format.h"
+#include "text/number_format.h"
+#include "text/text_format.h"
 #include "views/industry/industry_predicates.h"
 
 namespace korva {

@@ -11,7 +11,7 @@
 #include "database/industry_records.h"
 #include "database/type_records.h"
 #include "shell/app.h"
-#include "shell/widgets/text_styles.h"
+#include "text/text_styles.h"
 
 namespace korva {
 

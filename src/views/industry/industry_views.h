@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "shell/app.h"
-#include "shell/widgets/price_board.h"
 #include "views/industry/industry_logic.h"
+#include "views/prices/price_board.h"
 
 namespace korva {
 

@@ -5,22 +5,23 @@
 #include <cmath>
 #include <optional>
 
+#include "data_pack/data_pack.h"
 #include "database/type_records.h"
-#include "database/unicode_text.h"
-#include "shell/pack/data_pack.h"
-#include "shell/texture_cache.h"
-#include "shell/theme.h"
-#include "shell/widgets/colour.h"
-#include "shell/widgets/detail_box.h"
-#include "shell/widgets/markup_tooltip.h"
-#include "shell/widgets/number_format.h"
-#include "shell/widgets/pack_images.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/themed.h"
-#include "shell/widgets/tooltip.h"
-#include "shell/widgets/widget_probe.h"
+#include "json/unicode_text.h"
+#include "text/colour.h"
+#include "text/number_format.h"
+#include "text/rich_text_paint.h"
+#include "text/text_styles.h"
+#include "text/widget_probe.h"
+#include "ui/detail_box.h"
+#include "ui/markup_tooltip.h"
+#include "ui/pack_images.h"
+#include "ui/texture_cache.h"
+#include "ui/theme.h"
+#include "ui/themed.h"
+#include "ui/tooltip.h"
 #include "views/industry/industry_views.h"
+#include "views/prices/price_lines.h"
 
 namespace korva {
 
@@ -31,7 +32,6 @@ constexpr float kEmptyTileHeight = 66.0f;
 constexpr Colour kMaterialName = rgb(100, 255, 120);
 constexpr Colour kTimes = rgb(220, 60, 60);
 constexpr Colour kQuantity = rgb(150, 255, 150);
-constexpr Colour kFeedUpdating = rgb(225, 80, 70);
 constexpr Colour kOldPrice = rgb(130, 140, 132);
 
 
@@ -83,7 +83,7 @@ std::optional<ImRect> draw_material_block(ImDrawList& list, ImVec2 min, ImVec2 m
       l.unit = layout_text_line("ISK", 9.2f * s, unit_colour);
       l.price_width = l.number.size.x + l.suffix.size.x + 4 * s + l.unit.size.x;
     } else {
-      l.number = line_in(price_lack_text(price_lack(prices, material.type_id)), 9.5f * s, kFeedUpdating, bold);
+      l.number = line_in(price_lack_text(price_lack(prices, material.type_id)), 9.5f * s, kMissingPriceColour, bold);
       l.price_width = l.number.size.x;
     }
     return l;

@@ -6,20 +6,20 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "data_pack/data_pack.h"
 #include "feeds/character_import.h"
 #include "shell/app.h"
-#include "shell/pack/data_pack.h"
 #include "shell/pilot_notices.h"
 #include "shell/tab_dispatcher.h"
-#include "shell/texture_cache.h"
-#include "shell/widgets/clock_text.h"
-#include "shell/widgets/pack_images.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/tooltip.h"
 #include "shell/window_runner.h"
 #include "store/store_operations.h"
-#include "shell/widgets/look_button.h"
+#include "text/rich_text_paint.h"
+#include "text/text_styles.h"
+#include "ui/clock_text.h"
+#include "ui/look_button.h"
+#include "ui/pack_images.h"
+#include "ui/texture_cache.h"
+#include "ui/tooltip.h"
 #include "views/journal/journal_entries.h"
 #include "views/journal/journal_logic.h"
 #include "views/journal/journal_windows.h"
@@ -44,6 +44,8 @@ void paint_import_spinner(ImVec2 centre) {
   ImGui::GetWindowDrawList()->AddPolyline(points, 29, to_imu32(rgb(90, 235, 110)), 0, 2.5f);
   request_continuous_frames();
 }
+
+namespace {
 
 void show_record_button(App& app) {
   const ImVec2 flow = ImGui::GetCursorPos();
@@ -182,5 +184,9 @@ void show_journal_arm(App& app) {
     app.journal_save_pressed_at = std::chrono::system_clock::now();
   }
 }
+
+}  // namespace
+
+TabArm journal_arm() { return {.show = show_journal_arm}; }
 
 }  // namespace korva

@@ -8,18 +8,18 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "shell/font_registry.h"
-#include "shell/widgets/clock_text.h"
-#include "shell/widgets/game_markup.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/themed.h"
-#include "shell/widgets/tooltip.h"
 #include "store/store_operations.h"
-#include "shell/widgets/look_button.h"
+#include "text/font_registry.h"
+#include "text/game_markup.h"
+#include "text/rich_text_paint.h"
+#include "text/text_format.h"
+#include "text/text_styles.h"
+#include "ui/clock_text.h"
+#include "ui/look_button.h"
+#include "ui/text_field.h"
+#include "ui/themed.h"
+#include "ui/tooltip.h"
 #include "views/journal/journal_logic.h"
-#include "shell/widgets/text_field.h"
-#include "shell/widgets/text_format.h"
 
 namespace korva {
 namespace {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "feeds/channel.h"
 #include "feeds/messages.h"
-#include "shell/widgets/colour.h"
 #include "store/store_record.h"
+#include "text/colour.h"
+#include "threads/channel.h"
 
 namespace korva {
 

@@ -4,15 +4,15 @@
 
 #include <algorithm>
 
-#include "database/unicode_text.h"
 #include "feeds/character_import.h"
+#include "json/unicode_text.h"
 #include "shell/app.h"
-#include "views/journal/journal_logic.h"
-#include "shell/theme.h"
-#include "shell/widgets/text_styles.h"
 #include "store/store_operations.h"
-#include "shell/widgets/look_button.h"
-#include "shell/widgets/text_field.h"
+#include "text/text_styles.h"
+#include "ui/look_button.h"
+#include "ui/text_field.h"
+#include "ui/theme.h"
+#include "views/journal/journal_logic.h"
 
 namespace korva {
 

@@ -4,12 +4,12 @@
 
 #include <imgui.h>
 
-#include "shell/widgets/faction_colour.h"
-#include "shell/widgets/game_markup.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/tooltip.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/game_markup.h"
+#include "text/rich_text_paint.h"
+#include "text/text_styles.h"
+#include "text/widget_probe.h"
+#include "ui/faction_colour.h"
+#include "ui/tooltip.h"
 #include "views/journal/journal_logic.h"
 
 namespace korva {

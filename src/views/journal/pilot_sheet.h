@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "database/type_records.h"
-#include "shell/texture_cache.h"
 #include "store/store_record.h"
+#include "ui/texture_cache.h"
 
 namespace korva {
 

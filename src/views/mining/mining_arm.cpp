@@ -2,8 +2,8 @@
 #include <imgui_internal.h>
 
 #include "shell/tab_dispatcher.h"
-#include "shell/widgets/themed.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/widget_probe.h"
+#include "ui/themed.h"
 #include "views/mining/mining_logic.h"
 #include "views/mining/mining_views.h"
 
@@ -11,8 +11,6 @@ namespace korva {
 
 namespace {
 const ImVec2 kDetailMargin{16, 4};
-}  // namespace
-
 void show_mining_arm(App& app) {
   show_mining_filters(app);
   repair_mining_filters(app);
@@ -46,5 +44,9 @@ void show_mining_arm(App& app) {
   ImGui::EndChild();
   probe_control(ControlKind::Area, "mining_categories");  // the tile area scrolls by wheel
 }
+
+}  // namespace
+
+TabArm mining_arm() { return {.show = show_mining_arm}; }
 
 }  // namespace korva

@@ -1,8 +1,8 @@
 #include <imgui.h>
 
-#include "database/unicode_text.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/themed.h"
+#include "json/unicode_text.h"
+#include "text/text_styles.h"
+#include "ui/themed.h"
 #include "views/mining/mining_logic.h"
 #include "views/mining/mining_predicates.h"
 #include "views/mining/mining_views.h"

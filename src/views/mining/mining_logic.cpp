@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "database/unicode_text.h"
-#include "shell/widgets/text_format.h"
-#include "shell/widgets/text_scan.h"
+#include "json/unicode_text.h"
+#include "text/text_format.h"
+#include "text/text_scan.h"
 #include "views/mining/mining_predicates.h"
 
 namespace korva {

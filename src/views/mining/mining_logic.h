@@ -11,7 +11,7 @@
 
 #include "database/mining_records.h"
 #include "shell/app.h"
-#include "shell/widgets/rich_text.h"
+#include "text/rich_text.h"
 
 namespace korva {
 

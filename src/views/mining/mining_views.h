@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "shell/app.h"
-#include "shell/widgets/price_board.h"
+#include "views/prices/price_board.h"
 
 namespace korva {
 

@@ -4,21 +4,22 @@
 #include <algorithm>
 #include <string>
 
-#include "database/unicode_text.h"
-#include "shell/texture_cache.h"
-#include "shell/theme.h"
-#include "shell/widgets/colour.h"
-#include "shell/widgets/detail_box.h"
-#include "shell/widgets/look_button.h"
-#include "shell/widgets/number_format.h"
-#include "shell/widgets/pack_images.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_format.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/themed.h"
-#include "shell/widgets/tooltip.h"
+#include "json/unicode_text.h"
+#include "text/colour.h"
+#include "text/number_format.h"
+#include "text/rich_text_paint.h"
+#include "text/text_format.h"
+#include "text/text_styles.h"
+#include "ui/detail_box.h"
+#include "ui/look_button.h"
+#include "ui/pack_images.h"
+#include "ui/texture_cache.h"
+#include "ui/theme.h"
+#include "ui/themed.h"
+#include "ui/tooltip.h"
 #include "views/mining/mining_logic.h"
 #include "views/mining/mining_views.h"
+#include "views/prices/price_lines.h"
 
 namespace korva {
 

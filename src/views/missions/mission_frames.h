@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/themed.h"
+#include "text/text_styles.h"
+#include "ui/themed.h"
 
 namespace korva {
 

@@ -5,11 +5,11 @@
 
 #include <imgui.h>
 
-#include "shell/font_registry.h"
-#include "shell/theme.h"
-#include "shell/widgets/text_field.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/themed.h"
+#include "text/font_registry.h"
+#include "text/text_styles.h"
+#include "ui/text_field.h"
+#include "ui/theme.h"
+#include "ui/themed.h"
 #include "views/missions/mission_frames.h"
 #include "views/missions/missions_logic.h"
 

@@ -6,10 +6,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "shell/widgets/pack_images.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/themed.h"
-#include "shell/widgets/tooltip.h"
+#include "text/text_styles.h"
+#include "ui/pack_images.h"
+#include "ui/themed.h"
+#include "ui/tooltip.h"
 #include "views/missions/missions_logic.h"
 
 namespace korva {

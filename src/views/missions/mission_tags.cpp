@@ -4,9 +4,9 @@
 
 #include <imgui.h>
 
-#include "shell/widgets/pack_images.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/tooltip.h"
+#include "text/text_styles.h"
+#include "ui/pack_images.h"
+#include "ui/tooltip.h"
 #include "views/missions/mission_frames.h"
 #include "views/missions/missions_logic.h"
 

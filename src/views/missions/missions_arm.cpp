@@ -43,8 +43,6 @@ void write_notes_to_store(const NoteMap& notes) {
   save_pilot_store(true);
 }
 
-}  // namespace
-
 void keep_typed_notes(App& app) {
   if (!keep_note_drafts(app.missions, app.notes, app.note_buffers)) return;
   StoreGuard guard = lock_shared_store();
@@ -79,5 +77,9 @@ void show_missions_arm(App& app) {
   apply_note_actions(mission, app.notes, app.note_buffers, pending, write_notes_to_store);
   if (save_pressed) app.notes_save_pressed_at = std::chrono::system_clock::now();
 }
+
+}  // namespace
+
+TabArm missions_arm() { return {.show = show_missions_arm, .keep = keep_typed_notes}; }
 
 }  // namespace korva

@@ -5,14 +5,14 @@
 
 #include <imgui.h>
 
-#include "shell/font_registry.h"
-#include "shell/theme.h"
-#include "shell/widgets/faction_colour.h"
-#include "shell/widgets/pack_images.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/widgets/themed.h"
-#include "shell/widgets/tooltip.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/font_registry.h"
+#include "text/text_styles.h"
+#include "text/widget_probe.h"
+#include "ui/faction_colour.h"
+#include "ui/pack_images.h"
+#include "ui/theme.h"
+#include "ui/themed.h"
+#include "ui/tooltip.h"
 #include "views/missions/mission_enemies.h"
 #include "views/missions/mission_frames.h"
 #include "views/missions/mission_notes.h"

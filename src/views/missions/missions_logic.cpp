@@ -4,9 +4,9 @@
 #include <array>
 #include <utility>
 
-#include "database/unicode_text.h"
-#include "shell/widgets/text_format.h"
-#include "shell/widgets/widget_probe.h"
+#include "json/unicode_text.h"
+#include "text/text_format.h"
+#include "text/widget_probe.h"
 
 namespace korva {
 

@@ -12,7 +12,7 @@
 
 #include "database/mission_records.h"
 #include "shell/app.h"
-#include "shell/widgets/pack_images.h"
+#include "ui/pack_images.h"
 
 namespace korva {
 

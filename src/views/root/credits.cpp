@@ -7,12 +7,12 @@
 #include <imgui.h>
 
 #include "platform/process.h"
-#include "shell/widgets/rich_text_paint.h"
-#include "shell/widgets/text_styles.h"
-#include "shell/theme.h"
 #include "shell/window_runner.h"
-#include "shell/widgets/look_button.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/rich_text_paint.h"
+#include "text/text_styles.h"
+#include "text/widget_probe.h"
+#include "ui/look_button.h"
+#include "ui/theme.h"
 
 namespace korva {
 namespace {

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "database/unicode_text.h"
+#include "json/unicode_text.h"
 #include "shell/app.h"
 #include "shell/pilot_file_state.h"
 #include "shell/pilot_notices.h"
-#include "shell/widgets/middle_cut.h"
 #include "store/store_operations.h"
+#include "ui/middle_cut.h"
 #include "views/root/root_logic.h"
 
 namespace korva {

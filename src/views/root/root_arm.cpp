@@ -1,14 +1,16 @@
 #include <imgui.h>
 
 #include "shell/app.h"
-#include "shell/font_registry.h"
 #include "shell/tab_dispatcher.h"
+#include "text/font_registry.h"
+#include "ui/look_button.h"
 #include "views/root/credits.h"
-#include "shell/widgets/look_button.h"
 #include "views/root/root_logic.h"
 #include "views/root/root_sections.h"
 
 namespace korva {
+namespace {
+
 namespace {
 
 void show_reset_window(App& app) {
@@ -48,5 +50,9 @@ void show_root_arm(App& app) {
   show_credits(app.thanks_open, app.thanks_opened_at);
   if (app.thanks_open) show_credits_window(app);
 }
+
+}  // namespace
+
+TabArm root_arm() { return {.show = show_root_arm}; }
 
 }  // namespace korva

@@ -5,15 +5,15 @@
 #include <optional>
 #include <system_error>
 
-#include "database/unicode_text.h"
-#include "database/utf8.h"
-#include "feeds/feed_tables.h"
-#include "feeds/pump.h"
+#include "json/unicode_text.h"
+#include "json/utf8.h"
 #include "shell/app.h"
 #include "shell/pilot_notices.h"
-#include "shell/widgets/middle_cut.h"
+#include "shell/pump.h"
+#include "store/feed_tables.h"
 #include "store/pilot_store.h"
 #include "store/store_operations.h"
+#include "ui/middle_cut.h"
 
 namespace korva {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "feeds/chat_log_follower.h"
+#include "chat_logs/chat_log_follower.h"
 #include "store/pilot_store.h"
 
 namespace korva {

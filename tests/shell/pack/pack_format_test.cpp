@@ -7,8 +7,8 @@
 #include <iterator>
 #include <set>
 
-#include "shell/pack/data_pack.h"
-#include "shell/pack/pack_format.h"
+#include "data_pack/data_pack.h"
+#include "data_pack/pack_format.h"
 #include "support/paths.h"
 
 namespace korva {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "scene.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/widget_probe.h"
 #include "views/history/lore_text.h"
 
 namespace korva {

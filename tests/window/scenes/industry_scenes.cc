@@ -14,10 +14,10 @@
 #include <utility>
 
 #include "database/type_records.h"
-#include "feeds/web_clock.h"
+#include "web/web_clock.h"
 #include "scene.h"
-#include "shell/font_registry.h"
-#include "shell/widgets/text_format.h"
+#include "text/font_registry.h"
+#include "text/text_format.h"
 #include "views/industry/industry_logic.h"
 
 namespace korva {

@@ -9,7 +9,7 @@
 #include "map/map_camera.h"
 #include "scene.h"
 #include "shell/app.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/widget_probe.h"
 
 namespace korva {
 namespace {

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "database/unicode_text.h"
-#include "feeds/web_clock.h"
+#include "json/unicode_text.h"
+#include "web/web_clock.h"
 #include "scene.h"
-#include "shell/widgets/widget_probe.h"
+#include "text/widget_probe.h"
 
 namespace korva {
 namespace {

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "feeds/web_clock.h"
+#include "web/web_clock.h"
 #include "scene.h"
 
 namespace korva {
