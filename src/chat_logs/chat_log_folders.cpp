@@ -11,13 +11,11 @@
 #include "chat_logs/steam_libraries.h"
 #include "json/unicode_text.h"
 #include "json/utf8.h"
-#include "platform/folder_picker.h"
 #include "platform/user_folders.h"
 
 namespace korva {
 namespace {
 
-constexpr std::string_view kChooserTitle = "Choose a folder";
 
 // The game's Steam app id: Proton keeps its Windows prefix under this number.
 constexpr std::string_view kGameSteamAppId = "8500";
@@ -121,20 +119,6 @@ std::vector<std::filesystem::path> chat_log_folder_candidates() {
   return folders;
 }
 
-FolderChoice choose_folder() {
-  std::optional<std::string> printed = run_folder_dialog(kChooserTitle);
-  if (!printed) return {};
-  std::optional<std::filesystem::path> folder = folder_from_chooser_output(*printed);
-  if (!folder) return {FolderChoice::Kind::Cancelled, {}};
-  return {FolderChoice::Kind::Chosen, std::move(*folder)};
-}
-
-std::optional<std::filesystem::path> browse_for_folder() {
-  FolderChoice choice = choose_folder();
-  if (choice.kind != FolderChoice::Kind::Chosen) return std::nullopt;
-  return std::move(choice.folder);
-}
-
 bool holds_local_logs(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
@@ -152,18 +136,6 @@ std::optional<std::filesystem::path> pick_chat_log_folder(const std::vector<std:
     if (!first_folder) first_folder = folder;
   }
   return first_folder;
-}
-
-std::optional<std::filesystem::path> folder_from_chooser_output(std::string_view printed) {
-  const std::string text(trim(utf8_lossy(printed)));
-  if (text.empty()) return std::nullopt;
-  std::filesystem::path path(text);
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) {
-    if (!path.has_parent_path()) return std::nullopt;
-    return path.parent_path();
-  }
-  return path;
 }
 
 }  // namespace korva

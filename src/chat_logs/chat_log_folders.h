@@ -1,5 +1,4 @@
-// Helping the user point the program at folders: the places where the game usually
-// keeps its chat logs, and the desktop's folder chooser.
+// Where the game usually keeps its chat logs, and whether a folder holds Local logs.
 #pragma once
 #include <filesystem>
 #include <optional>
@@ -20,29 +19,10 @@ namespace korva {
 // creates a folder (only the Flatpak's data folder is looked into).
 std::vector<std::filesystem::path> chat_log_folder_candidates();
 
-// What the folder chooser gave: a folder, a cancel, or no answer at all (no chooser
-// could be shown).
-struct FolderChoice {
-  enum class Kind { Chosen, Cancelled, NoChooser };
-  Kind kind = Kind::NoChooser;
-  std::filesystem::path folder;  // when chosen
-};
-
-// Shows the folder chooser and waits for it.
-FolderChoice choose_folder();
-// The same, the chosen folder only: nothing when it was cancelled or no chooser could
-// be shown.
-std::optional<std::filesystem::path> browse_for_folder();
-
 // True when the folder holds at least one Local log (it is listed until the first).
 bool holds_local_logs(const std::filesystem::path& folder);
 // Of the candidate folders, the first that holds Local logs, else the first that
 // exists as a folder; nothing when none exists.
 std::optional<std::filesystem::path> pick_chat_log_folder(const std::vector<std::filesystem::path>& candidates);
-
-// What a chooser's printed text means: decoded as UTF-8 (invalid sequences replaced)
-// and trimmed; nothing when empty; the parent folder when it names an existing file
-// (nothing when it has none); else the text itself as a path.
-std::optional<std::filesystem::path> folder_from_chooser_output(std::string_view printed);
 
 }  // namespace korva

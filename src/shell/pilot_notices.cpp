@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chat_logs/chat_log_folders.h"
+#include "platform/folder_picker.h"
 #include "shell/pilot_file_state.h"
 #include "shell/tab_dispatcher.h"
 #include "shell/update.h"

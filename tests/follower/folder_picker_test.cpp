@@ -10,6 +10,7 @@
 #include "chat_logs/chat_log_folders.h"
 #include "chat_logs/steam_libraries.h"
 #include "follower/log_files.h"
+#include "platform/folder_picker.h"
 #include "platform/process.h"
 #include "platform/user_folders.h"
 #include "support/paths.h"

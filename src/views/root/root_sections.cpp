@@ -8,6 +8,7 @@
 
 #include "chat_logs/chat_log_folders.h"
 #include "data_pack/data_pack.h"
+#include "platform/folder_picker.h"
 #include "shell/app.h"
 #include "shell/pilot_file_state.h"
 #include "shell/pilot_notices.h"
