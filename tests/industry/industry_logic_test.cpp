@@ -2,10 +2,10 @@
 // material cost, the material groups and the block's price pieces.
 #include <gtest/gtest.h>
 
+#include "support/fake_measure.h"
 #include "text/number_format.h"
 #include "text/text_styles.h"
 #include "views/industry/industry_logic.h"
-#include "widgets/fake_measure.h"
 
 namespace korva {
 namespace {

@@ -2,8 +2,8 @@
 // the detail's names, yields and the price of a cubic metre.
 #include <gtest/gtest.h>
 
+#include "support/fake_measure.h"
 #include "views/mining/mining_logic.h"
-#include "widgets/fake_measure.h"
 #include "views/mining/mining_predicates.h"
 
 namespace korva {

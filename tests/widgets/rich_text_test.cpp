@@ -5,7 +5,7 @@
 
 #include "text/rich_text.h"
 
-#include "fake_measure.h"
+#include "support/fake_measure.h"
 
 namespace korva {
 namespace {

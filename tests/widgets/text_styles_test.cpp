@@ -7,7 +7,7 @@
 #include "text/text_styles.h"
 #include "text/widget_probe.h"
 
-#include "fake_measure.h"
+#include "support/fake_measure.h"
 
 namespace korva {
 namespace {
