@@ -25,14 +25,14 @@ void select_p4(App& app) {
   }
 }
 
-// The first commodity whose raw resources are found on every planet type.
+// The commodity of lowest id whose raw resources are found on every planet type (the
+// same one at every run, whatever order the table's hashing gives).
 void select_everywhere(App& app) {
   app.current_tab = Tab::Colonies;
+  app.selected_commodity.reset();
   for (const auto& [id, record] : app.pi.commodities) {
-    if (supplying_planet_types(app.pi, id).size() == app.pi.planets.size()) {
-      app.selected_commodity = id;
-      return;
-    }
+    if (app.selected_commodity && *app.selected_commodity < id) continue;
+    if (supplying_planet_types(app.pi, id).size() == app.pi.planets.size()) app.selected_commodity = id;
   }
 }
 
