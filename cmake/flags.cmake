@@ -18,6 +18,8 @@ if(KORVA_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "KORVA_FUZZ needs clang")
   endif()
-  # Coverage for libFuzzer everywhere; only the fuzz targets link its driver.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # Coverage for libFuzzer where the fuzz targets reach: the library and the targets
+  # themselves (CMakeLists.txt and tests/CMakeLists.txt add it there); only the fuzz
+  # targets link its driver. The test executables go without: nothing reads it there.
+  set(KORVA_FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
 endif()

@@ -7,6 +7,12 @@ bash "$top/scripts/setup.sh"
 # CMAKE_BUILD_PARALLEL_LEVEL, when set, bounds the builds' and the tests' jobs alike.
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 phase() { echo "== $(date -u +%H:%M:%S) $*"; }
+# Both sanitizer trees: line tables are all a sanitizer report needs for its file:line
+# stacks, and lld links the large test executables in a fraction of ld's time.
+tree_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 
 # The threaded tests also run under ThreadSanitizer, in a tree of their own
 # (tests/tsan_runs.txt lists them).
@@ -15,7 +21,8 @@ tsan="$top/build/tsan"
 mapfile -t runs < <(grep -v -E '^\s*(#|$)' "$top/tests/tsan_runs.txt")
 targets=()
 for run in "${runs[@]}"; do targets+=("$(echo "$run" | awk '{print $1}')"); done
-CC="${CC:-clang}" CXX="${CXX:-clang++}" cmake -S "$top" -B "$tsan" -G Ninja -DKORVA_SANITIZE=thread -DKORVA_BENCH=OFF >/dev/null
+CC="${CC:-clang}" CXX="${CXX:-clang++}" cmake -S "$top" -B "$tsan" -G Ninja "${tree_flags[@]}" \
+  -DKORVA_SANITIZE=thread -DKORVA_BENCH=OFF >/dev/null
 cmake --build "$tsan" --target "${targets[@]}" -j"$jobs"
 mkdir -p "$tsan/test-tmp"
 for run in "${runs[@]}"; do
@@ -26,7 +33,7 @@ for run in "${runs[@]}"; do
 done
 
 phase "AddressSanitizer test tree"
-bash "$top/scripts/build.sh" "$top/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+bash "$top/scripts/build.sh" "$top/build/test" "${tree_flags[@]}" \
   -DKORVA_SANITIZE=address -DKORVA_FUZZ=ON -DKORVA_BENCH=OFF
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -24,6 +24,10 @@ if(XVFB_RUN)
   # The time limit ends only a hung run: the screenshots take four minutes on a
   # quiet machine and several times that on a busy one.
   set_tests_properties(window_xvfb window_screenshots PROPERTIES ENVIRONMENT "${window_env}" TIMEOUT 1800)
+  # The longest tests start first, also in a fresh tree without CTest's timings, so
+  # that none of them is left running alone at the end of a run on few cores.
+  set_tests_properties(window_screenshots PROPERTIES COST 300)
+  set_tests_properties(window_xvfb PROPERTIES COST 120)
 endif()
 
 # Without a display the window cannot be made: "Error: ..." and exit code 1.

@@ -1,0 +1,35 @@
+# Read by CTest before the tests run (see test_suites.cmake): adds one test per suite that
+# korva_suite_exe lists, each running that suite's tests in one process.
+if(NOT EXISTS "${korva_suite_exe}")
+  # Not built: a test that fails and says so, instead of tests that silently vanish.
+  add_test("${korva_suite_target}_NOT_BUILT" "${korva_suite_target}_NOT_BUILT")
+  return()
+endif()
+execute_process(COMMAND "${korva_suite_exe}" --gtest_list_tests
+  OUTPUT_VARIABLE korva_suite_list RESULT_VARIABLE korva_suite_code TIMEOUT 60)
+if(NOT korva_suite_code EQUAL 0)
+  add_test("${korva_suite_target}_LIST_FAILED" "${korva_suite_exe}" --gtest_list_tests)
+  return()
+endif()
+string(REPLACE ";" "\\;" korva_suite_list "${korva_suite_list}")
+string(REPLACE "\n" ";" korva_suite_lines "${korva_suite_list}")
+set(korva_suite "")
+set(korva_suite_tests 0)
+macro(korva_suite_flush)
+  if(NOT korva_suite STREQUAL "" AND korva_suite_tests GREATER 0)
+    add_test("${korva_suite}" "${korva_suite_exe}" "--gtest_filter=${korva_suite}.*")
+    # More tests, likely a longer run: the larger suites start first.
+    set_tests_properties("${korva_suite}" PROPERTIES
+      ENVIRONMENT "${korva_suite_environment}" COST ${korva_suite_tests})
+  endif()
+endmacro()
+foreach(line IN LISTS korva_suite_lines)
+  if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.( |$)")
+    korva_suite_flush()
+    set(korva_suite "${CMAKE_MATCH_1}")
+    set(korva_suite_tests 0)
+  elseif(line MATCHES "^  [A-Za-z_]" AND NOT line MATCHES "^  DISABLED_")
+    math(EXPR korva_suite_tests "${korva_suite_tests} + 1")
+  endif()
+endforeach()
+korva_suite_flush()
