@@ -18,6 +18,7 @@
 #include "text/rich_text_paint.h"
 #include "text/text_styles.h"
 #include "text/widget_probe.h"
+#include "ui/erase_warning.h"
 #include "ui/look_button.h"
 #include "ui/middle_cut.h"
 #include "ui/pack_images.h"
@@ -93,10 +94,8 @@ void show_reset_device_button(bool& reset_window_open) {
 
 void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::string, bool>>& aside_files,
                         std::vector<EraseLeftover>& left) {
-  ImGui::Dummy(ImVec2(300, 4));
-  show_label(StyledText{std::string(kResetDeviceWarning), {}, {}, {}}, 300);
-  ImGui::Dummy(ImVec2(0, 10));
-  if (!aside_files.empty()) {
+  const auto show_aside_files = [&] {
+    if (aside_files.empty()) return;
     // Set aside in the player's own folders: another pilot's file, a file that could
     // not be read. Each goes only when ticked here by name.
     show_label(StyledText{std::string(kResetAsideFilesNote), {}, {}, theme().warning}, 300);
@@ -113,24 +112,24 @@ void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::stri
       ImGui::PopID();
     }
     ImGui::Dummy(ImVec2(0, 10));
+  };
+  const EraseWarning look{.warning = StyledText{std::string(kResetDeviceWarning), {}, {}, {}},
+                          .width = 300,
+                          .button_id = "delete_all",
+                          .button_width = 130};
+  switch (show_erase_warning(look, erase_leftovers_text(left), show_aside_files)) {
+    case EraseChoice::Erase: {
+      std::vector<std::filesystem::path> chosen;
+      for (const auto& [file, ticked] : aside_files)
+        if (ticked) chosen.emplace_back(file);
+      left = erase_record(true, chosen);
+      if (left.empty()) restart_now();
+      break;
+    }
+    case EraseChoice::Restart: restart_now(); break;
+    case EraseChoice::Cancel: reset_window_open = false; break;
+    case EraseChoice::None: break;
   }
-  if (!left.empty()) {
-    // The erase ran but could not remove everything: said plainly, then the restart.
-    show_label(StyledText{erase_leftovers_text(left), {}, {}, theme().warning}, 300);
-    ImGui::Dummy(ImVec2(0, 10));
-    if (look_button("restart", "RESTART", ImVec2(130, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}}))
-      restart_now();
-    return;
-  }
-  if (look_button("delete_all", "DELETE AND RESTART", ImVec2(130, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}})) {
-    std::vector<std::filesystem::path> chosen;
-    for (const auto& [file, ticked] : aside_files)
-      if (ticked) chosen.emplace_back(file);
-    left = erase_record(true, chosen);
-    if (left.empty()) restart_now();
-  }
-  ImGui::SameLine();
-  if (look_button("cancel", "CANCEL", ImVec2(110, 28), ButtonLook{})) reset_window_open = false;
 }
 
 void show_market_section(App& app) {
