@@ -218,8 +218,6 @@ void read_new_lines(ChatLogCursor& cursor, int fd, std::uint64_t size) {
 
 }  // namespace
 
-LocalLogListing list_local_logs(const std::filesystem::path& folder) { return listing_of(listed_local_logs(folder)); }
-
 std::optional<std::string> poll_local_chat_log(ChatLogCursor& cursor, const std::filesystem::path& folder,
                                                const LogPilot& pilot) {
   const std::optional<std::vector<ListedLog>> logs = listed_local_logs(folder);

@@ -10,6 +10,7 @@
 #include "shell/tab_dispatcher.h"
 #include "shell/update.h"
 #include "store/store_claim.h"
+#include "store/store_location.h"
 #include "store/store_operations.h"
 #include "text/text_styles.h"
 #include "ui/look_button.h"
@@ -38,8 +39,6 @@ void notice_text(std::string_view id, const std::string& text, const std::vector
   whole_text_on_hover("whole_paths", whole, cut);
   ImGui::PopID();
 }
-
-std::string folder_pilot_file(const std::filesystem::path& folder) { return (folder / "pilot.korva").string(); }
 
 bool save_retry_can_help(const std::optional<SaveOutcome>& last) {
   return !last || last->fault == SaveFault::NoLock || waiting_can_help(last->error);
@@ -78,8 +77,8 @@ void show_close_refused(App& app, FrameServices& services) {
       if (const auto folder = browse_for_folder()) {
         std::string why;
         const std::optional<SaveOutcome> before = last_save_outcome();
-        const bool moved = move_pilot_store(folder_pilot_file(*folder), &why);
-        note_pilot_move(app, moved, folder_pilot_file(*folder), before);
+        const bool moved = move_pilot_store(pilot_file_in(*folder), &why);
+        note_pilot_move(app, moved, pilot_file_in(*folder), before);
         if (moved) {
           app.close_refused = false;
           services.window.close();
