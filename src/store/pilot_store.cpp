@@ -312,7 +312,11 @@ SaveFault encode_and_write(const Store& record, const std::filesystem::path& pat
 }
 
 void keep_outcome(SaveFault fault, int error, const std::filesystem::path& path) {
-  last_outcome().set(SaveOutcome{std::chrono::system_clock::now(), fault, save_fault_text(fault, error), path, error});
+  last_outcome().set(SaveOutcome{.when = std::chrono::system_clock::now(),
+                                 .fault = fault,
+                                 .reason = save_fault_text(fault, error),
+                                 .path = path,
+                                 .error = error});
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ void show_import_panel(App& app) {
   ImGui::Dummy(ImVec2(0, 10));
   const bool enter = !pending && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
   ImGui::BeginDisabled(pending);
-  const bool import =
-      look_button("import", pending ? "IMPORTING..." : "IMPORT", ImVec2(120, 28), ButtonLook{13, true, {}, {}, {}});
+  const bool import = look_button("import", pending ? "IMPORTING..." : "IMPORT", ImVec2(120, 28),
+                                  ButtonLook{.font_size = 13, .bold = true});
   ImGui::EndDisabled();
   if ((import || enter) && !pending) begin_character_import(app);
   ImGui::SameLine();

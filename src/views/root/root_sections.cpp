@@ -72,8 +72,10 @@ float begin_root_card(std::string_view id) {
   const float outer = std::min(avail, kRootCardWidth);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (avail - outer) * 0.5f));
   const Theme& t = theme();
-  begin_themed_frame(FrameStyle{rgb(18, 26, 20), t.non_interactive.border, t.non_interactive.rounding,
-                                ImVec2(kCardMargin, kCardMargin)});
+  begin_themed_frame(FrameStyle{.fill = rgb(18, 26, 20),
+                                .border = t.non_interactive.border,
+                                .rounding = t.non_interactive.rounding,
+                                .inner_margin = ImVec2(kCardMargin, kCardMargin)});
   const float width = outer - 2 * kCardMargin;
   ImGui::PushItemWidth(width);
   return width;
@@ -88,7 +90,11 @@ void end_root_card() {
 void show_reset_device_button(bool& reset_window_open) {
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (ImGui::GetContentRegionAvail().x - 180) * 0.5f));
   if (look_button("reset_device", "RESET DEVICE", ImVec2(180, 30),
-                  ButtonLook{13, true, rgb(255, 150, 140), rgb(40, 14, 14), rgb(140, 40, 40)}))
+                  ButtonLook{.font_size = 13,
+                             .bold = true,
+                             .text = rgb(255, 150, 140),
+                             .fill = rgb(40, 14, 14),
+                             .border = rgb(140, 40, 40)}))
     reset_window_open = true;
 }
 
@@ -183,10 +189,11 @@ void show_local_data_card(App& app) {
     centred_note(pilot_move_question(app.pilot_move_asked), width, theme().warning);
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 268) * 0.5f));
-    if (look_button("replace_it", kReplaceButton, ImVec2(120, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}}))
+    if (look_button("replace_it", kReplaceButton, ImVec2(120, 28),
+                    ButtonLook{.font_size = 12, .bold = true, .text = rgb(255, 120, 110)}))
       answer_pilot_move(app, true);
     ImGui::SameLine();
-    if (look_button("leave_everything", kLeaveButton, ImVec2(140, 28), ButtonLook{12, true, {}, {}, {}}))
+    if (look_button("leave_everything", kLeaveButton, ImVec2(140, 28), ButtonLook{.font_size = 12, .bold = true}))
       answer_pilot_move(app, false);
     end_root_card();
     return;
