@@ -69,7 +69,7 @@ using KillAverageMap = HashMap<std::uint64_t, KillAverage>;
 // machine's clock.
 struct WebCacheEntry {
   double expires = 0;  // no request for the address before this
-  std::string etag;    // empty: the answer had none
+  std::string etag{};  // empty: the answer had none
   double checked = 0;  // the last good answer (a body or "not modified")
 
   bool operator==(const WebCacheEntry&) const = default;

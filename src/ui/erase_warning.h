@@ -13,11 +13,11 @@
 namespace korva {
 
 struct EraseWarning {
-  StyledText warning;
+  StyledText warning{};
   float width = 300;           // of the texts
   std::string_view button_id;  // of the red button, "DELETE AND RESTART"
   float button_width = 130;    // of the red button and RESTART
-  std::optional<float> leftovers_size;  // of what was left; unset: the label size
+  std::optional<float> leftovers_size{};  // of what was left; unset: the label size
 };
 
 enum class EraseChoice { None, Erase, Restart, Cancel };
