@@ -171,7 +171,7 @@ TEST_F(Saver, MovesAndDeletesComeAfterTheSavesAskedForBeforeThem) {
     set_location("Dodixie");
     save_pilot_store_and_wait(true);
     EXPECT_EQ(disk.arrived() - writes, c.deletes ? 0 : 1);
-    if (!c.deletes) EXPECT_EQ(location_in(picked), "Dodixie") << "later saves go to the new place";
+    if (!c.deletes) { EXPECT_EQ(location_in(picked), "Dodixie") << "later saves go to the new place"; }
   }
 }
 
