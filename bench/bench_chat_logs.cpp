@@ -52,8 +52,14 @@ int main() {
   auto frame = [&] { shell->frame(); };
 
   std::printf("ROOT chat-log card with %d Local logs, CPU time\n", kLogs);
-  const bench::Stats listing = bench::time_each(20, [&] { (void)list_local_logs(full); });
-  std::printf("  one listing of the folder  mean %.4f ms  p50 %.4f ms  p99 %.4f ms  (each frame's cost before)\n",
+  // The follower's read from a fresh cursor: the listing, then the newest log opened.
+  const auto follower_listing = [](const std::filesystem::path& folder) {
+    ChatLogCursor cursor;
+    (void)poll_local_chat_log(cursor, folder);
+    return cursor.listing;
+  };
+  const bench::Stats listing = bench::time_each(20, [&] { (void)follower_listing(full); });
+  std::printf("  one read of the folder     mean %.4f ms  p50 %.4f ms  p99 %.4f ms  (each frame's cost before)\n",
               listing.mean_ms, listing.p50_ms, listing.p99_ms);
 
   // As the running follower leaves it: its folder and its last listing of it.
@@ -64,7 +70,7 @@ int main() {
   auto measure = [&](const std::filesystem::path& folder, const char* label) {
     app.log_dir = folder.string();
     app.log_follow_dir = app.log_dir;
-    app.log_listing = list_local_logs(folder);
+    app.log_listing = follower_listing(folder);
     app.log_followed = FollowedLog{app.log_listing->newest, "Ria Ashdown"};
     for (int i = 0; i < 60; ++i) frame();
     const bench::Stats s = bench::time_each(kFrames, frame);

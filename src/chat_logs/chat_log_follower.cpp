@@ -178,9 +178,10 @@ std::optional<std::filesystem::path> log_to_read(ChatLogCursor& cursor, const st
 void go_to_log(ChatLogCursor& cursor, const std::filesystem::path& path) {
   if (cursor.log_file == path) return;
   if (cursor.log_file)
-    cursor.set_aside.insert_or_assign(
-        *cursor.log_file,
-        LogPosition{cursor.read_offset, std::move(cursor.partial_line), std::move(cursor.log_named), cursor.log_lines});
+    cursor.set_aside.insert_or_assign(*cursor.log_file, LogPosition{.read_offset = cursor.read_offset,
+                                                                    .partial_line = std::move(cursor.partial_line),
+                                                                    .named = std::move(cursor.log_named),
+                                                                    .lines = cursor.log_lines});
   LogPosition position;
   if (const auto it = cursor.set_aside.find(path); it != cursor.set_aside.end()) {
     position = std::move(it->second);
@@ -217,8 +218,6 @@ void read_new_lines(ChatLogCursor& cursor, int fd, std::uint64_t size) {
 }
 
 }  // namespace
-
-LocalLogListing list_local_logs(const std::filesystem::path& folder) { return listing_of(listed_local_logs(folder)); }
 
 std::optional<std::string> poll_local_chat_log(ChatLogCursor& cursor, const std::filesystem::path& folder,
                                                const LogPilot& pilot) {

@@ -78,9 +78,6 @@ struct ChatLogCursor {
   FollowedLog followed;
 };
 
-// Lists the Local logs of `folder` (count and newest; nothing is opened).
-LocalLogListing list_local_logs(const std::filesystem::path& folder);
-
 // Reads what was added to the Local log the pilot's (the newest when `pilot` is
 // anyone) of `folder` since the cursor's last read of it and returns the system named
 // by the last complete marker line, when it is new; going over to another log

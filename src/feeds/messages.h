@@ -36,12 +36,12 @@ struct PriceBatch {
 // kills still stand: nothing new to fold into the means), or an error text.
 struct KillsOutcome {
   bool ok = false;
-  KillCountsMap kills;
-  std::string error;
+  KillCountsMap kills{};
+  std::string error{};
   bool unchanged = false;
-  std::string url;                     // the address the answer came from
-  std::optional<WebCacheEntry> cache;  // to store with the kills (or alone when unchanged)
-  double held_until = 0;               // a failure while the error gate is shut: until then
+  std::string url{};                     // the address the answer came from
+  std::optional<WebCacheEntry> cache{};  // to store with the kills (or alone when unchanged)
+  double held_until = 0;                 // a failure while the error gate is shut: until then
 };
 
 // The one result of an hourly map feed: its map, "unchanged" (the held map still
@@ -49,8 +49,8 @@ struct KillsOutcome {
 // unchanged map, are already in the pilot store when it arrives.
 struct FeedOutcome {
   bool ok = false;
-  FeedMap map;
-  std::string error;
+  FeedMap map{};
+  std::string error{};
   bool unchanged = false;
   double fresh_at = 0;    // web clock seconds of the answer the map stands on
   double expires = 0;     // web clock seconds: that answer stays good until then
@@ -63,9 +63,9 @@ struct FeedOutcome {
 // error (`error`).
 struct ImportOutcome {
   bool ok = false;
-  CharProfile profile;
-  std::string error;
-  std::string message;
+  CharProfile profile{};
+  std::string error{};
+  std::string message{};
 };
 
 // Raised to cancel a running import (see character_import.h).

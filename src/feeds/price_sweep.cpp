@@ -416,8 +416,7 @@ class Sweep {
           const auto pages = static_cast<std::uint32_t>(results_.size());
           std::erase_if(store.web_cache, [&](const auto& e) {
             const auto page = page_of(e.first);
-            return page ? page->first == region_ && page->second > pages
-                        : e.first.find(per_type_orders) != std::string::npos;
+            return page && page->first == region_ && page->second > pages;
           });
           for (std::uint32_t i = 0; i < pages; ++i) store.web_cache[price_page_address(region_, i + 1)] = results_[i]->entry;
         }

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace korva {
 
@@ -34,11 +35,23 @@ struct SeededHash {
   }
 };
 
+// A whole number type other than bool and the character types: the ones compared by
+// value, whatever their signs.
+template <class T>
+inline constexpr bool is_whole_number_v =
+    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> && !std::is_same_v<T, wchar_t> &&
+    !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
+
 struct TransparentEqual {
   using is_transparent = void;
   template <class A, class B>
   bool operator()(const A& a, const B& b) const {
-    return a == b;
+    // By value: a key looked up by an int of -1 is not the largest unsigned key.
+    if constexpr (is_whole_number_v<A> && is_whole_number_v<B>) {
+      return std::cmp_equal(a, b);
+    } else {
+      return a == b;
+    }
   }
 };
 

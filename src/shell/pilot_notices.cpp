@@ -11,6 +11,7 @@
 #include "shell/tab_dispatcher.h"
 #include "shell/update.h"
 #include "store/store_claim.h"
+#include "store/store_location.h"
 #include "store/store_operations.h"
 #include "text/text_styles.h"
 #include "ui/look_button.h"
@@ -40,8 +41,6 @@ void notice_text(std::string_view id, const std::string& text, const std::vector
   ImGui::PopID();
 }
 
-std::string folder_pilot_file(const std::filesystem::path& folder) { return (folder / "pilot.korva").string(); }
-
 bool save_retry_can_help(const std::optional<SaveOutcome>& last) {
   return !last || last->fault == SaveFault::NoLock || waiting_can_help(last->error);
 }
@@ -62,25 +61,26 @@ void show_close_refused(App& app, FrameServices& services) {
     }
     ImGui::Dummy(ImVec2(0, 10));
     if (retry && on_hold) {
-      if (look_button("read_again", "TRY AGAIN", ImVec2(110, 28), ButtonLook{12, true, {}, {}, {}})) {
+      if (look_button("read_again", "TRY AGAIN", ImVec2(110, 28), ButtonLook{.font_size = 12, .bold = true})) {
         retry_pilot_file_read();  // restarts once the file reads
         note_pilot_file(app);
         app.close_note = "It still cannot be read: " + app.pilot_status.why + ".";
       }
       ImGui::SameLine();
     } else if (retry) {
-      if (look_button("save_again", "TRY AGAIN", ImVec2(110, 28), ButtonLook{12, true, {}, {}, {}})) {
+      if (look_button("save_again", "TRY AGAIN", ImVec2(110, 28), ButtonLook{.font_size = 12, .bold = true})) {
         power_off(app, services);
         if (app.close_refused) app.close_note = "The save failed again.";
       }
       ImGui::SameLine();
     }
-    if (look_button("other_folder", "CHOOSE ANOTHER FOLDER", ImVec2(170, 28), ButtonLook{12, true, {}, {}, {}})) {
+    if (look_button("other_folder", "CHOOSE ANOTHER FOLDER", ImVec2(170, 28),
+                    ButtonLook{.font_size = 12, .bold = true})) {
       if (const auto folder = browse_for_folder()) {
         std::string why;
         const std::optional<SaveOutcome> before = last_save_outcome();
-        const bool moved = move_pilot_store(folder_pilot_file(*folder), &why);
-        note_pilot_move(app, moved, folder_pilot_file(*folder), before);
+        const bool moved = move_pilot_store(pilot_file_in(*folder), &why);
+        note_pilot_move(app, moved, pilot_file_in(*folder), before);
         if (moved) {
           app.close_refused = false;
           services.window.close();
@@ -91,7 +91,7 @@ void show_close_refused(App& app, FrameServices& services) {
     }
     ImGui::SameLine();
     if (look_button("quit_unsaved", "QUIT WITHOUT SAVING", ImVec2(150, 28),
-                    ButtonLook{12, true, rgb(255, 120, 110), {}, {}}))
+                    ButtonLook{.font_size = 12, .bold = true, .text = rgb(255, 120, 110)}))
       services.window.close();
   }
   end_centred_window();
@@ -179,13 +179,14 @@ std::string close_refused_text(const std::optional<SaveOutcome>& last, const Pil
 
 void show_unread_file_choices(App& app) {
   if (waiting_can_help(app.pilot_status.error)) {
-    if (look_button("retry_read", "TRY AGAIN", ImVec2(110, 28), ButtonLook{12, true, {}, {}, {}})) {
+    if (look_button("retry_read", "TRY AGAIN", ImVec2(110, 28), ButtonLook{.font_size = 12, .bold = true})) {
       retry_pilot_file_read();
       note_pilot_file(app);
     }
     ImGui::SameLine();
   }
-  if (look_button("start_afresh", "START AFRESH", ImVec2(120, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}})) {
+  if (look_button("start_afresh", "START AFRESH", ImVec2(120, 28),
+                  ButtonLook{.font_size = 12, .bold = true, .text = rgb(255, 120, 110)})) {
     start_pilot_file_afresh();
     note_pilot_file(app);
     app.pilot_notice_closed = false;  // the notice says where the file went

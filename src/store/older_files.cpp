@@ -86,9 +86,13 @@ bool read_chat_log_settings(JsonReader& r, ChatLogSettings& out) {
 
 }  // namespace
 
+std::vector<std::string> older_pilot_file_names() {
+  return {"character.json", "journal.json", "notes.json", "last_mission"};
+}
+
 std::vector<std::string> older_file_names() {
-  std::vector<std::string> names{"character.json", "journal.json", "notes.json",
-                                 "last_mission",   "prices.json",  "kills_state.json"};
+  std::vector<std::string> names = older_pilot_file_names();
+  names.insert(names.end(), {"prices.json", "kills_state.json"});
   for (const auto& feed : feed_table) names.push_back(std::string(feed.feed_name) + ".json");
   names.push_back("chatlog.json");
   return names;

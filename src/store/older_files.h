@@ -14,5 +14,8 @@ Store import_older_files();
 
 // Their names, in the order they are read.
 std::vector<std::string> older_file_names();
+// The first of them, which hold the pilot's part: character, journal, notes and the
+// last mission.
+std::vector<std::string> older_pilot_file_names();
 
 }  // namespace korva

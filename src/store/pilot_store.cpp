@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "store/guarded.h"
 #include "store/older_files.h"
 #include "store/pilot_saver.h"
 #include "store/save_crew.h"
@@ -43,12 +44,8 @@ thread_local bool holds_store_lock = false;
 
 // The last save's outcome, read by the interface thread, written by the saver. Never
 // destroyed: a save still finishing while the process exits may write it.
-std::mutex& last_outcome_mutex() {
-  static auto* m = new std::mutex;
-  return *m;
-}
-std::optional<SaveOutcome>& last_outcome() {
-  static auto* outcome = new std::optional<SaveOutcome>;
+Guarded<std::optional<SaveOutcome>>& last_outcome() {
+  static auto* outcome = new Guarded<std::optional<SaveOutcome>>;
   return *outcome;
 }
 
@@ -59,24 +56,20 @@ struct LoadState {
   bool on_hold = false;
   std::optional<std::filesystem::path> unread;  // put on hold and never read since
 };
-std::mutex& load_state_mutex() {
-  static auto* m = new std::mutex;
-  return *m;
-}
-LoadState& load_state() {
-  static auto* state = new LoadState;
+Guarded<LoadState>& load_state() {
+  static auto* state = new Guarded<LoadState>;
   return *state;
 }
 void keep_status(PilotFileStatus status, bool on_hold) {
-  std::lock_guard<std::mutex> hold(load_state_mutex());
-  LoadState& state = load_state();
-  if (on_hold) {
-    state.unread = status.path;
-  } else if (state.unread && (status.path == *state.unread || status.path.empty())) {
-    state.unread.reset();  // read, or set aside, at last
-  }
-  state.status = std::move(status);
-  state.on_hold = on_hold;
+  load_state().with([&](LoadState& state) {
+    if (on_hold) {
+      state.unread = status.path;
+    } else if (state.unread && (status.path == *state.unread || status.path.empty())) {
+      state.unread.reset();  // read, or set aside, at last
+    }
+    state.status = std::move(status);
+    state.on_hold = on_hold;
+  });
 }
 
 // A file that cannot be read now: left exactly as it is, and nothing is saved over
@@ -86,14 +79,9 @@ Store hold_unread(const std::filesystem::path& path, std::string why, int error)
   return Store{};
 }
 
-bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::error_code ec;
-  return a.lexically_normal() == b.lexically_normal() || std::filesystem::equivalent(a, b, ec);
-}
-
 // The pilot file's own place in the data folder, where whatever stands is the
 // program's to move; anywhere else only a regular file is.
-bool own_place(const std::filesystem::path& path) { return same_path(path, default_pilot_store_path()); }
+bool own_place(const std::filesystem::path& path) { return same_file(path, default_pilot_store_path()); }
 
 // What stands where a pilot file should be, in words, from what_to_set_aside's error.
 std::string not_movable_text(const std::filesystem::path& path, int error) {
@@ -243,31 +231,27 @@ Store load_pilot_file(const std::filesystem::path& path) {
 }
 
 PilotFileStatus pilot_file_status() {
-  std::lock_guard<std::mutex> hold(load_state_mutex());
-  return load_state().status;
+  return load_state().with([](const LoadState& state) { return state.status; });
 }
 
 bool pilot_file_on_hold() {
-  std::lock_guard<std::mutex> hold(load_state_mutex());
-  return load_state().on_hold;
+  return load_state().with([](const LoadState& state) { return state.on_hold; });
 }
 
 void lift_pilot_file_hold() {
-  std::lock_guard<std::mutex> hold(load_state_mutex());
-  load_state().on_hold = false;
+  load_state().with([](LoadState& state) { state.on_hold = false; });
 }
 
 std::optional<std::filesystem::path> unread_pilot_file() {
-  std::lock_guard<std::mutex> hold(load_state_mutex());
-  return load_state().unread;
+  return load_state().with([](const LoadState& state) { return state.unread; });
 }
 
 void forget_unread_pilot_file(const std::filesystem::path& path) {
-  std::lock_guard<std::mutex> hold(load_state_mutex());
-  LoadState& state = load_state();
-  std::error_code ec;
-  if (state.unread && (*state.unread == path || std::filesystem::equivalent(*state.unread, path, ec)))
-    state.unread.reset();
+  load_state().with([&](LoadState& state) {
+    std::error_code ec;
+    if (state.unread && (*state.unread == path || std::filesystem::equivalent(*state.unread, path, ec)))
+      state.unread.reset();
+  });
 }
 
 std::optional<std::filesystem::path> start_pilot_file_afresh() {
@@ -328,8 +312,11 @@ SaveFault encode_and_write(const Store& record, const std::filesystem::path& pat
 }
 
 void keep_outcome(SaveFault fault, int error, const std::filesystem::path& path) {
-  std::lock_guard<std::mutex> outcome_lock(last_outcome_mutex());
-  last_outcome() = SaveOutcome{std::chrono::system_clock::now(), fault, save_fault_text(fault, error), path, error};
+  last_outcome().set(SaveOutcome{.when = std::chrono::system_clock::now(),
+                                 .fault = fault,
+                                 .reason = save_fault_text(fault, error),
+                                 .path = path,
+                                 .error = error});
 }
 
 }  // namespace
@@ -438,8 +425,7 @@ void stop_pilot_saver() {
 void StoreGuard::finish_saves() { wait_for_pilot_saves(); }
 
 std::optional<SaveOutcome> last_save_outcome() {
-  std::lock_guard<std::mutex> lock(last_outcome_mutex());
-  return last_outcome();
+  return last_outcome().get();
 }
 
 std::string save_fault_text(SaveFault fault) {
@@ -515,10 +501,7 @@ bool unsaved_changes() {
 
 void reset_shared_store_for_tests() {
   wait_for_pilot_saves();  // a save still on its way would land in the next test's folder
-  {
-    std::lock_guard<std::mutex> lock(last_outcome_mutex());
-    last_outcome().reset();
-  }
+  last_outcome().set(std::nullopt);
   keep_status(PilotFileStatus{}, false);
   hold_pilot_writes_until_locked(nullptr);
   auto guard = lock_shared_store();

@@ -78,15 +78,15 @@ enum class PilotRead {
 };
 struct PilotFileStatus {
   PilotRead state = PilotRead::Read;
-  std::filesystem::path path;     // the pilot file the load was for
-  std::filesystem::path kept_as;  // SetAside: the copy's path
-  std::string why;                // SetAside, CannotRead: the cause in words
+  std::filesystem::path path{};     // the pilot file the load was for
+  std::filesystem::path kept_as{};  // SetAside: the copy's path
+  std::string why{};                // SetAside, CannotRead: the cause in words
   // CannotRead, and SetAside once the player started afresh over such a file: the
   // system's error number of the failed read (0 when none was given).
   int error = 0;
   // CannotRead: why starting afresh did not go ahead (the file could not be set
   // aside), empty before it was tried.
-  std::string afresh_refused;
+  std::string afresh_refused{};
 };
 PilotFileStatus pilot_file_status();
 // While on hold no save writes the pilot file (each is refused with
@@ -169,8 +169,8 @@ SaveFault write_pilot_file(const Store& record, const std::filesystem::path& pat
 struct SaveOutcome {
   std::chrono::system_clock::time_point when{};
   SaveFault fault = SaveFault::None;
-  std::string reason;  // empty after a save that wrote the file
-  std::filesystem::path path;
+  std::string reason{};  // empty after a save that wrote the file
+  std::filesystem::path path{};
   int error = 0;       // the system's error number of the failed step, 0 when none
 };
 // The last save's outcome; nothing before the first save of this run.

@@ -40,16 +40,6 @@ Claims& claims() {
   return *c;
 }
 
-std::filesystem::path folder_of(const std::filesystem::path& file) {
-  const auto parent = file.parent_path();
-  return parent.empty() ? std::filesystem::path(".") : parent;
-}
-
-bool same_place(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::error_code ec;
-  return a.lexically_normal() == b.lexically_normal() || std::filesystem::equivalent(a, b, ec);
-}
-
 // The lock file of a pilot file's place: beside the file a link leads to.
 std::filesystem::path place_lock_file(const std::filesystem::path& pilot_path) {
   const std::filesystem::path real = follow_links(pilot_path);
@@ -59,7 +49,7 @@ std::filesystem::path place_lock_file(const std::filesystem::path& pilot_path) {
 }
 
 bool outside_data_folder(const std::filesystem::path& pilot_path, const std::filesystem::path& data_dir) {
-  return !same_place(folder_of(follow_links(pilot_path)), data_dir);
+  return !same_file(folder_of(follow_links(pilot_path)), data_dir);
 }
 
 // Takes (or keeps) `held` on `file` (a folder: on the folder itself).

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <system_error>
 
 namespace korva {
 namespace {
@@ -53,11 +54,6 @@ bool sync_folder(const std::filesystem::path& dir) {
   return fd.get() >= 0 && ::fsync(fd.get()) == 0;
 }
 
-std::filesystem::path folder_of(const std::filesystem::path& file) {
-  const auto parent = file.parent_path();
-  return parent.empty() ? std::filesystem::path(".") : parent;
-}
-
 std::atomic<AtomicWriteHook> atomic_write_hook{nullptr};
 std::atomic<ReadHook> read_hook{nullptr};
 std::atomic<WriteFaultHook> write_fault_hook{nullptr};
@@ -85,6 +81,16 @@ std::string utc_stamp() {
 }
 
 }  // namespace
+
+std::filesystem::path folder_of(const std::filesystem::path& file) {
+  const auto parent = file.parent_path();
+  return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  return a.lexically_normal() == b.lexically_normal() || std::filesystem::equivalent(a, b, ec);
+}
 
 FileRead read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out, int* error,
                          std::uint64_t max_bytes) {

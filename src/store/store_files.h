@@ -34,6 +34,12 @@ void set_read_hook(ReadHook hook);
 // is no link comes back as it is; so does a link that cannot be read.
 std::filesystem::path follow_links(const std::filesystem::path& path);
 
+// The folder a file lies in: "." for a bare file name.
+std::filesystem::path folder_of(const std::filesystem::path& file);
+// Whether two paths name one file: the same once normalised, or the same file on
+// disk (links followed).
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Creates the folder and its missing parents, each new one readable by the owner
 // only (0700); existing folders are left as they are. True when the folder exists;
 // otherwise the error number lands in `error` when it is given.

@@ -25,7 +25,9 @@ DataFolder find_data_folder() {
 
 std::filesystem::path app_data_dir() { return find_data_folder().dir; }
 
-std::filesystem::path default_pilot_store_path() { return app_data_dir() / kPilotFileName; }
+std::filesystem::path pilot_file_in(const std::filesystem::path& folder) { return folder / kPilotFileName; }
+
+std::filesystem::path default_pilot_store_path() { return pilot_file_in(app_data_dir()); }
 
 std::filesystem::path store_location_path() { return app_data_dir() / kLocationFileName; }
 
@@ -39,7 +41,7 @@ std::filesystem::path pilot_store_path() {
       if (chosen.is_absolute()) return chosen;
     }
   }
-  return dir / kPilotFileName;
+  return pilot_file_in(dir);
 }
 
 std::filesystem::path temp_store_path(const std::filesystem::path& pilot_path) {
@@ -54,7 +56,7 @@ std::filesystem::path pilot_temp_path(const std::filesystem::path& pilot_path) {
 
 std::vector<std::filesystem::path> pilot_temp_files(const std::filesystem::path& pilot_path) {
   const std::filesystem::path temp = pilot_temp_path(pilot_path);
-  const std::filesystem::path folder = temp.parent_path().empty() ? std::filesystem::path(".") : temp.parent_path();
+  const std::filesystem::path folder = folder_of(temp);
   std::vector<std::filesystem::path> found;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {

@@ -20,6 +20,8 @@ struct DataFolder {
 // creation error is ignored. Nothing is cached.
 DataFolder find_data_folder();
 std::filesystem::path app_data_dir();
+// The pilot file's name inside a folder: the default place, or one the player chose.
+std::filesystem::path pilot_file_in(const std::filesystem::path& folder);
 std::filesystem::path default_pilot_store_path();
 std::filesystem::path store_location_path();
 

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/restart.h"
+#include "store/guarded.h"
 #include "store/store_claim.h"
 #include "store/store_envelope.h"
 #include "store/older_files.h"
@@ -31,10 +32,6 @@ void restart() {
   // and ends at once.
   release_local_data();
   restart_program();
-}
-
-std::filesystem::path folder_of(const std::filesystem::path& file) {
-  return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
 }
 
 // What an erase could not remove, gathered as it goes. It removes regular files
@@ -83,11 +80,6 @@ void write_former_places(const std::vector<std::filesystem::path>& places) {
                         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::error_code ec;
-  return a.lexically_normal() == b.lexically_normal() || std::filesystem::equivalent(a, b, ec);
-}
-
 // Files left in the places the pilot file was moved from: each of ours goes with
 // the temporary files beside it; the list goes with them.
 void remove_former_places(Eraser& eraser, const std::filesystem::path& current) {
@@ -120,7 +112,7 @@ void remove_data_folder(Eraser& eraser, const std::filesystem::path& dir,
 // program's own files go; the folder stays, as above.
 void remove_known_files(Eraser& eraser, const std::filesystem::path& dir,
                         const std::optional<std::filesystem::path>& unread) {
-  const std::filesystem::path pilot_temp = pilot_temp_path(dir / kPilotFileName);
+  const std::filesystem::path pilot_temp = pilot_temp_path(pilot_file_in(dir));
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
@@ -138,12 +130,9 @@ bool in_data_folder(const std::filesystem::path& path, const std::filesystem::pa
   return same_file(folder_of(path), dir);
 }
 
-std::mutex& leftovers_mutex() {
-  static auto* m = new std::mutex;
-  return *m;
-}
-std::vector<EraseLeftover>& kept_leftovers() {
-  static auto* left = new std::vector<EraseLeftover>;
+// What the last erase left, for the dialogs; never destroyed, like the record.
+Guarded<std::vector<EraseLeftover>>& kept_leftovers() {
+  static auto* left = new Guarded<std::vector<EraseLeftover>>;
   return *left;
 }
 
@@ -202,8 +191,7 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
   // Without the lock another process may be using these files: nothing is erased.
   if (!local_data_writable()) {
     std::vector<EraseLeftover> left{{pilot_store_path(), "no lock could be had on the app's local data, so nothing was erased"}};
-    std::lock_guard<std::mutex> hold(leftovers_mutex());
-    kept_leftovers() = left;
+    kept_leftovers().set(left);
     return left;
   }
   // The lock is held to the end: a thread that wants the record waits for the
@@ -251,21 +239,19 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
     remove_former_places(eraser, current);
     // The older loose files hold the pilot's part too; the rest of them stays.
     const std::filesystem::path dir = app_data_dir();
-    for (const char* name : {"character.json", "journal.json", "notes.json", "last_mission"}) eraser.remove(dir / name);
+    for (const std::string& name : older_pilot_file_names()) eraser.remove(dir / name);
   }
   if (unread) {
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(*unread, ec)))
       eraser.left.push_back({*unread, "it could not be read, so it was left as it is"});
   }
-  std::lock_guard<std::mutex> hold(leftovers_mutex());
-  kept_leftovers() = eraser.left;
+  kept_leftovers().set(eraser.left);
   return eraser.left;
 }
 
 std::vector<EraseLeftover> erase_leftovers() {
-  std::lock_guard<std::mutex> hold(leftovers_mutex());
-  return kept_leftovers();
+  return kept_leftovers().get();
 }
 
 std::string erase_leftovers_text(const std::vector<EraseLeftover>& leftovers) {
@@ -277,11 +263,6 @@ std::string erase_leftovers_text(const std::vector<EraseLeftover>& leftovers) {
     if (!leftovers[i].why.empty()) text += " (" + leftovers[i].why + ")";
   }
   return text + ". Remove it yourself, or restart to go on without it.";
-}
-
-void delete_record_and_restart(bool delete_everything) {
-  erase_record(delete_everything, {});
-  restart();
 }
 
 void restart_now() { restart(); }

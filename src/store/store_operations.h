@@ -49,8 +49,6 @@ std::vector<std::filesystem::path> set_aside_files_elsewhere();
 std::vector<EraseLeftover> erase_leftovers();
 // "Still on disk: /a/pilot.korva (permission denied); ..." for the dialogs; empty for none.
 std::string erase_leftovers_text(const std::vector<EraseLeftover>& leftovers);
-// erase_record, then the restart.
-void delete_record_and_restart(bool delete_everything);
 // Starts the program afresh (after an erase, or once the pilot file can be read).
 void restart_now();
 

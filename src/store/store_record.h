@@ -13,17 +13,17 @@ namespace korva {
 // The imported pilot, as the game's web API describes it.
 struct CharProfile {
   std::uint64_t id = 0;
-  std::string name;
-  std::string birthday;
+  std::string name{};
+  std::string birthday{};
   std::uint32_t race_id = 0;
   std::uint32_t bloodline_id = 0;
   std::uint64_t corporation_id = 0;
-  std::string corp_name;
-  std::string start_corp;
-  std::string start_corp_desc;
+  std::string corp_name{};
+  std::string start_corp{};
+  std::string start_corp_desc{};
   std::uint64_t start_corp_faction = 0;
-  std::string bio;                      // in the game's markup
-  std::vector<std::uint8_t> portrait;   // PNG or JPEG bytes as fetched, or empty
+  std::string bio{};                     // in the game's markup
+  std::vector<std::uint8_t> portrait{};  // PNG or JPEG bytes as fetched, or empty
 
   bool operator==(const CharProfile&) const = default;
 };
@@ -69,7 +69,7 @@ using KillAverageMap = HashMap<std::uint64_t, KillAverage>;
 // machine's clock.
 struct WebCacheEntry {
   double expires = 0;  // no request for the address before this
-  std::string etag;    // empty: the answer had none
+  std::string etag{};  // empty: the answer had none
   double checked = 0;  // the last good answer (a body or "not modified")
 
   bool operator==(const WebCacheEntry&) const = default;

@@ -14,9 +14,9 @@ namespace korva {
 struct ButtonLook {
   float font_size = 15;
   bool bold = false;
-  std::optional<Colour> text;
-  std::optional<Colour> fill;
-  std::optional<Colour> border;  // 1 unit wide
+  std::optional<Colour> text{};
+  std::optional<Colour> fill{};
+  std::optional<Colour> border{};  // 1 unit wide
 };
 
 // True on the frame it is clicked; `id` names it among its siblings.

@@ -137,7 +137,10 @@ std::string type_icon_path(const TypeMap& types, std::uint64_t type_id) {
 }
 
 void draw_empty_tile() {
-  begin_themed_frame(FrameStyle{kTileFill, Stroke{0.0f, kTileFill}, kTileRounding, ImVec2(kTileMargin, kTileMargin)});
+  begin_themed_frame(FrameStyle{.fill = kTileFill,
+                                .border = Stroke{0.0f, kTileFill},
+                                .rounding = kTileRounding,
+                                .inner_margin = ImVec2(kTileMargin, kTileMargin)});
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x - kTileMargin, 0.0f);  // the right margin stays free
   ImGui::Dummy(ImVec2(width, kTileSlotHeight));

@@ -29,7 +29,7 @@ struct ButtonOptions {
   ImVec2 size{0, 0};        // 0 on an axis: the label's size plus the button padding
   float font_size = 15;     // the button text style
   FontFamily family = FontFamily::Proportional;
-  std::optional<Colour> text_colour;  // else the state's foreground colour
+  std::optional<Colour> text_colour{};  // else the state's foreground colour
   bool selected = false;    // drawn in the selection colours
 };
 // A button; true on the frame it is clicked. `id` names it among its siblings.

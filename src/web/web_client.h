@@ -56,10 +56,10 @@ const WebClient& web_client();
 
 // The headers of an answer that the callers read.
 struct WebAnswerHeaders {
-  std::string expires;  // HTTP date texts, as sent
-  std::string date;
-  std::string etag;
-  std::string last_modified;
+  std::string expires{};  // HTTP date texts, as sent
+  std::string date{};
+  std::string etag{};
+  std::string last_modified{};
 };
 
 // The outcome of one request.

@@ -118,8 +118,9 @@ TEST_F(ColoniesWalk, PlanetButtonsAndCards) {
       // A chain that fits the pane shows its raw resources on the left too.
       const ProbeControl* graph = area(ui.probe(), "chain");
       ASSERT_NE(graph, nullptr);
-      if (app.chain_layout.size() * 210 <= graph->rect.GetWidth())
+      if (app.chain_layout.size() * 210 <= graph->rect.GetWidth()) {
         EXPECT_TRUE(wholly_in_view(ui.probe(), name_of(app.chain_layout[0].front()))) << name;
+      }
       ++pressed;
     }
   }

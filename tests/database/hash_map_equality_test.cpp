@@ -33,5 +33,20 @@ TEST(HashMapEquality, ComparesContentAcrossHashKeys) {
   EXPECT_FALSE(s == t);
 }
 
+// A key looked up by a number of another type is found by its value: a negative
+// one never stands for a large unsigned key.
+TEST(HashMapLookup, NumbersOfOtherTypesCompareByValue) {
+  HashMap<std::uint64_t, int> map{{34, 1}, {UINT64_MAX, 2}};
+  EXPECT_EQ(map.count(34), 1u);
+  EXPECT_EQ(map.count(std::int8_t{34}), 1u);
+  EXPECT_EQ(map.count(-1), 0u);
+  EXPECT_EQ(map.count(std::int64_t{-1}), 0u);
+  EXPECT_EQ(map.count(UINT64_MAX), 1u);
+  HashSet<std::int32_t> set{-1, 7};
+  EXPECT_EQ(set.count(std::uint64_t{7}), 1u);
+  EXPECT_EQ(set.count(UINT64_MAX), 0u);
+  EXPECT_EQ(set.count(-1), 1u);
+}
+
 }  // namespace
 }  // namespace korva

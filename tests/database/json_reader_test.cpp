@@ -79,7 +79,7 @@ TEST(JsonSyntax, MalformedDocumentsAreRejectedWhereTheFaultIs) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(fails_with<JsonValue>(c.json, c.fault));
-    if (c.as_unknown_value) EXPECT_TRUE(fails<Db>(skipped(c.json)));
+    if (c.as_unknown_value) { EXPECT_TRUE(fails<Db>(skipped(c.json))); }
   }
 }
 
@@ -154,7 +154,7 @@ TEST(JsonNumbers, UnsignedFieldsTakePlainIntegersWithinTheirWidth) {
       }
     }
     EXPECT_EQ(ok, c.ok) << c.json << " as u" << c.width;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.json;
+    if (c.ok) { EXPECT_EQ(v, c.value) << c.json; }
   }
   EXPECT_TRUE(fails_with<std::uint8_t>("256", {"invalid value: 256, expected an unsigned 8-bit integer", 1, 1}));
   EXPECT_TRUE(fails_with<std::uint32_t>(" -0", {"invalid value: -0, expected an unsigned 32-bit integer", 1, 2}));
@@ -194,7 +194,7 @@ TEST(JsonNumbers, DoublesRoundCorrectlyAndRejectOverflow) {
   for (const Case& c : cases) {
     auto r = read_json_document<double>(c.json);
     EXPECT_EQ(r.ok(), c.ok) << c.json;
-    if (c.ok && r.ok()) EXPECT_EQ(*r.value, c.value) << c.json;
+    if (c.ok && r.ok()) { EXPECT_EQ(*r.value, c.value) << c.json; }
   }
   EXPECT_TRUE(std::signbit(read_ok<double>("-0")));
   EXPECT_TRUE(std::signbit(read_ok<double>("-1e-400")));

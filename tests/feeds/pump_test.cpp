@@ -268,7 +268,7 @@ TEST_F(PumpTest, KillsMergeRunningMeansAndSaveAtOnce) {
   app_.kills_now = {{1, {0, 9, 9}}};
   app_.kills_avg = {{1, {2.0, 1}}, {5, {4.0, 1}}};
   tick(0.0);
-  KillsOutcome got{true, {{1, {7, 3, 1}}, {2, {0, 2, 2}}}, ""};
+  KillsOutcome got{.ok = true, .kills = {{1, {7, 3, 1}}, {2, {0, 2, 2}}}};
   got.url = "https://esi.evetech.net/latest/universe/system_kills/";
   got.cache = WebCacheEntry{4600.0, "\"k1\"", 1000.0};
   ASSERT_TRUE(fake_.kills_tx[0].send(got));
@@ -289,7 +289,7 @@ TEST_F(PumpTest, KillsMergeRunningMeansAndSaveAtOnce) {
   // "Unchanged" folds nothing in again and stamps the answer's own time.
   app_.next_kills_sweep = 0;
   tick(2.0);
-  KillsOutcome same{true, {}, ""};
+  KillsOutcome same{.ok = true};
   same.unchanged = true;
   same.url = got.url;
   same.cache = WebCacheEntry{8200.0, "\"k1\"", 4600.0};
@@ -304,7 +304,7 @@ TEST_F(PumpTest, KillsMergeRunningMeansAndSaveAtOnce) {
   // An error changes nothing; the sweep is asked again after a minute, not an hour.
   app_.next_kills_sweep = 0;
   tick(4.0);
-  ASSERT_TRUE(fake_.kills_tx[2].send(KillsOutcome{false, {}, "unexpected empty reply"}));
+  ASSERT_TRUE(fake_.kills_tx[2].send(KillsOutcome{.ok = false, .error = "unexpected empty reply"}));
   fake_.kills_tx[2] = Sender<KillsOutcome>();  // its thread ends
   tick(5.0);
   EXPECT_FALSE(app_.kills_rx);
@@ -332,14 +332,14 @@ TEST_F(PumpTest, QuietHoursCountInTheKillsMean) {
     fake_.kills_tx.back() = Sender<KillsOutcome>();  // its thread ends
     tick(now += 1);
   };
-  auto hour = [&](KillCountsMap kills) { answer(KillsOutcome{true, std::move(kills), ""}); };
-  KillsOutcome same{true, {}, ""};
+  auto hour = [&](KillCountsMap kills) { answer(KillsOutcome{.ok = true, .kills = std::move(kills)}); };
+  KillsOutcome same{.ok = true};
   same.unchanged = true;
   hour({{busy, {5, 20, 2}}, {quiet, {0, 8, 2}}});
   for (int i = 0; i < 99; ++i) {
     hour({{busy, {5, 20, 2}}});
     if (i % 10 == 0) answer(same);
-    if (i % 25 == 0) answer(KillsOutcome{false, {}, "status code 502"});
+    if (i % 25 == 0) answer(KillsOutcome{.ok = false, .error = "status code 502"});
   }
   hour({{busy, {5, 20, 2}}, {quiet, {4, 2, 1}}});
   hour({{busy, {5, 20, 2}}, {quiet, {0, 3, 0}}});
@@ -496,7 +496,7 @@ TEST_F(PumpTest, HourlyFeedsAreDueAtTheirAnswersExpires) {
     const double expires = c.expires_in > 0 ? web + c.expires_in : 0.0;
     tick(now += 100);
     const double start = now;
-    KillsOutcome kills{true, {{1, {0, 1, 0}}}, ""};
+    KillsOutcome kills{.ok = true, .kills = {{1, {0, 1, 0}}}};
     kills.cache = WebCacheEntry{expires > 0 ? expires : web, "", web};
     if (&c == &cases[0]) kills.unchanged = true;  // nothing asked: the held answer still stands
     ASSERT_TRUE(fake_.kills_tx.back().send(kills));
@@ -515,7 +515,7 @@ TEST_F(PumpTest, HourlyFeedsAreDueAtTheirAnswersExpires) {
   // A failed round: tried again after a minute, its times on the web clock.
   app_.next_kills_sweep = 0;
   tick(now += 100);
-  ASSERT_TRUE(fake_.kills_tx.back().send(KillsOutcome{false, {}, "status code 502"}));
+  ASSERT_TRUE(fake_.kills_tx.back().send(KillsOutcome{.ok = false, .error = "status code 502"}));
   tick(now += 1);
   EXPECT_EQ(app_.next_kills_sweep, now + 60);
   EXPECT_EQ(app_.kills_schedule.failed_at, web);

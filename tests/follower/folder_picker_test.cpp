@@ -157,7 +157,7 @@ TEST(FolderPicker, TellsACancelFromAChooserThatNeverAnswered) {
     if (c.kdialog) write_script(bin / "kdialog", *c.kdialog);
     const FolderChoice choice = choose_folder();
     EXPECT_EQ(choice.kind, c.expected);
-    if (c.expected == Kind::Chosen) EXPECT_EQ(choice.folder, "/chosen");
+    if (c.expected == Kind::Chosen) { EXPECT_EQ(choice.folder, "/chosen"); }
   }
 }
 

@@ -116,8 +116,9 @@ TEST_F(HistoryWalk, EveryAgeAndEntryOpensAndClosesAndItsTermsShowTheirCards) {
     }
     ASSERT_TRUE(press_fold(ui_, age_label)) << age_label;
     EXPECT_FALSE(app.history_open_ages.contains(a)) << age_label;
-    if (!age.entries.empty())
+    if (!age.entries.empty()) {
       EXPECT_FALSE(ui_.probe().find_control(ControlKind::Toggle, entry_fold_label(age.age, 0, age.entries[0])));
+    }
   }
   std::printf("hovered %zu terms, %zu cards\n", terms_hovered, cards_seen);
   EXPECT_GT(terms_hovered, 5u);

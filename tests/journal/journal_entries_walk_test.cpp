@@ -272,8 +272,9 @@ TEST_F(JournalEntriesWalk, ALongConfirmedTitleIsCutBeforeTheKindAndTheStardate) 
   }
   ASSERT_TRUE(kind && stamp);
   for (const ProbeText* t : {kind, stamp})
-    if (t->rect.Min.y < shown->rect.Max.y && t->rect.Max.y > shown->rect.Min.y)
+    if (t->rect.Min.y < shown->rect.Max.y && t->rect.Max.y > shown->rect.Min.y) {
       EXPECT_LE(shown->rect.Max.x, t->rect.Min.x) << shown->text << " runs into " << t->text;
+    }
   // The cut title reads whole on its hover card; a title that fits has none.
   ui.hover(shown->rect.GetCenter());
   ui.frame();

@@ -108,7 +108,7 @@ TEST_F(JournalFrames, ImportResultIntake) {
   app.import_pending = true;
   CharProfile next = pilot("A quiet life");
   next.name = "Ona Holt";
-  tx2.send(ImportOutcome{true, next, ""});
+  tx2.send(ImportOutcome{.ok = true, .profile = next});
   {
     ProbeRecording recording;
     gui.frame(arm(journal_arm().show));

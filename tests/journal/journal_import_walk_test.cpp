@@ -61,7 +61,7 @@ void serve(Replies replies) {
 // until the answer is taken.
 void import(test::UiHarness& ui, std::string_view typed) {
   ASSERT_TRUE(ui.press(ControlKind::Button, "Import Character")) << ui.probe().all_text();
-  if (!typed.empty()) ASSERT_TRUE(ui.type_into("##import_name", typed));
+  if (!typed.empty()) { ASSERT_TRUE(ui.type_into("##import_name", typed)); }
   ASSERT_TRUE(ui.press(ControlKind::Button, "IMPORT"));
   EXPECT_FALSE(ui.app().import_window_open);
   ASSERT_TRUE(ui.frames_until([&] { return !ui.app().import_pending; })) << "the import answered";
@@ -235,8 +235,9 @@ TEST_F(JournalImportWalk, AFailedImportShowsItsMessageAndThePilotFileKeepsItsPro
     const ProbeControl* record = ui.probe().find_control(ControlKind::Button, "Import Character");
     ASSERT_NE(record, nullptr);
     for (const ProbeText& t : ui.probe().texts)
-      if (!t.text.empty() && message.find(t.text) != std::string::npos && t.rect.Min.y < record->rect.Max.y)
+      if (!t.text.empty() && message.find(t.text) != std::string::npos && t.rect.Min.y < record->rect.Max.y) {
         EXPECT_LE(t.rect.Max.x, record->rect.Min.x) << f.what << ": " << t.text;
+      }
     EXPECT_FALSE(ui.app().character.has_value()) << f.what;
     EXPECT_EQ(ui.saved().character, stored) << f.what << ": the pilot file keeps its profile";
     EXPECT_NE(ui.probe().find_control(ControlKind::Button, "Import Character"), nullptr) << f.what;

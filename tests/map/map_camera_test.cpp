@@ -214,7 +214,7 @@ TEST(SafetyPanel, LayoutBesideTheNode) {
     EXPECT_LE(r.bottom, inner.bottom);
     const std::string side = r.left >= node.right ? "right" : r.right <= node.left ? "left"
                              : r.top >= node.bottom ? "below" : "above";
-    if (*c.side) EXPECT_EQ(side, c.side);
+    if (*c.side) { EXPECT_EQ(side, c.side); }
     EXPECT_EQ(l.rows_shown < l.rows, c.scrolls);
     EXPECT_GE(l.columns * l.rows, static_cast<int>(c.content.stations));
     EXPECT_FLOAT_EQ(l.height, c.content.title_height + l.rows_shown * c.content.row_height + 46);

@@ -337,7 +337,7 @@ TEST_F(MiningWalk, TileNamesReadWholeInsideTheirTiles) {
       if (spelt == c->label) checked.insert(c->label);
       const float smallest = 11.0f;
       for (const ProbeText* t : names)
-        if (overlap(c->rect, t->rect) > 0) EXPECT_GE(t->style.size, smallest) << c->label;
+        if (overlap(c->rect, t->rect) > 0) { EXPECT_GE(t->style.size, smallest) << c->label; }
     }
     if (::testing::Test::HasFailure()) break;
     ui.wheel(ImVec2(447, 900), -1);

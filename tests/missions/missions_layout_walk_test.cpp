@@ -217,8 +217,9 @@ TEST_F(MissionsLayout, HullChipsWrapInsideTheirColumn) {
           ->Max.y;
   for (const ProbeImage& image : ui.probe().images) {
     if (image.path == "ui/materialblock.png" && image.rect.Min.x < right->rect.Min.x &&
-        image.rect.Min.y > left->rect.Min.y)
+        image.rect.Min.y > left->rect.Min.y) {
       EXPECT_GE(image.rect.Min.y, chips_bottom);
+    }
   }
 }
 

@@ -442,7 +442,7 @@ TEST_F(MissionsWalk, WalkEveryControlThenMonkey) {
   EXPECT_NE(std::find(walked.begin(), walked.end(), "-"), walked.end());  // the level combo
   EXPECT_NE(std::find(walked.begin(), walked.end(), app().mission_labels[mission_index(app(), kAngel)]), walked.end());
   test::run_monkey(ui_, Tab::Missions, 1407, 250);
-  if (app().selected_mission) EXPECT_LT(*app().selected_mission, app().missions.size());
+  if (app().selected_mission) { EXPECT_LT(*app().selected_mission, app().missions.size()); }
   const Store after_monkey = ui_.saved();
   for (const auto& [key, text] : after_monkey.notes) EXPECT_EQ(app().notes.at(key), text) << key;
 }

@@ -19,16 +19,24 @@ TEST(PilotNoticeTexts, SayWhatHappened) {
     std::string says;        // found in the text
     std::string never_says;  // not in it
   } cases[] = {
-      {"a disk that may come back", {PilotRead::CannotRead, "/net/pilot.korva", {}, "the disk reported an input/output error", EIO},
+      {"a disk that may come back",
+       {.state = PilotRead::CannotRead, .path = "/net/pilot.korva", .why = "the disk reported an input/output error",
+        .error = EIO},
        "The pilot file /net/pilot.korva cannot be read now (the disk reported an input/output error).", "START AFRESH keeps"},
-      {"a link loop, which waiting never clears", {PilotRead::CannotRead, "/a/pilot.korva", {}, "its path's links lead round in a loop", ELOOP},
+      {"a link loop, which waiting never clears",
+       {.state = PilotRead::CannotRead, .path = "/a/pilot.korva", .why = "its path's links lead round in a loop",
+        .error = ELOOP},
        "cannot be read (its path's links lead round in a loop). It is left exactly as it is", "cannot be read now"},
-      {"started afresh over a file that could not be read", {PilotRead::SetAside, "/a/pilot.korva", "/a/pilot.korva.unreadable-1", "permission denied", EACCES},
+      {"started afresh over a file that could not be read",
+       {.state = PilotRead::SetAside, .path = "/a/pilot.korva", .kept_as = "/a/pilot.korva.unreadable-1",
+        .why = "permission denied", .error = EACCES},
        "The pilot file /a/pilot.korva could not be read (permission denied). It is kept as /a/pilot.korva.unreadable-1",
        "not a pilot file"},
-      {"not a pilot file", {PilotRead::SetAside, "/a/pilot.korva", "/a/k", "its bytes are damaged", 0},
+      {"not a pilot file",
+       {.state = PilotRead::SetAside, .path = "/a/pilot.korva", .kept_as = "/a/k", .why = "its bytes are damaged"},
        "is not a pilot file this app can open (its bytes are damaged). It is kept as /a/k", "could not be read"},
-      {"a path near the system's limit", {PilotRead::CannotRead, deep, {}, "permission denied", EACCES},
+      {"a path near the system's limit",
+       {.state = PilotRead::CannotRead, .path = deep, .why = "permission denied", .error = EACCES},
        cut_in_middle(deep, kNoticePathChars), deep},
   };
   for (const auto& c : cases) {
@@ -49,9 +57,8 @@ TEST(PilotNoticeTexts, SayWhatHappened) {
             "The last changes are not saved: the temporary file could not be written: the disk is full "
             "(/a/pilot.korva). Try again, save them in another folder, or quit without saving.");
   EXPECT_EQ(close_refused_text(full, {}, false, false).find("Try again"), std::string::npos);
-  EXPECT_EQ(close_refused_text(full, {PilotRead::CannotRead, "/a/p.korva", {}, "x", ELOOP}, true, false)
-                .find("read it again"),
-            std::string::npos);
+  const PilotFileStatus loop{.state = PilotRead::CannotRead, .path = "/a/p.korva", .why = "x", .error = ELOOP};
+  EXPECT_EQ(close_refused_text(full, loop, true, false).find("read it again"), std::string::npos);
 }
 
 TEST(PilotNoticeTexts, WaitingHelpsOnlyWhereTheCauseCanClear) {

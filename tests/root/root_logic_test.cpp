@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "shell/app.h"
+#include "store/store_location.h"
 #include "support/paths.h"
 #include "views/root/credits.h"
 #include "views/root/root_logic.h"
@@ -33,7 +34,12 @@ void touch(const std::filesystem::path& path, int seconds_ago) {
 TEST(RootLogic, LocalLogCount) {
   test::TempDir dir;
   const std::filesystem::path folder = dir.path();
-  const auto count = [](const std::filesystem::path& f) { return local_log_count_text(list_local_logs(f)); };
+  // As the running follower lists the folder, from a fresh start.
+  const auto count = [](const std::filesystem::path& f) {
+    ChatLogCursor cursor;
+    (void)poll_local_chat_log(cursor, f);
+    return local_log_count_text(cursor.listing);
+  };
   EXPECT_EQ(local_log_count_text(App{}), "");
   EXPECT_EQ(count(folder / "absent"), "not readable from here");
   EXPECT_EQ(count(folder), "no Local logs here: chat logging may be off in the client");

@@ -171,8 +171,8 @@ TEST(FontRegistry, LettersAreSetAtTheFacesOwnAdvanceAtEveryDrawnSize) {
         const std::optional<float> face = faces.advance(glyphs[i].c, size);
         ASSERT_TRUE(face);
         EXPECT_NEAR(glyphs[i].advance, *face, 0.05f) << "'" << static_cast<char>(glyphs[i].c) << "' at " << i;
-        if (i + 1 < glyphs.size()) EXPECT_NEAR(glyphs[i + 1].x - glyphs[i].x, *face, 0.05f) << i;
-        if (glyphs[i].c == U' ') EXPECT_GE(glyphs[i].advance, space * 0.5f);
+        if (i + 1 < glyphs.size()) { EXPECT_NEAR(glyphs[i + 1].x - glyphs[i].x, *face, 0.05f) << i; }
+        if (glyphs[i].c == U' ') { EXPECT_GE(glyphs[i].advance, space * 0.5f); }
       }
       // Painted at a fractional origin, each letter's quad stands at the pen its
       // advance gives it (its left bearing aside), not at a rounded one.

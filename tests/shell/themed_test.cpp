@@ -48,7 +48,7 @@ TEST(Themed, ButtonReportsItsClickAndDrawsTheHoverBorder) {
   auto draw = [&] {
     in_window([&] {
       ImGui::SetCursorScreenPos(ImVec2(20, 20));
-      clicked |= themed_button("go", "GO", ButtonOptions{ImVec2(80, 30)});
+      clicked |= themed_button("go", "GO", ButtonOptions{.size = ImVec2(80, 30)});
     });
   };
   gui.move_to(ImVec2(5, 150));

@@ -94,7 +94,7 @@ TEST_F(StoreOlderFiles, BadFilesLeaveOnlyTheirOwnPartEmpty) {
     test::write_text(data_dir() / c.name, c.text);
     const Store s = import_older_files();
     EXPECT_TRUE(c.check(s));
-    if (std::string_view(c.name) != "notes.json") EXPECT_EQ(s.notes.at("kept"), "yes");
+    if (std::string_view(c.name) != "notes.json") { EXPECT_EQ(s.notes.at("kept"), "yes"); }
   }
 }
 

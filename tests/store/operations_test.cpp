@@ -63,7 +63,7 @@ TEST_F(StoreOperations, JournalAndLogSettersSaveAtOnce) {
 
 TEST_F(StoreOperations, DeletingThePilotKeepsTheRestAndRestarts) {
   save_sample_file();
-  delete_record_and_restart(false);
+  if (erase_record(false).empty()) restart_now();  // as DELETE AND RESTART does
   EXPECT_EQ(restarts, 1);
   Store want = sample_store();
   want.character.reset();
@@ -118,7 +118,7 @@ TEST_F(StoreOperations, DeletingEverythingWithoutADataFolderTouchesOnlyOurFiles)
   }
   test::write_text(ours / "holiday.jpg", "theirs");
   test::write_text(scratch() / "work.txt", "theirs");
-  delete_record_and_restart(true);
+  if (erase_record(true).empty()) restart_now();  // as DELETE AND RESTART does
   std::filesystem::current_path(old_cwd);
   EXPECT_EQ(restarts, 1);
   EXPECT_EQ(test::folder_names(ours), std::vector<std::string>{"holiday.jpg"});
@@ -130,7 +130,7 @@ TEST_F(StoreOperations, DeletingEverythingWithoutADataFolderTouchesOnlyOurFiles)
   std::filesystem::remove(ours / "holiday.jpg");
   test::write_text(ours / "pilot.korva", "x");
   std::filesystem::current_path(scratch());
-  delete_record_and_restart(true);
+  if (erase_record(true).empty()) restart_now();  // as DELETE AND RESTART does
   std::filesystem::current_path(old_cwd);
   EXPECT_TRUE(test::folder_names(ours).empty());
   EXPECT_TRUE(std::filesystem::exists(scratch() / "work.txt"));
@@ -225,7 +225,7 @@ Scattered scatter_copies(const std::filesystem::path& scratch, const std::filesy
 TEST_F(StoreOperations, DeletingThePilotLeavesNoCopyOfIt) {
   const Scattered s = scatter_copies(scratch(), pilot_file());
   EXPECT_EQ(former_pilot_places(), (std::vector<std::filesystem::path>{s.first, s.second}));
-  delete_record_and_restart(false);
+  if (erase_record(false).empty()) restart_now();  // as DELETE AND RESTART does
   EXPECT_EQ(restarts, 1);
   EXPECT_TRUE(erase_leftovers().empty()) << erase_leftovers_text(erase_leftovers());
   EXPECT_TRUE(files_with_a_pilot(scratch()).empty());

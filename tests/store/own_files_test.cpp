@@ -66,7 +66,7 @@ TEST_F(OwnFiles, AFolderAtAPlaceOfThePlayersIsLeftExactlyAsItIs) {
     const PilotFileStatus status = pilot_file_status();
     EXPECT_EQ(status.state, PilotRead::CannotRead);
     EXPECT_NE(status.why.find("a folder, not a file"), std::string::npos) << status.why;
-    if (c.by_link) EXPECT_NE(status.why.find(photos.string()), std::string::npos) << "names where the link leads";
+    if (c.by_link) { EXPECT_NE(status.why.find(photos.string()), std::string::npos) << "names where the link leads"; }
     EXPECT_TRUE(pilot_file_on_hold());
     expect_players_folder_intact(photos);
 

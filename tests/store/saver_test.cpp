@@ -143,7 +143,7 @@ TEST_F(Saver, MovesAndDeletesComeAfterTheSavesAskedForBeforeThem) {
          EXPECT_EQ(location_in(pilot_file()), "Amarr") << "the waiting save still went to the old place";
        },
        false},
-      {"delete the pilot", [] { delete_record_and_restart(false); },
+      {"delete the pilot", [] { if (erase_record(false).empty()) restart_now(); },
        [&] {
          const Store on_disk = load_pilot_file(pilot_file());
          EXPECT_FALSE(on_disk.character.has_value());
@@ -151,7 +151,7 @@ TEST_F(Saver, MovesAndDeletesComeAfterTheSavesAskedForBeforeThem) {
          EXPECT_EQ(on_disk.prices, test::sample_store().prices);
        },
        true},
-      {"delete everything", [] { delete_record_and_restart(true); },
+      {"delete everything", [] { if (erase_record(true).empty()) restart_now(); },
        [&] { EXPECT_TRUE(test::folder_names(data_dir()).empty()); }, true},
   };
   for (const Case& c : cases) {
@@ -171,7 +171,7 @@ TEST_F(Saver, MovesAndDeletesComeAfterTheSavesAskedForBeforeThem) {
     set_location("Dodixie");
     save_pilot_store_and_wait(true);
     EXPECT_EQ(disk.arrived() - writes, c.deletes ? 0 : 1);
-    if (!c.deletes) EXPECT_EQ(location_in(picked), "Dodixie") << "later saves go to the new place";
+    if (!c.deletes) { EXPECT_EQ(location_in(picked), "Dodixie") << "later saves go to the new place"; }
   }
 }
 

@@ -44,7 +44,7 @@ TEST(NameLookup, TakesTheFirstCharacterId) {
     const NameLookup got = read_name_lookup(c.body, "Kiri Vance");
     EXPECT_EQ(got.ok, c.ok) << c.body;
     EXPECT_EQ(got.id, c.id) << c.body;
-    if (!c.ok) EXPECT_EQ(got.error, "no character named \"Kiri Vance\"") << c.body;
+    if (!c.ok) { EXPECT_EQ(got.error, "no character named \"Kiri Vance\"") << c.body; }
   }
   const NameLookup broken = read_name_lookup("{\"characters\":", "Kiri Vance");
   EXPECT_EQ(broken.error.rfind("Failed to read JSON: ", 0), 0u) << broken.error;

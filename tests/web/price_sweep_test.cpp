@@ -412,5 +412,25 @@ TEST_F(PriceSweepTest, ThePagesOfTheLastTwoRegionsAreKept) {
   EXPECT_EQ(held_pages_size().pages, 4u);
 }
 
+// Answers of the older per-type form go as a round begins; the feeds' answers stay.
+TEST_F(PriceSweepTest, TheOlderPerTypeAnswersGoAsARoundBegins) {
+  test::ApiStandIn api;
+  const std::vector<std::uint64_t> types = type_range(100, 10);
+  api.set_market(types, 150);
+  api.serve();
+  const std::string old_form = std::string(web_api_base) + "/markets/10000002/orders/?order_type=sell&type_id=100";
+  const std::string feed = std::string(web_api_base) + "/universe/system_jumps/";
+  {
+    StoreGuard guard = lock_shared_store();
+    guard.record().web_cache[old_form] = WebCacheEntry{.expires = 1, .etag = "\"a\"", .checked = 1};
+    guard.record().web_cache[feed] = WebCacheEntry{.expires = 1, .etag = "\"b\"", .checked = 1};
+  }
+  ASSERT_FALSE(sweep(types, 10000002).batches.empty());
+  const Store stored = lock_shared_store().record();
+  EXPECT_FALSE(stored.web_cache.count(old_form));
+  EXPECT_TRUE(stored.web_cache.count(feed));
+  EXPECT_TRUE(stored.web_cache.count(price_page_address(10000002, 2)));
+}
+
 }  // namespace
 }  // namespace korva

@@ -38,7 +38,7 @@ TEST(RateLimitHeaders, LimitTextsAndRoutes) {
   for (const auto& c : limits) {
     const std::optional<RateLimitText> got = parse_rate_limit(c.text);
     ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
-    if (got) EXPECT_EQ(std::pair(got->tokens, got->window), *c.want) << c.text;
+    if (got) { EXPECT_EQ(std::pair(got->tokens, got->window), *c.want) << c.text; }
   }
   EXPECT_EQ(route_of("https://esi.evetech.net/latest/markets/10000002/orders/?order_type=sell&page=3"),
             "/latest/markets/{}/orders/");

@@ -108,7 +108,7 @@ TEST_F(SweepJobTest, KillsSweepSendsOneOutcome) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].ok, c.ok);
     EXPECT_EQ(got[0].error, c.error);
-    if (c.ok) EXPECT_EQ(as_map(got[0].kills), (Kills{{30000142, {10, 2, 1}}}));
+    if (c.ok) { EXPECT_EQ(as_map(got[0].kills), (Kills{{30000142, {10, 2, 1}}})); }
     EXPECT_EQ(server().request_lines(), std::vector<std::string>{"GET esi.evetech.net/latest/universe/system_kills/"});
   }
   // The kills sweep never touches the pilot store.

@@ -25,14 +25,16 @@ TEST(WebCacheEntries, ExpiresCountsFromTheAnswersOwnDate) {
     std::optional<WebCacheEntry> held;
     WebCacheEntry want;
   } cases[] = {
-      {"Expires and Date", {http_date(now + 300), http_date(now), "\"a\""}, std::nullopt, {now + 300, "\"a\"", now}},
+      {"Expires and Date", {.expires = http_date(now + 300), .date = http_date(now), .etag = "\"a\""}, std::nullopt,
+       {now + 300, "\"a\"", now}},
       // This machine's clock runs 2 minutes behind the server's: the 300 s still count.
-      {"a clock behind", {http_date(now + 420), http_date(now + 120), "\"a\""}, std::nullopt, {now + 300, "\"a\"", now}},
-      {"no Date", {http_date(now + 60), "", ""}, std::nullopt, {now + 60, "", now}},
-      {"no Expires", {"", http_date(now), "\"a\""}, std::nullopt, {now, "\"a\"", now}},
-      {"Expires in the past", {http_date(now - 5), http_date(now), ""}, std::nullopt, {now, "", now}},
-      {"unreadable dates", {"soon", "today", "\"a\""}, std::nullopt, {now, "\"a\"", now}},
-      {"a 304 without a tag keeps the held one", {http_date(now + 300), http_date(now), ""}, held,
+      {"a clock behind", {.expires = http_date(now + 420), .date = http_date(now + 120), .etag = "\"a\""},
+       std::nullopt, {now + 300, "\"a\"", now}},
+      {"no Date", {.expires = http_date(now + 60)}, std::nullopt, {now + 60, "", now}},
+      {"no Expires", {.date = http_date(now), .etag = "\"a\""}, std::nullopt, {now, "\"a\"", now}},
+      {"Expires in the past", {.expires = http_date(now - 5), .date = http_date(now)}, std::nullopt, {now, "", now}},
+      {"unreadable dates", {.expires = "soon", .date = "today", .etag = "\"a\""}, std::nullopt, {now, "\"a\"", now}},
+      {"a 304 without a tag keeps the held one", {.expires = http_date(now + 300), .date = http_date(now)}, held,
        {now + 300, "\"old\"", now}},
   };
   for (const auto& c : cases) EXPECT_EQ(cache_entry_from(c.headers, c.held, now), c.want) << c.what;

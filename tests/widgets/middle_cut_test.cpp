@@ -27,7 +27,7 @@ TEST(MiddleCut, KeepsBothEndsAndWholeCharacters) {
     SCOPED_TRACE(c.text + " to " + std::to_string(c.max));
     const std::string cut = cut_in_middle(c.text, c.max);
     EXPECT_EQ(cut, c.cut);
-    if (is_valid_utf8(c.text)) EXPECT_TRUE(is_valid_utf8(cut));
+    if (is_valid_utf8(c.text)) { EXPECT_TRUE(is_valid_utf8(cut)); }
   }
 }
 

@@ -70,7 +70,7 @@ TEST_F(TextArea, RowsWrapInsideTheFrameAndThePointerPlacesTheCursorOnItsRow) {
   for (std::size_t i = 0; i < shown.size(); ++i) {
     EXPECT_GE(shown[i].rect.Min.x, box().Min.x) << shown[i].text;
     EXPECT_LE(shown[i].rect.Max.x, box().Max.x) << shown[i].text;
-    if (i > 0) EXPECT_GE(shown[i].rect.Min.y, shown[i - 1].rect.Max.y - 0.5f);
+    if (i > 0) { EXPECT_GE(shown[i].rect.Min.y, shown[i - 1].rect.Max.y - 0.5f); }
   }
   // A press at the start of the second row puts what is typed there.
   const ProbeText second = shown[1];

@@ -56,7 +56,7 @@ void draw_framed_card(ImVec2 min, float width, const Stroke& stroke, const std::
                       const std::function<void(ImDrawList&)>& overlay) {
   ImGui::SetCursorScreenPos(min);
   ImGui::BeginChild("framed", ImVec2(std::max(width, 1.0f), 54 + 12 + 2), false, kRegionFlags);
-  begin_themed_frame(FrameStyle{kFramedFill, stroke, 4, ImVec2(6, 6)});
+  begin_themed_frame(FrameStyle{.fill = kFramedFill, .border = stroke, .rounding = 4, .inner_margin = ImVec2(6, 6)});
   const float inner = std::max(ImGui::GetContentRegionAvail().x - 6, 1.0f);
   ImGui::BeginGroup();
   show_pack_image(pack_image(icon, 54));

@@ -20,7 +20,10 @@ void show_history_arm(App& app) {
                           kNoLoreColour));
   if (!app.history_text_cache) app.history_text_cache = std::make_shared<HistoryTextCache>();
   const float height = ImGui::GetContentRegionAvail().y - 2 * kTabMarginY;
-  begin_themed_frame(FrameStyle{kTabFill, Stroke{0, Colour{0, 0, 0, 0}}, 0, ImVec2(0, kTabMarginY)});
+  begin_themed_frame(FrameStyle{.fill = kTabFill,
+                                .border = Stroke{0, Colour{0, 0, 0, 0}},
+                                .rounding = 0,
+                                .inner_margin = ImVec2(0, kTabMarginY)});
   show_history_tab(HistoryView{app.factions, app.lore, app.lore_names_lower, app.history, app.history_open_ages,
                                app.history_open_entries, *app.history_text_cache},
                    height);

@@ -54,11 +54,17 @@ void reach_x(float x) {
 
 FrameStyle group_frame(Colour fill) {
   const Theme& t = theme();
-  return FrameStyle{fill, t.non_interactive.border, t.non_interactive.rounding, ImVec2(kGroupMargin, kGroupMargin)};
+  return FrameStyle{.fill = fill,
+                    .border = t.non_interactive.border,
+                    .rounding = t.non_interactive.rounding,
+                    .inner_margin = ImVec2(kGroupMargin, kGroupMargin)};
 }
 
 FrameStyle dark_panel() {
-  return FrameStyle{kDarkFill, Stroke{0, Colour{0, 0, 0, 0}}, kDarkRounding, ImVec2(kDarkMargin, kDarkMargin)};
+  return FrameStyle{.fill = kDarkFill,
+                    .border = Stroke{0, Colour{0, 0, 0, 0}},
+                    .rounding = kDarkRounding,
+                    .inner_margin = ImVec2(kDarkMargin, kDarkMargin)};
 }
 
 // A framed panel `width` wide centred in `avail`; returns its content's left edge

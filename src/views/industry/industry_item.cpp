@@ -122,7 +122,8 @@ void show_industry_item(const IndustryItem& item, const TypeMap& types, const Id
   // row as tall as what it holds.
   const ImVec2 top = ImGui::GetCursorScreenPos();
   ImGui::BeginGroup();
-  begin_themed_frame(FrameStyle{Colour{0, 0, 0, 0}, Stroke{1, kIconBorder}, 4, ImVec2(4, 4)});
+  begin_themed_frame(FrameStyle{
+      .fill = Colour{0, 0, 0, 0}, .border = Stroke{1, kIconBorder}, .rounding = 4, .inner_margin = ImVec2(4, 4)});
   const Response icon = show_pack_image(pack_image(item_icon_path(item, types, hull_icons), kItemIcon));
   show_markup_tooltip(icon, description);
   end_themed_frame();

@@ -78,8 +78,9 @@ void show_record_button(App& app) {
       start = end + 1;
     }
   } else {
-    clicked = look_button("record", control_label, ImVec2(kRecordArea.x, 28),
-                          ButtonLook{13, true, tint, rgb(14, 40, 20), rgb(110, 30, 30)});
+    clicked = look_button(
+        "record", control_label, ImVec2(kRecordArea.x, 28),
+        ButtonLook{.font_size = 13, .bold = true, .text = tint, .fill = rgb(14, 40, 20), .border = rgb(110, 30, 30)});
     response = item_response();
   }
   show_tooltip(response, tip_text(has_pilot            ? "Delete this pilot's record, notes and journal"

@@ -162,8 +162,10 @@ void show_journal_entries(std::vector<JournalEntry>& journal, bool& changed,
   for (std::size_t n = journal.size(); n-- > 0;) {
     JournalEntry& entry = journal[n];
     ImGui::PushID(static_cast<int>(n));
-    begin_themed_frame(FrameStyle{kEntryFill, Stroke{1, entry.confirmed ? kConfirmedBorder : kOpenBorder}, 4,
-                                  ImVec2(margin, margin)});
+    begin_themed_frame(FrameStyle{.fill = kEntryFill,
+                                  .border = Stroke{1, entry.confirmed ? kConfirmedBorder : kOpenBorder},
+                                  .rounding = 4,
+                                  .inner_margin = ImVec2(margin, margin)});
     show_journal_entry(entry, n, width, changed, delete_request);
     end_themed_frame();
     ImGui::Dummy(ImVec2(0, 8));

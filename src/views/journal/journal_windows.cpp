@@ -9,6 +9,7 @@
 #include "shell/app.h"
 #include "store/store_operations.h"
 #include "text/text_styles.h"
+#include "ui/erase_warning.h"
 #include "ui/look_button.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -47,8 +48,8 @@ void show_import_panel(App& app) {
   ImGui::Dummy(ImVec2(0, 10));
   const bool enter = !pending && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
   ImGui::BeginDisabled(pending);
-  const bool import =
-      look_button("import", pending ? "IMPORTING..." : "IMPORT", ImVec2(120, 28), ButtonLook{13, true, {}, {}, {}});
+  const bool import = look_button("import", pending ? "IMPORTING..." : "IMPORT", ImVec2(120, 28),
+                                  ButtonLook{.font_size = 13, .bold = true});
   ImGui::EndDisabled();
   if ((import || enter) && !pending) begin_character_import(app);
   ImGui::SameLine();
@@ -59,25 +60,19 @@ void show_import_panel(App& app) {
 }
 
 void show_delete_pilot_warning(bool& delete_window_open) {
-  ImGui::Dummy(ImVec2(320, 4));
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 320);
-  show_label(style_text(15, false, std::string(kDeleteRecordWarning), rgb(255, 150, 140)), 320);
-  ImGui::PopTextWrapPos();
-  ImGui::Dummy(ImVec2(0, 10));
-  const std::vector<EraseLeftover> left = erase_leftovers();
-  if (!left.empty()) {
-    // The erase ran but could not remove everything: said plainly, then the restart.
-    show_label(style_text(13, false, erase_leftovers_text(left), theme().warning), 320);
-    ImGui::Dummy(ImVec2(0, 10));
-    if (look_button("restart", "RESTART", ImVec2(150, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}}))
-      restart_now();
-    return;
+  const EraseWarning look{.warning = style_text(15, false, kDeleteRecordWarning, rgb(255, 150, 140)),
+                          .width = 320,
+                          .button_id = "delete",
+                          .button_width = 150,
+                          .leftovers_size = 13};
+  switch (show_erase_warning(look, erase_leftovers_text(erase_leftovers()))) {
+    case EraseChoice::Erase:
+      if (erase_record(false).empty()) restart_now();
+      break;
+    case EraseChoice::Restart: restart_now(); break;
+    case EraseChoice::Cancel: delete_window_open = false; break;
+    case EraseChoice::None: break;
   }
-  if (look_button("delete", "DELETE AND RESTART", ImVec2(150, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}})) {
-    if (erase_record(false).empty()) restart_now();
-  }
-  ImGui::SameLine();
-  if (look_button("cancel", "CANCEL", ImVec2(110, 28), ButtonLook{})) delete_window_open = false;
 }
 
 }  // namespace korva

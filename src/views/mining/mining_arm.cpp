@@ -29,7 +29,10 @@ void show_mining_arm(App& app) {
     app.selected_grade = repair_grade(family, app.selected_grade);
     const OreGrade* shown = grade_at(family, app.selected_grade);
     std::optional<std::size_t> clicked;
-    begin_themed_frame(FrameStyle{Colour{0, 0, 0, 0}, Stroke{0, Colour{0, 0, 0, 0}}, 0, kDetailMargin});
+    begin_themed_frame(FrameStyle{.fill = Colour{0, 0, 0, 0},
+                                  .border = Stroke{0, Colour{0, 0, 0, 0}},
+                                  .rounding = 0,
+                                  .inner_margin = kDetailMargin});
     // The frame's right margin: the detail lays itself out 16 units short of the edge.
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     window->ContentRegionRect.Max.x -= kDetailMargin.x;

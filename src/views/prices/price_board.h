@@ -28,11 +28,11 @@ struct PriceBoard {
   const PriceMap* prices = nullptr;
   const PriceTimeMap* times = nullptr;
   const HashSet<std::uint64_t>* pending = nullptr;
-  std::string_view hub_name;
+  std::string_view hub_name{};
   double now = 0;  // web clock seconds
   const HashSet<std::uint64_t>* failed = nullptr;  // the last request for these failed
   double retry_at = 0;                             // web clock seconds; 0: not planned yet
-  std::string_view region_name;                    // the hub's market region
+  std::string_view region_name{};                  // the hub's market region
 };
 
 struct App;

@@ -7,6 +7,7 @@
 #include "shell/app.h"
 #include "shell/pilot_file_state.h"
 #include "shell/pilot_notices.h"
+#include "store/store_location.h"
 #include "store/store_operations.h"
 #include "ui/middle_cut.h"
 #include "views/root/root_logic.h"

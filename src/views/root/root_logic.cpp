@@ -45,8 +45,6 @@ std::vector<std::pair<std::string, bool>> reset_aside_file_list() {
   return list;
 }
 
-std::filesystem::path pilot_file_in(const std::filesystem::path& folder) { return folder / "pilot.korva"; }
-
 std::string path_text(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return utf8_lossy(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));

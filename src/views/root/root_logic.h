@@ -39,8 +39,6 @@ std::optional<std::string> failed_save_text(const std::optional<SaveOutcome>& la
 // too, none ticked; read once, when its window opens.
 std::vector<std::pair<std::string, bool>> reset_aside_file_list();
 
-// The file name of the pilot file inside a chosen folder.
-std::filesystem::path pilot_file_in(const std::filesystem::path& folder);
 // A path as text, invalid Unicode replaced.
 std::string path_text(const std::filesystem::path& path);
 

@@ -19,6 +19,7 @@
 #include "text/rich_text_paint.h"
 #include "text/text_styles.h"
 #include "text/widget_probe.h"
+#include "ui/erase_warning.h"
 #include "ui/look_button.h"
 #include "ui/middle_cut.h"
 #include "ui/pack_images.h"
@@ -72,8 +73,10 @@ float begin_root_card(std::string_view id) {
   const float outer = std::min(avail, kRootCardWidth);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (avail - outer) * 0.5f));
   const Theme& t = theme();
-  begin_themed_frame(FrameStyle{rgb(18, 26, 20), t.non_interactive.border, t.non_interactive.rounding,
-                                ImVec2(kCardMargin, kCardMargin)});
+  begin_themed_frame(FrameStyle{.fill = rgb(18, 26, 20),
+                                .border = t.non_interactive.border,
+                                .rounding = t.non_interactive.rounding,
+                                .inner_margin = ImVec2(kCardMargin, kCardMargin)});
   const float width = outer - 2 * kCardMargin;
   ImGui::PushItemWidth(width);
   return width;
@@ -88,16 +91,18 @@ void end_root_card() {
 void show_reset_device_button(bool& reset_window_open) {
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (ImGui::GetContentRegionAvail().x - 180) * 0.5f));
   if (look_button("reset_device", "RESET DEVICE", ImVec2(180, 30),
-                  ButtonLook{13, true, rgb(255, 150, 140), rgb(40, 14, 14), rgb(140, 40, 40)}))
+                  ButtonLook{.font_size = 13,
+                             .bold = true,
+                             .text = rgb(255, 150, 140),
+                             .fill = rgb(40, 14, 14),
+                             .border = rgb(140, 40, 40)}))
     reset_window_open = true;
 }
 
 void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::string, bool>>& aside_files,
                         std::vector<EraseLeftover>& left) {
-  ImGui::Dummy(ImVec2(300, 4));
-  show_label(StyledText{std::string(kResetDeviceWarning), {}, {}, {}}, 300);
-  ImGui::Dummy(ImVec2(0, 10));
-  if (!aside_files.empty()) {
+  const auto show_aside_files = [&] {
+    if (aside_files.empty()) return;
     // Set aside in the player's own folders: another pilot's file, a file that could
     // not be read. Each goes only when ticked here by name.
     show_label(StyledText{std::string(kResetAsideFilesNote), {}, {}, theme().warning}, 300);
@@ -114,24 +119,24 @@ void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::stri
       ImGui::PopID();
     }
     ImGui::Dummy(ImVec2(0, 10));
+  };
+  const EraseWarning look{.warning = StyledText{std::string(kResetDeviceWarning), {}, {}, {}},
+                          .width = 300,
+                          .button_id = "delete_all",
+                          .button_width = 130};
+  switch (show_erase_warning(look, erase_leftovers_text(left), show_aside_files)) {
+    case EraseChoice::Erase: {
+      std::vector<std::filesystem::path> chosen;
+      for (const auto& [file, ticked] : aside_files)
+        if (ticked) chosen.emplace_back(file);
+      left = erase_record(true, chosen);
+      if (left.empty()) restart_now();
+      break;
+    }
+    case EraseChoice::Restart: restart_now(); break;
+    case EraseChoice::Cancel: reset_window_open = false; break;
+    case EraseChoice::None: break;
   }
-  if (!left.empty()) {
-    // The erase ran but could not remove everything: said plainly, then the restart.
-    show_label(StyledText{erase_leftovers_text(left), {}, {}, theme().warning}, 300);
-    ImGui::Dummy(ImVec2(0, 10));
-    if (look_button("restart", "RESTART", ImVec2(130, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}}))
-      restart_now();
-    return;
-  }
-  if (look_button("delete_all", "DELETE AND RESTART", ImVec2(130, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}})) {
-    std::vector<std::filesystem::path> chosen;
-    for (const auto& [file, ticked] : aside_files)
-      if (ticked) chosen.emplace_back(file);
-    left = erase_record(true, chosen);
-    if (left.empty()) restart_now();
-  }
-  ImGui::SameLine();
-  if (look_button("cancel", "CANCEL", ImVec2(110, 28), ButtonLook{})) reset_window_open = false;
 }
 
 void show_market_section(App& app) {
@@ -185,10 +190,11 @@ void show_local_data_card(App& app) {
     centred_note(pilot_move_question(app.pilot_move_asked), width, theme().warning);
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 268) * 0.5f));
-    if (look_button("replace_it", kReplaceButton, ImVec2(120, 28), ButtonLook{12, true, rgb(255, 120, 110), {}, {}}))
+    if (look_button("replace_it", kReplaceButton, ImVec2(120, 28),
+                    ButtonLook{.font_size = 12, .bold = true, .text = rgb(255, 120, 110)}))
       answer_pilot_move(app, true);
     ImGui::SameLine();
-    if (look_button("leave_everything", kLeaveButton, ImVec2(140, 28), ButtonLook{12, true, {}, {}, {}}))
+    if (look_button("leave_everything", kLeaveButton, ImVec2(140, 28), ButtonLook{.font_size = 12, .bold = true}))
       answer_pilot_move(app, false);
     end_root_card();
     return;

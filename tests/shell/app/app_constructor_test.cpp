@@ -166,7 +166,7 @@ TEST(AppConstructor, StartMissionRules) {
     const App app = build(std::move(db), store);
     EXPECT_EQ(app.last_mission, c.want) << c.what;
     ASSERT_EQ(app.selected_mission.has_value(), c.want.has_value()) << c.what;
-    if (c.want) EXPECT_EQ(app.missions[*app.selected_mission].id, *c.want) << c.what;
+    if (c.want) { EXPECT_EQ(app.missions[*app.selected_mission].id, *c.want) << c.what; }
   }
 }
 

@@ -1,6 +1,7 @@
-// ROOT states for the screenshots: the reset warning (alone, and with files set
-// aside in the player's folders to tick), the LOCAL DATA card asking before a move
-// replaces a file, the chat-log card unfolded and the rolling credits.
+// ROOT states for the screenshots: the reset warning (alone, with files set aside
+// in the player's folders to tick, and after an erase that left a file), the LOCAL
+// DATA card asking before a move replaces a file, the chat-log card unfolded and the
+// rolling credits.
 #include "scene.h"
 
 namespace korva {
@@ -19,6 +20,14 @@ const bool registered =
                       app.reset_window_open = true;
                       app.reset_aside_files = {{"/home/pilot/Sync/pilot.korva.replaced-20261216T111500Z", true},
                                                {"/home/pilot/Sync/pilot.korva.unreadable-20261201T090000Z", false}};
+                    },
+                    nullptr, 8}) &&
+    register_scene({"root_reset_leftovers",
+                    [](App& app) {
+                      app.current_tab = Tab::Root;
+                      app.reset_window_open = true;
+                      app.reset_aside_files = {{"/home/pilot/Sync/pilot.korva.replaced-20261216T111500Z", false}};
+                      app.erase_left = {{"/home/pilot/Sync/pilot.korva", "permission denied"}};
                     },
                     nullptr, 8}) &&
     register_scene({"local_data_replace_question",
