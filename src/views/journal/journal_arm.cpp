@@ -159,7 +159,9 @@ void show_journal_arm(App& app) {
   ImGui::Separator();
   ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(0, 8));
-  if (show_report_kinds(538, 14, 170, app.journal)) app.journal_save_pressed_at = std::chrono::system_clock::now();
+  // Each stamp is taken before its save is asked for (see failed_save_since).
+  const auto before_saving = std::chrono::system_clock::now();
+  if (show_report_kinds(538, 14, 170, app.journal)) app.journal_save_pressed_at = before_saving;
   ImGui::Dummy(ImVec2(0, 8));
   // A change whose save failed is said here, above the entries.
   show_failed_save_since(app, app.journal_save_pressed_at, ImGui::GetContentRegionAvail().x);
@@ -181,8 +183,8 @@ void show_journal_arm(App& app) {
     changed = true;
   }
   if (changed) {
-    store_set_journal(app.journal);
     app.journal_save_pressed_at = std::chrono::system_clock::now();
+    store_set_journal(app.journal);
   }
 }
 

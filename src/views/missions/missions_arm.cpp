@@ -74,8 +74,10 @@ void show_missions_arm(App& app) {
   ImGui::EndChild();
   const bool save_pressed = std::any_of(pending.begin(), pending.end(),
                                         [](const PendingNoteAction& a) { return a.kind == NoteActionKind::Save; });
-  apply_note_actions(mission, app.notes, app.note_buffers, pending, write_notes_to_store);
+  // Stamped before the save is asked for: the saver may end it before this thread
+  // goes on, and a save that ended before the stamp is not this press's.
   if (save_pressed) app.notes_save_pressed_at = std::chrono::system_clock::now();
+  apply_note_actions(mission, app.notes, app.note_buffers, pending, write_notes_to_store);
 }
 
 }  // namespace
