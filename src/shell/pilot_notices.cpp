@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "chat_logs/chat_log_folders.h"
 #include "platform/folder_picker.h"
 #include "shell/pilot_file_state.h"
 #include "shell/tab_dispatcher.h"
