@@ -106,6 +106,7 @@ Store sample_store() {
   s.web_cache["https://esi.evetech.net/latest/fw/systems/"] = {1717250000, "", 0};
   s.price_times = {{34, 1717246400.25}, {35, 0.0}};
   s.price_rounds = {{10000002, {true, 1717246400.25}}, {10000043, {false, 1717246500}}};
+  s.record_id = "5a7e0c4b9d2f41e8a3b6c1d0e9f8a7b6";
   return s;
 }
 
