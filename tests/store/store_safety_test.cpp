@@ -230,7 +230,7 @@ TEST_F(StoreSafety, AnEraseLeavesTheLocksItHolds) {
     EXPECT_EQ(in_child([] { return claim_local_data().result == Claim::InUse ? 0 : 1; }), 0);
     reset_shared_store_for_tests();
   }
-  EXPECT_EQ(test::folder_names(data_dir()), std::vector<std::string>{kDataFolderLockName});
+  EXPECT_EQ(test::folder_names(data_dir()), (std::vector<std::string>{kDataFolderLockName, "pilot.korva.lock"}));
 }
 
 TEST_F(StoreSafety, AMoveToAPlaceAnotherProcessKeepsIsRefused) {
