@@ -231,13 +231,16 @@ Replaced replace_looking_first(const std::filesystem::path& from, const std::fil
 Replaced replace_checked(const std::filesystem::path& temp, const std::filesystem::path& real,
                          const TargetCheck& check) {
   Replaced out;
-  for (int round = 0; round < 8; ++round) {
+  const auto looked = [&] {
     if (const BeforeReplaceHook hook = before_replace_hook.load(std::memory_order_acquire)) hook(real);
+  };
+  for (int round = 0; round < 8; ++round) {
     struct stat st {};
     if (::lstat(real.c_str(), &st) != 0) {
       if (errno != ENOENT) return {errno, {}};
       // Nothing there: a rename that never replaces, so what comes meanwhile is
       // looked at in the next round.
+      looked();
       if (rename_with(temp, real, RENAME_NOREPLACE) == 0) return out;
       if (errno == EEXIST) continue;
       if (flag_unsupported(errno)) return replace_looking_first(temp, real, check);
@@ -258,6 +261,7 @@ Replaced replace_checked(const std::filesystem::path& temp, const std::filesyste
       if (const int error = rename_no_replace(temp, *name); error != 0) return {error, {}};
       from = *name;
     }
+    looked();
     if (rename_with(from, real, RENAME_EXCHANGE) != 0) {
       const int error = errno;
       if (from != temp) ::rename(from.c_str(), temp.c_str());  // the caller removes it
@@ -266,7 +270,7 @@ Replaced replace_checked(const std::filesystem::path& temp, const std::filesyste
       return {error, {}};
     }
     struct stat was {};
-    if (vetted && ::lstat(from.c_str(), &was) == 0 && was.st_ino == st.st_ino && unchanged_since(was, *check.expected)) {
+    if (vetted && ::lstat(from.c_str(), &was) == 0 && unchanged_since(was, *check.expected)) {
       ::unlink(from.c_str());
       return out;
     }

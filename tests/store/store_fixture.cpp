@@ -9,7 +9,9 @@
 #include <iterator>
 
 #include "store/pilot_store.h"
+#include "store/store_envelope.h"
 #include "store/store_files.h"
+#include "store/store_json.h"
 #include "store/store_operations.h"
 
 namespace korva::test {
@@ -29,6 +31,7 @@ void StoreTest::TearDown() {
   set_write_fault_hook(nullptr);
   set_rename_fault_hook(nullptr);
   set_temp_written_hook(nullptr);
+  set_before_replace_hook(nullptr);
   reset_shared_store_for_tests();
   set_restart_function(nullptr);
 }
@@ -71,6 +74,14 @@ std::vector<std::filesystem::path> set_aside_copies(const std::filesystem::path&
   }
   return found;
 }
+
+std::vector<std::uint8_t> pilot_bytes_of_json(std::string_view json) {
+  StoreKey key;
+  build_store_key(key);
+  return seal_store_envelope(json, key);
+}
+
+std::vector<std::uint8_t> pilot_bytes_of(const Store& record) { return pilot_bytes_of_json(write_store_json(record)); }
 
 Store sample_store() {
   Store s;
