@@ -163,19 +163,24 @@ Store set_aside_unreadable(const std::filesystem::path& path, std::string why) {
                      attempt.error);
 }
 
+constexpr const char* kNotOurBytes = "its bytes are damaged, or were written by another installation";
+constexpr const char* kNotAPilotFile =
+    "it is some other kind of file, or a pilot file that is damaged or was written by another installation";
+
 // Something that is no pilot file at all: in the data folder it is set aside as
 // above; at a place of the player's (a document named by the location file, say) it
 // is left exactly as it is and saves wait until another folder is chosen.
-Store not_a_pilot_file(const std::filesystem::path& path, std::string why) {
+// `why` as it is said there (`why_there`: when it is not the same).
+Store not_a_pilot_file(const std::filesystem::path& path, std::string why, std::string why_there = {}) {
   if (same_file(folder_of(follow_links(path)), app_data_dir())) return set_aside_unreadable(path, std::move(why));
-  return hold_unread(path, std::move(why), 0, true);
+  return hold_unread(path, why_there.empty() ? std::move(why) : std::move(why_there), 0, true);
 }
 
 std::string size_text(std::uint64_t bytes) {
   return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
 }
 
-constexpr const char* kNotOurBytes = "its bytes are damaged, or were written by another installation";
+
 constexpr const char* kNotThisVersion = "it was written by another version of KORVA-DB, or damaged";
 
 // Where the JSON text is cut into pieces written at once: the character (mostly
@@ -269,7 +274,7 @@ Store load_pilot_file(const std::filesystem::path& path) {
   if (bytes.size() >= kStoreNonceBytes) build_store_key(key);
   auto opened = open_store_envelope(bytes, key);
   auto* json = std::get_if<std::string>(&opened);
-  if (json == nullptr) return not_a_pilot_file(path, kNotOurBytes);
+  if (json == nullptr) return not_a_pilot_file(path, kNotOurBytes, kNotAPilotFile);
   auto record = read_store_json(*json);
   if (!record) return set_aside_unreadable(path, kNotThisVersion);
   keep_status(PilotFileStatus{.state = PilotRead::Read, .path = path}, false);
