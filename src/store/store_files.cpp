@@ -252,7 +252,9 @@ Replaced replace_checked(const std::filesystem::path& temp, const std::filesyste
     // removed. Anything else: the new file first takes the name the other one is to
     // be kept under, so that the file swapped out has that name from the start (a
     // crash never leaves it under a temporary file's name, which the clean-up at
-    // start removes).
+    // start removes). What remains: a file put in place of the expected one between
+    // this look and the swap (microseconds) is still swapped out and kept, and is
+    // lost only if the process also dies in the moment before it is renamed aside.
     const bool vetted = check.expected && unchanged_since(st, *check.expected);
     std::filesystem::path from = temp;
     if (!vetted) {
