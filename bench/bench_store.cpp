@@ -161,9 +161,41 @@ int main() {
   measure("write_store_json", kRuns, [&] { (void)write_store_json(record); });
   measure("compress + encrypt", kRuns, [&] { (void)seal_store_envelope(json, key); });
   measure("atomic write", kRuns, [&] { write_file_atomically(target, temp_store_path(target), sealed); });
+  // The same write with the check every save makes: only the file this run last
+  // wrote there is replaced (it is, unchanged: the quick look and the swap), and the
+  // mark of the new file (its digest) is taken.
+  {
+    TargetCheck check{.expected = std::nullopt, .keep_as = kOtherSuffix};
+    check.expected = write_file_atomically(target, temp_store_path(target), sealed, &check).written;
+    measure("atomic write, checked", kRuns, [&] {
+      check.expected = write_file_atomically(target, temp_store_path(target), sealed, &check).written;
+    });
+  }
+  // What is found there is something else: kept aside (the digest of the file found
+  // is read first only when its quick look fails, as here).
+  {
+    const auto other = std::filesystem::path(tmpl) / "other.korva";
+    TargetCheck check{.expected = std::nullopt, .keep_as = kOtherSuffix};
+    check.expected = write_file_atomically(other, temp_store_path(other), sealed, &check).written;
+    Samples kept;
+    for (int i = 0; i < kRuns; ++i) {
+      std::filesystem::copy_file(other, std::filesystem::path(tmpl) / "sync.tmp",
+                                 std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::rename(std::filesystem::path(tmpl) / "sync.tmp", other);  // a sync tool's rename
+      kept.time([&] { check.expected = write_file_atomically(other, temp_store_path(other), sealed, &check).written; });
+    }
+    print("atomic write, another kept", kept.figures());
+  }
+  measure("digest of the file (mark)", kRuns, [&] { (void)digest_of(sealed); });
   measure("decrypt + decompress", kRuns, [&] { (void)open_store_envelope(sealed, key); });
   measure("read_store_json", kRuns, [&] { (void)read_store_json(json); });
   measure("load_pilot_store", kRuns, [] { (void)load_pilot_store(); });
+  std::printf("  (of which the mark of the file read, for knowing it again: the digest above; the record's\n"
+              "   identity is read with the record and made once, by the first save, from 16 random bytes)\n");
+  measure("record identity made", kRuns, [] {
+    Store fresh;
+    give_record_identity(fresh);
+  });
 
   std::error_code ec;
   std::filesystem::remove_all(tmpl, ec);

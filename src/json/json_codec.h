@@ -309,6 +309,10 @@ struct RecordTable {
   // The fields the array form holds: the first `positions` ones. The others are keys
   // that only the object form carries.
   std::size_t positions = N;
+  // Where a keyed record keeps the keys it does not name, as they were read
+  // (`"key":value` members joined by commas), to be written back after its own;
+  // nullptr: they are skipped.
+  std::string R::*unknown = nullptr;
 };
 
 template <class M>
@@ -357,6 +361,14 @@ constexpr RecordTable<R, sizeof...(F)> keyed_record(std::string_view name, F... 
   return table;
 }
 
+// The same table, keeping the keys it does not name in `unknown`: a document written
+// by a newer version keeps what this one does not know when it is written back.
+template <class R, std::size_t N>
+constexpr RecordTable<R, N> keeping_unknown_keys(RecordTable<R, N> table, std::string R::*unknown) {
+  table.unknown = unknown;
+  return table;
+}
+
 template <class R, class... F>
 constexpr RecordTable<R, sizeof...(F)> tuple_record(F... fields) {
   return {{}, RecordForm::tuple, {fields...}};
@@ -385,7 +397,13 @@ bool read_record(JsonReader& r, R& rec, const RecordTable<R, N>& table) {
         }
       }
       if (k == N) {
+        const std::size_t member = r.key_offset();
         if (!r.skip_value()) return false;
+        if (table.unknown != nullptr) {
+          std::string& kept = rec.*(table.unknown);
+          if (!kept.empty()) kept.push_back(',');
+          kept.append(r.bytes().substr(member, r.offset() - member));
+        }
         continue;
       }
       if ((seen >> k) & 1) return json_detail::fail_duplicate(r, key);
@@ -424,8 +442,16 @@ bool read_record(JsonReader& r, R& rec, const RecordTable<R, N>& table) {
   return json_detail::fail_long(r, P, expected());
 }
 
-// Keyed records are written as objects with every key in declaration order;
-// tuples as arrays.
+// The kept members of keys a record does not name, after its own (`out` holds at
+// least one member of that object already).
+inline void write_unknown_keys(std::string& out, const std::string& unknown) {
+  if (unknown.empty()) return;
+  out.push_back(',');
+  out.append(unknown);
+}
+
+// Keyed records are written as objects with every key in declaration order (and the
+// keys kept from the document read after them); tuples as arrays.
 template <class R, std::size_t N>
 void write_record(JsonWriter& w, const R& rec, const RecordTable<R, N>& table) {
   const bool keyed = table.form == RecordForm::keyed;
@@ -438,6 +464,7 @@ void write_record(JsonWriter& w, const R& rec, const RecordTable<R, N>& table) {
     }
     table.fields[k].write(w, rec);
   }
+  if (keyed && table.unknown != nullptr) write_unknown_keys(w.text, rec.*(table.unknown));
   w.text.push_back(keyed ? '}' : ']');
 }
 

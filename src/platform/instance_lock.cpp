@@ -7,12 +7,15 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace korva {
 
@@ -53,30 +56,65 @@ LockedObject object_of(int fd) {
 
 // One line of the system's lock list: "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF";
 // a request still waiting for a lock has "->" after the number and is no holder.
-pid_t holder_in_line(const char* line, const LockedObject& object) {
-  char kind[16] = {}, mode[16] = {}, arrow[4] = {};
-  long pid = 0;
+struct LockLine {
+  pid_t pid = 0;
   unsigned dev_major = 0, dev_minor = 0;
   unsigned long inode = 0;
-  if (std::sscanf(line, "%*d: %3s", arrow) == 1 && std::strcmp(arrow, "->") == 0) return 0;
-  if (std::sscanf(line, "%*d: %15s %*s %15s %ld %x:%x:%lu", kind, mode, &pid, &dev_major, &dev_minor, &inode) != 6)
-    return 0;
-  if (std::strcmp(kind, "FLOCK") != 0 || std::strcmp(mode, "WRITE") != 0 || pid <= 0) return 0;
-  if (inode != object.inode || dev_major != major(object.device) || dev_minor != minor(object.device)) return 0;
-  return static_cast<pid_t>(pid);
+};
+std::optional<LockLine> exclusive_flock(const std::string& line) {
+  char kind[16] = {}, mode[16] = {}, arrow[4] = {};
+  long pid = 0;
+  LockLine out;
+  if (std::sscanf(line.c_str(), "%*d: %3s", arrow) == 1 && std::strcmp(arrow, "->") == 0) return std::nullopt;
+  if (std::sscanf(line.c_str(), "%*d: %15s %*s %15s %ld %x:%x:%lu", kind, mode, &pid, &out.dev_major, &out.dev_minor,
+                  &out.inode) != 6)
+    return std::nullopt;
+  if (std::strcmp(kind, "FLOCK") != 0 || std::strcmp(mode, "WRITE") != 0 || pid <= 0) return std::nullopt;
+  out.pid = static_cast<pid_t>(pid);
+  return out;
+}
+
+// Whether the process has a descriptor open on the object (as fstat sees it).
+bool process_opens(pid_t pid, const LockedObject& object) {
+  std::error_code ec;
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (std::filesystem::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
+    struct stat st {};
+    if (::stat(it->path().c_str(), &st) == 0 && st.st_dev == object.device && st.st_ino == object.inode) return true;
+  }
+  return false;
 }
 
 }  // namespace
+
+pid_t lock_holder_in(std::string_view list, const LockedObject& object, OpensObject opens_object) {
+  if (!object.known()) return 0;
+  std::vector<pid_t> same_inode;
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t end = std::min(list.find('\n', at), list.size());
+    const std::optional<LockLine> line = exclusive_flock(std::string(list.substr(at, end - at)));
+    at = end + 1;
+    if (!line || line->inode != object.inode) continue;
+    if (line->dev_major == major(object.device) && line->dev_minor == minor(object.device)) return line->pid;
+    same_inode.push_back(line->pid);
+  }
+  // The list names another device than fstat does (btrfs: the file system's, not
+  // the subvolume's; overlay and some FUSE file systems too): a lock on the same
+  // inode counts only when its process has the very object open.
+  for (const pid_t pid : same_inode)
+    if (opens_object != nullptr && opens_object(pid, object)) return pid;
+  return 0;
+}
 
 pid_t lock_holder(const LockedObject& object) {
   if (!object.known()) return 0;
   std::FILE* list = std::fopen("/proc/locks", "re");
   if (list == nullptr) return 0;
-  char line[256];
-  pid_t holder = 0;
-  while (holder == 0 && std::fgets(line, sizeof line, list) != nullptr) holder = holder_in_line(line, object);
+  std::string text;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, list)) > 0;) text.append(chunk, n);
   std::fclose(list);
-  return holder;
+  return lock_holder_in(text, object, process_opens);
 }
 
 LockAttempt lock_descriptor(int fd, const std::filesystem::path& file) {
@@ -107,6 +145,14 @@ LockAttempt take_instance_lock(const std::filesystem::path& file) {
     return attempt;
   }
   return lock_descriptor(fd, file);
+}
+
+bool lock_held_elsewhere(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // lets go of the lock when it was had
+  return held;
 }
 
 LockAttempt take_folder_lock(const std::filesystem::path& folder) {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string_view>
 
 namespace korva {
 
@@ -58,10 +59,20 @@ struct LockAttempt {
 LockAttempt take_instance_lock(const std::filesystem::path& file);
 // The same on a folder itself: needs only that the folder can be read.
 LockAttempt take_folder_lock(const std::filesystem::path& folder);
+// Whether another process holds the lock on `file` now; asks without making the file
+// (no one holds a lock file that is not there) and lets go at once.
+bool lock_held_elsewhere(const std::filesystem::path& file);
 
 // The process that holds the exclusive lock on `object` (as the system lists the
 // locks); 0 when none or unknown.
 pid_t lock_holder(const LockedObject& object);
+// The same from the text of the system's lock list (/proc/locks). A line names the
+// lock's inode and device; where the list's device is not the one fstat gives (btrfs
+// names the file system, fstat the subvolume), a line with the same inode counts
+// only when `opens_object` finds that its process has the very object open (never a
+// guess: a process named here may be signalled).
+using OpensObject = bool (*)(pid_t pid, const LockedObject& object);
+pid_t lock_holder_in(std::string_view list, const LockedObject& object, OpensObject opens_object);
 
 // Asks the process that holds the lock on `object` to bring its window forward
 // (SIGUSR1): only while `pid` still holds that lock (so a pid used again by another

@@ -204,6 +204,10 @@ struct App {
   bool pilot_on_hold = false;
   std::vector<EraseLeftover> erase_left;
   std::optional<std::string> unlocked_why;  // no lock on the local data: why
+  // Files that took the pilot file's place under this run and were kept aside by a
+  // save (kept_aside_files, memory only), and how many of them the player was shown.
+  std::vector<KeptAside> kept_files;
+  std::size_t kept_files_told = 0;
   // The outcome a refused move left as the last save's: no save of the record failed.
   std::optional<std::chrono::system_clock::time_point> refused_move_at;
   // A Save pressed in MISSIONS or JOURNAL: a failure since is said beside it.

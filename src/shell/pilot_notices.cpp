@@ -10,6 +10,7 @@
 #include "shell/tab_dispatcher.h"
 #include "shell/update.h"
 #include "store/store_claim.h"
+#include "store/store_files.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "text/text_styles.h"
@@ -107,7 +108,7 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
     ImGui::Dummy(ImVec2(kNoticeWidth, 4));
     notice_text("notice", text, {app.pilot_status.path, app.pilot_status.kept_as});
     ImGui::Dummy(ImVec2(0, 10));
-    if (on_hold) {
+    if (on_hold && !app.pilot_status.not_pilot_file) {
       show_unread_file_choices(app);
       ImGui::SameLine();
     }
@@ -115,6 +116,20 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
   }
   end_centred_window();
   if (!open) app.pilot_notice_closed = true;
+}
+
+// The oldest kept file the player has not been shown yet; OK goes on to the next.
+void show_kept_aside_notice(App& app) {
+  const KeptAside& kept = app.kept_files[app.kept_files_told];
+  bool open = true;
+  if (begin_centred_window("KEPT ASIDE", &open, 15, true, kNoticeTitle)) {
+    ImGui::Dummy(ImVec2(kNoticeWidth, 4));
+    notice_text("kept", kept_aside_text(kept), {kept.place, kept.kept_as});
+    ImGui::Dummy(ImVec2(0, 10));
+    if (look_button("kept_ok", "OK", ImVec2(80, 28), ButtonLook{})) open = false;
+  }
+  end_centred_window();
+  if (!open) ++app.kept_files_told;
 }
 
 }  // namespace
@@ -138,6 +153,10 @@ std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status)
   switch (status.state) {
     case PilotRead::Read: return std::nullopt;
     case PilotRead::CannotRead:
+      if (status.not_pilot_file)
+        return "The file at " + path + " is not a pilot file this app can open (" + status.why +
+               "). It is left exactly as it is, and nothing is saved there: the app runs on an empty record, and saves "
+               "wait until you choose another folder in ROOT's LOCAL DATA.";
       if (!waiting_can_help(status.error))
         return "The pilot file " + path + " cannot be read (" + status.why +
                "). It is left exactly as it is, and nothing is saved over it; the app runs on an empty record. "
@@ -155,6 +174,14 @@ std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status)
              shown_path(status.kept_as) + ", and the app starts with an empty record.";
   }
   return std::nullopt;
+}
+
+std::string kept_aside_text(const KeptAside& kept) {
+  const std::string name = kept.kept_as.filename().string();
+  return "While the app ran, something else took the place of the pilot file " + shown_path(kept.place) + ": " +
+         kept.what + ". It was not written over: it is kept as " + name + " in " +
+         shown_path(folder_of(kept.kept_as)) + ", and the record open here was saved in its place. To use that file " +
+         "instead, close KORVA-DB, copy " + name + " over " + kept.place.filename().string() + ", and start it again.";
 }
 
 std::string unlocked_notice_text(const std::string& why) {
@@ -204,12 +231,19 @@ void show_pilot_notices(App& app, FrameServices& services) {
     show_close_refused(app, services);
     return;
   }
-  if (app.pilot_notice_closed) return;
-  if (const std::optional<std::string> text = pilot_file_notice_text(app.pilot_status)) {
-    show_start_notice(app, *text, app.pilot_on_hold);
-  } else if (app.unlocked_why) {
-    show_start_notice(app, unlocked_notice_text(*app.unlocked_why), false);
+  // What saves kept aside meanwhile (memory only; the list grows on the saver).
+  if (kept_aside_count() > app.kept_files.size()) app.kept_files = kept_aside_files();
+  if (!app.pilot_notice_closed) {
+    if (const std::optional<std::string> text = pilot_file_notice_text(app.pilot_status)) {
+      show_start_notice(app, *text, app.pilot_on_hold);
+      return;
+    }
+    if (app.unlocked_why) {
+      show_start_notice(app, unlocked_notice_text(*app.unlocked_why), false);
+      return;
+    }
   }
+  if (app.kept_files_told < app.kept_files.size()) show_kept_aside_notice(app);
 }
 
 void show_failed_save_since(App& app, std::optional<std::chrono::system_clock::time_point>& pressed_at, float wrap) {

@@ -25,6 +25,9 @@ bool waiting_can_help(int error);
 
 // The start notice for what the load found; nothing when the file was read.
 std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status);
+// What a save kept aside because it stood where the pilot file goes: which file,
+// where it is kept, and how to open it instead.
+std::string kept_aside_text(const KeptAside& kept);
 // The notice while no lock on the local data could be had.
 std::string unlocked_notice_text(const std::string& why);
 // Why a close was refused: the failed save's reason and path, or the file on hold;
@@ -32,7 +35,8 @@ std::string unlocked_notice_text(const std::string& why);
 std::string close_refused_text(const std::optional<SaveOutcome>& last, const PilotFileStatus& status, bool on_hold,
                                bool retry);
 
-// The two windows, drawn over everything while they apply.
+// The windows, drawn over everything while they apply: a close refused, the start
+// notice, and each file kept aside since (one at a time, until OK).
 void show_pilot_notices(App& app, FrameServices& services);
 
 // The row of the start notice's choices while the file is on hold: TRY AGAIN reads

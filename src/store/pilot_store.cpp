@@ -1,5 +1,6 @@
 #include "store/pilot_store.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,10 +73,43 @@ void keep_status(PilotFileStatus status, bool on_hold) {
   });
 }
 
+// What this run last read or wrote at each place (the file a path leads to): the
+// file's mark, or none when it left nothing there. Never destroyed, like the outcome.
+struct KnownPlace {
+  std::filesystem::path file;
+  std::optional<FileMark> mark;
+};
+Guarded<std::vector<KnownPlace>>& known_places() {
+  static auto* places = new Guarded<std::vector<KnownPlace>>;
+  return *places;
+}
+void know_place(const std::filesystem::path& path, const std::optional<FileMark>& mark) {
+  const std::filesystem::path file = follow_links(path);
+  known_places().with([&](std::vector<KnownPlace>& places) {
+    for (KnownPlace& place : places) {
+      if (place.file == file) {
+        place.mark = mark;
+        return;
+      }
+    }
+    places.push_back({file, mark});
+  });
+}
+
+Guarded<std::vector<KeptAside>>& kept_files() {
+  static auto* kept = new Guarded<std::vector<KeptAside>>;
+  return *kept;
+}
+
 // A file that cannot be read now: left exactly as it is, and nothing is saved over
 // it until it was read or the player starts afresh.
-Store hold_unread(const std::filesystem::path& path, std::string why, int error) {
-  keep_status(PilotFileStatus{.state = PilotRead::CannotRead, .path = path, .why = std::move(why), .error = error}, true);
+Store hold_unread(const std::filesystem::path& path, std::string why, int error, bool not_pilot_file = false) {
+  keep_status(PilotFileStatus{.state = PilotRead::CannotRead,
+                              .path = path,
+                              .why = std::move(why),
+                              .error = error,
+                              .not_pilot_file = not_pilot_file},
+              true);
   return Store{};
 }
 
@@ -122,17 +156,32 @@ Store set_aside_unreadable(const std::filesystem::path& path, std::string why) {
   const AsideAttempt attempt = set_pilot_file_aside(path);
   if (attempt.kept) {
     keep_status(PilotFileStatus{.state = PilotRead::SetAside, .path = path, .kept_as = *attempt.kept, .why = std::move(why)}, false);
+    know_place(path, std::nullopt);  // nothing of this record's is there now
     return Store{};
   }
   return hold_unread(path, attempt.may_not_move ? attempt.cause : why + ", and it could not be kept aside: " + attempt.cause,
                      attempt.error);
 }
 
+constexpr const char* kNotOurBytes = "its bytes are damaged, or were written by another installation";
+constexpr const char* kNotAPilotFile =
+    "it is some other kind of file, or a pilot file that is damaged or was written by another installation";
+
+// Something that is no pilot file at all: in the data folder it is set aside as
+// above; at a place of the player's (a document named by the location file, say) it
+// is left exactly as it is and saves wait until another folder is chosen.
+// `why` as it is said there (`why_there`: when it is not the same).
+Store not_a_pilot_file(const std::filesystem::path& path, std::string why, std::string why_there = {}) {
+  if (same_file(folder_of(follow_links(path)), app_data_dir())) return set_aside_unreadable(path, std::move(why));
+  return hold_unread(path, why_there.empty() ? std::move(why) : std::move(why_there), 0, true);
+}
+
 std::string size_text(std::uint64_t bytes) {
   return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
 }
 
-constexpr const char* kNotOurBytes = "its bytes are damaged, or were written by another installation";
+
+constexpr const char* kNotThisVersion = "it was written by another version of KORVA-DB, or damaged";
 
 // Where the JSON text is cut into pieces written at once: the character (mostly
 // the portrait), the journal, the small fields with the prices, the feeds, each
@@ -205,17 +254,19 @@ StoreGuard lock_shared_store() { return StoreGuard(); }
 Store load_pilot_file(const std::filesystem::path& path) {
   std::vector<std::uint8_t> bytes;
   int error = 0;
-  switch (read_whole_file(path, bytes, &error, kMaxPilotFileBytes)) {
+  struct stat info {};
+  switch (read_whole_file(path, bytes, &error, kMaxPilotFileBytes, &info)) {
     case FileRead::Missing:
       keep_status(PilotFileStatus{.state = PilotRead::Read, .path = path}, false);
+      know_place(path, std::nullopt);
       return import_older_files();
     case FileRead::Unreadable: return hold_unread(path, error_cause_text(error), error);
     case FileRead::NotAFile: return set_aside_unreadable(path, "it is a folder or a device, not a file");
     case FileRead::TooLarge: {
       std::error_code ec;
       const std::uint64_t size = std::filesystem::file_size(path, ec);
-      return set_aside_unreadable(path, "it is " + (ec ? std::string("far too large") : size_text(size)) +
-                                            ", larger than any pilot file");
+      return not_a_pilot_file(path, "it is " + (ec ? std::string("far too large") : size_text(size)) +
+                                        ", larger than any pilot file");
     }
     case FileRead::Ok: break;
   }
@@ -223,11 +274,33 @@ Store load_pilot_file(const std::filesystem::path& path) {
   if (bytes.size() >= kStoreNonceBytes) build_store_key(key);
   auto opened = open_store_envelope(bytes, key);
   auto* json = std::get_if<std::string>(&opened);
-  if (json == nullptr) return set_aside_unreadable(path, kNotOurBytes);
+  if (json == nullptr) return not_a_pilot_file(path, kNotOurBytes, kNotAPilotFile);
   auto record = read_store_json(*json);
-  if (!record) return set_aside_unreadable(path, kNotOurBytes);
+  if (!record) return set_aside_unreadable(path, kNotThisVersion);
   keep_status(PilotFileStatus{.state = PilotRead::Read, .path = path}, false);
+  know_place(path, mark_of(bytes, info));
   return std::move(*record);
+}
+
+std::optional<FileMark> own_mark_at(const std::filesystem::path& path) {
+  const std::filesystem::path file = follow_links(path);
+  return known_places().with([&](const std::vector<KnownPlace>& places) -> std::optional<FileMark> {
+    for (const KnownPlace& place : places)
+      if (place.file == file) return place.mark;
+    return std::nullopt;
+  });
+}
+
+void take_as_own(const std::filesystem::path& path, const std::optional<FileMark>& mark) { know_place(path, mark); }
+
+std::vector<KeptAside> kept_aside_files() { return kept_files().get(); }
+
+std::size_t kept_aside_count() {
+  return kept_files().with([](const std::vector<KeptAside>& kept) { return kept.size(); });
+}
+
+void give_record_identity(Store& record) {
+  if (record.record_id.empty()) record.record_id = random_hex(32);
 }
 
 PilotFileStatus pilot_file_status() {
@@ -258,6 +331,12 @@ std::optional<std::filesystem::path> start_pilot_file_afresh() {
   auto guard = lock_shared_store();
   PilotFileStatus status = pilot_file_status();
   if (status.state != PilotRead::CannotRead) return std::nullopt;
+  if (status.not_pilot_file) {
+    // No pilot file, at a place of the player's: only another folder helps.
+    status.afresh_refused = "it is no pilot file, and the app never moves a file of yours";
+    keep_status(std::move(status), true);
+    return std::nullopt;
+  }
   // Only once the file is really out of the way may a save take its place: a file
   // that merely could not be moved (the disk still failing) would be written over.
   const AsideAttempt attempt = set_pilot_file_aside(status.path);
@@ -270,6 +349,7 @@ std::optional<std::filesystem::path> start_pilot_file_afresh() {
   status.state = PilotRead::SetAside;
   status.kept_as = *attempt.kept;
   status.afresh_refused.clear();
+  know_place(status.path, std::nullopt);
   keep_status(std::move(status), false);
   return attempt.kept;
 }
@@ -283,7 +363,8 @@ Store load_shared_pilot_store() {
 
 namespace {
 
-SaveFault encode_and_write(const Store& record, const std::filesystem::path& path, int& error) {
+SaveFault encode_and_write(const Store& record, const std::filesystem::path& path, int& error,
+                           std::optional<std::filesystem::path>& kept) {
   SaveEngine& e = save_engine();
   std::lock_guard<std::mutex> hold(e.lock);
   e.crew.start(kPieces, [&e, &record](std::size_t i) {
@@ -306,9 +387,32 @@ SaveFault encode_and_write(const Store& record, const std::filesystem::path& pat
   // `path` is the file written: where the pilot file's link leads, its folder made
   // when it is missing.
   if (!create_private_folders(path.parent_path(), &error)) return SaveFault::Folder;
-  const AtomicWriteResult written = write_file_atomically(path, pilot_temp_path(path), bytes);
+  // Only what this run last read or wrote there is replaced; anything else there is
+  // kept beside it (see write_file_atomically for the one window that remains).
+  const TargetCheck check{.expected = own_mark_at(path), .keep_as = kOtherSuffix};
+  const AtomicWriteResult written = write_file_atomically(path, pilot_temp_path(path), bytes, &check);
   error = written.error;
+  kept = written.kept;
+  if (written.written) know_place(path, written.written);
   return file_fault(written.step);
+}
+
+// What a file kept aside holds, in words, for the player: read once, as it was kept.
+std::string what_it_holds(const std::filesystem::path& kept, const std::string& own_id) {
+  std::vector<std::uint8_t> bytes;
+  if (read_whole_file(kept, bytes, nullptr, kMaxPilotFileBytes) != FileRead::Ok) return "a file that is no pilot file";
+  StoreKey key;
+  if (bytes.size() >= kStoreNonceBytes) build_store_key(key);
+  auto opened = open_store_envelope(bytes, key);
+  const auto* json = std::get_if<std::string>(&opened);
+  if (json == nullptr) return "a file that is no pilot file this app can open";
+  const std::optional<Store> other = read_store_json(*json);
+  if (!other) return "a pilot file written by another version of KORVA-DB, or damaged";
+  const std::string whose = other->character ? " (" + other->character->name + ")" : std::string();
+  if (other->record_id.empty()) return "a pilot file saved by an older version of KORVA-DB" + whose;
+  if (!own_id.empty() && other->record_id == own_id)
+    return "another save of this same record" + whose + ", made on another computer or by another KORVA-DB";
+  return "another pilot's record" + whose;
 }
 
 void keep_outcome(SaveFault fault, int error, const std::filesystem::path& path) {
@@ -324,6 +428,7 @@ void keep_outcome(SaveFault fault, int error, const std::filesystem::path& path)
 namespace {
 
 std::atomic<LockRetry> pilot_lock_retry{nullptr};
+std::atomic<PlaceLockHold> pilot_place_hold{nullptr};
 
 // False while no lock on the local data could be had.
 bool lock_held_for_writes() {
@@ -338,11 +443,23 @@ bool lock_held_for_writes() {
 }  // namespace
 
 void hold_pilot_writes_until_locked(LockRetry retry) { pilot_lock_retry.store(retry); }
+void hold_pilot_place_for_writes(PlaceLockHold hold) { pilot_place_hold.store(hold); }
 
 SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path) {
   int error = 0;
   const std::filesystem::path written = follow_links(path);
-  const SaveFault fault = lock_held_for_writes() ? encode_and_write(record, written, error) : SaveFault::NoLock;
+  std::optional<std::filesystem::path> kept;
+  const PlaceLockHold hold = pilot_place_hold.load();
+  const SaveFault fault = !lock_held_for_writes()             ? SaveFault::NoLock
+                          : hold != nullptr && !hold(written) ? SaveFault::InUse
+                                                              : encode_and_write(record, written, error, kept);
+  if (kept) {
+    KeptAside aside{.place = written,
+                    .kept_as = *kept,
+                    .what = what_it_holds(*kept, record.record_id),
+                    .when = std::chrono::system_clock::now()};
+    kept_files().with([&](std::vector<KeptAside>& files) { files.push_back(std::move(aside)); });
+  }
   keep_outcome(fault, error, written);
   return fault;
 }
@@ -400,6 +517,7 @@ std::optional<std::uint64_t> ask_for_save(bool force) {
     }
     return std::nullopt;
   }
+  give_record_identity(*guard.slot());
   return saver().submit(*guard.slot());
 }
 
@@ -440,6 +558,7 @@ std::string save_fault_text(SaveFault fault) {
     case SaveFault::NoLock:
       return "no lock could be taken on the program's data folder, so nothing is written: another KORVA-DB could "
              "be writing the same file";
+    case SaveFault::InUse: return "another KORVA-DB is running with this pilot file, so nothing is written over its saves";
   }
   return "unknown failure";
 }
@@ -503,7 +622,10 @@ void reset_shared_store_for_tests() {
   wait_for_pilot_saves();  // a save still on its way would land in the next test's folder
   last_outcome().set(std::nullopt);
   keep_status(PilotFileStatus{}, false);
+  known_places().set({});
+  kept_files().set({});
   hold_pilot_writes_until_locked(nullptr);
+  hold_pilot_place_for_writes(nullptr);
   auto guard = lock_shared_store();
   guard.slot().reset();
   shared_store().frozen = false;

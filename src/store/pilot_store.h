@@ -7,7 +7,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "store/file_mark.h"
 #include "store/store_record.h"
 
 namespace korva {
@@ -58,15 +60,18 @@ inline constexpr std::uint64_t kMaxPilotFileBytes = 256ull << 20;
 // does not touch the slot or the dirty flag. A missing file gives the older files'
 // record. A file that cannot be read now (access denied, an I/O error) gives the
 // empty record and puts the pilot file on hold: it is left exactly as it is and no
-// save writes over it until it was read or the player starts afresh. Something
-// that is not a pilot file (bytes that do not decrypt, decompress or parse, a file
-// larger than kMaxPilotFileBytes) gives the empty record and is first renamed aside
+// save writes over it until it was read or the player starts afresh. A pilot file
+// whose record does not read as this version expects (written by another version,
+// or damaged) gives the empty record and is first renamed aside
 // ("<name>.unreadable-<UTC time>") so that no later save destroys it; through a link
-// the file it leads to is renamed, beside it. A folder, device or fifo is renamed
+// the file it leads to is renamed, beside it. Something that is no pilot file at all
+// (bytes that do not open under the key, a file larger than kMaxPilotFileBytes) is
+// set aside so only in the data folder; at a place of the player's it is left exactly
+// as it is and the pilot file is put on hold. A folder, device or fifo is renamed
 // only when it stands at the pilot file's own place in the data folder; one that a
 // link leads to, or that stands at a place of the player's, is left exactly as it
 // is and the pilot file is put on hold, as it is when the rename fails. What was
-// found is kept (pilot_file_status).
+// found is kept (pilot_file_status), and so is what was read (own_mark_at).
 Store load_pilot_store();
 Store load_pilot_file(const std::filesystem::path& path);
 
@@ -87,6 +92,10 @@ struct PilotFileStatus {
   // CannotRead: why starting afresh did not go ahead (the file could not be set
   // aside), empty before it was tried.
   std::string afresh_refused{};
+  // CannotRead: a file that is no pilot file at all (a document, say) at a place of
+  // the player's. It is never moved: saves wait until another folder is chosen, and
+  // starting afresh is refused.
+  bool not_pilot_file = false;
 };
 PilotFileStatus pilot_file_status();
 // While on hold no save writes the pilot file (each is refused with
@@ -107,6 +116,33 @@ std::optional<std::filesystem::path> unread_pilot_file();
 // A move set the unread file at `path` aside and wrote the record there: no longer
 // the unread file.
 void forget_unread_pilot_file(const std::filesystem::path& path);
+
+// What this run last read or wrote at the pilot file `path` (links followed), so
+// that the file there can be known again: its mark, or nothing when this run left
+// nothing there or never was there. A save replaces only the file its mark
+// describes; anything else standing there is kept aside (kept_aside_files).
+std::optional<FileMark> own_mark_at(const std::filesystem::path& path);
+// A move back onto a copy this record left at a place it was moved from: that copy,
+// as remembered (`mark`), is the file the move's save may replace there.
+void take_as_own(const std::filesystem::path& path, const std::optional<FileMark>& mark);
+
+// A file that stood where a save of this record went without being what this
+// record last read or wrote there (a sync tool put another computer's save in its
+// place, another program wrote it, or it appeared where none was expected): kept
+// byte for byte beside it, never written over.
+struct KeptAside {
+  std::filesystem::path place;    // the pilot file it stood as
+  std::filesystem::path kept_as;  // where it is now
+  std::string what;               // what it holds, in words: "another save of this record", ...
+  std::chrono::system_clock::time_point when{};
+};
+// Every such file of this run, oldest first (memory only).
+std::vector<KeptAside> kept_aside_files();
+std::size_t kept_aside_count();
+
+// The record's identity: made once, by the first save of a record that has none,
+// and kept inside the encrypted record from then on.
+void give_record_identity(Store& record);
 
 // What the application constructor calls once at start: fills the empty slot from
 // the pilot file and returns a copy of the very record in the slot, so the
@@ -143,6 +179,7 @@ enum class SaveFault {
   NotRead,     // the pilot file could not be read at start: nothing is written over it
   TooLarge,    // the record would make a file larger than kMaxPilotFileBytes: nothing was written
   NoLock,      // no lock on the local data could be had: another process may write it
+  InUse,       // another running KORVA-DB holds the lock of the very file written
 };
 
 // From now on every write of the pilot file first asks `retry` whether this process
@@ -151,10 +188,18 @@ enum class SaveFault {
 // through for good. nullptr: no such check (the start when the lock was taken).
 using LockRetry = bool (*)();
 void hold_pilot_writes_until_locked(LockRetry retry);
+// From now on every write of the pilot file first asks `hold` to take (or keep) the
+// lock of the file it actually writes (links followed): one writer per pilot file,
+// whatever path reaches it. While another process holds that lock nothing is
+// written (SaveFault::InUse) and the record stays dirty. nullptr: no such check.
+using PlaceLockHold = bool (*)(const std::filesystem::path& written);
+void hold_pilot_place_for_writes(PlaceLockHold hold);
 
 // JSON, compression, encryption and the atomic write of one record to one path
 // (through a link, to the file it leads to, whose folder is made when missing),
-// with the key built for this write and wiped after it. The work is shared out:
+// with the key built for this write and wiped after it. Only the file this run last
+// read or wrote there is replaced (own_mark_at); anything else is kept aside under
+// "<name>.other-<UTC time>" and the write goes on; what it wrote is remembered. The work is shared out:
 // helper threads write parts of the JSON text at once, the compressor's own
 // threads compress it while it is still being written, and the caller only feeds
 // the compressor, encrypts and writes; it returns once the file is on disk (or

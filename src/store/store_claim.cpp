@@ -93,20 +93,39 @@ StoreClaim claim_in(Claims& c) {
   if (file.lock.held()) c.data_file = std::move(file.lock);
   // Read once the data is ours: the holder may have just moved the pilot file.
   claim.pilot_path = pilot_store_path();
-  if (outside_data_folder(claim.pilot_path, dir)) {
-    LockAttempt place = take_or_keep(c.pilot_place, place_lock_file(claim.pilot_path));
-    if (place.result == LockTake::HeldElsewhere) return in_use(place);
-    if (place.lock.held()) c.pilot_place = std::move(place.lock);
-    if (place.result == LockTake::Failed) {
+  // The pilot file's own lock, wherever it lies (in this data folder too): another
+  // program that reaches the same file through another data folder or a link is
+  // refused by it.
+  LockAttempt place = take_or_keep(c.pilot_place, place_lock_file(claim.pilot_path));
+  if (place.result == LockTake::HeldElsewhere) return in_use(place);
+  if (place.lock.held()) c.pilot_place = std::move(place.lock);
+  if (place.result == LockTake::Failed) {
+    if (outside_data_folder(claim.pilot_path, dir)) {
       claim.why = "the pilot file's folder cannot be locked: " + error_cause_text(place.error);
       return claim;
     }
-  } else {
+    // In the data folder its lock file cannot be made (a read-only folder): the
+    // folder's own lock keeps it, and no other program could write a file there.
     c.pilot_place.release();
   }
   remove_stale_temp_files(claim.pilot_path);
   claim.result = Claim::Claimed;
   return claim;
+}
+
+// What every write of the pilot file asks first: the lock of the file it writes,
+// taken (or kept) here. A file that cannot be locked at all (its folder is missing
+// or read-only) is left to the write, which says why it failed.
+bool hold_place_for(const std::filesystem::path& written) {
+  Claims& c = claims();
+  std::lock_guard<std::mutex> hold(c.lock);
+  const std::filesystem::path file = place_lock_file(written);
+  for (const InstanceLock* held : {&c.pilot_place, &c.moving_to})
+    if (held->held() && held->file() == file) return true;
+  LockAttempt place = take_instance_lock(file);
+  if (place.result == LockTake::HeldElsewhere) return false;
+  if (place.result == LockTake::Taken) c.pilot_place = std::move(place.lock);
+  return true;
 }
 
 // What a held save asks before it writes: whether the locks can be had now.
@@ -124,6 +143,7 @@ StoreClaim claim_local_data() {
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);
   StoreClaim claim = claim_in(c);
+  if (claim.result != Claim::InUse) hold_pilot_place_for_writes(hold_place_for);
   if (claim.result == Claim::Unlocked) {
     c.unlocked = claim.why;
     hold_pilot_writes_until_locked(claim_again);
@@ -152,14 +172,13 @@ bool local_data_writable() {
 bool claim_pilot_place(const std::filesystem::path& pilot_path, std::string* why) {
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);
-  if (!outside_data_folder(pilot_path, app_data_dir())) return true;
   const std::filesystem::path file = place_lock_file(pilot_path);
   if (c.pilot_place.held() && c.pilot_place.file() == file) return true;
   // The folder may not exist yet: the save creates it, and the lock comes with it.
   create_private_folders(file.parent_path());
   LockAttempt place = take_instance_lock(file);
   if (place.result == LockTake::HeldElsewhere) {
-    if (why != nullptr) *why = "another KORVA-DB is running with the pilot file there";
+    if (why != nullptr) *why = kPlaceInUse;
     return false;
   }
   // A place that cannot be locked (read-only, missing) is left to the save, which
@@ -169,17 +188,25 @@ bool claim_pilot_place(const std::filesystem::path& pilot_path, std::string* why
   return true;
 }
 
+bool pilot_place_in_use(const std::filesystem::path& pilot_path) {
+  Claims& c = claims();
+  std::lock_guard<std::mutex> hold(c.lock);
+  const std::filesystem::path file = place_lock_file(pilot_path);
+  if (c.pilot_place.held() && c.pilot_place.file() == file) return false;
+  return lock_held_elsewhere(file);
+}
+
 void settle_pilot_place(const std::filesystem::path& pilot_path) {
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);
-  const bool outside = outside_data_folder(pilot_path, app_data_dir());
   const std::filesystem::path file = place_lock_file(pilot_path);
-  if (outside && c.moving_to.held() && c.moving_to.file() == file) c.pilot_place = std::move(c.moving_to);
-  if (!outside || (c.pilot_place.held() && c.pilot_place.file() != file)) c.pilot_place.release();
+  if (c.moving_to.held() && c.moving_to.file() == file) c.pilot_place = std::move(c.moving_to);
+  if (c.pilot_place.held() && c.pilot_place.file() != file) c.pilot_place.release();
   c.moving_to.release();
 }
 
 void release_local_data() {
+  hold_pilot_place_for_writes(nullptr);
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);
   c.pilot_place.release();

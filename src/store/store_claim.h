@@ -1,8 +1,10 @@
 // One process at a time on the program's local data: this process's locks on the
-// data folder and, when the pilot file lies outside it, on the pilot file's place.
-// They are held until the process ends (or lets go of them to restart), so a second
-// start on the same data, or on the same pilot file through another data folder,
-// is refused instead of writing over this one's saves.
+// data folder and on the pilot file itself (its "<file>.lock" beside the file a link
+// leads to, wherever it lies: in the data folder too). They are held until the
+// process ends (or lets go of them to restart), so a second start on the same data,
+// or on the same pilot file through another data folder or a link, is refused
+// instead of writing over this one's saves; and every write of the pilot file takes
+// the lock of the file it actually writes first.
 #pragma once
 #include <sys/types.h>
 
@@ -15,6 +17,8 @@
 namespace korva {
 
 inline constexpr const char* kDataFolderLockName = "korva-db.lock";
+// Why a move onto a pilot file another running KORVA-DB keeps is refused.
+inline constexpr const char* kPlaceInUse = "another KORVA-DB is running with the pilot file there";
 
 enum class Claim {
   Claimed,   // this process holds the data (again, when it already did)
@@ -45,10 +49,12 @@ std::optional<std::string> local_data_unlocked();
 // ended Unlocked and the locks still cannot be had (tried again here).
 bool local_data_writable();
 
-// Before the pilot file is saved at `pilot_path`: takes the lock for that place when
-// it lies outside the data folder. False when another process holds it (`why` says
-// so); the locks held before stay.
+// Before the pilot file is saved at `pilot_path`: takes the lock for that file. False
+// when another process holds it (`why` says so); the locks held before stay.
 bool claim_pilot_place(const std::filesystem::path& pilot_path, std::string* why);
+// Whether another process holds the lock of the pilot file at `pilot_path` now;
+// nothing is made or kept (before a move asks the player anything).
+bool pilot_place_in_use(const std::filesystem::path& pilot_path);
 // After a move, whether it worked or not: keeps the lock of the place the pilot file
 // now has (`pilot_path`) and lets go of the other.
 void settle_pilot_place(const std::filesystem::path& pilot_path);

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace korva {
 namespace {
@@ -59,6 +60,7 @@ std::atomic<ReadHook> read_hook{nullptr};
 std::atomic<WriteFaultHook> write_fault_hook{nullptr};
 std::atomic<RenameFaultHook> rename_fault_hook{nullptr};
 std::atomic<TempWrittenHook> temp_written_hook{nullptr};
+std::atomic<BeforeReplaceHook> before_replace_hook{nullptr};
 
 // The random tail of every temporary file's name: "." and this many hexadecimal digits.
 constexpr std::size_t kTempDigits = 16;
@@ -93,7 +95,7 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
 }
 
 FileRead read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out, int* error,
-                         std::uint64_t max_bytes) {
+                         std::uint64_t max_bytes, struct stat* info) {
   out.clear();
   int ignored = 0;
   int& err = error != nullptr ? *error : ignored;
@@ -127,6 +129,7 @@ FileRead read_whole_file(const std::filesystem::path& path, std::vector<std::uin
     if (n == 0) break;
     out.insert(out.end(), chunk, chunk + n);
   }
+  if (info != nullptr) *info = st;
   return FileRead::Ok;
 }
 
@@ -159,8 +162,135 @@ std::filesystem::path follow_links(const std::filesystem::path& path) {
   return at;
 }
 
+namespace {
+
+int rename_with(const std::filesystem::path& from, const std::filesystem::path& to, unsigned flags) {
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags);
+}
+
+// The file system cannot rename with that flag.
+bool flag_unsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+// rename(2) that never replaces: refused with EEXIST when something stands at `to`.
+// Where the file system has no such rename, a plain one (its name was found free).
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (rename_with(from, to, RENAME_NOREPLACE) == 0) return 0;
+  if (!flag_unsupported(errno)) return errno;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+struct Replaced {
+  int error = 0;  // 0: the new file is in place
+  std::optional<std::filesystem::path> kept;
+};
+
+// `displaced` holds what stood at the target until a moment ago: removed when it is
+// exactly the expected file, otherwise kept, under a free name when it still has one
+// of ours (`renamed`: it has its kept name already).
+bool settle_displaced(const std::filesystem::path& displaced, const std::filesystem::path& real,
+                      const TargetCheck& check, bool renamed, Replaced& out) {
+  if (check.expected && file_is_exactly(displaced, *check.expected)) {
+    ::unlink(displaced.c_str());
+    return true;
+  }
+  if (renamed) {
+    out.kept = displaced;
+    return true;
+  }
+  const std::optional<std::filesystem::path> name = free_aside_name(real, check.keep_as);
+  if (!name || rename_no_replace(displaced, *name) != 0) return false;
+  out.kept = *name;
+  return true;
+}
+
+// Without a swap: look, keep aside what is not the expected file, then rename over.
+Replaced replace_looking_first(const std::filesystem::path& from, const std::filesystem::path& real,
+                               const TargetCheck& check) {
+  Replaced out;
+  struct stat st {};
+  if (::lstat(real.c_str(), &st) == 0 && !(check.expected && file_is_exactly(real, *check.expected))) {
+    int error = 0;
+    out.kept = set_aside(real, check.keep_as, &error);
+    if (!out.kept) {
+      out.error = error;
+      return out;
+    }
+  }
+  // The window that remains on such file systems: a file put at `real` from here
+  // until the rename below lands is replaced unkept.
+  if (::rename(from.c_str(), real.c_str()) != 0) {
+    out.error = errno;
+    if (out.kept && put_back(*out.kept, real)) out.kept.reset();
+  }
+  return out;
+}
+
+// Puts the written file `temp` at `real`, replacing only the expected file there.
+Replaced replace_checked(const std::filesystem::path& temp, const std::filesystem::path& real,
+                         const TargetCheck& check) {
+  Replaced out;
+  const auto looked = [&] {
+    if (const BeforeReplaceHook hook = before_replace_hook.load(std::memory_order_acquire)) hook(real);
+  };
+  for (int round = 0; round < 8; ++round) {
+    struct stat st {};
+    if (::lstat(real.c_str(), &st) != 0) {
+      if (errno != ENOENT) return {errno, {}};
+      // Nothing there: a rename that never replaces, so what comes meanwhile is
+      // looked at in the next round.
+      looked();
+      if (rename_with(temp, real, RENAME_NOREPLACE) == 0) return out;
+      if (errno == EEXIST) continue;
+      if (flag_unsupported(errno)) return replace_looking_first(temp, real, check);
+      return {errno, {}};
+    }
+    if (S_ISDIR(st.st_mode)) return {EISDIR, {}};
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {ENODEV, {}};
+    // The expected file, unchanged: swapped out under the temporary file's name and
+    // removed. Anything else: the new file first takes the name the other one is to
+    // be kept under, so that the file swapped out has that name from the start (a
+    // crash never leaves it under a temporary file's name, which the clean-up at
+    // start removes). What remains: a file put in place of the expected one between
+    // this look and the swap (microseconds) is still swapped out and kept, and is
+    // lost only if the process also dies in the moment before it is renamed aside.
+    const bool vetted = check.expected && unchanged_since(st, *check.expected);
+    std::filesystem::path from = temp;
+    if (!vetted) {
+      const std::optional<std::filesystem::path> name = free_aside_name(real, check.keep_as);
+      if (!name) return {EEXIST, {}};
+      if (const int error = rename_no_replace(temp, *name); error != 0) return {error, {}};
+      from = *name;
+    }
+    looked();
+    if (rename_with(from, real, RENAME_EXCHANGE) != 0) {
+      const int error = errno;
+      if (from != temp) ::rename(from.c_str(), temp.c_str());  // the caller removes it
+      if (error == ENOENT) continue;  // gone meanwhile: the next round takes the free place
+      if (flag_unsupported(error)) return replace_looking_first(temp, real, check);
+      return {error, {}};
+    }
+    struct stat was {};
+    if (vetted && ::lstat(from.c_str(), &was) == 0 && unchanged_since(was, *check.expected)) {
+      ::unlink(from.c_str());
+      return out;
+    }
+    if (!settle_displaced(from, real, check, !vetted, out)) {
+      // It could not be kept under a name of its own: swapped back, as it was.
+      const int error = errno != 0 ? errno : EIO;
+      rename_with(from, real, RENAME_EXCHANGE);
+      return {error, {}};
+    }
+    return out;
+  }
+  return {EBUSY, {}};  // the target kept changing under the write
+}
+
+}  // namespace
+
 AtomicWriteResult write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
-                                        std::span<const std::uint8_t> bytes) {
+                                        std::span<const std::uint8_t> bytes, const TargetCheck* check) {
   if (const AtomicWriteHook hook = atomic_write_hook.load(std::memory_order_acquire)) hook(target);
   if (const WriteFaultHook fault = write_fault_hook.load(std::memory_order_acquire)) {
     if (const int error = fault(target); error != 0) return {AtomicWrite::TempFile, error};
@@ -170,6 +300,11 @@ AtomicWriteResult write_file_atomically(const std::filesystem::path& target, con
   // so the rename stays on one file system.
   const std::filesystem::path real = follow_links(target);
   const std::filesystem::path folder = real == target ? folder_of(temp) : folder_of(real);
+  // The mode the player gave the file replaced (a file shared with another account),
+  // else the owner's only.
+  struct stat replaced {};
+  const mode_t mode =
+      ::stat(real.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) ? (replaced.st_mode & 0777) : 0600;
   // A name of its own, made and opened in one step: no other writer, in this process
   // or another, can take it, unlink it or rename it.
   std::string name;
@@ -182,37 +317,50 @@ AtomicWriteResult write_file_atomically(const std::filesystem::path& target, con
   Fd fd(made);
   if (fd.get() < 0) return {AtomicWrite::TempFile, errno};
   int err = 0;
+  if (mode != 0600) ::fchmod(fd.get(), mode);  // not bent by the umask
   const bool written = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
   if (!written) err = errno;
+  struct stat info {};
+  if (written && ::fstat(fd.get(), &info) != 0) err = errno;
   if (!fd.close() && written) err = errno;
   if (err != 0 || !written) {
     ::unlink(name.c_str());
     return {AtomicWrite::TempFile, err != 0 ? err : EIO};
   }
   if (const TempWrittenHook hook = temp_written_hook.load(std::memory_order_acquire)) hook(name);
-  if (::rename(name.c_str(), real.c_str()) != 0) {
+  AtomicWriteResult result;
+  if (check != nullptr) {
+    Replaced replaced_by = replace_checked(name, real, *check);
+    result.kept = std::move(replaced_by.kept);
+    err = replaced_by.error;
+  } else if (::rename(name.c_str(), real.c_str()) != 0) {
     err = errno;
-    ::unlink(name.c_str());
-    return {AtomicWrite::Rename, err};
   }
+  if (err != 0) {
+    ::unlink(name.c_str());
+    result.step = AtomicWrite::Rename;
+    result.error = err;
+    return result;
+  }
+  if (check != nullptr) result.written = mark_of(bytes, info);
   // The rename is in place; a folder that cannot be flushed does not undo it.
   sync_folder(folder_of(real));
-  return {};
+  return result;
 }
 
-std::string unique_temp_name(const std::filesystem::path& temp) {
-  std::uint8_t random[kTempDigits / 2] = {};
+std::string random_hex(std::size_t digits) {
+  std::vector<std::uint8_t> random((digits + 1) / 2);
   std::size_t got = 0;
-  while (got < sizeof random) {
-    const ssize_t n = ::getrandom(random + got, sizeof random - got, 0);
+  while (got < random.size()) {
+    const ssize_t n = ::getrandom(random.data() + got, random.size() - got, 0);
     if (n <= 0) {
       if (n < 0 && errno == EINTR) continue;
       break;
     }
     got += static_cast<std::size_t>(n);
   }
-  if (got < sizeof random) {
-    // No random source: the clock and a counter still make the name unlikely to be taken.
+  if (got < random.size()) {
+    // No random source: the clock and a counter still make the digits unlikely to repeat.
     static std::atomic<std::uint64_t> counter{0};
     std::uint64_t x = static_cast<std::uint64_t>(std::time(nullptr)) * 0x9E3779B97F4A7C15ull ^ ++counter ^
                       (static_cast<std::uint64_t>(::getpid()) << 32);
@@ -221,12 +369,17 @@ std::string unique_temp_name(const std::filesystem::path& temp) {
       x = x * 6364136223846793005ull + 1442695040888963407ull;
     }
   }
-  std::string name = temp.filename().string() + ".";
+  std::string text;
   for (const std::uint8_t b : random) {
-    name += kHexDigits[b >> 4];
-    name += kHexDigits[b & 15];
+    text += kHexDigits[b >> 4];
+    text += kHexDigits[b & 15];
   }
-  return name;
+  text.resize(digits);
+  return text;
+}
+
+std::string unique_temp_name(const std::filesystem::path& temp) {
+  return temp.filename().string() + "." + random_hex(kTempDigits);
 }
 
 bool is_temp_file_name(std::string_view name, const std::filesystem::path& temp) {
@@ -242,6 +395,7 @@ void set_read_hook(ReadHook hook) { read_hook.store(hook, std::memory_order_rele
 void set_write_fault_hook(WriteFaultHook hook) { write_fault_hook.store(hook, std::memory_order_release); }
 void set_rename_fault_hook(RenameFaultHook hook) { rename_fault_hook.store(hook, std::memory_order_release); }
 void set_temp_written_hook(TempWrittenHook hook) { temp_written_hook.store(hook, std::memory_order_release); }
+void set_before_replace_hook(BeforeReplaceHook hook) { before_replace_hook.store(hook, std::memory_order_release); }
 
 std::optional<std::filesystem::path> what_to_set_aside(const std::filesystem::path& path, bool own_place, int* error) {
   int ignored = 0;
@@ -268,32 +422,76 @@ std::optional<std::filesystem::path> what_to_set_aside(const std::filesystem::pa
   return std::nullopt;
 }
 
-std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path, std::string_view reason,
-                                               int* error) {
+std::optional<std::filesystem::path> free_aside_name(const std::filesystem::path& path, std::string_view reason) {
   const std::string base = path.filename().string() + "." + std::string(reason) + "-" + utc_stamp();
   const auto dir = path.parent_path();
   for (int n = 1; n < 1000; ++n) {
     const auto name = dir / (n == 1 ? base : base + "-" + std::to_string(n));
     struct stat st {};
-    if (::lstat(name.c_str(), &st) == 0) continue;
-    int fault = 0;
-    if (const RenameFaultHook hook = rename_fault_hook.load(std::memory_order_acquire)) fault = hook(path);
-    if (fault != 0 || ::rename(path.c_str(), name.c_str()) != 0) {
-      if (error != nullptr) *error = fault != 0 ? fault : errno;
-      return std::nullopt;
-    }
-    sync_folder(folder_of(path));
-    return name;
+    if (::lstat(name.c_str(), &st) != 0) return name;
   }
-  if (error != nullptr) *error = EEXIST;
   return std::nullopt;
+}
+
+std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path, std::string_view reason,
+                                               int* error) {
+  const std::optional<std::filesystem::path> name = free_aside_name(path, reason);
+  if (!name) {
+    if (error != nullptr) *error = EEXIST;
+    return std::nullopt;
+  }
+  int fault = 0;
+  if (const RenameFaultHook hook = rename_fault_hook.load(std::memory_order_acquire)) fault = hook(path);
+  if (fault == 0) fault = rename_no_replace(path, *name);
+  if (fault != 0) {
+    if (error != nullptr) *error = fault;
+    return std::nullopt;
+  }
+  sync_folder(folder_of(path));
+  return name;
+}
+
+bool put_back(const std::filesystem::path& kept, const std::filesystem::path& place, int* error) {
+  const int fault = rename_no_replace(kept, place);
+  if (fault != 0) {
+    if (error != nullptr) *error = fault;
+    return false;
+  }
+  sync_folder(folder_of(place));
+  return true;
+}
+
+Removal remove_if_exactly(const std::filesystem::path& path, const FileMark& mark, int* error) {
+  int ignored = 0;
+  int& err = error != nullptr ? *error : ignored;
+  const std::filesystem::path real = follow_links(path);
+  struct stat st {};
+  if (::lstat(real.c_str(), &st) != 0) {
+    err = errno;
+    return err == ENOENT || err == ENOTDIR ? Removal::Missing : Removal::Failed;
+  }
+  if (!S_ISREG(st.st_mode) || !file_is_exactly(real, mark)) return Removal::NotOurs;
+  const std::optional<std::filesystem::path> hold = free_aside_name(real, kOtherSuffix);
+  if (!hold) {
+    err = EEXIST;
+    return Removal::Failed;
+  }
+  if ((err = rename_no_replace(real, *hold)) != 0) return Removal::Failed;
+  if (file_is_exactly(*hold, mark)) {
+    if (::unlink(hold->c_str()) == 0) return Removal::Removed;
+    err = errno;
+    put_back(*hold, real);
+    return Removal::Failed;
+  }
+  put_back(*hold, real);
+  return Removal::NotOurs;
 }
 
 bool is_set_aside_name(std::string_view name, std::string_view pilot_name) {
   if (!name.starts_with(pilot_name) || name.size() <= pilot_name.size() + 1 || name[pilot_name.size()] != '.')
     return false;
   const std::string_view rest = name.substr(pilot_name.size() + 1);
-  for (std::string_view reason : {kUnreadableSuffix, kReplacedSuffix})
+  for (std::string_view reason : {kUnreadableSuffix, kReplacedSuffix, kOtherSuffix})
     if (rest.starts_with(reason) && rest.size() > reason.size() && rest[reason.size()] == '-') return true;
   return false;
 }

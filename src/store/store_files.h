@@ -1,12 +1,16 @@
 // File-system steps of the pilot store: whole-file reads, the atomic write, private
 // folders and setting a file aside.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "store/file_mark.h"
 
 namespace korva {
 
@@ -20,9 +24,10 @@ enum class FileRead {
 
 // Reads the whole file, following symbolic links. When it is not Ok and `error` is
 // given, the system's error number lands there (0 when there is none, as for a folder).
-// A file of more than `max_bytes` is not read at all (TooLarge).
+// A file of more than `max_bytes` is not read at all (TooLarge). When Ok and `info` is
+// given, the file's fstat lands there (for its mark).
 FileRead read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out, int* error = nullptr,
-                         std::uint64_t max_bytes = UINT64_MAX);
+                         std::uint64_t max_bytes = UINT64_MAX, struct stat* info = nullptr);
 
 // Tests only: called with the path at the start of every whole-file read; a non-zero
 // result fails the read with that error number, as the disk would. nullptr: none.
@@ -46,28 +51,54 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 bool create_private_folders(const std::filesystem::path& dir, int* error = nullptr);
 
 // Replaces `target` with `bytes` in one step: the bytes go to a temporary file of
-// their own (unique_temp_name of `temp`, created afresh with mode 0600 in the folder
-// of the file the target leads to), are flushed to disk, and
-// that file is renamed over the target; then the folder itself is flushed. Every write
-// has its own temporary file, so two writers never rename each other's bytes. A
-// target that is a symbolic link is written through to the file it leads to: the
-// link stays a link. On any failure the target is left as it was, the temporary file
-// is removed, and the step that failed is returned with the system's error number.
+// their own (unique_temp_name of `temp`, created afresh in the folder of the file the
+// target leads to, with the mode of the file it replaces, else 0600), are flushed to
+// disk, and that file is renamed over the target; then the folder itself is flushed.
+// Every write has its own temporary file, so two writers never rename each other's
+// bytes. A target that is a symbolic link is written through to the file it leads
+// to: the link stays a link. On any failure the target is left as it was, the
+// temporary file is removed, and the step that failed is returned with the system's
+// error number.
+//
+// With a `check`, only the file it expects is replaced: anything else standing at the
+// target when the new file takes its place (a file a sync tool or another computer
+// put there, or one that appeared where none was expected) is kept byte for byte
+// beside it, as "<name>.<keep_as>-<UTC time>" (`kept`), and the write goes on. A
+// folder, device or fifo there is never moved: the write fails. Where the file system
+// can swap two names in one step (ext4, btrfs, xfs, tmpfs and most local file
+// systems) the check and the replacement are one step: the file swapped out is looked
+// at afterwards under a name of the program's own and removed only when it is the
+// expected one. Where it cannot (network and FAT file systems, some FUSE mounts) the
+// target is looked at and then replaced by rename(2), and a file put there between
+// the two (a window of microseconds) is replaced unkept.
 enum class AtomicWrite {
   Done,
   TempFile,  // the temporary file could not be created, written, flushed or closed
   Rename,    // it was written but could not replace the target
 };
+struct TargetCheck {
+  std::optional<FileMark> expected;  // the file that may be replaced; none: no file is expected there
+  std::string_view keep_as;          // the word in the name of anything else kept aside
+};
 struct AtomicWriteResult {
   AtomicWrite step = AtomicWrite::Done;
   int error = 0;  // errno of the step that failed; 0 when done
+  std::optional<std::filesystem::path> kept{};  // with a check: what stood there instead, kept under this name
+  std::optional<FileMark> written{};             // with a check, when done: the mark of the file written
 };
 AtomicWriteResult write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
-                                        std::span<const std::uint8_t> bytes);
+                                        std::span<const std::uint8_t> bytes, const TargetCheck* check = nullptr);
+
+// Tests only: called with the target's path between the look at it and the step that
+// replaces it (where a sync tool's rename would land). nullptr: none.
+using BeforeReplaceHook = void (*)(const std::filesystem::path& target);
+void set_before_replace_hook(BeforeReplaceHook hook);
 
 // The name of one write's temporary file: `temp`'s file name, ".", and 16 random
 // lower-case hexadecimal digits ("pilot.korva.tmp.3f09a1c2d4e5b6a7").
 std::string unique_temp_name(const std::filesystem::path& temp);
+// `digits` random lower-case hexadecimal digits.
+std::string random_hex(std::size_t digits);
 // Whether `name` is exactly such a name made from `temp`'s file name, or that file
 // name itself (the fixed name older versions used). Nothing else: a player's own
 // "pilot.korva.tmp.backup" is not one.
@@ -110,8 +141,16 @@ std::optional<std::filesystem::path> what_to_set_aside(const std::filesystem::pa
 std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path, std::string_view reason,
                                                int* error = nullptr);
 
+// The name set_aside gives a file at `path` for `reason` now: the first of
+// "<name>.<reason>-<UTC time>", "...-2", "...-3", ... that nothing stands at.
+std::optional<std::filesystem::path> free_aside_name(const std::filesystem::path& path, std::string_view reason);
+
+// Renames a file set aside back to `place`, only while nothing stands there. True
+// when it is back; otherwise the error number lands in `error`.
+bool put_back(const std::filesystem::path& kept, const std::filesystem::path& place, int* error = nullptr);
+
 // Whether a file name is one that set_aside made from `pilot_name` (any reason of
-// the two below).
+// the three below).
 bool is_set_aside_name(std::string_view name, std::string_view pilot_name);
 
 // Removes `path` when it is a regular file (or, with `links_too`, a symbolic link,
@@ -120,8 +159,18 @@ bool is_set_aside_name(std::string_view name, std::string_view pilot_name);
 // folder, ENODEV for a device or fifo).
 bool remove_file_only(const std::filesystem::path& path, bool links_too = false, int* error = nullptr);
 
-// Suffixes that set_aside is given for the pilot file.
+// Removes the file at `path` (a link's: the file it leads to) only while it is
+// exactly what `mark` describes. It is renamed aside first and looked at under that
+// name, so a file put in its place at that moment is never removed: it is put back
+// (or, when its place was taken once more meanwhile, left under the kept name).
+enum class Removal { Removed, Missing, NotOurs, Failed };
+Removal remove_if_exactly(const std::filesystem::path& path, const FileMark& mark, int* error = nullptr);
+
+// Suffixes that set_aside is given for the pilot file: a file that was no usable
+// pilot file, one a move replaced, and one that stood where a save of this record
+// went without being what this record left there.
 inline constexpr std::string_view kUnreadableSuffix = "unreadable";
 inline constexpr std::string_view kReplacedSuffix = "replaced";
+inline constexpr std::string_view kOtherSuffix = "other";
 
 }  // namespace korva

@@ -125,7 +125,7 @@ constexpr Field<Store> fast_field(std::string_view key) {
           [](JsonWriter& w, const Store& s) { Write(w, s.*Member); }};
 }
 
-constexpr auto char_profile_table = keyed_record<CharProfile>(
+constexpr auto char_profile_table = keeping_unknown_keys(keyed_record<CharProfile>(
     "struct CharProfile", field<&CharProfile::id>("id", P::required),
     field<&CharProfile::name>("name", P::required), field<&CharProfile::birthday>("birthday", P::defaulted),
     field<&CharProfile::race_id>("race_id", P::defaulted),
@@ -138,12 +138,15 @@ constexpr auto char_profile_table = keyed_record<CharProfile>(
     field<&CharProfile::bio>("bio", P::defaulted),
     Field<CharProfile>{"portrait", P::defaulted,
                        [](JsonReader& r, CharProfile& p) { return read_portrait_bytes(r, p.portrait); },
-                       [](JsonWriter& w, const CharProfile& p) { write_portrait(w, p.portrait); }});
+                       [](JsonWriter& w, const CharProfile& p) { write_portrait(w, p.portrait); }}),
+    &CharProfile::unknown_keys);
 
-constexpr auto journal_entry_table = keyed_record<JournalEntry>(
-    "struct JournalEntry", field<&JournalEntry::kind>("kind", P::required),
-    field<&JournalEntry::title>("title", P::required), field<&JournalEntry::body>("body", P::required),
-    field<&JournalEntry::confirmed>("confirmed", P::defaulted), field<&JournalEntry::stamp>("stamp", P::defaulted));
+constexpr auto journal_entry_table = keeping_unknown_keys(
+    keyed_record<JournalEntry>(
+        "struct JournalEntry", field<&JournalEntry::kind>("kind", P::required),
+        field<&JournalEntry::title>("title", P::required), field<&JournalEntry::body>("body", P::required),
+        field<&JournalEntry::confirmed>("confirmed", P::defaulted), field<&JournalEntry::stamp>("stamp", P::defaulted)),
+    &JournalEntry::unknown_keys);
 
 constexpr auto kill_counts_table = tuple_record<KillCounts>(
     element<&KillCounts::npc_kills>(), element<&KillCounts::ship_kills>(), element<&KillCounts::pod_kills>());
@@ -159,7 +162,7 @@ constexpr auto price_round_mark_table = keyed_record<PriceRoundMark>(
     "struct PriceRoundMark", field<&PriceRoundMark::complete>("complete", P::defaulted),
     field<&PriceRoundMark::at>("at", P::defaulted));
 
-constexpr auto store_table = keyed_record<Store>(
+constexpr auto store_table = keeping_unknown_keys(keyed_record<Store>(
     "struct Store", field<&Store::character>("character", P::defaulted),
     field<&Store::journal>("journal", P::defaulted),
     Field<Store>{"notes", P::defaulted, [](JsonReader& r, Store& s) { return read_text_map(r, s.notes); },
@@ -174,7 +177,8 @@ constexpr auto store_table = keyed_record<Store>(
     field<&Store::log_read>("log_read", P::defaulted), field<&Store::log_dir>("log_dir", P::defaulted),
     field<&Store::web_cache>("web_cache", P::defaulted),
     fast_field<&Store::price_times, write_id_map<double>>("price_times"),
-    field<&Store::price_rounds>("price_rounds", P::defaulted));
+    field<&Store::price_rounds>("price_rounds", P::defaulted), key_only_field<&Store::record_id>("record_id")),
+    &Store::unknown_keys);
 
 static_assert(store_table.fields.size() == kStoreFieldCount);
 
@@ -198,7 +202,7 @@ void write_json(JsonWriter& w, const PriceRoundMark& value) { write_record(w, va
 std::size_t store_json_size_hint(const Store& store) {
   const std::size_t portrait = store.character ? store.character->portrait.size() : 0;
   return 4096 + portrait * 4 + (store.kills_now.size() + store.kills_prev.size()) * 40 + store.kills_avg.size() * 40 +
-         store.web_cache.size() * 160 + store.price_times.size() * 40;
+         store.web_cache.size() * 160 + store.price_times.size() * 40 + store.unknown_keys.size();
 }
 
 void write_store_fields(std::string& out, const Store& store, std::size_t first, std::size_t end) {
@@ -209,7 +213,10 @@ void write_store_fields(std::string& out, const Store& store, std::size_t first,
     w.text.push_back(':');
     store_table.fields[k].write(w, store);
   }
-  if (first < end && end >= kStoreFieldCount) w.text.push_back('}');
+  if (first < end && end >= kStoreFieldCount) {
+    write_unknown_keys(w.text, store.unknown_keys);
+    w.text.push_back('}');
+  }
   out = std::move(w.text);
 }
 

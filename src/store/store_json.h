@@ -12,14 +12,16 @@
 
 namespace korva {
 
-// Compact JSON (no whitespace), one object with all 16 keys in declaration order.
+// Compact JSON (no whitespace), one object with all 17 keys in declaration order,
+// then the keys the record kept from the file it was read from (unknown_keys).
 std::string write_store_json(const Store& store);
 
 // The same text in pieces, so that pieces can be written at once on several
-// threads: fields [first, end) of the 16, each with its key and the "{" or ","
-// before it, and the closing "}" after the last field; appended to `out`. The
-// pieces of any cut of 0..16, joined in order, are write_store_json's text.
-inline constexpr std::size_t kStoreFieldCount = 16;
+// threads: fields [first, end) of the 17, each with its key and the "{" or ","
+// before it, and the kept keys with the closing "}" after the last field; appended
+// to `out`. The pieces of any cut of 0..17, joined in order, are write_store_json's
+// text.
+inline constexpr std::size_t kStoreFieldCount = 17;
 void write_store_fields(std::string& out, const Store& store, std::size_t first, std::size_t end);
 // About how many bytes the JSON text of `store` takes.
 std::size_t store_json_size_hint(const Store& store);

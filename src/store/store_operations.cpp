@@ -51,47 +51,112 @@ struct Eraser {
   void remove_temp_files(const std::filesystem::path& pilot) {
     for (const std::filesystem::path& temp : pilot_temp_files(pilot)) remove(temp);
   }
-};
 
-// A pilot file of this program: its bytes open under the key. A file another
-// program put in a place we left is not ours to delete.
-bool is_our_pilot_file(const std::filesystem::path& path) {
-  std::vector<std::uint8_t> bytes;
-  if (read_whole_file(path, bytes, nullptr, kMaxPilotFileBytes) != FileRead::Ok) return false;
-  StoreKey key;
-  if (bytes.size() >= kStoreNonceBytes) build_store_key(key);
-  return std::holds_alternative<std::string>(open_store_envelope(bytes, key));
-}
+  // The pilot file at `path` when it is exactly what this record left there (`mark`);
+  // anything else stays, and the later steps spare it. False when it stays.
+  Removal remove_own(const std::filesystem::path& path, const std::optional<FileMark>& mark) {
+    int error = 0;
+    struct stat st {};
+    const bool there = ::lstat(follow_links(path).c_str(), &st) == 0;
+    const Removal removal = !there ? Removal::Missing : mark ? remove_if_exactly(path, *mark, &error) : Removal::NotOurs;
+    if (removal == Removal::Failed) left.push_back({follow_links(path), error_cause_text(error)});
+    if (removal == Removal::NotOurs || removal == Removal::Failed) spared.push_back(follow_links(path));
+    return removal;
+  }
+  bool spares(const std::filesystem::path& path) const {
+    return std::any_of(spared.begin(), spared.end(), [&](const auto& p) { return same_file(p, path); });
+  }
+
+  std::vector<std::filesystem::path> spared;  // left as they are: no later step removes them
+};
 
 bool ends_with_lock(const std::string& name) { return name.ends_with(".lock"); }
 
 std::filesystem::path former_places_file() { return app_data_dir() / kFormerPlacesFileName; }
 
-void write_former_places(const std::vector<std::filesystem::path>& places) {
-  if (places.empty()) {
+// What the data folder remembers of other places: each place the pilot file was moved
+// from with the mark of the copy this record left there (none for places an older
+// version remembered: whatever is there is never taken for a copy), and files set
+// aside in places that are neither (a move that failed after it had set one aside).
+// One line each: "mark <mark> <path>", "kept <path>", or an older version's bare path.
+struct FormerPlace {
+  std::filesystem::path path;
+  std::optional<FileMark> mark;
+};
+struct Remembered {
+  std::vector<FormerPlace> former;
+  std::vector<std::filesystem::path> kept;
+};
+
+constexpr std::string_view kMarkLine = "mark ";
+constexpr std::string_view kKeptLine = "kept ";
+
+Remembered read_remembered() {
+  Remembered out;
+  std::vector<std::uint8_t> bytes;
+  if (read_whole_file(former_places_file(), bytes) != FileRead::Ok) return out;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) break;  // a line without its end was cut short
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.starts_with('/')) {
+      out.former.push_back({std::filesystem::path(line), std::nullopt});
+    } else if (line.starts_with(kKeptLine) && line.size() > kKeptLine.size() && line[kKeptLine.size()] == '/') {
+      out.kept.emplace_back(line.substr(kKeptLine.size()));
+    } else if (line.starts_with(kMarkLine)) {
+      line.remove_prefix(kMarkLine.size());
+      const std::size_t path_at = line.find(" /");
+      if (path_at == std::string_view::npos) continue;
+      out.former.push_back({std::filesystem::path(line.substr(path_at + 1)), parse_mark(line.substr(0, path_at))});
+    }
+  }
+  return out;
+}
+
+void write_remembered(const Remembered& remembered) {
+  if (remembered.former.empty() && remembered.kept.empty()) {
     ::unlink(former_places_file().c_str());
     return;
   }
   std::string text;
-  for (const auto& p : places) text += p.string() + "\n";
+  for (const FormerPlace& p : remembered.former)
+    text += (p.mark ? std::string(kMarkLine) + mark_text(*p.mark) + " " : std::string()) + p.path.string() + "\n";
+  for (const auto& p : remembered.kept) text += std::string(kKeptLine) + p.string() + "\n";
   auto temp = former_places_file();
   temp += ".tmp";
   write_file_atomically(former_places_file(), temp,
                         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-// Files left in the places the pilot file was moved from: each of ours goes with
-// the temporary files beside it; the list goes with them.
+// The copy this record left at a place it was moved from, while it is still exactly
+// that: a file another computer or program put there since is another occupant.
+bool own_copy_at(const FormerPlace& place) { return place.mark && file_is_exactly(place.path, *place.mark); }
+
+// A file kept aside where no listing would find it: remembered for RESET DEVICE.
+void remember_kept(const std::filesystem::path& kept) {
+  Remembered remembered = read_remembered();
+  remembered.kept.push_back(kept);
+  write_remembered(remembered);
+}
+
+// Files left in the places the pilot file was moved from: each that is still
+// exactly this record's copy goes with the temporary files beside it. Whatever else
+// stands there (another computer's file copied over it, say) stays, and so does its
+// place in the list, so that RESET DEVICE can offer it by name.
 void remove_former_places(Eraser& eraser, const std::filesystem::path& current) {
-  std::vector<std::filesystem::path> kept;
-  for (const auto& place : former_pilot_places()) {
-    if (same_file(place, current)) continue;
+  Remembered remembered = read_remembered();
+  std::vector<FormerPlace> kept;
+  for (const FormerPlace& place : remembered.former) {
+    if (same_file(place.path, current)) continue;
     const std::size_t before = eraser.left.size();
-    eraser.remove_temp_files(place);
-    if (is_our_pilot_file(place)) eraser.remove(follow_links(place));
-    if (eraser.left.size() != before) kept.push_back(place);
+    eraser.remove_temp_files(place.path);
+    const Removal removal = eraser.remove_own(place.path, place.mark);
+    if (removal == Removal::NotOurs || eraser.left.size() != before) kept.push_back(place);
   }
-  write_former_places(kept);
+  remembered.former = std::move(kept);
+  write_remembered(remembered);
 }
 
 // The program's data folder, one level deep: its files go (and links, never what
@@ -104,6 +169,7 @@ void remove_data_folder(Eraser& eraser, const std::filesystem::path& dir,
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     if (ends_with_lock(it->path().filename().string())) continue;
     if (unread && (same_file(it->path(), *unread) || same_file(it->path(), follow_links(*unread)))) continue;
+    if (eraser.spares(it->path())) continue;
     eraser.remove(it->path(), true);
   }
 }
@@ -121,7 +187,7 @@ void remove_known_files(Eraser& eraser, const std::filesystem::path& dir,
       ours = ours || name == known || is_temp_file_name(name, dir / (std::string(known) + ".tmp"));
     for (const auto& older : older_file_names()) ours = ours || name == older;
     if (unread && (same_file(it->path(), *unread) || same_file(it->path(), follow_links(*unread)))) ours = false;
-    if (ours) eraser.remove(it->path(), name == kPilotFileName);
+    if (ours && !eraser.spares(it->path())) eraser.remove(it->path(), name == kPilotFileName);
   }
 }
 
@@ -167,22 +233,34 @@ void store_set_log_reading(bool enabled, const std::string& folder) {
 
 std::vector<std::filesystem::path> set_aside_files_elsewhere() {
   const std::filesystem::path dir = app_data_dir();
-  std::vector<std::filesystem::path> places = former_pilot_places();
-  places.insert(places.begin(), pilot_store_path());
+  const Remembered remembered = read_remembered();
+  std::vector<std::filesystem::path> places{pilot_store_path()};
+  for (const FormerPlace& place : remembered.former) places.push_back(place.path);
   std::vector<std::filesystem::path> found;
+  const auto offer = [&](const std::filesystem::path& file) {
+    std::error_code kind;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, kind)) &&
+        std::find(found.begin(), found.end(), file) == found.end())
+      found.push_back(file);
+  };
   for (const std::filesystem::path& place : places) {
     const std::filesystem::path real = follow_links(place);
-    if (in_data_folder(real, dir)) continue;  // the data folder goes whole
+    // In the data folder, what was set aside goes with the folder; what took the
+    // pilot file's place under a running program is someone else's, and offered.
+    const bool inside = in_data_folder(real, dir);
     const std::string name = real.filename().string();
+    const std::string other = name + "." + std::string(kOtherSuffix) + "-";
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder_of(real), ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code kind;
-      if (!is_set_aside_name(it->path().filename().string(), name) ||
-          !std::filesystem::is_regular_file(std::filesystem::symlink_status(it->path(), kind)))
-        continue;
-      if (std::find(found.begin(), found.end(), it->path()) == found.end()) found.push_back(it->path());
+      const std::string file = it->path().filename().string();
+      if (is_set_aside_name(file, name) && (!inside || file.starts_with(other))) offer(it->path());
     }
   }
+  // What stands where the pilot file was moved from without being the copy this
+  // record left there, and files kept aside where no listing above looks.
+  for (const FormerPlace& place : remembered.former)
+    if (!own_copy_at(place)) offer(follow_links(place.path));
+  for (const std::filesystem::path& kept : remembered.kept) offer(kept);
   std::sort(found.begin(), found.end());
   return found;
 }
@@ -199,6 +277,7 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
   // Saves asked for before are written first, so none lands after the delete.
   auto guard = lock_shared_store();
   guard.finish_saves();
+  guard.record();  // read first when no writer has: only what it read is its own copy
   Eraser eraser;
   const std::filesystem::path current = pilot_store_path();
   // A file on hold was never read: it may be the pilot's whole record, and it is no
@@ -208,11 +287,17 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
   if (delete_everything) {
     guard.freeze_pilot_file();
     // Chosen by name in the dialog, and still what the program set aside.
-    const std::vector<std::filesystem::path> aside = set_aside_files_elsewhere();
-    for (const std::filesystem::path& chosen : also_erase)
-      if (std::find(aside.begin(), aside.end(), chosen) != aside.end()) eraser.remove(chosen);
+    // The others stay, in the data folder too.
+    for (const std::filesystem::path& offered : set_aside_files_elsewhere()) {
+      if (std::find(also_erase.begin(), also_erase.end(), offered) != also_erase.end()) {
+        eraser.remove(offered);
+      } else {
+        eraser.spared.push_back(offered);
+      }
+    }
     eraser.remove_temp_files(current);
-    if (!on_hold) eraser.remove(follow_links(current));
+    if (!on_hold && eraser.remove_own(current, own_mark_at(current)) == Removal::NotOurs)
+      eraser.left.push_back({follow_links(current), "it is not what this record last wrote there, so it was left as it is"});
     remove_former_places(eraser, current);
     const DataFolder folder = find_data_folder();
     if (folder.found) {
@@ -228,10 +313,17 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
     s.last_mission.clear();
     s.location.clear();
     store_dirty.store(false);
+    give_record_identity(s);
+    const std::size_t kept_before = kept_aside_count();
     if (!on_hold && write_pilot_file(s, current) != SaveFault::None) {
       const std::optional<SaveOutcome> failed = last_save_outcome();
       eraser.left.push_back({current, failed ? failed->reason : std::string()});
     }
+    // A file that had taken the pilot file's place (another computer's save) was kept
+    // by that save, not erased: said, as the program restarts next.
+    const std::vector<KeptAside> kept = kept_aside_files();
+    for (std::size_t i = kept_before; i < kept.size(); ++i)
+      eraser.left.push_back({kept[i].kept_as, "it had taken the pilot file's place, so it was kept, not erased"});
     guard.freeze_pilot_file();
     // What was set aside beside it (another pilot's file, a file that could not be
     // read) is no copy of this record and stays.
@@ -280,21 +372,32 @@ PilotMove move_pilot_store_to(const std::filesystem::path& new_path, bool replac
     return out;
   }
   guard.finish_saves();
-  const Store& record = guard.record();  // from the old location when still empty
+  Store& record = guard.record();  // from the old location when still empty
   const auto old_path = pilot_store_path();
   const bool same_place = same_file(new_path, old_path);
   const bool on_hold = pilot_file_on_hold();
+  const auto unchanged = [&] {
+    if (was_dirty) store_dirty.store(true);
+    settle_pilot_place(old_path);
+    return out;  // nothing changed
+  };
   std::optional<std::filesystem::path> to_set_aside;
+  Remembered remembered = read_remembered();
   if (!same_place) {
-    // What stands there: nothing, this record's own copy left at a former place (it is
-    // replaced as it is), a file that is set aside only once the player said so, or
-    // something the program never moves.
+    // A file another running KORVA-DB keeps is refused before anything is asked.
+    if (pilot_place_in_use(new_path)) {
+      out.why = kPlaceInUse;
+      return unchanged();
+    }
+    // What stands there: nothing, exactly the copy this record left at a place it was
+    // moved from (replaced as it is), a file that is set aside only once the player
+    // said so, or something the program never moves.
     struct stat st {};
     const std::filesystem::path real = follow_links(new_path);
     const bool occupied = ::lstat(real.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
-    const std::vector<std::filesystem::path> former = former_pilot_places();
-    const bool own_copy = std::any_of(former.begin(), former.end(), [&](const auto& p) { return same_file(p, new_path); }) &&
-                          is_our_pilot_file(new_path);
+    const auto former = std::find_if(remembered.former.begin(), remembered.former.end(),
+                                     [&](const FormerPlace& p) { return same_file(p.path, new_path); });
+    const bool own_copy = former != remembered.former.end() && own_copy_at(*former);
     if (occupied && !own_copy) {
       int error = 0;
       to_set_aside = what_to_set_aside(new_path, same_file(new_path, default_pilot_store_path()), &error);
@@ -306,44 +409,59 @@ PilotMove move_pilot_store_to(const std::filesystem::path& new_path, bool replac
         out.occupied = true;
         out.why = "a file is already there";
       }
-      if (!to_set_aside || !replace) {
-        if (was_dirty) store_dirty.store(true);
-        return out;  // nothing changed
-      }
+      if (!to_set_aside || !replace) return unchanged();
     }
+    // Going ahead: the place's lock first (made only now, so an answer that changes
+    // nothing leaves nothing there).
+    if (!claim_pilot_place(new_path, &out.why)) return unchanged();
+    // The save there replaces only this record's own copy, and nothing when the place
+    // is free (or was made free): whatever else comes meanwhile is kept.
+    take_as_own(new_path, own_copy ? former->mark : std::nullopt);
   }
-  bool moved = same_place || claim_pilot_place(new_path, &out.why);
-  if (moved) {
-    // The file already there is kept under a new name; if it cannot be, it stays
-    // and nothing is written over it.
-    int error = 0;
-    if (to_set_aside) {
-      if (const auto kept = set_aside(*to_set_aside, kReplacedSuffix, &error)) out.kept_as = *kept;
+  give_record_identity(record);
+  bool moved = true;
+  const std::size_t kept_before = kept_aside_count();
+  // The file already there is kept under a new name; if it cannot be, it stays
+  // and nothing is written over it.
+  int error = 0;
+  if (to_set_aside) {
+    if (const auto kept = set_aside(*to_set_aside, kReplacedSuffix, &error)) out.kept_as = *kept;
+  }
+  if (to_set_aside && out.kept_as.empty()) {
+    out.why = "the file already there could not be kept aside: " + error_cause_text(error);
+    moved = false;
+  } else if (write_pilot_file(record, new_path) != SaveFault::None) {
+    const std::optional<SaveOutcome> failed = last_save_outcome();
+    out.why = failed ? failed->reason : std::string("the pilot file could not be written");
+    moved = false;
+    // Nothing of this record went there: the file set aside goes back under its own
+    // name, and the place is as it was.
+    if (!out.kept_as.empty() && put_back(out.kept_as, *to_set_aside)) {
+      out.kept_as.clear();
+      out.put_back = true;
     }
-    if (to_set_aside && out.kept_as.empty()) {
-      out.why = "the file already there could not be kept aside: " + error_cause_text(error);
-      moved = false;
-    } else if (write_pilot_file(record, new_path) != SaveFault::None) {
-      const std::optional<SaveOutcome> failed = last_save_outcome();
-      out.why = failed ? failed->reason : std::string("the pilot file could not be written");
-      moved = false;
-    } else if (!set_pilot_store_location(new_path)) {
-      out.why = "the record was written there, but the new place could not be remembered in " +
-                std::string(kLocationFileName) + ", so the next start looks at the old place";
-      moved = false;
-    }
+  } else if (!set_pilot_store_location(new_path)) {
+    out.why = "the record was written there, but the new place could not be remembered in " +
+              std::string(kLocationFileName) + ", so the next start looks at the old place";
+    moved = false;
+  }
+  // What a failed move kept aside lies where no listing looks: remembered, so RESET
+  // DEVICE offers it by name (and the note names it).
+  if (!moved && !same_place) {
+    if (!out.kept_as.empty()) remember_kept(out.kept_as);
+    const std::vector<KeptAside> kept = kept_aside_files();
+    for (std::size_t i = kept_before; i < kept.size(); ++i) remember_kept(kept[i].kept_as);
+    remembered = read_remembered();
   }
   if (moved && !same_place) {
-    // The copy left behind is remembered, so an erase finds it; a file on hold was
-    // never read and is no copy of this record, so it is not.
-    std::vector<std::filesystem::path> places = former_pilot_places();
-    std::erase_if(places, [&](const std::filesystem::path& p) { return same_file(p, new_path); });
-    std::error_code ec;
-    if (!on_hold && std::filesystem::exists(std::filesystem::symlink_status(old_path, ec)) &&
-        std::find_if(places.begin(), places.end(), [&](const auto& p) { return same_file(p, old_path); }) ==
-            places.end())
-      places.push_back(old_path);
-    write_former_places(places);
+    // The copy left behind is remembered with its mark, so an erase removes it while
+    // it is still exactly that; a file on hold was never read and is no copy of this
+    // record, nor is one something else has taken the place of since.
+    std::erase_if(remembered.former, [&](const FormerPlace& p) { return same_file(p.path, new_path) || same_file(p.path, old_path); });
+    const std::optional<FileMark> left_there = own_mark_at(old_path);
+    if (!on_hold && left_there && file_is_exactly(old_path, *left_there))
+      remembered.former.push_back({old_path, left_there});
+    write_remembered(remembered);
     lift_pilot_file_hold();
     if (!out.kept_as.empty()) forget_unread_pilot_file(new_path);
   }
@@ -362,18 +480,8 @@ bool move_pilot_store(const std::filesystem::path& new_path, std::string* why) {
 }
 
 std::vector<std::filesystem::path> former_pilot_places() {
-  std::vector<std::uint8_t> bytes;
   std::vector<std::filesystem::path> places;
-  if (read_whole_file(former_places_file(), bytes) != FileRead::Ok) return places;
-  std::string line;
-  for (const std::uint8_t b : bytes) {
-    if (b != '\n') {
-      line.push_back(static_cast<char>(b));
-      continue;
-    }
-    if (!line.empty() && line.front() == '/') places.emplace_back(line);
-    line.clear();
-  }
+  for (const FormerPlace& place : read_remembered().former) places.push_back(place.path);
   return places;
 }
 

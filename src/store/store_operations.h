@@ -32,19 +32,25 @@ struct EraseLeftover {
 // location) and saves, or with `delete_everything` all local data: the pilot file
 // and the files of the data folder. The record's own copies go too: the pilot files
 // it left in the places it was moved from, the temporary files of saves cut short
-// and (for the pilot's part) the older loose files that hold it. What the program
-// set aside stays (another pilot's file found where the pilot file was moved, a
-// file that could not be read), but for those inside the data folder when
-// everything goes, and those of `also_erase` that the player chose by name among
-// set_aside_files_elsewhere(). A pilot file that could not be read stays as it is.
+// and (for the pilot's part) the older loose files that hold it, each only while it
+// is exactly what this record left there. What the program set aside stays (another
+// pilot's file found where the pilot file was moved, a file that could not be read,
+// one that took the pilot file's place), but for those inside the data folder when
+// everything goes (except what took the pilot file's place), and those of
+// `also_erase` that the player chose by name among set_aside_files_elsewhere(). A
+// pilot file that could not be read stays as it is, and so does anything else at a
+// place the record was moved from.
 // Only regular files are removed, never a folder or what is in one, nor a lock file.
 // From the moment it begins no save from any thread writes the pilot file again.
 // Returns what could not be removed (nothing: all gone); kept too for the dialogs
 // (erase_leftovers).
 std::vector<EraseLeftover> erase_record(bool delete_everything,
                                         const std::vector<std::filesystem::path>& also_erase = {});
-// The files the program set aside outside its data folder, beside the pilot file
-// and beside the places it was moved from: for the player to choose from by name.
+// The files for the player to choose from by name: what the program set aside
+// outside its data folder, beside the pilot file and beside the places it was moved
+// from; files that took the pilot file's place under a running program, wherever
+// they are kept; what stands at a place it was moved from without being the copy
+// it left there; and files a failed move kept aside.
 std::vector<std::filesystem::path> set_aside_files_elsewhere();
 std::vector<EraseLeftover> erase_leftovers();
 // "Still on disk: /a/pilot.korva (permission denied); ..." for the dialogs; empty for none.
@@ -54,17 +60,20 @@ void restart_now();
 
 // Moves the pilot file: the record (read from the current location first when no
 // writer has touched it yet) is saved to `new_path`; only after that save succeeded
-// is the location file rewritten, and the old place is remembered (so an erase finds
-// the copy left there; not a file that could not be read). A file already there is
-// this record's own copy when the place is one it was moved from (it is replaced),
-// and otherwise changes nothing unless `replace`: then it is set aside
-// ("<name>.replaced-<UTC time>", kept_as) before the record takes its place. A
-// folder, device or fifo there is never moved: the move is refused. A place another
-// running KORVA-DB keeps is refused.
+// is the location file rewritten, and the old place is remembered with the mark of
+// the copy left there (so an erase finds that copy; not a file that could not be
+// read). A file already there is this record's own copy only while it is exactly
+// the copy it left at a place it was moved from (it is replaced); anything else
+// changes nothing unless `replace`: then it is set aside ("<name>.replaced-<UTC
+// time>", kept_as) before the record takes its place, and put back under its own
+// name when the save there then fails (or, when it cannot be, named and remembered
+// for RESET DEVICE). A folder, device or fifo there is never moved: the move is
+// refused. A place another running KORVA-DB keeps is refused before anything else.
 struct PilotMove {
   bool moved = false;
   bool occupied = false;           // a file is there and `replace` was not given: nothing changed
-  std::filesystem::path kept_as;   // the file that was there, set aside
+  std::filesystem::path kept_as;   // the file that was there, set aside (also when the move then failed)
+  bool put_back = false;           // it was set aside, the move failed, and it is back under its own name
   std::string why;                 // why it did not move
 };
 PilotMove move_pilot_store_to(const std::filesystem::path& new_path, bool replace);

@@ -24,6 +24,7 @@ struct CharProfile {
   std::uint64_t start_corp_faction = 0;
   std::string bio{};                     // in the game's markup
   std::vector<std::uint8_t> portrait{};  // PNG or JPEG bytes as fetched, or empty
+  std::string unknown_keys{};            // see Store::unknown_keys
 
   bool operator==(const CharProfile&) const = default;
 };
@@ -34,6 +35,7 @@ struct JournalEntry {
   std::string body;
   bool confirmed = false;
   std::string stamp;
+  std::string unknown_keys{};  // see Store::unknown_keys
 
   bool operator==(const JournalEntry&) const = default;
 };
@@ -105,6 +107,13 @@ struct Store {
   WebCacheMap web_cache;     // the web answers the held feeds and prices came from
   PriceTimeMap price_times;  // when each held price was last confirmed by the web API
   PriceRoundMap price_rounds;  // the last price round of each region whose pages are kept
+  // Made once, by the first save of the record, and kept from then on: a file that
+  // holds another identity holds another record. Empty until then.
+  std::string record_id{};
+  // The keys of the file's object that this version does not know (a newer version
+  // wrote them), as they were read: `"key":value` members joined by commas, written
+  // back unchanged after the known keys.
+  std::string unknown_keys{};
 
   // Maps compare by content (see hash_map.h), whatever their visiting order.
   bool operator==(const Store&) const = default;

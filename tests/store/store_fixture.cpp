@@ -9,7 +9,9 @@
 #include <iterator>
 
 #include "store/pilot_store.h"
+#include "store/store_envelope.h"
 #include "store/store_files.h"
+#include "store/store_json.h"
 #include "store/store_operations.h"
 
 namespace korva::test {
@@ -29,6 +31,7 @@ void StoreTest::TearDown() {
   set_write_fault_hook(nullptr);
   set_rename_fault_hook(nullptr);
   set_temp_written_hook(nullptr);
+  set_before_replace_hook(nullptr);
   reset_shared_store_for_tests();
   set_restart_function(nullptr);
 }
@@ -72,6 +75,14 @@ std::vector<std::filesystem::path> set_aside_copies(const std::filesystem::path&
   return found;
 }
 
+std::vector<std::uint8_t> pilot_bytes_of_json(std::string_view json) {
+  StoreKey key;
+  build_store_key(key);
+  return seal_store_envelope(json, key);
+}
+
+std::vector<std::uint8_t> pilot_bytes_of(const Store& record) { return pilot_bytes_of_json(write_store_json(record)); }
+
 Store sample_store() {
   Store s;
   CharProfile p;
@@ -106,6 +117,7 @@ Store sample_store() {
   s.web_cache["https://esi.evetech.net/latest/fw/systems/"] = {1717250000, "", 0};
   s.price_times = {{34, 1717246400.25}, {35, 0.0}};
   s.price_rounds = {{10000002, {true, 1717246400.25}}, {10000043, {false, 1717246500}}};
+  s.record_id = "5a7e0c4b9d2f41e8a3b6c1d0e9f8a7b6";
   return s;
 }
 

@@ -42,6 +42,11 @@ std::vector<std::filesystem::path> set_aside_copies(const std::filesystem::path&
 // A record with something in every field.
 Store sample_store();
 
+// A pilot file's bytes for a record (or a record's JSON text), as another computer or
+// another KORVA-DB writes them: nothing in this process remembers them.
+std::vector<std::uint8_t> pilot_bytes_of(const Store& record);
+std::vector<std::uint8_t> pilot_bytes_of_json(std::string_view json);
+
 // The disk under the pilot files (names ending ".korva"), as the test wants it:
 // while closed, every write of a pilot file waits at the start until the gate
 // opens; while slow, each waits the delay first. Counts the writes that reached

@@ -15,7 +15,7 @@ TEST(StoreJson, EmptyRecordIsWrittenCompactInKeyOrder) {
   EXPECT_EQ(write_store_json(Store{}),
             R"({"character":null,"journal":[],"notes":{},"last_mission":"","location":"","prices":{},)"
             R"("feeds":{},"kills_now":{},"kills_prev":{},"kills_avg":{},"market":0,"log_read":false,"log_dir":"",)"
-            R"("web_cache":{},"price_times":{},"price_rounds":{}})");
+            R"("web_cache":{},"price_times":{},"price_rounds":{},"record_id":""})");
 }
 
 // The web answers' part came later: files written before it (object or array form)
@@ -146,7 +146,7 @@ TEST(StoreJson, AcceptedDocuments) {
        [](const Store& s) { return s.location == "Amarr"; }},
       {R"({"journal":[{"kind":"k","title":"t","body":"b","extra":[1,2]}]})",
        [](const Store& s) {
-         return s.journal.size() == 1 && s.journal[0] == JournalEntry{"k", "t", "b", false, ""};
+         return s.journal.size() == 1 && s.journal[0] == JournalEntry{"k", "t", "b", false, "", R"("extra":[1,2])"};
        }},
       {R"({"journal":[["k","t","b"],["k2","t2","b2",true,"st"]]})",
        [](const Store& s) { return s.journal.size() == 2 && s.journal[1].confirmed && s.journal[1].stamp == "st"; }},

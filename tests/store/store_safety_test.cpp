@@ -3,12 +3,14 @@
 // now never written over, a linked pilot file written through to its target, and
 // failures named by their cause.
 #include <gtest/gtest.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <csignal>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <thread>
 
 #include "platform/instance_lock.h"
@@ -230,7 +232,7 @@ TEST_F(StoreSafety, AnEraseLeavesTheLocksItHolds) {
     EXPECT_EQ(in_child([] { return claim_local_data().result == Claim::InUse ? 0 : 1; }), 0);
     reset_shared_store_for_tests();
   }
-  EXPECT_EQ(test::folder_names(data_dir()), std::vector<std::string>{kDataFolderLockName});
+  EXPECT_EQ(test::folder_names(data_dir()), (std::vector<std::string>{kDataFolderLockName, "pilot.korva.lock"}));
 }
 
 TEST_F(StoreSafety, AMoveToAPlaceAnotherProcessKeepsIsRefused) {
@@ -263,6 +265,84 @@ TEST_F(StoreSafety, AMoveToAPlaceAnotherProcessKeepsIsRefused) {
   ASSERT_EQ(::write(go[1], "x", 1), 1);
   ::waitpid(pid, nullptr, 0);
   EXPECT_TRUE(move_pilot_store(theirs, &why)) << why;
+}
+
+// A process that holds its claim until told to go: its data folder is `xdg`'s, and
+// its location file names `pilot` (nothing: its own data folder's file).
+struct HeldClaim {
+  pid_t pid = -1;
+  bool claimed = false;
+  int go[2] = {-1, -1};
+
+  HeldClaim(const std::filesystem::path& xdg, const std::optional<std::filesystem::path>& pilot) {
+    int ready[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+      if (pilot) set_pilot_store_location(*pilot);
+      char c = claim_local_data().result == Claim::Claimed ? 'y' : 'n';
+      [[maybe_unused]] ssize_t n = ::write(ready[1], &c, 1);
+      n = ::read(go[0], &c, 1);
+      ::_exit(0);
+    }
+    char c = 0;
+    claimed = ::read(ready[0], &c, 1) == 1 && c == 'y';
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  ~HeldClaim() {
+    if (pid > 0) {
+      [[maybe_unused]] ssize_t n = ::write(go[1], "x", 1);
+      ::waitpid(pid, nullptr, 0);
+    }
+    for (int fd : go)
+      if (fd >= 0) ::close(fd);
+  }
+};
+
+// Two programs with their own data folders on one pilot file that lies in the data
+// folder of one of them: whichever starts second is refused, in both orders, and the
+// second is refused a move onto the first one's file (REPLACE IT included).
+TEST_F(StoreSafety, TwoDataFoldersOnOnePilotFileLeaveOneWriter) {
+  const std::filesystem::path other_xdg = scratch() / "flatpak-xdg";
+  std::filesystem::create_directories(data_dir());
+  {
+    SCOPED_TRACE("the file's own program first");
+    ASSERT_EQ(claim_local_data().result, Claim::Claimed);
+    EXPECT_EQ(in_child([&] {
+                ::setenv("XDG_DATA_HOME", other_xdg.c_str(), 1);
+                set_pilot_store_location(pilot_file());
+                const StoreClaim second = claim_local_data();
+                return second.result == Claim::InUse && second.holder == ::getppid() ? 0 : 1;
+              }),
+              0);
+    // The other program, on a file of its own, is told to move onto this one's.
+    lock_shared_store().slot() = sample_store();
+    save_pilot_store_and_wait(true);
+    const Bytes ours = read_bytes(pilot_file());
+    EXPECT_EQ(in_child([&] {
+                ::setenv("XDG_DATA_HOME", other_xdg.c_str(), 1);
+                std::filesystem::remove(store_location_path());
+                if (claim_local_data().result != Claim::Claimed) return 2;
+                reset_shared_store_for_tests();
+                lock_shared_store().slot() = Store{};
+                const PilotMove move = move_pilot_store_to(pilot_file(), true);
+                return !move.moved && move.why == kPlaceInUse ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(read_bytes(pilot_file()), ours);
+    EXPECT_TRUE(set_aside_copies(pilot_file(), "replaced").empty());
+    release_local_data();
+  }
+  {
+    SCOPED_TRACE("the other program first");
+    const HeldClaim other(other_xdg, pilot_file());
+    ASSERT_TRUE(other.claimed);
+    const StoreClaim mine = claim_local_data();
+    EXPECT_EQ(mine.result, Claim::InUse);
+    EXPECT_EQ(mine.holder, other.pid);
+  }
 }
 
 // Two writers that share no lock (two processes on one file, as before the lock)
@@ -430,6 +510,46 @@ TEST_F(StoreSafety, FailedSavesNameTheirCause) {
   save_pilot_store_and_wait(true);
   EXPECT_FALSE(unsaved_changes());
   EXPECT_EQ(load_pilot_store().location, "Dodixie");
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+// The lock list names the lock by the device of the file system and the inode; on
+// btrfs fstat gives the subvolume's device, so only the inode matches and the holder
+// is the process that has the very object open. Waiting requests, shared and POSIX
+// locks are no holder.
+TEST(LockHolder, FoundInTheLockListAlsoWhereItNamesAnotherDevice) {
+  const LockedObject object{.device = makedev(0, 0x2d), .inode = 5678};  // as fstat gives it
+  static pid_t opener = 0;
+  const OpensObject opens = [](pid_t pid, const LockedObject&) { return pid == opener; };
+  struct Case {
+    const char* name;
+    const char* list;
+    pid_t opens_it;  // the process that has the object open
+    pid_t holder;
+  };
+  for (const Case& c : {
+           Case{"the same device", "1: FLOCK  ADVISORY  WRITE 1234 00:2d:5678 0 EOF\n", 0, 1234},
+           Case{"btrfs: the file system's device", "1: FLOCK  ADVISORY  WRITE 1234 00:1f:5678 0 EOF\n", 1234, 1234},
+           Case{"the same inode in another subvolume, not open there",
+                "1: FLOCK  ADVISORY  WRITE 1234 00:1f:5678 0 EOF\n", 0, 0},
+           Case{"two subvolumes with that inode",
+                "1: FLOCK  ADVISORY  WRITE 1111 00:1f:5678 0 EOF\n2: FLOCK  ADVISORY  WRITE 2222 00:1f:5678 0 EOF\n",
+                2222, 2222},
+           Case{"a request still waiting", "1: -> FLOCK  ADVISORY  WRITE 999 00:2d:5678 0 EOF\n", 999, 0},
+           Case{"a shared lock", "1: FLOCK  ADVISORY  READ  1234 00:2d:5678 0 EOF\n", 1234, 0},
+           Case{"a POSIX lock", "1: POSIX  ADVISORY  WRITE 1234 00:2d:5678 0 EOF\n", 1234, 0},
+           Case{"another inode", "1: FLOCK  ADVISORY  WRITE 1234 00:2d:5679 0 EOF\n", 1234, 0},
+           Case{"no list", "", 1234, 0},
+       }) {
+    SCOPED_TRACE(c.name);
+    opener = c.opens_it;
+    EXPECT_EQ(lock_holder_in(c.list, object, opens), c.holder);
+  }
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ void say_moved(App& app, const PilotMove& move, const std::filesystem::path& pat
                              cut_in_middle(path_text(move.kept_as.parent_path()), kNoticePathChars) + ".";
   } else {
     app.pilot_path_note = "Not moved to " + shown + ": " + move.why + ". The pilot file stays where it was.";
+    if (move.put_back) app.pilot_path_note += " The file that was there is back under its own name.";
+    if (!move.kept_as.empty())
+      app.pilot_path_note += " The file that was there is kept as " + path_text(move.kept_as.filename()) + " in " +
+                             cut_in_middle(path_text(move.kept_as.parent_path()), kNoticePathChars) +
+                             "; RESET DEVICE lists it.";
   }
 }
 

@@ -210,7 +210,7 @@ void show_local_data_card(App& app) {
     centred_note(*notice, width, theme().warning);
     const std::string whole = path_text(app.pilot_status.path);
     whole_text_on_hover("status_path", whole, cut_in_middle(whole, kNoticePathChars) != whole);
-    if (app.pilot_on_hold) {
+    if (app.pilot_on_hold && !app.pilot_status.not_pilot_file) {  // only another folder helps such a file
       ImGui::Dummy(ImVec2(0, 4));
       ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 238) * 0.5f));
       show_unread_file_choices(app);

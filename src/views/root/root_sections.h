@@ -33,8 +33,9 @@ inline constexpr std::string_view kResetDeviceWarning =
     "Then the app restarts. A pilot file it could not read, folders, and your game chat logs are not touched. It "
     "cannot be undone.";
 inline constexpr std::string_view kResetAsideFilesNote =
-    "Set aside in your own folders, and kept unless you tick them (another pilot's file found where the pilot file "
-    "was moved, or a file the app could not read):";
+    "Kept unless you tick them: files set aside in your own folders (another pilot's file found where the pilot "
+    "file was moved, a file the app could not read), files that took the pilot file's place while the app ran, and "
+    "files found where it was moved from that are not its copies:";
 // `count_text` and `followed_text`: what the running follower told of the folder
 // (local_log_count_text, followed_log_text), shown under the folder's field.
 void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log_dir_status, bool& log_section_open,

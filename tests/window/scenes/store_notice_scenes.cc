@@ -9,9 +9,12 @@
 #include "scene.h"
 #include "shell/pilot_file_state.h"
 #include "store/pilot_store.h"
+#include "store/store_envelope.h"
 #include "store/store_files.h"
+#include "store/store_json.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
+#include "views/root/local_data.h"
 
 namespace korva {
 namespace {
@@ -34,6 +37,44 @@ void start_with_pilot_file(App& app, const char* bytes) {
   note_pilot_file(app);
   app.pilot_notice_closed = false;
   app.close_refused = false;
+}
+
+// A pilot file as another computer's KORVA-DB writes it.
+void write_foreign_pilot_file(const std::filesystem::path& path, const Store& record) {
+  StoreKey key;
+  build_store_key(key);
+  const std::vector<std::uint8_t> bytes = seal_store_envelope(write_store_json(record), key);
+  std::filesystem::create_directories(path.parent_path());
+  const std::filesystem::path beside = path.string() + ".syncing";
+  FILE* f = std::fopen(beside.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  std::filesystem::rename(beside, path);  // as a sync tool puts it in place
+}
+
+// A pilot file of this run's record at the default place, read as a start reads it.
+Store start_with_own_record(App& app) {
+  set_write_fault_hook(nullptr);
+  set_read_hook(nullptr);
+  reset_shared_store_for_tests();
+  const std::filesystem::path path = default_pilot_store_path();
+  set_pilot_store_location(path);
+  Store mine;
+  mine.character = CharProfile{.id = 2112625428, .name = "Ava Nord"};
+  mine.location = "Jita";
+  lock_shared_store().slot() = mine;
+  save_pilot_store_and_wait(true);
+  reset_shared_store_for_tests();
+  const Store read = lock_shared_store().record();
+  app.pilot_path = path;
+  app.pilot_path_input = path.string();
+  app.pilot_path_note.clear();
+  app.kept_files.clear();
+  app.kept_files_told = 0;
+  note_pilot_file(app);
+  app.pilot_notice_closed = true;
+  app.close_refused = false;
+  return read;
 }
 
 const bool registered =
@@ -106,6 +147,59 @@ const bool registered =
                       save_pilot_store_and_wait(true);
                       app.pilot_path_note.clear();
                       app.close_refused = true;
+                      app.current_tab = Tab::Root;
+                    },
+                    nullptr, 8}) &&
+    // A sync tool put the other computer's newer save of this record in place of the
+    // pilot file while the program ran: the next save keeps it aside and says so.
+    register_scene({"pilot_file_other_kept",
+                    [](App& app) {
+                      Store theirs = start_with_own_record(app);
+                      theirs.journal = {{"Travel", "From the laptop", "Written on the other computer.", false, ""}};
+                      write_foreign_pilot_file(default_pilot_store_path(), theirs);
+                      update_shared_store([](Store& s) { s.location = "Amarr"; });
+                      save_pilot_store_and_wait(true);
+                      app.current_tab = Tab::Journal;
+                    },
+                    nullptr, 8}) &&
+    // The location file names a document of the player's: left as it is, saves held.
+    register_scene({"pilot_file_not_a_pilot_file",
+                    [](App& app) {
+                      start_with_own_record(app);
+                      const std::filesystem::path doc = app_data_dir().parent_path() / "Documents" / "plans.korva";
+                      std::filesystem::create_directories(doc.parent_path());
+                      FILE* f = std::fopen(doc.c_str(), "wb");
+                      for (int i = 0; i < 40; ++i) std::fputs("Notes for the next roam, not a pilot file at all.\n", f);
+                      std::fclose(f);
+                      reset_shared_store_for_tests();
+                      set_pilot_store_location(doc);
+                      lock_shared_store().record();
+                      app.pilot_path = doc;
+                      app.pilot_path_input = doc.string();
+                      note_pilot_file(app);
+                      app.pilot_notice_closed = false;
+                      app.current_tab = Tab::Main;
+                    },
+                    nullptr, 8}) &&
+    register_scene({"pilot_file_not_a_pilot_file_root",
+                    [](App& app) {
+                      app.pilot_notice_closed = true;
+                      app.current_tab = Tab::Root;
+                    },
+                    nullptr, 8}) &&
+    // REPLACE IT onto another pilot's file on a full disk: the move fails and the file
+    // goes back under its own name.
+    register_scene({"local_data_replace_failed_put_back",
+                    [](App& app) {
+                      start_with_own_record(app);
+                      const std::filesystem::path usb = app_data_dir().parent_path() / "usb" / "pilot.korva";
+                      Store theirs;
+                      theirs.character = CharProfile{.id = 91, .name = "Ria Ashdown"};
+                      write_foreign_pilot_file(usb, theirs);
+                      set_write_fault_hook(full_disk);
+                      move_pilot_file_to(app, usb);
+                      answer_pilot_move(app, true);
+                      set_write_fault_hook(nullptr);
                       app.current_tab = Tab::Root;
                     },
                     nullptr, 8});
