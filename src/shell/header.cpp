@@ -15,6 +15,7 @@
 #include "ui/clock_text.h"
 #include "ui/theme.h"
 #include "ui/tooltip.h"
+#include "web/web_clock.h"
 #include "web/web_words.h"
 
 namespace korva {
@@ -152,6 +153,13 @@ std::string hour_minute(double web_time) {
   return format_hour_minute_at(static_cast<std::uint64_t>(std::max(web_time, 0.0)));
 }
 
+// An instant that may lie on another day than today (UTC): its date too.
+std::string day_and_time(double web_time) {
+  const auto day = [](double t) { return static_cast<std::int64_t>(std::floor(t / 86400.0)); };
+  if (day(web_time) == day(web_now())) return hour_minute(web_time);
+  return format_month_day_time_at(static_cast<std::uint64_t>(std::max(web_time, 0.0)));
+}
+
 std::string failed_and_retry(double failed_at, double retry_at) {
   std::string text = "failed at " + hour_minute(failed_at);
   if (retry_at > 0) text += ", retrying at " + hour_minute(retry_at);
@@ -198,7 +206,7 @@ std::string price_round_text(const App& app, std::uint64_t done) {
              std::to_string(report.failed) + " failed";
     case PriceRoundState::Waiting: return waiting_until(report.wait, report.retry_at);
     case PriceRoundState::Standing:
-      return "prices of " + hour_minute(report.stood_on) + ", not asked again until " + hour_minute(report.retry_at);
+      return "prices of " + day_and_time(report.stood_on) + ", not asked again until " + day_and_time(report.retry_at);
     case PriceRoundState::Failed:
     case PriceRoundState::None: break;
   }

@@ -54,7 +54,7 @@ std::string stamp_or_not_yet(std::string_view stamp);
 // 40"); after it, what it came to: "all priced", "k of N priced, m failed",
 // "failed at HH:MM, retrying at HH:MM", "waiting (why), asking again at HH:MM", or
 // after a restart that stood on the stored prices "prices of HH:MM, not asked
-// again until HH:MM" (UTC).
+// again until HH:MM" (UTC; with the date, "06/02 12:00", when not today).
 std::string price_round_text(const App& app, std::uint64_t done);
 std::string hub_prices_line(const App& app, std::uint64_t done);
 // The lines under it after a round: a refused secure connection's sentence, that

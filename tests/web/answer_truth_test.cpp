@@ -256,11 +256,9 @@ TEST_F(AnswerTruthTest, ARestartSaysWhosePricesStandAndAnAnswerExpiresWithinADay
   EXPECT_EQ(app.prices_status, jobs.stamp_at(round_ended)) << "the sweep whose prices are shown";
   EXPECT_EQ(app.price_report.state, PriceRoundState::Standing);
   const std::string line = hub_prices_line(app, 0);
-  EXPECT_EQ(line.rfind("Jita prices: prices of " + format_hour_minute_at(static_cast<std::uint64_t>(round_ended)) +
-                           ", not asked again until ",
-                       0),
-            0u)
-      << line;
+  EXPECT_EQ(line, "Jita prices: prices of " + format_hour_minute_at(static_cast<std::uint64_t>(round_ended)) +
+                      ", not asked again until " +
+                      format_month_day_time_at(static_cast<std::uint64_t>(app.price_report.retry_at)));
   EXPECT_GE(app.price_report.retry_at, round_ended + price_sweep_period) << "a period after that round";
 
   clock.advance(2 * 86400);
