@@ -22,7 +22,7 @@ std::string_view wait_reason(WebWait wait) {
   switch (wait) {
     case WebWait::None: return {};
     case WebWait::RateReserve: return "the API's rate limit for these requests is nearly spent";
-    case WebWait::RateLimited: return "the API asked for a pause (too many requests)";
+    case WebWait::RateLimited: return "the API asked for a pause";
     case WebWait::ErrorLimit: return "the API's error limit is reached";
   }
   return {};

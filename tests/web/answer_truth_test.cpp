@@ -370,6 +370,7 @@ TEST_F(AnswerTruthTest, ARefusedCertificateIsNamedOnJournalAndTheCards) {
     EXPECT_TRUE(any_note_has(app, c.sentence));
     EXPECT_EQ(hourly_feeds_note(app), c.sentence);
     EXPECT_EQ(price_lack_detail(price_board(app), PriceLack::Failed).rfind(c.sentence, 0), 0u);
+    EXPECT_TRUE(has(sum_lack_detail(price_board(app), types, "materials"), c.sentence));
   }
 }
 

@@ -120,12 +120,18 @@ std::string ask_again_words(const PriceBoard& board) {
   return "the feed asks again at " + format_hour_minute_at(static_cast<std::uint64_t>(board.retry_at)) + " UTC";
 }
 
-// What a failed request came to, as far as it is known.
-std::string failure_words(const PriceBoard& board) {
-  if (board.tls != WebTls::None) return std::string(tls_sentence(board.tls)) + " So " + retry_words(board) + ".";
+// Why the last round failed, when it is known: a refused secure connection, or a
+// book that could not be read whole; empty otherwise.
+std::string failure_cause(const PriceBoard& board) {
+  if (board.tls != WebTls::None) return std::string(tls_sentence(board.tls));
   if (board.book_not_whole)
-    return "The market's book could not be read whole (its first page did not say how many pages it has); " +
-           retry_words(board) + ".";
+    return "The market's book could not be read whole: its first page did not say how many pages it has.";
+  return {};
+}
+
+std::string failure_words(const PriceBoard& board) {
+  const std::string cause = failure_cause(board);
+  if (!cause.empty()) return cause + " So " + retry_words(board) + ".";
   return "The request for this price failed (offline, or the market did not answer); " + retry_words(board) + ".";
 }
 
@@ -168,7 +174,8 @@ std::string sum_lack_detail(const PriceBoard& board, std::span<const std::uint64
   part(counts[1], "waiting, as " + std::string(wait_reason(board.wait)) + "; " + ask_again_words(board));
   part(counts[2], "failed, " + retry_words(board));
   part(counts[3], std::string(counts[3] == 1 ? "has" : "have") + " no sell order in " + region_words(board));
-  return text + ".";
+  const std::string cause = counts[2] > 0 ? failure_cause(board) : std::string();
+  return text + "." + (cause.empty() ? "" : " " + cause);
 }
 
 }  // namespace korva
