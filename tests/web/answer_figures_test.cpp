@@ -22,24 +22,6 @@ namespace {
 
 class AnswerFigures : public test::WebTest {};
 
-std::vector<std::uint64_t> type_range(std::uint64_t first, std::size_t count) {
-  std::vector<std::uint64_t> types(count);
-  for (std::size_t i = 0; i < count; ++i) types[i] = first + i;
-  return types;
-}
-
-// Both clocks move a second a tick.
-void run_simulated(App& app, test::FakeWebClock& clock, double& gui, double seconds, const JobStarters& jobs) {
-  for (const double end = gui + seconds; gui < end; gui += 1.0) {
-    clock.advance(1.0);
-    run_background_tick(app, gui, jobs);
-    for (int i = 0; i < 400 && !test::jobs_idle(app); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      run_background_tick(app, gui, jobs);
-    }
-  }
-}
-
 TEST_F(AnswerFigures, DISABLED_RoundsWhose304sNameNoLastModified) {
   const JobStarters jobs = real_job_starters();
   const std::vector<std::vector<std::size_t>> changes = {{}, {1}, {3}, {2, 3}};
@@ -48,7 +30,7 @@ TEST_F(AnswerFigures, DISABLED_RoundsWhose304sNameNoLastModified) {
     forget_held_pages_for_tests();
     test::FakeWebClock clock;
     test::ApiStandIn api;
-    const std::vector<std::uint64_t> types = type_range(100, 300);
+    const std::vector<std::uint64_t> types = test::type_ids_from(100, 300);
     api.set_market(types, 12);  // 3,600 orders: 4 pages
     api.drop_last_modified_from_304(true);
     api.serve();
@@ -75,7 +57,7 @@ TEST_F(AnswerFigures, DISABLED_RestartsAfterAnswersThatExpireIn2100) {
     forget_held_pages_for_tests();
     test::FakeWebClock clock;
     test::ApiStandIn api;
-    const std::vector<std::uint64_t> types = type_range(100, 300);
+    const std::vector<std::uint64_t> types = test::type_ids_from(100, 300);
     api.set_market(types, 12);  // 4 pages
     api.set_expires_for_all(4'102'444'800.0);  // 2100-01-01
     api.serve();
@@ -91,7 +73,7 @@ TEST_F(AnswerFigures, DISABLED_RestartsAfterAnswersThatExpireIn2100) {
     App app = test::small_app(types, load_shared_pilot_store());
     const std::size_t before = api.counts().requests;
     double gui = 0;
-    run_simulated(app, clock, gui, 600, jobs);
+    test::run_simulated(app, clock, gui, 600, jobs, 400);
     const std::uint64_t done = app.price_progress->load();
     std::printf("restart %.0f h after a round whose answers expire in 2100: %zu requests in 10 minutes; "
                 "\"Last sweep: %s\", \"%s\"\n",

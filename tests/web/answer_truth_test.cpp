@@ -33,12 +33,6 @@ using test::FakeWebClock;
 
 class AnswerTruthTest : public test::WebTest {};
 
-std::vector<std::uint64_t> type_range(std::uint64_t first, std::size_t count) {
-  std::vector<std::uint64_t> types(count);
-  for (std::size_t i = 0; i < count; ++i) types[i] = first + i;
-  return types;
-}
-
 // The real jobs, with stamps that say which time they name.
 JobStarters stamped_jobs() {
   JobStarters jobs = real_job_starters();
@@ -76,7 +70,7 @@ bool any_note_has(const App& app, std::string_view part) {
 TEST_F(AnswerTruthTest, A304WithNothingToKeepIsAFailedAnswer) {
   FakeWebClock clock;
   test::ApiStandIn api;
-  const std::vector<std::uint64_t> types = type_range(100, 10);
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
   api.set_market(types, 1);
   api.answer_everything_with_304(true);
   api.serve();
@@ -108,7 +102,7 @@ TEST_F(AnswerTruthTest, A304WithNothingToKeepIsAFailedAnswer) {
 // stored prices stay, and the card says the book could not be read whole; unless
 // page 1 holds fewer orders than a page does, when it is the whole book.
 TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
-  const std::vector<std::uint64_t> types = type_range(100, 10);
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
   const struct {
     const char* what;
     std::optional<std::string> x_pages;
@@ -148,7 +142,7 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
 // quantity. None becomes a price; each is counted; a cheaper real order still is.
 TEST_F(AnswerTruthTest, AnOrderThatIsNoPriceIsSkippedAndCounted) {
   test::ApiStandIn api;
-  const std::vector<std::uint64_t> types = type_range(100, 10);
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
   api.set_market(types, 150);
   const std::vector<std::string> no_prices = {
       R"({"type_id":100,"price":0,"volume_remain":5})",
@@ -177,7 +171,7 @@ TEST_F(AnswerTruthTest, AnOrderThatIsNoPriceIsSkippedAndCounted) {
 // 304s without Last-Modified (RFC 9110 does not require it) while some pages of the
 // book changed: each page is asked once a round, and every price is the book's.
 TEST_F(AnswerTruthTest, PagesCompareLikeWithLikeWhen304sNameNoLastModified) {
-  const std::vector<std::uint64_t> types = type_range(100, 300);
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 300);
   const std::vector<std::vector<std::size_t>> changes = {{}, {1}, {3}, {2, 3}};
   for (const std::vector<std::size_t>& touched : changes) {
     SCOPED_TRACE(touched.size());
@@ -229,7 +223,7 @@ TEST(CacheLife, AnAnswerIsGoodForADayAtMostWhateverItsExpiresSays) {
 TEST_F(AnswerTruthTest, ARestartSaysWhosePricesStandAndAnAnswerExpiresWithinADay) {
   FakeWebClock clock;
   test::ApiStandIn api;
-  const std::vector<std::uint64_t> types = type_range(100, 10);
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
   api.set_market(types, 150);  // 2 pages
   api.set_expires_for_all(4'102'444'800);
   api.serve();
@@ -273,7 +267,7 @@ TEST_F(AnswerTruthTest, ARestartSaysWhosePricesStandAndAnAnswerExpiresWithinADay
 // The client's own waits read as waiting, with their reason and when it asks again;
 // a real failure still reads "failed at".
 TEST_F(AnswerTruthTest, AWaitTheClientChoosesReadsAsWaiting) {
-  const std::vector<std::uint64_t> types = type_range(100, 10);
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
   const struct {
     const char* what;
     std::function<void(test::ApiStandIn&, double now)> fault;
@@ -354,7 +348,7 @@ TEST_F(AnswerTruthTest, ARefusedCertificateIsNamedOnJournalAndTheCards) {
       {"a certificate of another authority", other_ca, server().port(), refused},
       {"a certificate not valid yet", early.ca_file(), early.port(), not_yet},
   };
-  const std::vector<std::uint64_t> types = type_range(100, 10);
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const CaseStore store;

@@ -23,6 +23,12 @@ std::string http_date(double web_time) {
   return text;
 }
 
+std::vector<std::uint64_t> type_ids_from(std::uint64_t first, std::size_t count) {
+  std::vector<std::uint64_t> types(count);
+  for (std::size_t i = 0; i < count; ++i) types[i] = first + i;
+  return types;
+}
+
 namespace {
 
 // "12000/15m" as the API writes it; a window that is no whole minute in seconds.

@@ -43,6 +43,8 @@
 namespace korva::test {
 
 std::string http_date(double web_time);
+// The type ids first, first + 1, ... (`count` of them), for a market and a priced set.
+std::vector<std::uint64_t> type_ids_from(std::uint64_t first, std::size_t count);
 // The bytes as a gzip stream.
 std::string gzipped(const std::string& body);
 

@@ -81,6 +81,19 @@ void write_file(const std::filesystem::path& path, const std::string& text) {
   out << text;
 }
 
+// A server with the certificate of `certs`, its files and the authority's (`ca_file`)
+// written into `dir`.
+std::unique_ptr<httplib::SSLServer> ssl_server(const TestCertificates& certs, const std::filesystem::path& dir,
+                                               std::filesystem::path& ca_file) {
+  ca_file = dir / "ca.pem";
+  write_file(ca_file, certs.ca_pem);
+  write_file(dir / "server.pem", certs.server_cert_pem);
+  write_file(dir / "server.key", certs.server_key_pem);
+  auto server = std::make_unique<httplib::SSLServer>((dir / "server.pem").c_str(), (dir / "server.key").c_str());
+  if (!server->is_valid()) throw std::runtime_error("test server: certificate not accepted");
+  return server;
+}
+
 // Starts `server` on a port of 127.0.0.1 and returns the port once its loop runs.
 int listen_on_loopback(httplib::SSLServer& server, std::thread& thread) {
   const int port = server.bind_to_any_port("127.0.0.1");
@@ -126,14 +139,7 @@ TestWebServer& TestWebServer::get() {
 }
 
 TestWebServer::TestWebServer() {
-  const TestCertificates certs = make_test_certificates({"esi.evetech.net", "images.evetech.net"});
-  ca_file_ = dir_.path() / "ca.pem";
-  write_file(ca_file_, certs.ca_pem);
-  write_file(dir_.path() / "server.pem", certs.server_cert_pem);
-  write_file(dir_.path() / "server.key", certs.server_key_pem);
-  server_ = std::make_unique<httplib::SSLServer>((dir_.path() / "server.pem").c_str(),
-                                                 (dir_.path() / "server.key").c_str());
-  if (!server_->is_valid()) throw std::runtime_error("test server: certificate not accepted");
+  server_ = ssl_server(make_test_certificates({"esi.evetech.net", "images.evetech.net"}), dir_.path(), ca_file_);
   const auto route = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
   server_->set_tcp_nodelay(true);
   // Like the real API: connections stay open for many requests. Enough workers that
@@ -147,14 +153,8 @@ TestWebServer::TestWebServer() {
 }
 
 NotYetValidServer::NotYetValidServer() {
-  const TestCertificates certs = make_test_certificates({"esi.evetech.net", "images.evetech.net"}, 30 * 86400);
-  ca_file_ = dir_.path() / "ca.pem";
-  write_file(ca_file_, certs.ca_pem);
-  write_file(dir_.path() / "server.pem", certs.server_cert_pem);
-  write_file(dir_.path() / "server.key", certs.server_key_pem);
-  server_ = std::make_unique<httplib::SSLServer>((dir_.path() / "server.pem").c_str(),
-                                                 (dir_.path() / "server.key").c_str());
-  if (!server_->is_valid()) throw std::runtime_error("test server: certificate not accepted");
+  server_ = ssl_server(make_test_certificates({"esi.evetech.net", "images.evetech.net"}, 30 * 86400), dir_.path(),
+                       ca_file_);
   const auto answer = [](const httplib::Request&, httplib::Response& res) { res.set_content("[]", "application/json"); };
   server_->Get(".*", answer);
   server_->Post(".*", answer);
