@@ -262,6 +262,16 @@ TEST_F(AnswerTruthTest, ARestartSaysWhosePricesStandAndAnAnswerExpiresWithinADay
   EXPECT_EQ(api.counts().requests - before, 2u + 1u + 2u) << "the book's two pages, the kills, both feeds";
   EXPECT_EQ(later.price_report.state, PriceRoundState::AllPriced);
   EXPECT_EQ(later.prices_status, "now");
+  const double confirmed = later.price_times.at(100);
+  save_pilot_store_and_wait(true);
+
+  // Two days on the market fails: the prices shown are still those confirmed then.
+  clock.advance(2 * 86400);
+  api.fail_with(502);
+  App failing = restart();
+  ASSERT_TRUE(test::tick_until_idle(failing, 0.0, jobs));
+  EXPECT_EQ(failing.price_report.state, PriceRoundState::Failed);
+  EXPECT_EQ(failing.prices_status, jobs.stamp_at(confirmed));
 }
 
 // The client's own waits read as waiting, with their reason and when it asks again;
