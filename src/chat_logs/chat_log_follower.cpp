@@ -23,6 +23,8 @@ constexpr std::size_t kReadPiece = 1 << 20;
 constexpr std::size_t kMaxLineBytes = 1 << 20;
 // The header (channel, listener, session start) is a few hundred bytes at the start.
 constexpr std::size_t kHeaderBytes = 8192;
+// A log is known by its header (channel, listener, session start), up to this much.
+constexpr std::size_t kIdentityBytes = 2048;
 
 struct ListedLog {
   std::filesystem::path path;
@@ -179,6 +181,7 @@ void go_to_log(ChatLogCursor& cursor, const std::filesystem::path& path) {
   if (cursor.log_file == path) return;
   if (cursor.log_file)
     cursor.set_aside.insert_or_assign(*cursor.log_file, LogPosition{.read_offset = cursor.read_offset,
+                                                                    .file = std::move(cursor.log_id),
                                                                     .partial_line = std::move(cursor.partial_line),
                                                                     .named = std::move(cursor.log_named),
                                                                     .lines = cursor.log_lines});
@@ -189,9 +192,37 @@ void go_to_log(ChatLogCursor& cursor, const std::filesystem::path& path) {
   }
   cursor.log_file = path;
   cursor.read_offset = position.read_offset;
+  cursor.log_id = std::move(position.file);
   cursor.partial_line = std::move(position.partial_line);
   cursor.log_named = std::move(position.named);
   cursor.log_lines = position.lines;
+}
+
+// The header of a log's first bytes: up to its first '[', where the first message
+// begins (the header holds none).
+std::string_view header_of(std::string_view bytes) {
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    if (bytes[i] == '[' && bytes[i + 1] == '\0') return bytes.substr(0, i);
+  }
+  return bytes;
+}
+
+// Whether the open file is the one the cursor read so far: the same inode, and the
+// same header.
+bool same_file(int fd, const struct stat& st, const LogFileId& known) {
+  if (known.device != static_cast<std::uint64_t>(st.st_dev) || known.inode != static_cast<std::uint64_t>(st.st_ino))
+    return false;
+  std::string head;
+  return read_at(fd, 0, known.head.size(), head) && head == known.head;
+}
+
+// Forgets what was read of the cursor's log: it is read again from its start.
+void restart_log(ChatLogCursor& cursor) {
+  cursor.read_offset = 0;
+  cursor.log_id.head.clear();
+  cursor.partial_line.clear();
+  cursor.log_lines = LogLineState{};
+  cursor.listeners.erase(*cursor.log_file);
 }
 
 // Reads the log from the cursor's offset to `size` and notes the system its last
@@ -236,14 +267,24 @@ std::optional<std::string> poll_local_chat_log(ChatLogCursor& cursor, const std:
   OpenFile file(*cursor.log_file);
   if (file.fd < 0) return std::nullopt;
   struct stat st {};
-  std::uint64_t size = ::fstat(file.fd, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  if (size < cursor.read_offset) {
-    cursor.read_offset = 0;
-    cursor.partial_line.clear();
-    cursor.log_lines = LogLineState{};
-    cursor.listeners.erase(*cursor.log_file);
+  const bool stated = ::fstat(file.fd, &st) == 0;
+  std::uint64_t size = stated && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  if (size < cursor.read_offset) restart_log(cursor);
+  if (stated && cursor.read_offset > 0 && !same_file(file.fd, st, cursor.log_id)) {
+    // Another file under the log's name: what it names is its own.
+    restart_log(cursor);
+    cursor.log_named.clear();
+  }
+  if (stated) {
+    cursor.log_id.device = static_cast<std::uint64_t>(st.st_dev);
+    cursor.log_id.inode = static_cast<std::uint64_t>(st.st_ino);
   }
   read_new_lines(cursor, file.fd, size);
+  // The header as far as it is read (the game writes it whole at once).
+  const std::size_t known = static_cast<std::size_t>(std::min<std::uint64_t>(cursor.read_offset, kIdentityBytes));
+  std::string start;
+  if (known > cursor.log_id.head.size() && read_at(file.fd, 0, known, start))
+    cursor.log_id.head = std::string(header_of(start));
   if (cursor.log_named.empty() || cursor.log_named == cursor.last_system) return std::nullopt;
   cursor.last_system = cursor.log_named;
   return cursor.log_named;

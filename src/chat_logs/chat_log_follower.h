@@ -51,9 +51,19 @@ struct SystemNameUpdate {
   std::optional<FollowedLog> followed = std::nullopt;
 };
 
+// Which file a log's name stood for when it was read: the game (or a player's copy)
+// can replace a log under the same name, and the new file is read from its start.
+struct LogFileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::string head;  // its first bytes as read (up to a kilobyte: the header)
+  bool operator==(const LogFileId&) const = default;
+};
+
 // Where the follower stands in one Local log.
 struct LogPosition {
   std::uint64_t read_offset = 0;  // bytes already read
+  LogFileId file;                 // the file those bytes were read from
   // Bytes already read that do not yet end a line (a line still being written, or half
   // a UTF-16 unit); they are completed by the next read.
   std::string partial_line;
@@ -65,6 +75,7 @@ struct LogPosition {
 struct ChatLogCursor {
   std::optional<std::filesystem::path> log_file;  // the Local log read last
   std::uint64_t read_offset = 0;                  // bytes of log_file already read
+  LogFileId log_id;                               // the file those bytes were read from
   std::string last_system;                        // the name last reported
   std::string partial_line;                       // see LogPosition
   std::string log_named;                          // the system log_file named last
@@ -81,7 +92,9 @@ struct ChatLogCursor {
 // Reads what was added to the Local log the pilot's (the newest when `pilot` is
 // anyone) of `folder` since the cursor's last read of it and returns the system named
 // by the last complete marker line, when it is new; going over to another log
-// reports the system that log named last.
+// reports the system that log named last. A log that shrank, or whose name now
+// stands for another file (another inode, or other first bytes), is read from its
+// start.
 std::optional<std::string> poll_local_chat_log(ChatLogCursor& cursor, const std::filesystem::path& folder,
                                                const LogPilot& pilot = {});
 

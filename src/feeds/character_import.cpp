@@ -11,6 +11,7 @@
 #include "threads/job_thread.h"
 #include "web/web_client.h"
 #include "web/web_values.h"
+#include "web/web_words.h"
 
 namespace korva {
 namespace {
@@ -137,6 +138,9 @@ bool portrait_acceptable(std::string_view bytes) {
 std::string import_failure_words(const WebReply& reply) {
   if (reply.held_back || reply.status == 420 || reply.status == 429)
     return "The game's servers asked for a pause: try the import again in a minute.";
+  // A refused certificate is no silence of the servers: an inspecting proxy or
+  // antivirus program, or a clock far off, stands between.
+  if (reply.tls != WebTls::None) return std::string(tls_sentence(reply.tls));
   if (reply.status == 0)
     return "No answer from the game's servers (offline, or they did not answer in time): try the import again "
            "later.";

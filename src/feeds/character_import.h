@@ -60,7 +60,8 @@ std::optional<ImageSize> image_dimensions(std::string_view bytes);
 bool portrait_acceptable(std::string_view bytes);
 
 // What the JOURNAL says when a request of the import failed, in plain words: no
-// address and none of the web library's words.
+// address and none of the web library's words (a refused secure connection says
+// so, and names the clock when the certificate is not valid yet by it).
 std::string import_failure_words(const WebReply& reply);
 inline constexpr std::string_view kImportUnreadable =
     "The game's servers sent an answer that could not be read: try the import again later.";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <cstdio>
 #include <utility>
 
 #include "threads/job_thread.h"
@@ -54,7 +55,8 @@ void fold_kills_hour(KillAverageMap& means, const KillCountsMap& hour) {
 
 void run_kills_sweep(Sender<KillsOutcome> tx) {
   const std::string url = kills_address();
-  CachedGet got = cached_get(url, stored_cache_entry(url));
+  // The held kills are the pilot store's: an entry without them vouches for nothing.
+  CachedGet got = cached_get(url, stored_cache_entry(url, [](const Store& store) { return !store.kills_now.empty(); }));
   KillsOutcome out;
   switch (got.kind) {
     case CachedGet::Kind::Fresh:
@@ -66,6 +68,10 @@ void run_kills_sweep(Sender<KillsOutcome> tx) {
     case CachedGet::Kind::Failed:
       out.error = std::move(got.reply.error);
       out.held_until = got.reply.held_until;
+      out.wait = got.reply.wait;
+      out.tls = got.reply.tls;
+      // The card says it in plain words; the detail is for whoever reads the log.
+      if (out.tls != WebTls::None) std::fprintf(stderr, "Kills sweep failed: %s\n", out.error.c_str());
       break;
   }
   out.url = url;

@@ -1,5 +1,6 @@
 #include "feeds/map_feeds.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "store/store_operations.h"
@@ -43,7 +44,11 @@ FeedOutcome read_feed_reply(const FeedSpec& spec, std::string_view body) {
 
 void run_feed_sweep(FeedSpec spec, Sender<FeedOutcome> tx) {
   const std::string url = feed_address(spec);
-  CachedGet got = cached_get(url, stored_cache_entry(url));
+  // The held map is the pilot store's: an entry without it vouches for nothing.
+  CachedGet got = cached_get(url, stored_cache_entry(url, [&](const Store& store) {
+                               const auto held = store.feeds.find(spec.feed_name);
+                               return held != store.feeds.end() && !held->second.empty();
+                             }));
   FeedOutcome out;
   switch (got.kind) {
     case CachedGet::Kind::Fresh:
@@ -67,6 +72,10 @@ void run_feed_sweep(FeedSpec spec, Sender<FeedOutcome> tx) {
     case CachedGet::Kind::Failed:
       out.error = std::move(got.reply.error);
       out.held_until = got.reply.held_until;
+      out.wait = got.reply.wait;
+      out.tls = got.reply.tls;
+      // The card says it in plain words; the detail is for whoever reads the log.
+      if (out.tls != WebTls::None) std::fprintf(stderr, "Map feed failed: %s\n", out.error.c_str());
       break;
   }
   if (out.ok) {

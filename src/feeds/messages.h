@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/store_record.h"
+#include "web/web_client.h"
 
 namespace korva {
 
@@ -17,6 +18,16 @@ namespace korva {
 struct SweepEnd {
   bool cut_short = false;  // it stopped before its last type (failures in a row, or the error gate)
   double held_until = 0;   // web clock seconds: the error gate stays shut until then (0: it is open)
+  // It stopped only because the client waits (until held_until), for this reason:
+  // nothing failed.
+  WebWait wait = WebWait::None;
+  WebTls tls = WebTls::None;       // a page failed on the secure connection, for this reason
+  bool book_not_whole = false;     // page 1 did not say how many pages the book has: no price stands
+  std::size_t skipped_orders = 0;  // orders that are no price (not positive, or an impossible type or quantity)
+  // A restart stood on the stored prices without asking: when the round that gave
+  // them ended, and until when its first page's answer is good (web clock seconds).
+  double stood_on = 0;
+  double stands_until = 0;
 };
 
 // What a running price sweep learnt about up to 25 types. Every price is finite
@@ -42,6 +53,8 @@ struct KillsOutcome {
   std::string url{};                     // the address the answer came from
   std::optional<WebCacheEntry> cache{};  // to store with the kills (or alone when unchanged)
   double held_until = 0;                 // a failure while the error gate is shut: until then
+  WebWait wait = WebWait::None;          // nothing failed: the client waits until held_until, for this
+  WebTls tls = WebTls::None;             // the secure connection could not be made, for this
 };
 
 // The one result of an hourly map feed: its map, "unchanged" (the held map still
@@ -55,6 +68,8 @@ struct FeedOutcome {
   double fresh_at = 0;    // web clock seconds of the answer the map stands on
   double expires = 0;     // web clock seconds: that answer stays good until then
   double held_until = 0;  // a failure while the error gate is shut: until then
+  WebWait wait = WebWait::None;  // nothing failed: the client waits until held_until, for this
+  WebTls tls = WebTls::None;     // the secure connection could not be made, for this
 };
 
 // The one result of a character import: the profile (already stored and saved when
@@ -76,7 +91,9 @@ enum class PriceRoundState : std::uint8_t {
   None,       // no round has ended yet
   AllPriced,  // every type has a price from this round's answers
   Partial,    // `priced` of `total` have one; `failed` types failed (the rest have no sell orders)
-  Failed,     // the round was cut short; it is tried again at `retry_at`
+  Failed,     // the round was cut short, or its book could not be read whole; tried again at `retry_at`
+  Waiting,    // the round stopped because the client waits (`wait`); it asks again at `retry_at`
+  Standing,   // a restart stands on the stored prices of `stood_on`; not asked again until `retry_at`
 };
 struct PriceRoundReport {
   PriceRoundState state = PriceRoundState::None;
@@ -85,6 +102,11 @@ struct PriceRoundReport {
   std::size_t total = 0;
   double failed_at = 0;  // web clock seconds
   double retry_at = 0;   // web clock seconds; 0 when no retry is planned
+  WebWait wait = WebWait::None;    // Waiting: why
+  WebTls tls = WebTls::None;       // a failure of the secure connection: why
+  bool book_not_whole = false;     // Failed because the book's first page did not say how many pages it has
+  std::size_t skipped_orders = 0;  // orders that were no price
+  double stood_on = 0;             // Standing: when the round of the stored prices ended (web clock)
 };
 
 // The price sweep's progress: requests finished, successful or not. Each sweep gets

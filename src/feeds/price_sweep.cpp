@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -25,8 +26,13 @@ namespace {
 // the book it was cut from.
 struct HeldPage {
   WebCacheEntry entry;
-  std::uint32_t pages = 1;  // the X-Pages of that answer
-  double snapshot = 0;      // its Last-Modified, else its Expires (web clock); 0: it named neither
+  std::optional<std::uint32_t> pages;  // how many pages the book has, by that answer (page 1's counts)
+  // The snapshot of the book it stands on: the Last-Modified its answer named or,
+  // for a 304 that named none, the held page's (web clock; 0: none named).
+  double last_modified = 0;
+  bool names_last_modified = false;  // its last answer named it itself
+  double expires = 0;                // the Expires its last answer named, as written (0: none)
+  std::size_t skipped = 0;           // its orders that are no price
   std::vector<std::pair<std::uint64_t, double>> lowest;
 };
 
@@ -87,12 +93,63 @@ bool keeps(std::string_view url, std::uint64_t current, std::uint64_t previous, 
   return previous != 0 && page->first == previous;
 }
 
-// The snapshot of the book an answer was cut from: every page of one snapshot
-// names the same Last-Modified (and Expires).
-double snapshot_of(const WebAnswerHeaders& headers) {
-  if (const std::optional<double> t = read_http_date(headers.last_modified)) return *t;
-  if (const std::optional<double> t = read_http_date(headers.expires)) return *t;
-  return 0;
+// The snapshot each page of a round stands on, like with like: every page of one
+// snapshot names the same Last-Modified and the same Expires, but the two are
+// different clocks. So: the pages' Last-Modified when any page of the round names
+// one, else their Expires; 0 for a page that tells neither (never taken as older).
+// A page whose last answer was a 304 naming no Last-Modified is unchanged in the
+// snapshot its Expires names: when another page's answer named that Expires with a
+// Last-Modified, it stands on that one (if newer than the held page's).
+std::vector<double> snapshots_of(const std::vector<std::optional<HeldPage>>& pages) {
+  bool any_last_modified = false;
+  std::map<double, double> last_modified_by_expires;
+  for (const std::optional<HeldPage>& page : pages) {
+    if (!page) continue;
+    any_last_modified = any_last_modified || page->last_modified != 0;
+    if (page->names_last_modified && page->expires != 0) {
+      double& known = last_modified_by_expires[page->expires];
+      known = std::max(known, page->last_modified);
+    }
+  }
+  std::vector<double> out;
+  out.reserve(pages.size());
+  for (const std::optional<HeldPage>& page : pages) {
+    double snapshot = 0;
+    if (page && !any_last_modified) snapshot = page->expires;
+    if (page && any_last_modified) {
+      snapshot = page->last_modified;
+      const auto same_cut = last_modified_by_expires.find(page->expires);
+      if (!page->names_last_modified && same_cut != last_modified_by_expires.end())
+        snapshot = std::max(snapshot, same_cut->second);
+    }
+    out.push_back(snapshot);
+  }
+  return out;
+}
+
+// The page an answer with a body makes: its orders, how many pages it says the book
+// has (a page not full is the last by its own words), and the snapshot it names.
+HeldPage page_from_body(const CachedGet& got, OrderPage orders) {
+  HeldPage page{.entry = got.entry, .pages = page_count(got.reply.pages), .skipped = orders.skipped,
+                .lowest = std::move(orders.lowest)};
+  if (!page.pages && orders.elements < price_orders_per_page) page.pages = 1;
+  const std::optional<double> last_modified = read_http_date(got.reply.headers.last_modified);
+  page.last_modified = last_modified.value_or(0);
+  page.names_last_modified = last_modified.has_value();
+  page.expires = read_http_date(got.reply.headers.expires).value_or(0);
+  return page;
+}
+
+// The held page after a 304: the same orders and, unless the answer names newer
+// ones, the same count and snapshot.
+HeldPage page_after_304(HeldPage page, const CachedGet& got) {
+  page.entry = got.entry;
+  if (const std::optional<std::uint32_t> count = page_count(got.reply.pages)) page.pages = count;
+  const std::optional<double> last_modified = read_http_date(got.reply.headers.last_modified);
+  page.names_last_modified = last_modified.has_value();
+  if (last_modified) page.last_modified = std::max(page.last_modified, *last_modified);
+  if (const std::optional<double> expires = read_http_date(got.reply.headers.expires)) page.expires = *expires;
+  return page;
 }
 
 class Sweep {
@@ -104,8 +161,9 @@ class Sweep {
     if (!tx_.open()) return;
     if (ids_.empty()) return finish();
     keep_two_regions();
-    if (restarted_within_expires()) {
+    if (const std::optional<PriceRoundMark> stood = restarted_within_expires()) {
       held_stands_ = true;
+      end_.stood_on = stood->at;
       if (progress_) progress_->store(ids_.size());
       return finish();
     }
@@ -118,7 +176,13 @@ class Sweep {
         end_.cut_short = true;
         return finish();
       }
-      const std::uint32_t pages = results_[0]->pages;
+      if (!results_[0]->pages) {
+        // Page 1 did not say how many pages follow: no page count, no whole book.
+        end_.book_not_whole = true;
+        failed_ = true;
+        return finish();
+      }
+      const std::uint32_t pages = *results_[0]->pages;
       results_.resize(pages);
       count_page();
       for (std::uint32_t page = 2; page <= pages; ++page) rest.push_back(page);
@@ -178,18 +242,22 @@ class Sweep {
   // No page of the region is held in this process, but the store says its last
   // round read the whole book, its first page's answer is still fresh and the
   // store holds the prices of this region: a restart within the region's
-  // Expires, where those prices stand.
-  bool restarted_within_expires() const {
+  // Expires, where those prices stand: that round's mark, and until when its first
+  // page's answer is good.
+  std::optional<PriceRoundMark> restarted_within_expires() {
     const std::string first = price_page_address(region_, 1);
-    if (held_page(first)) return false;
+    if (held_page(first)) return std::nullopt;
     StoreGuard guard = lock_shared_store();
-    if (!guard.slot()) return false;
+    if (!guard.slot()) return std::nullopt;
     const Store& store = *guard.slot();
     const auto round = store.price_rounds.find(region_);
-    if (round == store.price_rounds.end() || !round->second.complete) return false;
+    if (round == store.price_rounds.end() || !round->second.complete) return std::nullopt;
     const auto entry = store.web_cache.find(first);
-    return entry != store.web_cache.end() && cache_use(entry->second, web_now()) == CacheUse::Fresh &&
-           !store.prices.empty() && trade_hub(store.market).region_id == region_;
+    if (entry == store.web_cache.end() || cache_use(entry->second, web_now()) != CacheUse::Fresh ||
+        store.prices.empty() || trade_hub(store.market).region_id != region_)
+      return std::nullopt;
+    end_.stands_until = std::min(entry->second.expires, entry->second.checked + cache_longest_life);
+    return round->second;
   }
 
   void work(const std::vector<std::uint32_t>& pages, bool again) {
@@ -255,26 +323,23 @@ class Sweep {
         if (!first_stale || pass == price_snapshot_passes) return fail();
         read(1, true);
         std::lock_guard lock(mutex_);
-        if (!results_[0]) return fail_locked();
+        if (!page_one_counted()) return fail_locked();
         for (const std::uint32_t page : gone) {
-          if (page <= results_[0]->pages) return fail_locked();  // a page of the book that is not there
+          if (page <= *results_[0]->pages) return fail_locked();  // a page of the book that is not there
         }
-        results_.resize(results_[0]->pages);
+        results_.resize(*results_[0]->pages);
         continue;
       }
       std::vector<std::uint32_t> older;
       bool first_older = false;
       {
         std::lock_guard lock(mutex_);
-        if (!results_[0]) return fail_locked();
-        results_.resize(results_[0]->pages);
-        double newest = 0;
-        for (const auto& page : results_) {
-          if (page) newest = std::max(newest, page->snapshot);
-        }
+        if (!page_one_counted()) return fail_locked();
+        results_.resize(*results_[0]->pages);
+        const std::vector<double> snapshots = snapshots_of(results_);
+        const double newest = *std::max_element(snapshots.begin(), snapshots.end());
         for (std::uint32_t i = 0; i < results_.size(); ++i) {
-          const auto& page = results_[i];
-          if (!page || (page->snapshot != 0 && page->snapshot < newest)) older.push_back(i + 1);
+          if (!results_[i] || (snapshots[i] != 0 && snapshots[i] < newest)) older.push_back(i + 1);
         }
         first_older = !older.empty() && older.front() == 1;
       }
@@ -291,6 +356,13 @@ class Sweep {
   void fail() {
     std::lock_guard lock(mutex_);
     fail_locked();
+  }
+  // Whether page 1 is read and says how many pages the book has (a page 1 asked
+  // again may no longer say); mutex_ held.
+  bool page_one_counted() {
+    if (!results_[0]) return false;
+    if (!results_[0]->pages) end_.book_not_whole = true;
+    return results_[0]->pages.has_value();
   }
   // Like a failed page: every type of the round failed, and nothing is stored.
   void fail_locked() { failed_ = true; }
@@ -316,17 +388,15 @@ class Sweep {
     std::optional<HeldPage> now;
     if (got.kind == CachedGet::Kind::Body) {
       OrderPage orders = read_order_page(got.reply.body);
-      if (orders.is_array)
-        now = HeldPage{got.entry, page_count(got.reply.pages), snapshot_of(got.reply.headers), std::move(orders.lowest)};
-    } else if (got.kind != CachedGet::Kind::Failed) {
-      now = *held;
-      now->entry = got.entry;
-      if (got.kind == CachedGet::Kind::Unchanged) {
-        if (!got.reply.pages.empty()) now->pages = page_count(got.reply.pages);
-        if (const double snapshot = snapshot_of(got.reply.headers); snapshot != 0) now->snapshot = snapshot;
-      }
+      if (orders.is_array) now = page_from_body(got, std::move(orders));
+    } else if (got.kind == CachedGet::Kind::Unchanged && held) {
+      now = page_after_304(*held, got);
+    } else if (got.kind == CachedGet::Kind::Fresh && held) {
+      now = held;
     }
-    if (now && got.kind != CachedGet::Kind::Fresh) hold_page(url, *now);
+    // A page 1 that does not say how many pages follow is not kept: the next round
+    // asks it plainly.
+    if (now && got.kind != CachedGet::Kind::Fresh && (page != 1 || now->pages)) hold_page(url, *now);
 
     std::lock_guard lock(mutex_);
     if (results_.size() < page) results_.resize(page);
@@ -337,6 +407,15 @@ class Sweep {
         return;
       }
       failed_ = true;
+      if (got.reply.wait == WebWait::None) {
+        answer_failed_ = true;
+        if (got.reply.tls != WebTls::None) {
+          end_.tls = got.reply.tls;
+          tls_error_ = got.reply.error;
+        }
+      } else {
+        end_.wait = got.reply.wait;
+      }
       end_.held_until = std::max(end_.held_until, got.reply.held_until);
       if (got.reply.held_back || ++failures_in_row_ >= price_failure_run || got.reply.held_until > 0) {
         end_.cut_short = true;
@@ -353,6 +432,13 @@ class Sweep {
     const bool all_read = !results_.empty() && std::all_of(results_.begin(), results_.end(),
                                                            [](const auto& page) { return page.has_value(); });
     complete_ = !end_.cut_short && !failed_ && !held_stands_ && all_read && gone_.empty();
+    // A wait tells the round's end only when nothing failed in it.
+    if (answer_failed_ || !end_.cut_short) end_.wait = WebWait::None;
+    for (const std::optional<HeldPage>& page : results_) {
+      if (page) end_.skipped_orders += page->skipped;
+    }
+    // The cards say it in plain words; the detail is for whoever reads the log.
+    if (end_.tls != WebTls::None) std::fprintf(stderr, "Price round failed: %s\n", tls_error_.c_str());
     PriceMap lowest;
     double confirmed = std::numeric_limits<double>::infinity();
     if (complete_) {
@@ -442,6 +528,8 @@ class Sweep {
   std::vector<std::uint32_t> gone_;               // pages past page 1's count that answered 404
   SweepEnd end_;
   bool failed_ = false;
+  bool answer_failed_ = false;  // a page failed for real (not only held back by a wait)
+  std::string tls_error_;       // the detail of a refused secure connection
   std::size_t failures_in_row_ = 0;
   std::size_t pages_done_ = 0;
 };
@@ -460,14 +548,20 @@ OrderPage read_order_page(std::string_view body) {
   const WebJson reply = read_web_array(body);
   if (!reply.ok) return out;
   out.is_array = true;
+  out.elements = reply.doc.size();
+  auto in_range = [](const std::optional<std::uint64_t>& n) { return n && *n >= 1 && *n <= order_number_limit; };
   PriceMap lowest;
   for (const nlohmann::json& order : reply.doc) {
+    const nlohmann::json* buy = web_member(order, "is_buy_order");
+    if (buy && buy->is_boolean() && buy->get<bool>()) continue;
     const std::optional<std::uint64_t> type_id = web_id(web_member(order, "type_id"));
     const nlohmann::json* price = web_member(order, "price");
-    const nlohmann::json* buy = web_member(order, "is_buy_order");
-    if (!type_id || !price || !price->is_number() || (buy && buy->is_boolean() && buy->get<bool>())) continue;
-    const double p = price->get<double>();
-    if (!std::isfinite(p)) continue;
+    const nlohmann::json* quantity = web_member(order, "volume_remain");
+    const double p = price && price->is_number() ? price->get<double>() : 0.0;
+    if (!in_range(type_id) || !(p > 0) || !std::isfinite(p) || (quantity && !in_range(web_id(quantity)))) {
+      ++out.skipped;
+      continue;
+    }
     const auto [it, fresh] = lowest.emplace(*type_id, p);
     if (!fresh) it->second = std::min(it->second, p);
   }
@@ -476,10 +570,12 @@ OrderPage read_order_page(std::string_view body) {
   return out;
 }
 
-std::uint32_t page_count(std::string_view x_pages) {
+std::optional<std::uint32_t> page_count(std::string_view x_pages) {
   std::uint64_t n = 0;
   const auto [end, error] = std::from_chars(x_pages.data(), x_pages.data() + x_pages.size(), n);
-  if (error != std::errc() || end != x_pages.data() + x_pages.size() || n == 0) return 1;
+  if (x_pages.empty() || end != x_pages.data() + x_pages.size()) return std::nullopt;
+  if (error == std::errc::result_out_of_range) return price_page_limit;
+  if (error != std::errc() || n == 0) return std::nullopt;
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, price_page_limit));
 }
 

@@ -18,12 +18,23 @@
 // every page, good until its Expires). A round takes its prices only from pages of
 // one snapshot: a page of an older one is asked again (see price_snapshot_passes),
 // and a page past the last that answers 404 makes the round ask page 1 again
-// first (the book may have shrunk).
+// first (the book may have shrunk). Snapshots are compared like with like: by the
+// Last-Modified the pages' answers name (a 304 that names none keeps the held
+// page's, or takes that of the pages whose answers named the same Expires), and by
+// their Expires only when no page of the round names a Last-Modified.
+//
+// Page 1 must say how many pages the book has (X-Pages), unless it holds fewer
+// orders than a page does (price_orders_per_page): then the book ends there by its
+// own words. A page 1 that says neither fails the round: half a book is never
+// priced as a whole one. An order whose price is not a positive finite number, or
+// whose type id or quantity is out of range, is no price: it is skipped and
+// counted.
 //
 // The store also keeps how each region's last round ended (complete or failed,
 // and when). After a restart the pages' contents are gone: the hub's region, when
 // its last round was complete, its first page is still fresh and the store holds
-// its prices, is not asked (those prices stand, and are not confirmed anew); after
+// its prices, is not asked (those prices stand, and are not confirmed anew; the
+// last batch says when their round ended and until when its answer is good); after
 // a failed round it is asked again; any other page known only by its entry is
 // asked plainly.
 //
@@ -40,8 +51,9 @@
 // The sweep stops before its next request once the pump has dropped its receiving
 // end (hub change, reset), at a failed send, when its first page fails, after
 // price_failure_run failed pages in a row, or when the error gate or the market
-// routes' rate limit holds; it then says so in its last batch, and its types are
-// in no batch.
+// routes' rate limit holds; it then says so in its last batch (a hold of the client
+// as a wait, with its reason, when nothing failed; a refused secure connection by
+// its kind), and its types are in no batch.
 //
 // How the pump drives it:
 //  - Start: make a fresh counter with make_price_progress() and keep it as the
@@ -72,24 +84,33 @@ inline constexpr std::size_t price_failure_run = 10;
 // others before it gives up.
 inline constexpr std::size_t price_snapshot_passes = 3;
 inline constexpr std::uint32_t price_page_limit = 5000;  // an X-Pages above this reads as this
+// The orders of one page of the book: a page 1 with fewer is the whole book.
+inline constexpr std::size_t price_orders_per_page = 1000;
+// The API's type ids and quantities are 32-bit signed numbers.
+inline constexpr std::uint64_t order_number_limit = 2'147'483'647;
 
 PriceProgress make_price_progress();
 
 // Page `page` (from 1) of the region's sell orders.
 std::string price_page_address(std::uint64_t region_id, std::uint32_t page);
 
-// A reply read as a page of sell orders: whether it is a JSON array at all, and
-// the lowest finite numeric "price" of each numeric "type_id" on it (buy orders,
-// should one come, left out), sorted by type.
+// A reply read as a page of sell orders: whether it is a JSON array at all, how
+// many elements it has, and the lowest price of each type on it, sorted by type.
+// An order counts when its "type_id" is an integer from 1 to order_number_limit,
+// its "price" a positive finite number and its "volume_remain", when it has one,
+// an integer from 1 to order_number_limit; every other element (buy orders aside,
+// should one come) is skipped and counted.
 struct OrderPage {
   bool is_array = false;
   std::vector<std::pair<std::uint64_t, double>> lowest;
+  std::size_t elements = 0;
+  std::size_t skipped = 0;
 };
 OrderPage read_order_page(std::string_view body);
 
-// The X-Pages text as a page count: 1 when missing or not a number, at most
-// price_page_limit.
-std::uint32_t page_count(std::string_view x_pages);
+// The X-Pages text as a page count, at most price_page_limit; none when it is
+// missing or not a positive number.
+std::optional<std::uint32_t> page_count(std::string_view x_pages);
 
 // The sweep itself, on the calling thread; returns when done or when a send fails.
 void run_price_sweep(std::vector<std::uint64_t> type_ids, std::uint64_t region_id, Sender<PriceBatch> tx,

@@ -23,6 +23,8 @@ double start_round(SweepSchedule& schedule, double now, double period) {
 double round_succeeded(SweepSchedule& schedule) {
   schedule.failures = 0;
   schedule.failed_at = schedule.retry_at = 0;
+  schedule.wait = WebWait::None;
+  schedule.tls = WebTls::None;
   return schedule.cycle_due;
 }
 
@@ -34,8 +36,16 @@ double round_answered(SweepSchedule& schedule, double now, double fresh_for) {
 
 double round_failed(SweepSchedule& schedule, double now, double gate_opens_in) {
   ++schedule.failures;
+  schedule.wait = WebWait::None;
+  schedule.tls = WebTls::None;
   const double retry = std::min(now + sweep_retry_delay(schedule.failures), std::max(schedule.cycle_due, now));
   return std::max(retry, now + gate_opens_in);
+}
+
+double round_waited(SweepSchedule& schedule, double now, double wait_for, WebWait wait) {
+  schedule.wait = wait;
+  schedule.tls = WebTls::None;
+  return now + std::max(wait_for, 0.0) + answer_expiry_slack;
 }
 
 }  // namespace korva

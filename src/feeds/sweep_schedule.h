@@ -5,9 +5,15 @@
 // never later than the next regular round and never before the error gate opens.
 // A feed whose answers say how long they stay good (the hourly feeds) is due again
 // when its answer's Expires has passed, not a period after its start: the answer
-// held at a restart may already be most of an hour old.
+// held at a restart may already be most of an hour old. A round that stopped only
+// because the client waits (a rate limit's reserve, a 429's Retry-After, the error
+// limit) is no failure: it is tried again just after the wait, and the failures in
+// a row stay as they were.
 #pragma once
 #include <cstddef>
+
+#include "web/web_cache.h"
+#include "web/web_client.h"
 
 namespace korva {
 
@@ -15,14 +21,17 @@ inline constexpr double sweep_retry_delays[] = {60.0, 120.0, 300.0, 600.0, 1800.
 
 inline constexpr double answer_expiry_slack = 2.0;   // asked just after Expires, never a hair before it
 inline constexpr double answer_least_wait = 60.0;    // an answer good for seconds only is not asked again at once
-inline constexpr double answer_longest_wait = 86400.0;  // nor is one that claims to stay good for ever left alone
+inline constexpr double answer_longest_wait = cache_longest_life;  // nor is one that claims to stay good for ever left alone
 
 struct SweepSchedule {
   double cycle_due = 0;  // start of the next regular round (GUI clock seconds)
   int failures = 0;      // failed rounds since the last good one
-  // The last failed round and its retry (web clock seconds), while `failures` > 0.
+  // The last failed round and its retry (web clock seconds), while `failures` > 0,
+  // or while the last round waited.
   double failed_at = 0;
   double retry_at = 0;
+  WebWait wait = WebWait::None;  // the last round waited, for this reason
+  WebTls tls = WebTls::None;     // the last failed round failed on the secure connection, for this reason
 };
 
 // The delay before the retry that follows `failures` failed rounds (1 or more).
@@ -44,5 +53,8 @@ double round_answered(SweepSchedule& schedule, double now, double fresh_for);
 // The round failed at `now`; `gate_opens_in` is how long the error gate stays shut
 // (0 when open). Returns the next due time.
 double round_failed(SweepSchedule& schedule, double now, double gate_opens_in);
+// The round stopped at `now` because the client waits `wait_for` more seconds, for
+// `wait` (nothing failed): it is due just after the wait. Returns the next due time.
+double round_waited(SweepSchedule& schedule, double now, double wait_for, WebWait wait);
 
 }  // namespace korva

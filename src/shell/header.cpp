@@ -15,6 +15,8 @@
 #include "ui/clock_text.h"
 #include "ui/theme.h"
 #include "ui/tooltip.h"
+#include "web/web_clock.h"
+#include "web/web_words.h"
 
 namespace korva {
 namespace {
@@ -74,12 +76,14 @@ void show_hourly_feeds_card(const App& app, float width) {
       {"System kills", hourly_feed_text(app.kills_status, app.kills_schedule)},
   };
   for (const auto& [label, stamp] : lines) show_label(tip_text_owned(std::string(label) + ": " + stamp), width);
+  if (const std::string note = hourly_feeds_note(app); !note.empty()) show_label(tip_text_owned(note), width);
 }
 
 void show_deep_feed_card(const App& app, std::uint64_t done, float width) {
   show_card_title("DEEP FEED", width);
   show_label(tip_text_owned("Last sweep: " + stamp_or_not_yet(app.prices_status)), width);
   show_label(tip_text_owned(hub_prices_line(app, done)), width);
+  for (const std::string& note : price_round_notes(app)) show_label(tip_text_owned(note), width);
 }
 
 }  // namespace
@@ -145,19 +149,43 @@ std::string stamp_or_not_yet(std::string_view stamp) { return stamp.empty() ? "n
 
 namespace {
 
+std::string hour_minute(double web_time) {
+  return format_hour_minute_at(static_cast<std::uint64_t>(std::max(web_time, 0.0)));
+}
+
+// An instant that may lie on another day than today (UTC): its date too.
+std::string day_and_time(double web_time) {
+  const auto day = [](double t) { return static_cast<std::int64_t>(std::floor(t / 86400.0)); };
+  if (day(web_time) == day(web_now())) return hour_minute(web_time);
+  return format_month_day_time_at(static_cast<std::uint64_t>(std::max(web_time, 0.0)));
+}
+
 std::string failed_and_retry(double failed_at, double retry_at) {
-  std::string text = "failed at " + format_hour_minute_at(static_cast<std::uint64_t>(std::max(failed_at, 0.0)));
-  if (retry_at > 0) text += ", retrying at " + format_hour_minute_at(static_cast<std::uint64_t>(retry_at));
+  std::string text = "failed at " + hour_minute(failed_at);
+  if (retry_at > 0) text += ", retrying at " + hour_minute(retry_at);
   return text;
+}
+
+// A wait the client chose, or the API asked for: never a failure.
+std::string waiting_until(WebWait wait, double ask_at) {
+  return "waiting (" + std::string(wait_reason(wait)) + "), asking again at " + hour_minute(ask_at);
 }
 
 }  // namespace
 
 std::string hourly_feed_text(std::string_view stamp, const SweepSchedule& schedule) {
-  if (schedule.failures == 0) return stamp_or_not_yet(stamp);
-  std::string text = failed_and_retry(schedule.failed_at, schedule.retry_at);
+  if (schedule.wait == WebWait::None && schedule.failures == 0) return stamp_or_not_yet(stamp);
+  std::string text = schedule.wait != WebWait::None ? waiting_until(schedule.wait, schedule.retry_at)
+                                                    : failed_and_retry(schedule.failed_at, schedule.retry_at);
   if (!stamp.empty()) text += " (last good " + std::string(stamp) + ")";
   return text;
+}
+
+std::string hourly_feeds_note(const App& app) {
+  WebTls tls = app.kills_schedule.failures > 0 ? app.kills_schedule.tls : WebTls::None;
+  for (const auto& [name, schedule] : app.feed_schedules)
+    if (tls == WebTls::None && schedule.failures > 0) tls = schedule.tls;
+  return std::string(tls_sentence(tls));
 }
 
 std::string_view feed_stamp(const App& app, std::string_view feed_name) {
@@ -176,10 +204,28 @@ std::string price_round_text(const App& app, std::uint64_t done) {
     case PriceRoundState::Partial:
       return std::to_string(report.priced) + " of " + std::to_string(report.total) + " priced, " +
              std::to_string(report.failed) + " failed";
+    case PriceRoundState::Waiting: return waiting_until(report.wait, report.retry_at);
+    case PriceRoundState::Standing:
+      return "prices of " + day_and_time(report.stood_on) + ", not asked again until " + day_and_time(report.retry_at);
     case PriceRoundState::Failed:
     case PriceRoundState::None: break;
   }
   return failed_and_retry(report.failed_at, report.retry_at);
+}
+
+std::vector<std::string> price_round_notes(const App& app) {
+  std::vector<std::string> notes;
+  const PriceRoundReport& report = app.price_report;
+  if (app.price_rx) return notes;
+  if (report.tls != WebTls::None) notes.emplace_back(tls_sentence(report.tls));
+  if (report.book_not_whole)
+    notes.emplace_back(
+        "The market's book could not be read whole: its first page did not say how many pages it has. The prices "
+        "held stay as they were.");
+  if (report.skipped_orders > 0)
+    notes.push_back("Orders left out as no price (not above zero, or an impossible item or quantity): " +
+                    std::to_string(report.skipped_orders) + ".");
+  return notes;
 }
 
 std::string hub_prices_line(const App& app, std::uint64_t done) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -50,16 +51,25 @@ std::string reset_countdown(std::uint64_t secs_to_reset);
 std::string stamp_or_not_yet(std::string_view stamp);
 // The DEEP FEED card's price line, naming the chosen hub: while a round runs (or
 // before the first has ended) its count of finished requests ("Jita prices: 3 /
-// 40"); after it, what it came to: "all priced", "k of N priced, m failed", or
-// "failed at HH:MM, retrying at HH:MM" (UTC).
+// 40"); after it, what it came to: "all priced", "k of N priced, m failed",
+// "failed at HH:MM, retrying at HH:MM", "waiting (why), asking again at HH:MM", or
+// after a restart that stood on the stored prices "prices of HH:MM, not asked
+// again until HH:MM" (UTC; with the date, "06/02 12:00", when not today).
 std::string price_round_text(const App& app, std::uint64_t done);
 std::string hub_prices_line(const App& app, std::uint64_t done);
+// The lines under it after a round: a refused secure connection's sentence, that
+// the book could not be read whole, how many orders were no price.
+std::vector<std::string> price_round_notes(const App& app);
 // How many types the running round covers, else the whole priced set.
 std::uint64_t price_round_total(const App& app);
 // What the HOURLY FEEDS card says of one feed: the stamp of its last good result,
 // or "not yet"; after a failed round, as the DEEP FEED card says it, "failed at
-// HH:MM, retrying at HH:MM" (UTC), then the last good stamp when one is held.
+// HH:MM, retrying at HH:MM" (UTC), or after a round that waited "waiting (why),
+// asking again at HH:MM", then the last good stamp when one is held.
 std::string hourly_feed_text(std::string_view stamp, const SweepSchedule& schedule);
+// The line under the HOURLY FEEDS card's when a feed's last round failed on the
+// secure connection: its sentence; empty otherwise.
+std::string hourly_feeds_note(const App& app);
 // The last good result stamp of one map feed.
 std::string_view feed_stamp(const App& app, std::string_view feed_name);
 

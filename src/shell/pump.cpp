@@ -23,9 +23,12 @@ double gate_wait(double held_until) { return std::max(held_until - web_now(), 0.
 // How long an answer that stayed good until `expires` (web clock) is good from now.
 double fresh_for(double expires) { return expires > 0 ? expires - web_now() : 0.0; }
 
-// A round of an hourly feed failed: when it is tried again, and the card's account.
-double hourly_round_failed(SweepSchedule& schedule, double now, double held_until) {
-  const double due = round_failed(schedule, now, gate_wait(held_until));
+// A round of an hourly feed got no answer: it failed, or the client waits (nothing
+// failed). When it is tried again, and the card's account.
+double hourly_round_missed(SweepSchedule& schedule, double now, double held_until, WebWait wait, WebTls tls) {
+  const double due = wait != WebWait::None ? round_waited(schedule, now, gate_wait(held_until), wait)
+                                           : round_failed(schedule, now, gate_wait(held_until));
+  schedule.tls = tls;
   schedule.failed_at = web_now();
   schedule.retry_at = schedule.failed_at + (due - now);
   return due;
@@ -57,10 +60,23 @@ void start_price_sweep(App& app, double now, const JobStarters& jobs) {
   jobs.price(std::move(ids), trade_hub(app.market_hub).region_id, std::move(tx), app.price_progress);
 }
 
+// A restart stood on the stored prices: they are those of the round that ended at
+// `end.stood_on`, asked again once that round is a period old (not before its
+// answer's Expires).
+void stand_on_stored_prices(App& app, double now, const SweepEnd& end, const JobStarters& jobs) {
+  PriceRoundReport& report = app.price_report;
+  report.state = PriceRoundState::Standing;
+  report.stood_on = end.stood_on;
+  const double fresh_for = std::max(end.stood_on + price_sweep_period, end.stands_until) - web_now();
+  app.next_price_sweep = round_answered(app.price_schedule, now, fresh_for);
+  report.retry_at = web_now() + (app.next_price_sweep - now);
+  app.prices_status = stamp_of(jobs, end.stood_on);
+}
+
 // The round's channel closed: what it came to, and when prices are asked again.
 void end_price_round(App& app, double now, const JobStarters& jobs) {
   // A thread that ended without its last batch did not finish its round.
-  const SweepEnd end = app.price_round_end.value_or(SweepEnd{true, 0});
+  const SweepEnd end = app.price_round_end.value_or(SweepEnd{.cut_short = true});
   std::vector<std::uint64_t> failed;
   std::size_t priced = 0;
   for (const std::uint64_t type_id : app.price_type_ids) {
@@ -75,22 +91,44 @@ void end_price_round(App& app, double now, const JobStarters& jobs) {
   report.total = app.price_type_ids.size();
   report.priced = priced;
   report.failed = failed.size();
+  report.tls = end.tls;
+  report.book_not_whole = end.book_not_whole;
+  report.skipped_orders = end.skipped_orders;
   // What the round never asked failed with it, until an answer comes.
   app.price_failed.insert(failed.begin(), failed.end());
-  if (end.cut_short || !failed.empty()) {
+  const bool waited = end.cut_short && end.wait != WebWait::None;
+  if (end.stood_on > 0 && !end.cut_short && failed.empty()) {
+    stand_on_stored_prices(app, now, end, jobs);
+  } else if (waited) {
+    app.next_price_sweep = round_waited(app.price_schedule, now, gate_wait(end.held_until), end.wait);
+    report.retry_at = web_now() + (app.next_price_sweep - now);
+    app.price_retry_ids = std::move(failed);
+  } else if (end.cut_short || !failed.empty()) {
     app.next_price_sweep = round_failed(app.price_schedule, now, gate_wait(end.held_until));
     report.retry_at = web_now() + (app.next_price_sweep - now);
     app.price_retry_ids = std::move(failed);
   } else {
     app.next_price_sweep = round_succeeded(app.price_schedule);
   }
-  if (end.cut_short) {
+  if (report.state == PriceRoundState::Standing) {
+    // Said above.
+  } else if (waited) {
+    report.state = PriceRoundState::Waiting;
+    report.wait = end.wait;
+  } else if (end.cut_short || end.book_not_whole) {
     report.state = PriceRoundState::Failed;
     report.failed_at = web_now();
   } else {
     report.state = report.failed == 0 && priced == report.total ? PriceRoundState::AllPriced : PriceRoundState::Partial;
     // Only a round that went through to its end is a sweep to stamp.
     app.prices_status = jobs.now_stamp();
+  }
+  // The prices shown are still those held from before this run: their stamp is the
+  // time they were last confirmed.
+  if (app.prices_status.empty()) {
+    double newest = 0;
+    for (const auto& [type_id, time] : app.price_times) newest = std::max(newest, time);
+    if (newest > 0) app.prices_status = stamp_of(jobs, newest);
   }
   app.price_outstanding.clear();
   app.price_round_failed.clear();
@@ -183,7 +221,8 @@ void take_kills(App& app, double now, const JobStarters& jobs) {
     app.next_kills_sweep = round_answered(app.kills_schedule, now, fresh_for(expires));
     return;
   }
-  app.next_kills_sweep = hourly_round_failed(app.kills_schedule, now, outcome.held_until);
+  app.next_kills_sweep =
+      hourly_round_missed(app.kills_schedule, now, outcome.held_until, outcome.wait, outcome.tls);
 }
 
 void start_or_stop_follower(App& app, const JobStarters& jobs) {
@@ -266,7 +305,7 @@ void pump_feed(App& app, double now, const FeedSpec& spec, const JobStarters& jo
   if (state == PollState::Empty) return;
   app.feed_rx.erase(rx);
   if (state != PollState::Message || !outcome.ok) {
-    app.feed_due[name] = hourly_round_failed(schedule, now, outcome.held_until);
+    app.feed_due[name] = hourly_round_missed(schedule, now, outcome.held_until, outcome.wait, outcome.tls);
     return;
   }
   app.feed_due[name] = round_answered(schedule, now, fresh_for(outcome.expires));

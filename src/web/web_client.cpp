@@ -263,6 +263,21 @@ curl_socket_t open_loopback_only(void*, curlsocktype, curl_sockaddr* address) {
   return socket(address->family, address->socktype, address->protocol);
 }
 
+// OpenSSL's verify result for a certificate whose validity starts after now.
+constexpr long kCertificateNotYetValid = 9;  // X509_V_ERR_CERT_NOT_YET_VALID
+
+WebTls tls_failure_of(CURLcode result, long verify_result) {
+  switch (result) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return verify_result == kCertificateNotYetValid ? WebTls::NotYetValid : WebTls::Refused;
+    case CURLE_SSL_CONNECT_ERROR: return WebTls::Handshake;
+    default: return WebTls::None;
+  }
+}
+
 std::string duration_text(long ms) {
   return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
@@ -521,6 +536,7 @@ WebReply perform(const std::string& url, const std::string* post_body, std::stri
       counters().held_back.fetch_add(1, std::memory_order_relaxed);
       reply.held_back = true;
       reply.held_until = budget.not_before;
+      reply.wait = budget.limited ? WebWait::RateLimited : WebWait::RateReserve;
       reply.error = rate_limit_text(url, budget);
       return reply;
     }
@@ -534,6 +550,7 @@ WebReply perform(const std::string& url, const std::string* post_body, std::stri
     counters().held_back.fetch_add(1, std::memory_order_relaxed);
     reply.held_back = true;
     reply.held_until = entry.held_until;
+    reply.wait = WebWait::ErrorLimit;
     reply.error = error_gate_text(url, entry.held_until);
     return reply;
   }
@@ -559,6 +576,8 @@ WebReply perform(const std::string& url, const std::string* post_body, std::stri
   pool.perform(t);
   counters().connections.fetch_add(static_cast<std::uint64_t>(std::max(t.new_connections, 0L)),
                                    std::memory_order_relaxed);
+  long verify_result = 0;
+  curl_easy_getinfo(t.handle, CURLINFO_SSL_VERIFYRESULT, &verify_result);
   t.signals.status = t.result == CURLE_OK || (t.result == CURLE_WRITE_ERROR && t.cut) ? t.status : 0;
   t.signals.retry_after = read_retry_after(t.retry_after, t.headers.date, web_now());
   t.rate.retry_after = t.signals.retry_after;
@@ -577,10 +596,13 @@ WebReply perform(const std::string& url, const std::string* post_body, std::stri
     counters().rate_limited.fetch_add(1, std::memory_order_relaxed);
     const std::string group = t.rate.group.empty() ? route_budgets().group_of(route).value_or(route) : t.rate.group;
     reply.held_until = route_budgets().held_until(group);
+    reply.wait = WebWait::RateLimited;
   }
+  if (reply.status == 420) reply.wait = WebWait::ErrorLimit;
   if (reply.status >= 400) counters().error_answers.fetch_add(1, std::memory_order_relaxed);
   if (reply.status == 0) {
     reply.error = transport_failure_text(url, t);
+    reply.tls = tls_failure_of(t.result, verify_result);
   } else if (reply.status >= 400) {
     reply.error = (t.effective_url.empty() ? url : t.effective_url) + ": status code " + std::to_string(reply.status);
     if (t.redirects > 0) reply.error += " (redirected from " + url + ")";
@@ -588,6 +610,10 @@ WebReply perform(const std::string& url, const std::string* post_body, std::stri
     counters().not_modified.fetch_add(1, std::memory_order_relaxed);
     reply.ok = true;
     reply.not_modified = true;
+  } else if (reply.status == 304) {
+    // A cache or proxy on the way answered "not modified" to a request that named
+    // no held answer: there is nothing it could mean.
+    reply.error = url + ": status code 304 (\"not modified\") to a request that named no held answer";
   } else if (reply.status >= 300) {
     reply.error = url + ": status code " + std::to_string(reply.status);
   } else if (t.cut && post_body) {

@@ -62,6 +62,25 @@ struct WebAnswerHeaders {
   std::string last_modified{};
 };
 
+// Why a request was not answered now although nothing failed: the client chose to
+// wait, or the API told it to.
+enum class WebWait : std::uint8_t {
+  None,
+  RateReserve,  // its route group's rate limit is nearly spent: the reserve is kept
+  RateLimited,  // a 429: the group (or the image server's route) waits for its Retry-After
+  ErrorLimit,   // the API's error limit is reached (or a 420): nothing is asked on any route
+};
+
+// Why a secure connection could not be made. A proxy or antivirus program that
+// inspects HTTPS shows its own certificate, which does not verify; so does any
+// certificate read by a clock that is far off.
+enum class WebTls : std::uint8_t {
+  None,
+  Refused,      // the server's certificate did not verify
+  NotYetValid,  // ... because it is not valid yet by this machine's clock
+  Handshake,    // the secure connection could not be set up at all
+};
+
 // The outcome of one request.
 struct WebReply {
   bool ok = false;            // a body came (status below 300), or "not modified"
@@ -69,6 +88,8 @@ struct WebReply {
   bool held_back = false;     // never sent: the error gate or its route group's rate limit holds it
   double held_until = 0;      // web clock seconds; also set after an answer that shut the gate (420)
                               // or held its route group (429)
+  WebWait wait = WebWait::None;  // held back, or answered 420 or 429: why it waits until held_until
+  WebTls tls = WebTls::None;     // a transport failure of the secure connection: what went wrong
   long status = 0;            // 0 when no answer came
   std::string body;
   // The failure in words: the address and ": status code N" (with " (redirected

@@ -116,6 +116,43 @@ TEST(ChatLogPoll, ReadsAgainFromTheStartWhenTheLogShrinks) {
   EXPECT_EQ(cursor.read_offset, std::filesystem::file_size(log));
 }
 
+// The log's name now stands for another file at least as long as what was read of
+// the old one: put in its place (another inode), or rewritten in place with another
+// header (a new session). Its first lines are read, not skipped.
+TEST(ChatLogPoll, ALogReplacedUnderItsNameIsReadFromItsStart) {
+  const std::u16string chatter = chat_line(u"Someone", u"o7");
+  const std::string old_log = local_log(u"Ria Ashdown", marker_line(u"Jita") + chatter);
+  const std::string new_log = local_log(u"Ria Ashdown", marker_line(u"Amarr") + chatter + chatter + chatter);
+  std::string other_session = new_log;
+  const std::string old_start = utf16le(u"2026.12.16 04:05:06");
+  other_session.replace(other_session.find(old_start), old_start.size(), utf16le(u"2026.12.17 09:00:00"));
+  const struct {
+    const char* what;
+    bool in_place;
+    std::string replacement;
+  } cases[] = {
+      {"another file put in its place", false, new_log},
+      {"rewritten in place by a new session", true, other_session},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const auto log = dir.path() / "Local_20261216_040506_90000001.txt";
+    write_bytes(log, old_log);
+    ChatLogCursor cursor;
+    ASSERT_EQ(poll_local_chat_log(cursor, dir.path()), "Jita");
+    ASSERT_GE(c.replacement.size(), old_log.size());
+    if (c.in_place) {
+      write_bytes(log, c.replacement);
+    } else {
+      write_bytes(dir.path() / "Local_new.tmp", c.replacement);
+      std::filesystem::rename(dir.path() / "Local_new.tmp", log);
+    }
+    EXPECT_EQ(poll_local_chat_log(cursor, dir.path()), "Amarr");
+    EXPECT_EQ(cursor.read_offset, c.replacement.size());
+  }
+}
+
 TEST(ChatLogPoll, FollowsTheNewestLocalLogFromItsStart) {
   test::TempDir dir;
   const auto first = dir.path() / "Local_20260101_101010_1.txt";

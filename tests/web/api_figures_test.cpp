@@ -24,19 +24,6 @@ namespace {
 
 class ApiFigures : public test::WebTest {};
 
-// Both clocks move a second a tick; the requests themselves are real and take what
-// they take (well under a second against the local server).
-void run_simulated(App& app, test::FakeWebClock& clock, double& gui, double seconds, const JobStarters& jobs) {
-  for (double end = gui + seconds; gui < end; gui += 1.0) {
-    clock.advance(1.0);
-    run_background_tick(app, gui, jobs);
-    for (int i = 0; i < 40 && !test::jobs_idle(app); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      run_background_tick(app, gui, jobs);
-    }
-  }
-}
-
 TEST_F(ApiFigures, DISABLED_WholeProgramAgainstTheStandIn) {
   const JobStarters jobs = real_job_starters();
   test::ApiStandIn api;
@@ -108,14 +95,14 @@ TEST_F(ApiFigures, DISABLED_WholeProgramAgainstTheStandIn) {
   forget_prices(outage);
   api.force(420, {{"X-ESI-Error-Limit-Remain", "0"}, {"X-ESI-Error-Limit-Reset", "60"}}, clock.now() + 60);
   const test::ApiStandIn::Counts before_420 = api.counts();
-  run_simulated(outage, clock, gui, 59, jobs);
+  test::run_simulated(outage, clock, gui, 59, jobs);
   const test::ApiStandIn::Counts after_420 = api.counts();
   std::printf("after a 420 (reset in 60 s): %zu requests answered 420 (in flight when it came), %zu sent later "
               "before the reset\n",
               after_420.requests - before_420.requests, after_420.asked_after_420 - before_420.asked_after_420);
   api.force(0, {}, 0);
   api.fail_with(502);
-  run_simulated(outage, clock, gui, 1800, jobs);
+  test::run_simulated(outage, clock, gui, 1800, jobs);
   const test::ApiStandIn::Counts end = api.counts();
   std::printf("30 minutes of 502s: %zu requests, %zu errors, at most %zu errors in a minute, %zu while the budget "
               "was spent\n",

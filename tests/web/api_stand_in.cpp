@@ -23,6 +23,12 @@ std::string http_date(double web_time) {
   return text;
 }
 
+std::vector<std::uint64_t> type_ids_from(std::uint64_t first, std::size_t count) {
+  std::vector<std::uint64_t> types(count);
+  for (std::size_t i = 0; i < count; ++i) types[i] = first + i;
+  return types;
+}
+
 namespace {
 
 // "12000/15m" as the API writes it; a window that is no whole minute in seconds.
@@ -88,6 +94,42 @@ void ApiStandIn::set_market_shift(std::size_t filled) {
 void ApiStandIn::before_answer(std::function<void(const httplib::Request&)> hook) {
   std::lock_guard lock(mutex_);
   hook_ = std::move(hook);
+}
+
+void ApiStandIn::answer_everything_with_304(bool on) {
+  std::lock_guard lock(mutex_);
+  all_304_ = on;
+}
+
+void ApiStandIn::drop_last_modified_from_304(bool on) {
+  std::lock_guard lock(mutex_);
+  bare_304_ = on;
+}
+
+void ApiStandIn::set_first_page_x_pages(std::optional<std::string> text) {
+  std::lock_guard lock(mutex_);
+  first_page_override_ = true;
+  first_page_x_pages_ = std::move(text);
+}
+
+void ApiStandIn::restore_first_page_x_pages() {
+  std::lock_guard lock(mutex_);
+  first_page_override_ = false;
+}
+
+void ApiStandIn::set_extra_orders(std::vector<std::string> orders) {
+  std::lock_guard lock(mutex_);
+  extra_orders_ = std::move(orders);
+}
+
+void ApiStandIn::set_expires_for_all(double expires) {
+  std::lock_guard lock(mutex_);
+  expires_for_all_ = expires;
+}
+
+void ApiStandIn::touch_page(std::size_t page) {
+  std::lock_guard lock(mutex_);
+  ++touched_pages_[page];
 }
 
 void ApiStandIn::set_bucket(const std::string& group, long tokens, double window) {
@@ -157,7 +199,14 @@ std::size_t ApiStandIn::Snapshot::pages() const {
 const ApiStandIn::Snapshot& ApiStandIn::snapshot(std::uint64_t region_id, double now) {
   Snapshot& book = snapshots_[region_id];
   if (book.expires == 0 || now >= book.expires) {
-    book = Snapshot{now, now + market_lifetime, market_version_, market_shift_, market_types_, market_orders_};
+    book = Snapshot{.taken = now,
+                    .expires = now + market_lifetime,
+                    .version = market_version_,
+                    .shift = market_shift_,
+                    .types = market_types_,
+                    .orders = market_orders_,
+                    .extra = extra_orders_,
+                    .touched = touched_pages_};
   }
   return book;
 }
@@ -168,6 +217,10 @@ bool ApiStandIn::order_page(std::uint64_t region_id, const Snapshot& book, std::
   const std::size_t total = n * book.orders;
   if (page < 1 || page > book.pages()) return false;
   body = "[";
+  if (page == 1)
+    for (const std::string& order : book.extra) body += (body.size() > 1 ? "," : "") + order;
+  const auto touched = book.touched.find(page);
+  const unsigned touches = touched == book.touched.end() ? 0u : static_cast<unsigned>(touched->second);
   // Places [shift, total + shift) of the book: order i < total is the first book's
   // order i, one past it is a new order, dearer than any.
   const std::size_t first = book.shift + (page - 1) * orders_per_page;
@@ -179,7 +232,7 @@ bool ApiStandIn::order_page(std::uint64_t region_id, const Snapshot& book, std::
     // The fields the sweep does not read vary from order to order, as the API's do.
     const std::uint64_t mix = (6000000000 + i) * 2654435761u;
     char issued[32];
-    std::snprintf(issued, sizeof issued, "2026-%02u-%02uT%02u:%02u:%02uZ", unsigned(1 + mix % 12),
+    std::snprintf(issued, sizeof issued, "%04u-%02u-%02uT%02u:%02u:%02uZ", 2026 + touches, unsigned(1 + mix % 12),
                   unsigned(1 + mix / 12 % 28), unsigned(mix / 336 % 24), unsigned(mix / 8064 % 60),
                   unsigned(mix / 483840 % 60));
     body += std::string(R"({"duration":)") + std::to_string(mix % 4 == 0 ? 90 : 30) + R"(,"is_buy_order":false,)" +
@@ -400,16 +453,22 @@ void ApiStandIn::handle(const httplib::Request& req, httplib::Response& res) {
   const std::string etag = "\"" + std::to_string(std::hash<std::string>{}(body)) + "\"";
   limit_headers();
   res.set_header("ETag", etag);
+  const double expires = expires_for_all_ > 0 ? expires_for_all_ : cut ? cut->expires : now + lifetime;
   if (cut) {
-    res.set_header("X-Pages", std::to_string(cut->pages()));
+    const bool first = !req.has_param("page") || req.get_param_value("page") == "1";
+    if (!first || !first_page_override_) {
+      res.set_header("X-Pages", std::to_string(cut->pages()));
+    } else if (first_page_x_pages_) {
+      res.set_header("X-Pages", *first_page_x_pages_);
+    }
     res.set_header("Last-Modified", http_date(cut->taken));
-    res.set_header("Expires", http_date(cut->expires));
-  } else {
-    res.set_header("Expires", http_date(now + lifetime));
   }
-  if (req.get_header_value("If-None-Match") == etag) {
+  res.set_header("Expires", http_date(expires));
+  const std::string asked = req.get_header_value("If-None-Match");
+  if (asked == etag || all_304_) {
     ++counts_.not_modified;
     res.status = 304;
+    if (bare_304_) res.headers.erase("Last-Modified");
     return;
   }
   res.status = 200;

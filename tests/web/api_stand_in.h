@@ -18,6 +18,12 @@
 // Last-Modified and Expires until that Expires; a change of the book (version,
 // shift, orders) shows only in the next snapshot. Bodies go gzipped to a request
 // that accepts gzip.
+//
+// It can also misbehave as proxies, caches and broken answers do: a 304 to any
+// request (one that named no entity tag, or another one), 304s without Last-Modified (RFC 9110 does not require
+// it), a book's page 1 without X-Pages or with a garbled one, orders of its own
+// making on page 1 (a price of zero or below, say), and one Expires for every answer
+// whatever the route's lifetime.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +43,8 @@
 namespace korva::test {
 
 std::string http_date(double web_time);
+// The type ids first, first + 1, ... (`count` of them), for a market and a priced set.
+std::vector<std::uint64_t> type_ids_from(std::uint64_t first, std::size_t count);
 // The bytes as a gzip stream.
 std::string gzipped(const std::string& body);
 
@@ -80,6 +89,24 @@ class ApiStandIn {
   // Called with each request before it is answered, outside the stand-in's lock
   // (so it may change the market or move the test's clock).
   void before_answer(std::function<void(const httplib::Request&)> hook);
+  // Every request is answered 304, whatever entity tag it names or none (a caching
+  // proxy's fault).
+  void answer_everything_with_304(bool on);
+  // 304s carry no Last-Modified.
+  void drop_last_modified_from_304(bool on);
+  // Page 1 of a book sends this X-Pages text, or none at all; until restored, when it
+  // sends the count again.
+  void set_first_page_x_pages(std::optional<std::string> text);
+  void restore_first_page_x_pages();
+  // Orders (JSON objects, as the API writes them) put first on page 1 of every book
+  // from the next snapshot on.
+  void set_extra_orders(std::vector<std::string> orders);
+  // Every answer names this Expires (web clock), whatever its route's lifetime; 0:
+  // each route's own.
+  void set_expires_for_all(double expires);
+  // Page `page` of every book answers another body from the next snapshot on (its
+  // orders' issue dates change, not their prices), so its entity tag changes.
+  void touch_page(std::size_t page);
   // The bucket of a route group (tokens per window of seconds).
   void set_bucket(const std::string& group, long tokens, double window);
   // The types every region sells, each with `orders` sell orders; order k of a type
@@ -124,6 +151,8 @@ class ApiStandIn {
     std::size_t shift = 0;
     std::vector<std::uint64_t> types;
     std::size_t orders = 1;
+    std::vector<std::string> extra;
+    std::map<std::size_t, int> touched;
     std::size_t pages() const;
   };
   // The snapshot that answers a request to the region at `now`.
@@ -160,6 +189,13 @@ class ApiStandIn {
   std::map<std::string, Bucket> buckets_;
   std::vector<std::uint64_t> market_types_;
   std::size_t market_orders_ = 1;
+  bool all_304_ = false;
+  bool bare_304_ = false;
+  bool first_page_override_ = false;
+  std::optional<std::string> first_page_x_pages_;
+  std::vector<std::string> extra_orders_;
+  double expires_for_all_ = 0;
+  std::map<std::size_t, int> touched_pages_;
   Counts counts_;
   std::vector<double> error_times_;
 };

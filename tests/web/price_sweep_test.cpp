@@ -24,7 +24,7 @@ TEST(OrderPages, ReadTheLowestNumericPriceOfEachType) {
   } cases[] = {
       {R"([{"type_id":34,"price":5.5},{"type_id":34,"price":4},{"type_id":34,"volume":3},{"type_id":35,"price":7}])",
        true, {{34, 4.0}, {35, 7.0}}},
-      {R"([{"type_id":9,"price":-2},{"type_id":9,"price":1e2}])", true, {{9, -2.0}}},
+      {R"([{"type_id":9,"price":-2},{"type_id":9,"price":1e2}])", true, {{9, 100.0}}},  // -2 is no price
       {R"([{"type_id":1,"price":"3"},{"type_id":1,"price":null},7,{"type_id":1,"price":9.25}])", true, {{1, 9.25}}},
       {R"([{"price":3},{"type_id":-4,"price":3},{"type_id":"5","price":3},{"type_id":2.5,"price":3}])", true, {}},
       {R"([{"type_id":6,"price":1,"is_buy_order":true},{"type_id":6,"price":2,"is_buy_order":false}])", true,
@@ -44,8 +44,9 @@ TEST(OrderPages, ReadTheLowestNumericPriceOfEachType) {
   const struct {
     const char* text;
     std::uint32_t pages;
-  } counts[] = {{"", 1}, {"3", 3}, {"0", 1}, {"-2", 1}, {"2x", 1}, {"99999999999", price_page_limit}};
+  } counts[] = {{"3", 3}, {"99999999999", price_page_limit}};
   for (const auto& c : counts) EXPECT_EQ(page_count(c.text), c.pages) << c.text;
+  for (const char* unreadable : {"", "0", "-2", "2x"}) EXPECT_EQ(page_count(unreadable), std::nullopt) << unreadable;
 }
 
 class PriceSweepTest : public test::WebTest {};

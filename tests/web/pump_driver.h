@@ -59,4 +59,20 @@ inline bool tick_until_idle(App& app, double now, const JobStarters& jobs,
   }
 }
 
+// Both clocks move a second a tick (the web clock through `clock.advance`), for
+// `seconds`; after each tick, ticks at the same instant while jobs run, at most
+// `settle` of them. The requests themselves are real and take what they take (well
+// under a second against the local server).
+template <class WebClock>
+void run_simulated(App& app, WebClock& clock, double& gui, double seconds, const JobStarters& jobs, int settle = 40) {
+  for (const double end = gui + seconds; gui < end; gui += 1.0) {
+    clock.advance(1.0);
+    run_background_tick(app, gui, jobs);
+    for (int i = 0; i < settle && !jobs_idle(app); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      run_background_tick(app, gui, jobs);
+    }
+  }
+}
+
 }  // namespace korva::test

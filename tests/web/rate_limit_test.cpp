@@ -333,7 +333,7 @@ TEST_F(RateLimitTest, AMarketHeardNearlySpentIsPricedAgainWithinAWindow) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       run_background_tick(app, gui, jobs);
     }
-    stopped = stopped || app.price_report.state == PriceRoundState::Failed;
+    stopped = stopped || app.price_report.state == PriceRoundState::Waiting;
   }
   EXPECT_TRUE(stopped) << "the first round stopped at the nearly spent bucket";
   ASSERT_EQ(app.price_report.state, PriceRoundState::AllPriced) << "after " << gui << " s";

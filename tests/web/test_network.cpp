@@ -36,14 +36,14 @@ void add_extension(X509* cert, X509V3_CTX* ctx, int nid, const std::string& valu
 
 // A certificate for `key`, signed by `issuer` (itself when null).
 CertPtr make_certificate(EVP_PKEY* key, X509* issuer, EVP_PKEY* issuer_key, const std::string& common_name,
-                         const std::string& alt_names, long serial) {
+                         const std::string& alt_names, long serial, long valid_from = -3600) {
   CertPtr cert(X509_new());
   require(cert != nullptr, "new");
   X509* x = cert.get();
   X509_set_version(x, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(x), serial);
-  X509_gmtime_adj(X509_getm_notBefore(x), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(x), 86400);
+  X509_gmtime_adj(X509_getm_notBefore(x), valid_from);
+  X509_gmtime_adj(X509_getm_notAfter(x), valid_from + 3600 + 86400);
   X509_set_pubkey(x, key);
   X509_NAME* name = X509_get_subject_name(x);
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name.c_str()),
@@ -81,6 +81,32 @@ void write_file(const std::filesystem::path& path, const std::string& text) {
   out << text;
 }
 
+// A server with the certificate of `certs`, its files and the authority's (`ca_file`)
+// written into `dir`.
+std::unique_ptr<httplib::SSLServer> ssl_server(const TestCertificates& certs, const std::filesystem::path& dir,
+                                               std::filesystem::path& ca_file) {
+  ca_file = dir / "ca.pem";
+  write_file(ca_file, certs.ca_pem);
+  write_file(dir / "server.pem", certs.server_cert_pem);
+  write_file(dir / "server.key", certs.server_key_pem);
+  auto server = std::make_unique<httplib::SSLServer>((dir / "server.pem").c_str(), (dir / "server.key").c_str());
+  if (!server->is_valid()) throw std::runtime_error("test server: certificate not accepted");
+  return server;
+}
+
+// Starts `server` on a port of 127.0.0.1 and returns the port once its loop runs.
+int listen_on_loopback(httplib::SSLServer& server, std::thread& thread) {
+  const int port = server.bind_to_any_port("127.0.0.1");
+  if (port <= 0) throw std::runtime_error("test server: no port");
+  thread = std::thread([&server] { server.listen_after_bind(); });
+  // The socket already listens: connections wait in its queue until the loop runs.
+  // The loop must be running before anything can stop it, so wait for it here.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);  // only a hang takes this
+  while (!server.is_running() && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return port;
+}
+
 std::string big_endian(std::uint32_t v, int width) {
   std::string out;
   for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -89,7 +115,7 @@ std::string big_endian(std::uint32_t v, int width) {
 
 }  // namespace
 
-TestCertificates make_test_certificates(const std::vector<std::string>& names) {
+TestCertificates make_test_certificates(const std::vector<std::string>& names, long valid_from) {
   KeyPtr ca_key(EVP_EC_gen("P-256"));
   KeyPtr server_key(EVP_EC_gen("P-256"));
   require(ca_key && server_key, "keys");
@@ -97,7 +123,8 @@ TestCertificates make_test_certificates(const std::vector<std::string>& names) {
   CertPtr ca = make_certificate(ca_key.get(), nullptr, nullptr, "Local Test Authority", "", serial++);
   std::string alt;
   for (const std::string& n : names) alt += (alt.empty() ? "DNS:" : ",DNS:") + n;
-  CertPtr server = make_certificate(server_key.get(), ca.get(), ca_key.get(), names.front(), alt, serial++);
+  CertPtr server =
+      make_certificate(server_key.get(), ca.get(), ca_key.get(), names.front(), alt, serial++, valid_from);
   TestCertificates out;
   out.ca_pem = to_pem([&](BIO* b) { return PEM_write_bio_X509(b, ca.get()); });
   out.server_cert_pem = to_pem([&](BIO* b) { return PEM_write_bio_X509(b, server.get()); });
@@ -112,14 +139,7 @@ TestWebServer& TestWebServer::get() {
 }
 
 TestWebServer::TestWebServer() {
-  const TestCertificates certs = make_test_certificates({"esi.evetech.net", "images.evetech.net"});
-  ca_file_ = dir_.path() / "ca.pem";
-  write_file(ca_file_, certs.ca_pem);
-  write_file(dir_.path() / "server.pem", certs.server_cert_pem);
-  write_file(dir_.path() / "server.key", certs.server_key_pem);
-  server_ = std::make_unique<httplib::SSLServer>((dir_.path() / "server.pem").c_str(),
-                                                 (dir_.path() / "server.key").c_str());
-  if (!server_->is_valid()) throw std::runtime_error("test server: certificate not accepted");
+  server_ = ssl_server(make_test_certificates({"esi.evetech.net", "images.evetech.net"}), dir_.path(), ca_file_);
   const auto route = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
   server_->set_tcp_nodelay(true);
   // Like the real API: connections stay open for many requests. Enough workers that
@@ -129,14 +149,21 @@ TestWebServer::TestWebServer() {
   server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
   server_->Get(".*", route);
   server_->Post(".*", route);
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) throw std::runtime_error("test server: no port");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  // The socket already listens: connections wait in its queue until the loop runs.
-  // The loop must be running before anything can stop it, so wait for it here.
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);  // only a hang takes this
-  while (!server_->is_running() && std::chrono::steady_clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  port_ = listen_on_loopback(*server_, thread_);
+}
+
+NotYetValidServer::NotYetValidServer() {
+  server_ = ssl_server(make_test_certificates({"esi.evetech.net", "images.evetech.net"}, 30 * 86400), dir_.path(),
+                       ca_file_);
+  const auto answer = [](const httplib::Request&, httplib::Response& res) { res.set_content("[]", "application/json"); };
+  server_->Get(".*", answer);
+  server_->Post(".*", answer);
+  port_ = listen_on_loopback(*server_, thread_);
+}
+
+NotYetValidServer::~NotYetValidServer() {
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
 }
 
 TestWebServer::~TestWebServer() {

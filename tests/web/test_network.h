@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <httplib.h>
@@ -25,8 +26,9 @@ struct TestCertificates {
   std::string server_cert_pem;
   std::string server_key_pem;
 };
-// `names` are the server certificate's DNS names.
-TestCertificates make_test_certificates(const std::vector<std::string>& names);
+// `names` are the server certificate's DNS names; it is valid from `valid_from`
+// seconds from now (negative: already) for a day.
+TestCertificates make_test_certificates(const std::vector<std::string>& names, long valid_from = -3600);
 
 // One request as the server received it.
 struct SeenRequest {
@@ -85,6 +87,27 @@ class TestWebServer {
   std::vector<SeenRequest> seen_;
   std::condition_variable stall_cv_;
   bool released_ = false;
+};
+
+// A second server on 127.0.0.1 for both real host names whose certificate is not
+// valid yet (as read by a clock that runs far behind), signed by an authority in its
+// own CA file; every request is answered "[]". use_test_network points the client
+// at it.
+class NotYetValidServer {
+ public:
+  NotYetValidServer();
+  ~NotYetValidServer();
+  NotYetValidServer(const NotYetValidServer&) = delete;
+  NotYetValidServer& operator=(const NotYetValidServer&) = delete;
+  int port() const { return port_; }
+  const std::filesystem::path& ca_file() const { return ca_file_; }
+
+ private:
+  TempDir dir_;
+  std::filesystem::path ca_file_;
+  std::unique_ptr<httplib::SSLServer> server_;
+  std::thread thread_;
+  int port_ = 0;
 };
 
 // The web client's test setting for this server with another CA file (to show that

@@ -71,7 +71,7 @@ TEST_F(CacheTest, ARestartWithinExpiresAsksNothingAfterItAsksConditionally) {
   EXPECT_EQ(app.prices.size(), 3u);
   ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
   EXPECT_EQ(api.counts().requests, 4u) << "nothing asked within Expires";
-  EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced);
+  EXPECT_EQ(app.price_report.state, PriceRoundState::Standing) << "the stored prices stand, and say so";
   EXPECT_EQ(app.prices.at(34), jita_34);
   EXPECT_EQ(app.kills_now.size(), 2u);
   EXPECT_EQ(app.kills_avg.at(30000142).samples, 1u) << "a held answer is not folded in twice";

@@ -5,6 +5,7 @@
 #include "store/feed_tables.h"
 #include "ui/clock_text.h"
 #include "web/web_clock.h"
+#include "web/web_words.h"
 
 namespace korva {
 
@@ -20,6 +21,9 @@ PriceBoard price_board(const App& app) {
       // While a round runs, the retry of what failed in it is not planned yet.
       .retry_at = app.price_rx ? 0.0 : app.price_report.retry_at,
       .region_name = hub.region_name,
+      .wait = app.price_rx ? WebWait::None : app.price_report.wait,
+      .tls = app.price_rx ? WebTls::None : app.price_report.tls,
+      .book_not_whole = !app.price_rx && app.price_report.book_not_whole,
   };
 }
 
@@ -60,7 +64,7 @@ bool price_failed(const PriceBoard& board, std::uint64_t type_id) {
 
 PriceLack price_lack(const PriceBoard& board, std::uint64_t type_id) {
   if (price_pending(board, type_id)) return PriceLack::Updating;
-  if (price_failed(board, type_id)) return PriceLack::Failed;
+  if (price_failed(board, type_id)) return board.wait != WebWait::None ? PriceLack::Waiting : PriceLack::Failed;
   return PriceLack::NoOrder;
 }
 
@@ -97,6 +101,7 @@ std::string hub_price_label(std::string_view hub_name, const PriceAge& age) {
 std::string_view price_lack_text(PriceLack lack) {
   switch (lack) {
     case PriceLack::Updating: return kPriceFeedUpdating;
+    case PriceLack::Waiting: return kPriceFeedWaiting;
     case PriceLack::Failed: return kPriceFeedFailed;
     case PriceLack::NoOrder: return kNoPrice;
   }
@@ -110,6 +115,26 @@ std::string retry_words(const PriceBoard& board) {
   return "the feed tries again at " + format_hour_minute_at(static_cast<std::uint64_t>(board.retry_at)) + " UTC";
 }
 
+std::string ask_again_words(const PriceBoard& board) {
+  if (board.retry_at <= 0) return "the feed asks again when the running round has ended";
+  return "the feed asks again at " + format_hour_minute_at(static_cast<std::uint64_t>(board.retry_at)) + " UTC";
+}
+
+// Why the last round failed, when it is known: a refused secure connection, or a
+// book that could not be read whole; empty otherwise.
+std::string failure_cause(const PriceBoard& board) {
+  if (board.tls != WebTls::None) return std::string(tls_sentence(board.tls));
+  if (board.book_not_whole)
+    return "The market's book could not be read whole: its first page did not say how many pages it has.";
+  return {};
+}
+
+std::string failure_words(const PriceBoard& board) {
+  const std::string cause = failure_cause(board);
+  if (!cause.empty()) return cause + " So " + retry_words(board) + ".";
+  return "The request for this price failed (offline, or the market did not answer); " + retry_words(board) + ".";
+}
+
 std::string region_words(const PriceBoard& board) {
   return board.region_name.empty() ? std::string("the hub's region") : std::string(board.region_name);
 }
@@ -119,9 +144,10 @@ std::string region_words(const PriceBoard& board) {
 std::string price_lack_detail(const PriceBoard& board, PriceLack lack) {
   switch (lack) {
     case PriceLack::Updating: return "A price round is running; this price comes when it reaches this item.";
-    case PriceLack::Failed:
-      return "The request for this price failed (offline, or the market did not answer); " + retry_words(board) +
-             ".";
+    case PriceLack::Waiting:
+      return "Nothing failed: the feed waits, as " + std::string(wait_reason(board.wait)) + "; " +
+             ask_again_words(board) + ".";
+    case PriceLack::Failed: return failure_words(board);
     case PriceLack::NoOrder: return "No sell order for this item anywhere in " + region_words(board) + ".";
   }
   return {};
@@ -129,7 +155,7 @@ std::string price_lack_detail(const PriceBoard& board, PriceLack lack) {
 
 std::string sum_lack_detail(const PriceBoard& board, std::span<const std::uint64_t> type_ids,
                             std::string_view parts_word) {
-  std::size_t counts[3] = {0, 0, 0};
+  std::size_t counts[4] = {0, 0, 0, 0};
   std::size_t missing = 0;
   for (const std::uint64_t type_id : type_ids) {
     if (board_price(board, type_id)) continue;
@@ -145,9 +171,11 @@ std::string sum_lack_detail(const PriceBoard& board, std::span<const std::uint64
     separator = "; ";
   };
   part(counts[0], "still to come from the running round");
-  part(counts[1], "failed, " + retry_words(board));
-  part(counts[2], std::string(counts[2] == 1 ? "has" : "have") + " no sell order in " + region_words(board));
-  return text + ".";
+  part(counts[1], "waiting, as " + std::string(wait_reason(board.wait)) + "; " + ask_again_words(board));
+  part(counts[2], "failed, " + retry_words(board));
+  part(counts[3], std::string(counts[3] == 1 ? "has" : "have") + " no sell order in " + region_words(board));
+  const std::string cause = counts[2] > 0 ? failure_cause(board) : std::string();
+  return text + "." + (cause.empty() ? "" : " " + cause);
 }
 
 }  // namespace korva

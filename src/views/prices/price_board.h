@@ -5,8 +5,11 @@
 // confirmed within a sweep period (and an hour); an older one shows its time, one
 // whose time is unknown (held from before times were kept) says so. A missing
 // price says why it is missing: "PRICE FEED UPDATING" while a round that can still
-// deliver it runs (or is due at once), "PRICE FEED FAILED" when its request failed,
-// and "NO PRICE" only when the hub's region has no sell order for it.
+// deliver it runs (or is due at once), "PRICE FEED WAITING" when the last round
+// stopped because the client waits (a rate limit, the error limit: nothing
+// failed), "PRICE FEED FAILED" when its request failed (its card names a refused
+// secure connection, or a book that could not be read whole), and "NO PRICE" only
+// when the hub's region has no sell order for it.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -16,12 +19,14 @@
 
 #include "json/hash_map.h"
 #include "store/store_record.h"
+#include "web/web_client.h"
 
 namespace korva {
 
 inline constexpr double price_current_for = 43200.0 + 3600.0;
 inline constexpr std::string_view kPriceFeedUpdating = "PRICE FEED UPDATING";
 inline constexpr std::string_view kPriceFeedFailed = "PRICE FEED FAILED";
+inline constexpr std::string_view kPriceFeedWaiting = "PRICE FEED WAITING";
 inline constexpr std::string_view kNoPrice = "NO PRICE";
 
 struct PriceBoard {
@@ -33,6 +38,11 @@ struct PriceBoard {
   const HashSet<std::uint64_t>* failed = nullptr;  // the last request for these failed
   double retry_at = 0;                             // web clock seconds; 0: not planned yet
   std::string_view region_name{};                  // the hub's market region
+  // How the last round ended, when it did not get its answers: it waited (nothing
+  // failed), the secure connection was refused, the book could not be read whole.
+  WebWait wait = WebWait::None;
+  WebTls tls = WebTls::None;
+  bool book_not_whole = false;
 };
 
 struct App;
@@ -42,6 +52,7 @@ PriceBoard price_board(const App& app);
 // Why a price is missing.
 enum class PriceLack : std::uint8_t {
   Updating,  // a running (or due) round will still ask for it
+  Waiting,   // the last round stopped because the client waits; the feed asks again
   Failed,    // its request failed; the feed tries again
   NoOrder,   // the hub's region has no sell order for it
 };
@@ -72,10 +83,10 @@ std::string price_age_text(const PriceAge& age);
 // The line under a product's price: "JITA CURRENT", "JITA AS OF 06/01 14:05" or
 // "JITA PRICE, AGE UNKNOWN" (the hub's name in capitals).
 std::string hub_price_label(std::string_view hub_name, const PriceAge& age);
-// "PRICE FEED UPDATING", "PRICE FEED FAILED" or "NO PRICE".
+// "PRICE FEED UPDATING", "PRICE FEED WAITING", "PRICE FEED FAILED" or "NO PRICE".
 std::string_view price_lack_text(PriceLack lack);
-// The hover line of a missing price: what the lack means and, for a failed one,
-// when the feed tries again (UTC).
+// The hover line of a missing price: what the lack means (for a failed one its
+// cause when known) and, for a failed or waiting one, when the feed tries again (UTC).
 std::string price_lack_detail(const PriceBoard& board, PriceLack lack);
 // The hover line of a sum that lacks parts: how many of its `total` parts have no
 // price, and why: "2 of 9 materials have no price: 1 failed ..., 1 has no sell order

@@ -1,9 +1,12 @@
 // The price feed's states for the screenshots: the DEEP FEED card after a round
-// that priced everything, one where some types failed, and one cut short with its
-// retry; INDUSTRY with prices three days old and a material the feed has no price
+// that priced everything, one where some types failed, one cut short with its
+// retry, one that waits for the market's rate limit, one refused by a certificate,
+// one whose book could not be read whole, and a restart that stands on the stored
+// prices; INDUSTRY with prices three days old and a material the feed has no price
 // for; INDUSTRY and MINING offline (every request failed), with a held price among
-// failed ones, and with types the hub has no sell order for; the HOURLY FEEDS card
-// over ROOT after failed rounds.
+// failed ones, and with types the hub has no sell order for; MINING while the feed
+// waits and INDUSTRY behind a refused certificate; the HOURLY FEEDS card over ROOT
+// after failed rounds, and while the feeds wait.
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -130,6 +133,67 @@ const bool registered_offline =
                       app.kills_schedule = SweepSchedule{0, 2, web_now() - 90, web_now() + 30};
                       app.feed_schedules["fw_systems"] = SweepSchedule{0, 1, web_now() - 40, web_now() + 20};
                       app.feed_status["fw_systems"] = "June 1st, 126 YC  09:12:40";
+                      app.feed_status["system_jumps"] = "June 1st, 126 YC  10:02:11";
+                    },
+                    [](App&, int) { scene_pointer(hourly_feeds_gauge()); }, 8});
+
+// The last round stopped: the client waits for the market's rate limit, or the
+// certificate was refused; every type is waiting or failed.
+void stopped(App& app, PriceRoundState state, WebWait wait, WebTls tls) {
+  offline(app);
+  app.price_report.state = state;
+  app.price_report.wait = wait;
+  app.price_report.tls = tls;
+}
+
+const bool registered_stops =
+    register_scene({"deep_feed_waiting",
+                    [](App& app) {
+                      round_ended(app, PriceRoundState::Waiting, 0, app.price_type_ids.size());
+                      app.price_report.wait = WebWait::RateReserve;
+                      app.price_report.retry_at = web_now() + 14 * 60;
+                    },
+                    over_deep_feed, 8}) &&
+    register_scene({"deep_feed_certificate",
+                    [](App& app) {
+                      round_ended(app, PriceRoundState::Failed, 0, app.price_type_ids.size());
+                      app.price_report.tls = WebTls::Refused;
+                    },
+                    over_deep_feed, 8}) &&
+    register_scene({"deep_feed_book_not_whole",
+                    [](App& app) {
+                      round_ended(app, PriceRoundState::Failed, 0, app.price_type_ids.size());
+                      app.price_report.book_not_whole = true;
+                      app.price_report.skipped_orders = 3;
+                    },
+                    over_deep_feed, 8}) &&
+    register_scene({"deep_feed_standing",
+                    [](App& app) {
+                      round_ended(app, PriceRoundState::Standing, app.price_type_ids.size(), 0);
+                      app.price_report.stood_on = web_now() - 3600;
+                      app.price_report.retry_at = web_now() + 11 * 3600;
+                    },
+                    over_deep_feed, 8}) &&
+    register_scene({"mining_prices_waiting",
+                    [](App& app) {
+                      mining_family(app);
+                      stopped(app, PriceRoundState::Waiting, WebWait::RateReserve, WebTls::None);
+                    },
+                    [](App&, int) { scene_pointer(ImVec2(80, 316)); }, 8}) &&
+    register_scene({"industry_prices_certificate",
+                    [](App& app) {
+                      app.current_tab = Tab::Industry;
+                      stopped(app, PriceRoundState::Failed, WebWait::None, WebTls::NotYetValid);
+                    },
+                    [](App&, int) { scene_pointer(ImVec2(150, 205)); }, 8}) &&
+    register_scene({"root_hourly_waiting",
+                    [](App& app) {
+                      app.current_tab = Tab::Root;
+                      app.kills_schedule = SweepSchedule{.failed_at = web_now() - 30, .retry_at = web_now() + 120,
+                                                         .wait = WebWait::RateLimited};
+                      app.feed_schedules["fw_systems"] =
+                          SweepSchedule{.failures = 1, .failed_at = web_now() - 40, .retry_at = web_now() + 20,
+                                        .tls = WebTls::Refused};
                       app.feed_status["system_jumps"] = "June 1st, 126 YC  10:02:11";
                     },
                     [](App&, int) { scene_pointer(hourly_feeds_gauge()); }, 8});

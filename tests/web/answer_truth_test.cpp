@@ -1,0 +1,382 @@
+// Prices and feeds say only what the web really answered, against a stand-in that
+// misbehaves as proxies, caches, antivirus programs and wrong clocks do: a 304 that
+// had nothing to keep, a page 1 that does not say how many pages follow, orders
+// that are no price, 304s without Last-Modified, answers that claim to stay good
+// until 2100, the client's own waits, and a certificate refused.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "api_stand_in.h"
+#include "feeds/character_import.h"
+#include "feeds/kills_sweep.h"
+#include "feeds/map_feeds.h"
+#include "pump_driver.h"
+#include "shell/header.h"
+#include "shell/pump.h"
+#include "store/pilot_store.h"
+#include "ui/clock_text.h"
+#include "views/prices/price_board.h"
+#include "web/web_cache.h"
+#include "web_fixture.h"
+
+namespace korva {
+namespace {
+
+using test::FakeWebClock;
+
+class AnswerTruthTest : public test::WebTest {};
+
+// The real jobs, with stamps that say which time they name.
+JobStarters stamped_jobs() {
+  JobStarters jobs = real_job_starters();
+  jobs.now_stamp = [] { return std::string("now"); };
+  jobs.stamp_at = [](double web_time) { return "at " + std::to_string(static_cast<long long>(web_time)); };
+  return jobs;
+}
+
+// A data folder of its own for one case of a table, so that nothing a case saved
+// (the pump saves the kills at once) is read by the next.
+class CaseStore {
+ public:
+  CaseStore() {
+    setenv("XDG_DATA_HOME", dir_.path().c_str(), 1);
+    reset_shared_store_for_tests();
+    forget_held_pages_for_tests();
+    web_gate().reset_for_tests();
+    route_budgets().reset_for_tests();
+  }
+
+ private:
+  test::TempDir dir_;
+};
+
+bool has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+bool any_note_has(const App& app, std::string_view part) {
+  const std::vector<std::string> notes = price_round_notes(app);
+  return std::any_of(notes.begin(), notes.end(), [&](const std::string& n) { return has(n, part); });
+}
+
+// A caching proxy answers 304 to everything. The pilot store knows the answers'
+// entries but not what they gave (a file from before, say): no request names them,
+// and every 304 is a failed answer, never a read of nothing.
+TEST_F(AnswerTruthTest, A304WithNothingToKeepIsAFailedAnswer) {
+  FakeWebClock clock;
+  test::ApiStandIn api;
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  api.set_market(types, 1);
+  api.answer_everything_with_304(true);
+  api.serve();
+  std::vector<std::string> urls = {kills_address(), price_page_address(10000002, 1)};
+  for (const FeedSpec& spec : feed_table) urls.push_back(feed_address(spec));
+  {
+    StoreGuard guard = lock_shared_store();
+    for (const std::string& url : urls)
+      guard.record().web_cache[url] =
+          WebCacheEntry{.expires = clock.now() - 1, .etag = "\"held\"", .checked = clock.now() - 3600};
+  }
+  App app = test::small_app(types, lock_shared_store().record());
+  ASSERT_TRUE(test::tick_until_idle(app, 0.0, stamped_jobs()));
+
+  EXPECT_TRUE(app.prices.empty());
+  EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
+  EXPECT_TRUE(app.kills_status.empty()) << "no kills stand on nothing";
+  EXPECT_EQ(app.kills_schedule.failures, 1);
+  for (const FeedSpec& spec : feed_table) {
+    EXPECT_TRUE(feed_stamp(app, spec.feed_name).empty()) << spec.feed_name;
+    EXPECT_EQ(app.feed_schedules[std::string(spec.feed_name)].failures, 1) << spec.feed_name;
+  }
+  for (const test::SeenRequest& r : server().requests())
+    EXPECT_TRUE(r.if_none_match.empty()) << r.line() << ": an entry without its value names nothing";
+  EXPECT_EQ(api.counts().requests, 4u);
+}
+
+// A page 1 that does not say how many pages follow: the round fails, the held and
+// stored prices stay, and the card says the book could not be read whole; unless
+// page 1 holds fewer orders than a page does, when it is the whole book.
+TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  const struct {
+    const char* what;
+    std::optional<std::string> x_pages;
+    std::size_t orders_per_type;  // 150: two pages, each type's lowest order on page 2
+    bool priced;
+  } cases[] = {
+      {"no X-Pages", std::nullopt, 150, false},
+      {"a garbled one", "2x", 150, false},
+      {"zero pages", "0", 150, false},
+      {"one page by its own words", std::nullopt, 90, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CaseStore store;
+    test::ApiStandIn api;
+    api.set_market(types, c.orders_per_type);
+    api.set_first_page_x_pages(c.x_pages);
+    api.serve();
+    Store held;
+    for (const std::uint64_t type : types) held.prices[type] = 1.0;
+    update_shared_store([&](Store& store) { store.prices = held.prices; });
+    App app = test::small_app(types, held);
+    ASSERT_TRUE(test::tick_until_idle(app, 0.0, stamped_jobs()));
+    const PriceMap stored = lock_shared_store().record().prices;
+    for (const std::uint64_t type : types) {
+      const double want = c.priced ? api.lowest_price(10000002, type) : 1.0;
+      EXPECT_EQ(app.prices.at(type), want) << type;
+      EXPECT_EQ(stored.at(type), want) << type;
+    }
+    EXPECT_EQ(api.counts().market_requests, 1u) << "nothing past page 1 is asked";
+    EXPECT_EQ(has(hub_prices_line(app, 0), "failed at"), !c.priced) << hub_prices_line(app, 0);
+    EXPECT_EQ(any_note_has(app, "could not be read whole"), !c.priced);
+  }
+}
+
+// Orders of no price on page 1: at zero, below zero, of an impossible type or
+// quantity. None becomes a price; each is counted; a cheaper real order still is.
+TEST_F(AnswerTruthTest, AnOrderThatIsNoPriceIsSkippedAndCounted) {
+  test::ApiStandIn api;
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  api.set_market(types, 150);
+  const std::vector<std::string> no_prices = {
+      R"({"type_id":100,"price":0,"volume_remain":5})",
+      R"({"type_id":100,"price":-5.0,"volume_remain":5})",
+      R"({"type_id":100,"price":-0.0,"volume_remain":5})",
+      R"({"type_id":100,"price":"0.01","volume_remain":5})",
+      R"({"type_id":0,"price":1.0,"volume_remain":5})",
+      R"({"type_id":2147483648,"price":1.0,"volume_remain":5})",
+      R"({"type_id":100,"price":1.0,"volume_remain":0})",
+      R"({"type_id":100,"price":1.0,"volume_remain":-3})",
+      R"({"type_id":100,"price":1.0,"volume_remain":2147483648})",
+  };
+  std::vector<std::string> extra = no_prices;
+  extra.push_back(R"({"type_id":101,"price":0.5,"volume_remain":3})");
+  api.set_extra_orders(extra);
+  api.serve();
+  App app = test::small_app(types);
+  ASSERT_TRUE(test::tick_until_idle(app, 0.0, stamped_jobs()));
+  EXPECT_EQ(app.prices.at(100), api.lowest_price(10000002, 100));
+  EXPECT_EQ(app.prices.at(101), 0.5);
+  EXPECT_EQ(lock_shared_store().record().prices.at(100), api.lowest_price(10000002, 100));
+  EXPECT_EQ(app.price_report.skipped_orders, no_prices.size());
+  EXPECT_TRUE(any_note_has(app, ": " + std::to_string(no_prices.size()) + ".")) << "the card counts them";
+}
+
+// 304s without Last-Modified (RFC 9110 does not require it) while some pages of the
+// book changed: each page is asked once a round, and every price is the book's.
+TEST_F(AnswerTruthTest, PagesCompareLikeWithLikeWhen304sNameNoLastModified) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 300);
+  const std::vector<std::vector<std::size_t>> changes = {{}, {1}, {3}, {2, 3}};
+  for (const std::vector<std::size_t>& touched : changes) {
+    SCOPED_TRACE(touched.size());
+    const CaseStore store;
+    FakeWebClock clock;
+    test::ApiStandIn api;
+    api.set_market(types, 12);  // 4 pages
+    api.drop_last_modified_from_304(true);
+    api.serve();
+    const JobStarters jobs = stamped_jobs();
+    App app = test::small_app(types);
+    ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
+    for (int round = 1; round <= 2; ++round) {
+      clock.advance(test::ApiStandIn::market_lifetime);
+      for (const std::size_t page : touched) api.touch_page(page);
+      const std::size_t before = api.counts().market_requests;
+      app.next_price_sweep = 0;
+      ASSERT_TRUE(test::tick_until_idle(app, round, jobs));
+      EXPECT_EQ(api.counts().market_requests - before, 4u) << "round " << round;
+      EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced) << "round " << round;
+      EXPECT_EQ(app.prices.at(399), api.lowest_price(10000002, 399)) << "round " << round;
+    }
+    EXPECT_GT(api.counts().not_modified, 0u);
+  }
+}
+
+TEST(CacheLife, AnAnswerIsGoodForADayAtMostWhateverItsExpiresSays) {
+  const double now = 1'717'243'200;
+  const double year_2100 = 4'102'444'800;
+  const WebCacheEntry made = cache_entry_from({.expires = test::http_date(year_2100), .date = test::http_date(now)},
+                                              std::nullopt, now);
+  EXPECT_EQ(made.expires, now + cache_longest_life);
+  const struct {
+    const char* what;
+    WebCacheEntry held;
+    CacheUse use;
+  } cases[] = {
+      {"checked an hour ago", {year_2100, "\"a\"", now - 3600}, CacheUse::Fresh},
+      {"checked two days ago", {year_2100, "\"a\"", now - 2 * 86400}, CacheUse::Revalidate},
+      {"checked two days ago, no tag", {year_2100, "", now - 2 * 86400}, CacheUse::Fetch},
+      {"checked two hours from now: the clock was set back", {year_2100, "\"a\"", now + 7200}, CacheUse::Revalidate},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cache_use(c.held, now), c.use) << c.what;
+}
+
+// Every answer claims to stay good until 2100. A restart within the day stands on
+// the stored prices and says whose they are and until when; one two days later asks
+// again, and in the first ten minutes the book, the kills and both feeds are asked.
+TEST_F(AnswerTruthTest, ARestartSaysWhosePricesStandAndAnAnswerExpiresWithinADay) {
+  FakeWebClock clock;
+  test::ApiStandIn api;
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  api.set_market(types, 150);  // 2 pages
+  api.set_expires_for_all(4'102'444'800);
+  api.serve();
+  const JobStarters jobs = stamped_jobs();
+  double round_ended = 0;
+  {
+    App app = test::small_app(types);
+    ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
+    ASSERT_EQ(app.price_report.state, PriceRoundState::AllPriced);
+    round_ended = lock_shared_store().record().price_rounds.at(10000002).at;
+    save_pilot_store_and_wait(true);
+  }
+  auto restart = [&] {
+    reset_shared_store_for_tests();
+    forget_held_pages_for_tests();
+    return test::small_app(types, load_shared_pilot_store());
+  };
+
+  clock.advance(3600);
+  App app = restart();
+  std::size_t before = api.counts().requests;
+  ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
+  EXPECT_EQ(api.counts().requests, before) << "within the day nothing is asked";
+  EXPECT_EQ(app.prices_status, jobs.stamp_at(round_ended)) << "the sweep whose prices are shown";
+  EXPECT_EQ(app.price_report.state, PriceRoundState::Standing);
+  const std::string line = hub_prices_line(app, 0);
+  EXPECT_EQ(line, "Jita prices: prices of " + format_hour_minute_at(static_cast<std::uint64_t>(round_ended)) +
+                      ", not asked again until " +
+                      format_month_day_time_at(static_cast<std::uint64_t>(app.price_report.retry_at)));
+  EXPECT_GE(app.price_report.retry_at, round_ended + price_sweep_period) << "a period after that round";
+
+  clock.advance(2 * 86400);
+  App later = restart();
+  before = api.counts().requests;
+  ASSERT_TRUE(test::tick_until_idle(later, 0.0, jobs));
+  EXPECT_EQ(api.counts().requests - before, 2u + 1u + 2u) << "the book's two pages, the kills, both feeds";
+  EXPECT_EQ(later.price_report.state, PriceRoundState::AllPriced);
+  EXPECT_EQ(later.prices_status, "now");
+  const double confirmed = later.price_times.at(100);
+  save_pilot_store_and_wait(true);
+
+  // Two days on the market fails: the prices shown are still those confirmed then.
+  clock.advance(2 * 86400);
+  api.fail_with(502);
+  App failing = restart();
+  ASSERT_TRUE(test::tick_until_idle(failing, 0.0, jobs));
+  EXPECT_EQ(failing.price_report.state, PriceRoundState::Failed);
+  EXPECT_EQ(failing.prices_status, jobs.stamp_at(confirmed));
+}
+
+// The client's own waits read as waiting, with their reason and when it asks again;
+// a real failure still reads "failed at".
+TEST_F(AnswerTruthTest, AWaitTheClientChoosesReadsAsWaiting) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  const struct {
+    const char* what;
+    std::function<void(test::ApiStandIn&, double now)> fault;
+    std::string_view reason;  // empty: a failure
+    bool kills_too;
+  } cases[] = {
+      {"the market bucket under its reserve",
+       [](test::ApiStandIn& api, double) { api.spend("market", test::ApiStandIn::market_tokens * 95 / 100); },
+       "rate limit", false},
+      {"a 429 with its Retry-After",
+       [](test::ApiStandIn& api, double now) { api.force(429, {{"Retry-After", "120"}}, now + 120); },
+       "asked for a pause", true},
+      {"the error limit",
+       [](test::ApiStandIn& api, double now) {
+         api.force(420, {{"X-ESI-Error-Limit-Remain", "0"}, {"X-ESI-Error-Limit-Reset", "60"}}, now + 60);
+       },
+       "error limit", true},
+      {"a server error", [](test::ApiStandIn& api, double) { api.fail_with(502); }, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CaseStore store;
+    FakeWebClock clock;
+    test::ApiStandIn api;
+    api.set_market(types, 150);  // 2 pages
+    api.serve();
+    const JobStarters jobs = stamped_jobs();
+    App app = test::small_app(types);
+    if (std::string_view(c.what).starts_with("the market bucket")) {
+      // The bucket is heard first: a round that goes through, then another program spends it.
+      ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
+      clock.advance(test::ApiStandIn::market_lifetime);
+      forget_held_pages_for_tests();
+      app.next_price_sweep = 0;
+    }
+    c.fault(api, clock.now());
+    ASSERT_TRUE(test::tick_until_idle(app, 1.0, jobs));
+    const std::string line = hub_prices_line(app, 0);
+    const std::string lack(price_lack_text(price_lack(price_board(app), 100)));
+    const std::string kills = hourly_feed_text(app.kills_status, app.kills_schedule);
+    if (c.reason.empty()) {
+      EXPECT_TRUE(has(line, "failed at")) << line;
+      EXPECT_EQ(lack, "PRICE FEED FAILED");
+      EXPECT_TRUE(has(kills, "failed at")) << kills;
+      continue;
+    }
+    EXPECT_TRUE(has(line, "Jita prices: waiting (") && has(line, c.reason) && has(line, "asking again at")) << line;
+    EXPECT_FALSE(has(line, "failed")) << line;
+    EXPECT_EQ(lack, "PRICE FEED WAITING");
+    EXPECT_TRUE(has(price_lack_detail(price_board(app), PriceLack::Waiting), "Nothing failed"));
+    EXPECT_GE(app.price_report.retry_at, clock.now() + 50) << "it asks again once the wait is over";
+    if (c.kills_too) EXPECT_TRUE(has(kills, "waiting (") && !has(kills, "failed")) << kills;
+  }
+}
+
+// Behind an antivirus program or proxy that inspects HTTPS, or with the clock far
+// behind: JOURNAL and the cards name the certificate, and the clock when the
+// certificate is not valid yet by it.
+TEST_F(AnswerTruthTest, ARefusedCertificateIsNamedOnJournalAndTheCards) {
+  const std::string refused =
+      "The game's servers could not be checked: the connection's certificate was refused (an antivirus or proxy "
+      "that inspects HTTPS, or a wrong clock, can cause this).";
+  const std::string not_yet = "The game's servers could not be checked: the connection's certificate is not valid yet "
+                              "by this computer's clock (is the clock set right?).";
+  test::TempDir dir;
+  const auto other_ca = dir.path() / "inspecting-proxy.pem";
+  {
+    std::ofstream out(other_ca);
+    out << test::make_test_certificates({"esi.evetech.net"}).ca_pem;
+  }
+  const test::NotYetValidServer early;
+  const struct {
+    const char* what;
+    std::filesystem::path ca;
+    int port;
+    std::string sentence;
+  } cases[] = {
+      {"a certificate of another authority", other_ca, server().port(), refused},
+      {"a certificate not valid yet", early.ca_file(), early.port(), not_yet},
+  };
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CaseStore store;
+    test::use_test_network(c.ca, c.port);
+    const ImportOutcome import = import_character("Kiri Vance");
+    EXPECT_FALSE(import.ok);
+    EXPECT_EQ(import.message, c.sentence);
+    EXPECT_FALSE(import.error.empty()) << "the detail, for standard error";
+
+    App app = test::small_app(types);
+    ASSERT_TRUE(test::tick_until_idle(app, 0.0, stamped_jobs()));
+    EXPECT_TRUE(has(hub_prices_line(app, 0), "failed at"));
+    EXPECT_TRUE(any_note_has(app, c.sentence));
+    EXPECT_EQ(hourly_feeds_note(app), c.sentence);
+    EXPECT_EQ(price_lack_detail(price_board(app), PriceLack::Failed).rfind(c.sentence, 0), 0u);
+    EXPECT_TRUE(has(sum_lack_detail(price_board(app), types, "materials"), c.sentence));
+  }
+}
+
+}  // namespace
+}  // namespace korva
