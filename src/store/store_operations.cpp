@@ -130,10 +130,15 @@ bool in_data_folder(const std::filesystem::path& path, const std::filesystem::pa
   return same_file(folder_of(path), dir);
 }
 
-// What the last erase left, for the dialogs; never destroyed, like the record.
+// What the last erase left, or why it deleted nothing, for the dialogs; never
+// destroyed, like the record.
 Guarded<std::vector<EraseLeftover>>& kept_leftovers() {
   static auto* left = new Guarded<std::vector<EraseLeftover>>;
   return *left;
+}
+Guarded<std::optional<std::string>>& kept_refusal() {
+  static auto* why = new Guarded<std::optional<std::string>>;
+  return *why;
 }
 
 }  // namespace
@@ -188,11 +193,18 @@ std::vector<std::filesystem::path> set_aside_files_elsewhere() {
 }
 
 std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vector<std::filesystem::path>& also_erase) {
+  kept_refusal().set(std::nullopt);
+  // Nothing is deleted: the record stays exactly as it was, and the run goes on.
+  const auto refuse = [](const std::filesystem::path& path, std::string why) {
+    kept_leftovers().set({});
+    kept_refusal().set(why);
+    return std::vector<EraseLeftover>{{path, std::move(why)}};
+  };
   // Without the lock another process may be using these files: nothing is erased.
   if (!local_data_writable()) {
-    std::vector<EraseLeftover> left{{pilot_store_path(), "no lock could be had on the app's local data, so nothing was erased"}};
-    kept_leftovers().set(left);
-    return left;
+    const std::optional<LockRefusal> unlocked = local_data_unlocked();
+    return refuse(pilot_store_path(), "no lock could be had on the app's local data" +
+                                          (unlocked ? ": " + unlocked->why : std::string()));
   }
   // The lock is held to the end: a thread that wants the record waits for the
   // restart, and the freeze keeps every later save from writing the old record back.
@@ -206,13 +218,21 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
   const bool on_hold = pilot_file_on_hold();
   const std::optional<std::filesystem::path> unread = unread_pilot_file();
   if (delete_everything) {
-    guard.freeze_pilot_file();
+    // The pilot file first: while it cannot go, nothing else goes either. What may
+    // never be removed (a folder, a device) is only named, as below.
+    if (!on_hold) {
+      const std::filesystem::path real = follow_links(current);
+      int error = 0;
+      if (!remove_file_only(real, false, &error) && error != EISDIR && error != ENODEV)
+        return refuse(real, "the pilot file " + real.string() + " could not be removed: " + error_cause_text(error));
+      eraser.remove(real);  // names what stays
+    }
+    guard.freeze_pilot_file(current);
     // Chosen by name in the dialog, and still what the program set aside.
     const std::vector<std::filesystem::path> aside = set_aside_files_elsewhere();
     for (const std::filesystem::path& chosen : also_erase)
       if (std::find(aside.begin(), aside.end(), chosen) != aside.end()) eraser.remove(chosen);
     eraser.remove_temp_files(current);
-    if (!on_hold) eraser.remove(follow_links(current));
     remove_former_places(eraser, current);
     const DataFolder folder = find_data_folder();
     if (folder.found) {
@@ -221,18 +241,23 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
       remove_known_files(eraser, folder.dir, unread);
     }
   } else {
-    Store& s = guard.record();
-    s.character.reset();
-    s.journal.clear();
-    s.notes.clear();
-    s.last_mission.clear();
-    s.location.clear();
-    store_dirty.store(false);
-    if (!on_hold && write_pilot_file(s, current) != SaveFault::None) {
+    // The pilot's part goes from the pilot file first; the copies elsewhere go only
+    // once that is written, so a failed write leaves everything as it was.
+    Store emptied = guard.record();
+    emptied.character.reset();
+    emptied.journal.clear();
+    emptied.notes.clear();
+    emptied.last_mission.clear();
+    emptied.location.clear();
+    if (!on_hold && write_pilot_file(emptied, current) != SaveFault::None) {
       const std::optional<SaveOutcome> failed = last_save_outcome();
-      eraser.left.push_back({current, failed ? failed->reason : std::string()});
+      const std::filesystem::path written = failed ? failed->path : current;
+      return refuse(written, "the pilot file " + written.string() + " could not be written: " +
+                                 (failed ? failed->reason : std::string("no cause given")));
     }
-    guard.freeze_pilot_file();
+    guard.record() = std::move(emptied);
+    store_dirty.store(false);
+    guard.freeze_pilot_file(current);
     // What was set aside beside it (another pilot's file, a file that could not be
     // read) is no copy of this record and stays.
     eraser.remove_temp_files(current);
@@ -249,6 +274,10 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
   kept_leftovers().set(eraser.left);
   return eraser.left;
 }
+
+std::optional<std::string> erase_refusal() { return kept_refusal().get(); }
+
+std::string erase_refusal_text(const std::string& why) { return "Nothing was deleted: " + why + "."; }
 
 std::vector<EraseLeftover> erase_leftovers() {
   return kept_leftovers().get();

@@ -15,6 +15,7 @@
 #include "store/store_operations.h"
 #include "support/paths.h"
 #include "support/ui_harness.h"
+#include "shell/pilot_notices.h"
 #include "ui/middle_cut.h"
 #include "views/root/local_data.h"
 #include "views/root/root_logic.h"
@@ -36,6 +37,23 @@ std::string squeezed(std::string text) {
 }
 bool shows(test::UiHarness& ui, std::string_view text) {
   return squeezed(ui.probe().all_text()).find(squeezed(std::string(text))) != std::string::npos;
+}
+
+// A path as a notice shows it: cut in the middle when it is long.
+std::string shown_path(const std::filesystem::path& path) { return cut_in_middle(path.string(), kNoticePathChars); }
+
+// Where a notice cut a path, hovering the cut shows it whole.
+bool whole_on_hover(test::UiHarness& ui, const std::filesystem::path& path) {
+  if (shown_path(path) == path.string()) return true;  // shown whole already
+  const ProbeText* cut = nullptr;
+  for (const ProbeText& t : ui.probe().texts)
+    if (t.text.find(kMiddleCutMark) != std::string::npos) cut = &t;
+  if (cut == nullptr) return false;
+  ui.hover(cut->rect.GetCenter());
+  ui.frame();
+  for (const ProbeCard& card : ui.probe().cards)
+    if (card.text.find(path.string()) != std::string::npos) return true;
+  return false;
 }
 
 bool closed(test::UiHarness& ui) {
@@ -196,10 +214,11 @@ TEST_F(PilotFileWalk, NotAPilotFileIsKeptAsideAndThePlayerToldWhere) {
   const PilotFileStatus status = pilot_file_status();
   ASSERT_EQ(status.state, PilotRead::SetAside);
   EXPECT_EQ(bytes_of(status.kept_as), junk);
-  EXPECT_TRUE(shows(ui, "It is kept as " + status.kept_as.string())) << ui.probe().all_text();
+  EXPECT_TRUE(shows(ui, "It is kept as " + shown_path(status.kept_as))) << ui.probe().all_text();
+  EXPECT_TRUE(whole_on_hover(ui, status.kept_as)) << "the whole path on hover";
   ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
   ui.open_tab(Tab::Root);
-  EXPECT_TRUE(shows(ui, "It is kept as " + status.kept_as.string())) << "LOCAL DATA says where";
+  EXPECT_TRUE(shows(ui, "It is kept as " + shown_path(status.kept_as))) << "LOCAL DATA says where";
 }
 
 TEST_F(PilotFileWalk, APathTypedIntoLocalDataIsUsedOnEnterOrRefused) {
@@ -216,10 +235,12 @@ TEST_F(PilotFileWalk, APathTypedIntoLocalDataIsUsedOnEnterOrRefused) {
   const std::vector<Case> cases = {
       {"relative/pilot.korva", "Type a full path, starting with /.", std::nullopt},
       {(folder / "notes.txt").string(), "A pilot file's name ends in .korva", std::nullopt},
-      {folder.string(), "The pilot file is now " + (folder / "pilot.korva").string(), folder / "pilot.korva"},
-      {"~/elsewhere/mine.korva", "The pilot file is now " + (ui.data_home() / "home" / "elsewhere" / "mine.korva").string(),
+      {folder.string(), "The pilot file is now " + shown_path(folder / "pilot.korva"), folder / "pilot.korva"},
+      {"~/elsewhere/mine.korva",
+       "The pilot file is now " + shown_path(ui.data_home() / "home" / "elsewhere" / "mine.korva"),
        ui.data_home() / "home" / "elsewhere" / "mine.korva"},
-      {"/proc/self/korva/pilot.korva", "Not moved to /proc/self/korva/pilot.korva: the folder could not be created",
+      {"/proc/self/korva/pilot.korva",
+       "Not moved to /proc/self/korva/pilot.korva: it lies in /proc, which holds only the system's own entries.",
        std::nullopt},
   };
   for (const Case& c : cases) {
@@ -313,7 +334,7 @@ TEST_F(PilotFileWalk, MovingOntoAnotherPilotFileAsksFirst) {
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(bytes_of(kept[0]), their_bytes);
     EXPECT_TRUE(shows(ui, "The file that was there is kept as " + kept[0].filename().string() + " in " +
-                              synced.string() + "."))
+                              shown_path(synced) + "."))
         << ui.probe().all_text();
 
     // RESET DEVICE names it and erases it only when ticked; another one stays.

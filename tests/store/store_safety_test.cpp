@@ -60,7 +60,8 @@ TEST_F(StoreSafety, ASecondProcessOnTheSameDataIsRefused) {
               return other.result == Claim::InUse && other.holder == me ? 0 : 1;
             }),
             0);
-  const std::string text = already_running_text(StoreClaim{Claim::InUse, pilot_file(), me, {}, {}});
+  const std::string text = already_running_text(
+      StoreClaim{.result = Claim::InUse, .pilot_path = pilot_file(), .holder = me, .holder_is_us = true});
   EXPECT_TRUE(text.starts_with("KORVA-DB is already running with the pilot file " + pilot_file().string()))
       << text;
 
