@@ -21,6 +21,7 @@
 #include "store/store_files.h"
 #include "store/store_json.h"
 #include "store/store_location.h"
+#include "store/store_operations.h"
 
 namespace korva {
 
@@ -539,6 +540,7 @@ void reset_shared_store_for_tests() {
   keep_status(PilotFileStatus{}, false);
   hold_pilot_writes_until_locked(nullptr);
   forget_location_readings_for_tests();
+  forget_erases_for_tests();
   auto guard = lock_shared_store();
   guard.slot().reset();
   shared_store().frozen = false;

@@ -210,7 +210,8 @@ std::string error_cause_text(int error);
 bool unsaved_changes();
 
 // Once the saves asked for are written, empties the slot and clears the dirty flag,
-// the freeze, the hold, the last outcome and the load status (tests only).
+// the freeze, the hold, the last outcome, the load status and what the readings of
+// the location file and the erases kept (tests only).
 void reset_shared_store_for_tests();
 
 }  // namespace korva

@@ -277,6 +277,11 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
 
 std::optional<std::string> erase_refusal() { return kept_refusal().get(); }
 
+void forget_erases_for_tests() {
+  kept_leftovers().set({});
+  kept_refusal().set(std::nullopt);
+}
+
 std::string erase_refusal_text(const std::string& why) { return "Nothing was deleted: " + why + "."; }
 
 std::vector<EraseLeftover> erase_leftovers() {

@@ -52,6 +52,8 @@ std::vector<EraseLeftover> erase_record(bool delete_everything,
 std::optional<std::string> erase_refusal();
 // "Nothing was deleted: <why>." for the dialogs.
 std::string erase_refusal_text(const std::string& why);
+// As before any erase (tests only, with reset_shared_store_for_tests).
+void forget_erases_for_tests();
 // The files the program set aside outside its data folder, beside the pilot file
 // and beside the places it was moved from: for the player to choose from by name.
 std::vector<std::filesystem::path> set_aside_files_elsewhere();
