@@ -211,7 +211,7 @@ void show_local_data_card(App& app) {
     centred_note(unlocked_notice_text(*app.unlocked_why), width, theme().warning);
     warned = true;
   }
-  if (const std::optional<std::string> notice = pilot_file_notice_text(app.pilot_status)) {
+  if (const std::optional<std::string> notice = pilot_file_notice(app)) {
     centred_note(*notice, width, theme().warning);
     const std::string whole = path_text(app.pilot_status.path);
     whole_text_on_hover("status_path", whole, cut_in_middle(whole, kNoticePathChars) != whole);
