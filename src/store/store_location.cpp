@@ -101,6 +101,9 @@ LocationRead location_from_text(std::string_view text, const std::filesystem::pa
     }
     chosen = (working / chosen).lexically_normal();
   }
+  // The default place named (as "Default" writes it) is the default place: what
+  // stands there is the load's to judge.
+  if (chosen.lexically_normal() == fallback.lexically_normal()) return read;
   std::optional<std::string> why = in_system_folder(chosen);
   if (!why && look_there) why = not_a_file(chosen);
   if (why) {

@@ -29,6 +29,8 @@ TEST_F(StoreLocation, LocationFileCases) {
   const std::string custom = (scratch() / "moved" / "pilot.korva").string();
   const std::filesystem::path folder = scratch() / "home" / "Sync";
   std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(data_dir());
+  std::filesystem::create_directory_symlink(folder, pilot_file());  // "Default" chosen, then a link put there
   const std::filesystem::path working = std::filesystem::current_path();
   struct Case {
     std::string text;
@@ -52,6 +54,7 @@ TEST_F(StoreLocation, LocationFileCases) {
       {"/sys/kernel/x.korva", pilot_file(),
        "it names /sys/kernel/x.korva, which lies in /sys, which holds only the system's own entries"},
       {folder.string(), pilot_file(), "it names " + folder.string() + ", which is a folder, not a file"},
+      {pilot_file().string(), pilot_file(), ""},  // the default place, whatever stands there
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
