@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <fstream>
-#include <iterator>
 
 #include "shell/app_constructor.h"
 #include "store/pilot_store.h"
@@ -14,6 +13,7 @@
 #include "store/store_files.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
+#include "support/notice_walk.h"
 #include "support/ui_harness.h"
 #include "views/root/root_logic.h"
 
@@ -28,25 +28,11 @@ struct Erase {
 constexpr Erase kDeleteRecord{"DELETE RECORD", Tab::Journal, "Delete Record"};
 constexpr Erase kResetDevice{"RESET DEVICE", Tab::Root, "RESET DEVICE"};
 
-std::vector<std::uint8_t> bytes_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::offers;
+using test::shows;
 
-std::string squeezed(std::string text) {
-  std::erase(text, ' ');
-  return text;
-}
-bool shows(test::UiHarness& ui, std::string_view text) {
-  return squeezed(ui.probe().all_text()).find(squeezed(std::string(text))) != std::string::npos;
-}
-bool closed(test::UiHarness& ui) {
-  const auto& log = ui.window().log;
-  return std::find(log.begin(), log.end(), WindowCommandKind::Close) != log.end();
-}
-bool offers(test::UiHarness& ui, std::string_view button) {
-  return ui.probe().find_control(ControlKind::Button, button) != nullptr;
-}
+std::vector<std::uint8_t> bytes_of(const std::filesystem::path& path) { return test::file_bytes(path); }
+bool closed(test::UiHarness& ui) { return test::window_closed(ui); }
 
 // The program started again on the data as it is now.
 void start_again(test::UiHarness& ui) {

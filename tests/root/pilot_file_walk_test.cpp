@@ -13,9 +13,9 @@
 #include "store/store_files.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
+#include "support/notice_walk.h"
 #include "support/paths.h"
 #include "support/ui_harness.h"
-#include "shell/pilot_notices.h"
 #include "ui/middle_cut.h"
 #include "views/root/local_data.h"
 #include "views/root/root_logic.h"
@@ -24,42 +24,12 @@
 namespace korva {
 namespace {
 
-// The file's bytes, read past the program's own read hook.
-std::vector<std::uint8_t> bytes_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::shows;
+using test::shown_path;
+using test::whole_on_hover;
 
-// What the frame shows, without spaces: wrapped rows are recorded one by one.
-std::string squeezed(std::string text) {
-  std::erase(text, ' ');
-  return text;
-}
-bool shows(test::UiHarness& ui, std::string_view text) {
-  return squeezed(ui.probe().all_text()).find(squeezed(std::string(text))) != std::string::npos;
-}
-
-// A path as a notice shows it: cut in the middle when it is long.
-std::string shown_path(const std::filesystem::path& path) { return cut_in_middle(path.string(), kNoticePathChars); }
-
-// Where a notice cut a path, hovering the cut shows it whole.
-bool whole_on_hover(test::UiHarness& ui, const std::filesystem::path& path) {
-  if (shown_path(path) == path.string()) return true;  // shown whole already
-  const ProbeText* cut = nullptr;
-  for (const ProbeText& t : ui.probe().texts)
-    if (t.text.find(kMiddleCutMark) != std::string::npos) cut = &t;
-  if (cut == nullptr) return false;
-  ui.hover(cut->rect.GetCenter());
-  ui.frame();
-  for (const ProbeCard& card : ui.probe().cards)
-    if (card.text.find(path.string()) != std::string::npos) return true;
-  return false;
-}
-
-bool closed(test::UiHarness& ui) {
-  const auto& log = ui.window().log;
-  return std::find(log.begin(), log.end(), WindowCommandKind::Close) != log.end();
-}
+std::vector<std::uint8_t> bytes_of(const std::filesystem::path& path) { return test::file_bytes(path); }
+bool closed(test::UiHarness& ui) { return test::window_closed(ui); }
 
 std::filesystem::path g_full_folder;  // pilot files saved into this folder find the disk full
 int full_disk(const std::filesystem::path& target) {

@@ -7,29 +7,20 @@
 #include <fstream>
 
 #include "shell/app_constructor.h"
-#include "shell/pilot_notices.h"
 #include "store/pilot_store.h"
 #include "store/store_claim.h"
 #include "store/store_files.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
+#include "support/notice_walk.h"
 #include "support/ui_harness.h"
-#include "ui/middle_cut.h"
 
 namespace korva {
 namespace {
 
-std::string squeezed(std::string text) {
-  std::erase(text, ' ');
-  return text;
-}
-bool shows(test::UiHarness& ui, std::string_view text) {
-  return squeezed(ui.probe().all_text()).find(squeezed(std::string(text))) != std::string::npos;
-}
-bool offers(test::UiHarness& ui, std::string_view button) {
-  return ui.probe().find_control(ControlKind::Button, button) != nullptr;
-}
-std::string shown_path(const std::filesystem::path& path) { return cut_in_middle(path.string(), kNoticePathChars); }
+using test::offers;
+using test::shown_path;
+using test::shows;
 
 // The program started on the data as it is now, its claim taken as a start takes it.
 void start_again(test::UiHarness& ui) {
