@@ -252,9 +252,12 @@ void show_unread_file_choices(App& app) {
 }
 
 std::optional<FolderMove> choose_another_folder(App& app) {
-  const std::optional<std::filesystem::path> folder = browse_for_folder();
-  if (!folder) return std::nullopt;
-  const std::filesystem::path path = pilot_file_in(*folder);
+  const FolderChoice choice = choose_folder();
+  if (choice.kind == FolderChoice::Kind::Cancelled) return std::nullopt;
+  if (choice.kind == FolderChoice::Kind::NoChooser)
+    return FolderMove{.refusal = "No folder chooser could be shown: type the folder's path into ROOT's LOCAL DATA "
+                                 "and press Enter."};
+  const std::filesystem::path path = pilot_file_in(choice.folder);
   FolderMove move;
   const std::optional<SaveOutcome> before = last_save_outcome();
   std::string why;
@@ -264,7 +267,7 @@ std::optional<FolderMove> choose_another_folder(App& app) {
     app.pilot_path_input = utf8_lossy(path.native());
     app.pilot_path_note = "The pilot file is now " + shown_path(path) + ".";
   } else {
-    move.refusal = "Not saved in " + shown_path(*folder) + ": " + why + ".";
+    move.refusal = "Not saved in " + shown_path(choice.folder) + ": " + why + ".";
   }
   return move;
 }

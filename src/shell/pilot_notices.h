@@ -51,7 +51,8 @@ void show_unread_file_choices(App& app);
 
 // CHOOSE ANOTHER FOLDER, wherever it is offered: the folder chooser, then the record
 // saved as "pilot.korva" in the folder chosen (a file already there is never
-// replaced). Nothing when the chooser was cancelled. The App's account of the pilot
+// replaced). Nothing when the chooser was cancelled; when none could be shown, the
+// line that says how else to choose. The App's account of the pilot
 // file follows the move; a move that worked sets the LOCAL DATA field and note, one
 // that did not gives the line that says why.
 struct FolderMove {
