@@ -165,30 +165,32 @@ bool waiting_can_help(int error) {
 
 std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status) {
   const std::string path = shown_path(status.path);
+  // The cause may name a path too (where a link leads): cut like the paths.
+  const std::string why = cut_in_middle(status.why, 2 * kNoticePathChars);
   const std::string refused =
       status.afresh_refused.empty() ? std::string() : " Starting afresh did not go ahead: " + status.afresh_refused + ".";
   switch (status.state) {
     case PilotRead::Read: return std::nullopt;
     case PilotRead::CannotRead:
       if (status.cannot_set_aside)
-        return "The pilot file " + path + " cannot be used (" + status.why +
+        return "The pilot file " + path + " cannot be used (" + why +
                "). The app never moves or changes it, so it cannot be set aside, and nothing is saved until you "
                "choose another folder for the pilot file; the app runs on an empty record meanwhile." +
                refused;
       if (!waiting_can_help(status.error))
-        return "The pilot file " + path + " cannot be read (" + status.why +
+        return "The pilot file " + path + " cannot be read (" + why +
                "). It is left exactly as it is, and nothing is saved over it; the app runs on an empty record. "
                "START AFRESH keeps it aside and saves this run's record in its place." +
                refused;
-      return "The pilot file " + path + " cannot be read now (" + status.why +
+      return "The pilot file " + path + " cannot be read now (" + why +
              "). It is left exactly as it is, and nothing is saved over it until it can be read; the app runs on an "
              "empty record meanwhile." +
              refused;
     case PilotRead::SetAside:
       if (status.error != 0)  // started afresh over a file that could not be read
-        return "The pilot file " + path + " could not be read (" + status.why + "). It is kept as " +
+        return "The pilot file " + path + " could not be read (" + why + "). It is kept as " +
                shown_path(status.kept_as) + ", and the app starts with an empty record.";
-      return "The file at " + path + " is not a pilot file this app can open (" + status.why + "). It is kept as " +
+      return "The file at " + path + " is not a pilot file this app can open (" + why + "). It is kept as " +
              shown_path(status.kept_as) + ", and the app starts with an empty record.";
   }
   return std::nullopt;

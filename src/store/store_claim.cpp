@@ -243,6 +243,7 @@ void release_local_data() {
   c.pilot_place.release();
   c.data_file.release();
   c.data_folder.release();
+  c.unlocked.reset();  // no claim stands any more
 }
 
 std::string already_running_text(const StoreClaim& claim) {

@@ -64,7 +64,9 @@ TEST_F(StartNoticeWalk, WhereTheFileCannotBeSetAsideAnotherFolderIsOffered) {
     std::filesystem::create_symlink(target, data_folder(ui) / "pilot.korva");
     start_again(ui);
     ASSERT_TRUE(offers(ui, "close PILOT FILE")) << ui.probe().all_text();
-    EXPECT_TRUE(shows(ui, "it is a link to " + shown_path(target) + ", " + c.says)) << ui.probe().all_text();
+    // Where the link leads, cut in the middle like every path of a notice when it is long.
+    EXPECT_TRUE(shows(ui, "cannot be used (it is a link to ")) << ui.probe().all_text();
+    EXPECT_TRUE(shows(ui, ", " + c.says + ")."));
     EXPECT_TRUE(shows(ui, "The app never moves or changes it"));
     EXPECT_FALSE(offers(ui, "START AFRESH")) << "it cannot be set aside";
     EXPECT_FALSE(std::filesystem::exists("/dev/null.lock")) << "no lock beside a device";
