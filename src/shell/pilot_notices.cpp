@@ -109,10 +109,6 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
   if (begin_centred_window("PILOT FILE", &open, 15, true, kNoticeTitle)) {
     ImGui::Dummy(ImVec2(kNoticeWidth, 4));
     notice_text("notice", text, {app.location_file.file, app.pilot_status.path, app.pilot_status.kept_as});
-    if (!app.start_note.empty()) {
-      ImGui::Dummy(ImVec2(0, 6));
-      notice_text("note", app.start_note, {}, theme().warning);
-    }
     ImGui::Dummy(ImVec2(0, 10));
     if (on_hold) {
       show_unread_file_choices(app);
@@ -129,6 +125,16 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
       ImGui::SameLine();
     }
     if (look_button("notice_ok", "OK", ImVec2(80, 28), ButtonLook{})) open = false;
+    // What a press of CHOOSE ANOTHER FOLDER gave, under the buttons, in room kept
+    // from the start: the window keeps its size, so the button keeps its place.
+    if (on_hold && app.pilot_status.cannot_set_aside) {
+      ImGui::Dummy(ImVec2(0, 6));
+      const float top = ImGui::GetCursorPosY();
+      if (!app.start_note.empty()) notice_text("note", app.start_note, {}, theme().warning);
+      const float room = 3 * ImGui::GetTextLineHeightWithSpacing();
+      const float used = ImGui::GetCursorPosY() - top;
+      if (used < room) ImGui::Dummy(ImVec2(0, room - used));
+    }
   }
   end_centred_window();
   if (!open) {
