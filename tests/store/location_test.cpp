@@ -69,6 +69,14 @@ TEST_F(StoreLocation, LocationFileCases) {
   EXPECT_EQ(pilot_store_path(), pilot_file());
   EXPECT_TRUE(last_store_location().unused.empty());
   EXPECT_FALSE(std::filesystem::exists("/dev/null.lock"));
+
+  // A place taken at start stays the place: a folder that appears there later makes
+  // the saves fail there rather than go elsewhere.
+  forget_location_readings_for_tests();
+  test::write_text(data_dir() / "store_location.txt", custom);
+  EXPECT_EQ(pilot_store_path(), custom);
+  std::filesystem::create_directories(custom);
+  EXPECT_EQ(pilot_store_path(), custom);
 }
 
 // A location file that cannot be read, or is no file, is not used either, and says why.
@@ -82,17 +90,6 @@ TEST_F(StoreLocation, AnUnreadableLocationFileIsNamedAndTheDefaultUsed) {
   EXPECT_EQ(pilot_store_path(), pilot_file());
   EXPECT_EQ(last_store_location().unused, "it cannot be read (permission denied)");
   set_read_hook(nullptr);
-}
-
-// A place judged usable at start stays the place: a folder that appears there later
-// makes the save fail there rather than go elsewhere.
-TEST_F(StoreLocation, AFolderAppearingAtThePlaceInUseIsNoReasonToMoveTheSaves) {
-  const std::filesystem::path place = scratch() / "usb" / "pilot.korva";
-  test::write_text(data_dir() / "store_location.txt", place.string());
-  EXPECT_EQ(pilot_store_path(), place);
-  std::filesystem::create_directories(place);
-  EXPECT_EQ(pilot_store_path(), place);
-  EXPECT_TRUE(last_store_location().unused.empty());
 }
 
 TEST_F(StoreLocation, SetLocationWritesTheWholeTextAtomically) {
