@@ -131,7 +131,7 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
       ImGui::Dummy(ImVec2(0, 6));
       const float top = ImGui::GetCursorPosY();
       if (!app.start_note.empty()) notice_text("note", app.start_note, {}, theme().warning);
-      const float room = 3 * ImGui::GetTextLineHeightWithSpacing();
+      const float room = 2 * ImGui::GetTextLineHeightWithSpacing();
       const float used = ImGui::GetCursorPosY() - top;
       if (used < room) ImGui::Dummy(ImVec2(0, room - used));
     }
