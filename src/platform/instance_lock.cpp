@@ -137,8 +137,12 @@ LockAttempt lock_descriptor(int fd, const std::filesystem::path& file) {
 
 LockAttempt take_instance_lock(const std::filesystem::path& file) {
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    const int refused = errno;
     fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);  // enough for the lock
+    // No lock file to open read-only: the cause is why it could not be made.
+    if (fd < 0 && errno == ENOENT) errno = refused;
+  }
   if (fd < 0) {
     LockAttempt attempt;
     attempt.error = errno;
@@ -195,6 +199,15 @@ bool take_come_forward_request() {
   return true;
 }
 
+std::filesystem::path program_of(pid_t pid) {
+  return pid > 0 ? exe_of("/proc/" + std::to_string(pid) + "/exe") : std::filesystem::path();
+}
+
+bool runs_this_program(pid_t pid) {
+  const auto mine = exe_of("/proc/self/exe");
+  return !mine.empty() && program_of(pid) == mine;
+}
+
 bool ask_to_come_forward(pid_t pid, const LockedObject& object) {
   if (pid <= 0 || pid == ::getpid() || !object.known()) return false;
   // The handle first, then the check that the lock is still that process's: a
@@ -203,8 +216,7 @@ bool ask_to_come_forward(pid_t pid, const LockedObject& object) {
   const int handle = open_process_handle(pid);
   if (handle < 0 && errno != ENOSYS) return false;
   bool asked = false;
-  const auto mine = exe_of("/proc/self/exe");
-  if (lock_holder(object) == pid && !mine.empty() && exe_of("/proc/" + std::to_string(pid) + "/exe") == mine) {
+  if (lock_holder(object) == pid && runs_this_program(pid)) {
 #ifdef SYS_pidfd_send_signal
     if (handle >= 0) asked = ::syscall(SYS_pidfd_send_signal, handle, SIGUSR1, nullptr, 0) == 0;
 #endif

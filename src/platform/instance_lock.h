@@ -74,6 +74,12 @@ pid_t lock_holder(const LockedObject& object);
 using OpensObject = bool (*)(pid_t pid, const LockedObject& object);
 pid_t lock_holder_in(std::string_view list, const LockedObject& object, OpensObject opens_object);
 
+// The executable a process runs, empty when the system does not say (another user's
+// process, one that has ended).
+std::filesystem::path program_of(pid_t pid);
+// Whether the process runs this very executable.
+bool runs_this_program(pid_t pid);
+
 // Asks the process that holds the lock on `object` to bring its window forward
 // (SIGUSR1): only while `pid` still holds that lock (so a pid used again by another
 // process is never hit: the request goes through a handle on the process itself

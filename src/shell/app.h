@@ -23,6 +23,7 @@
 #include "map_data/edge_resolution.h"
 #include "map_data/star_map_cache.h"
 #include "store/pilot_store.h"
+#include "store/store_location.h"
 #include "store/store_operations.h"
 #include "store/store_record.h"
 #include "threads/channel.h"
@@ -203,7 +204,12 @@ struct App {
   PilotFileStatus pilot_status;
   bool pilot_on_hold = false;
   std::vector<EraseLeftover> erase_left;
-  std::optional<std::string> unlocked_why;  // no lock on the local data: why
+  std::optional<std::string> erase_refused;  // why the last erase deleted nothing, while its window is open
+  std::optional<LockRefusal> unlocked_why;  // no lock on the local data: why
+  // store_location.txt as last read: when it was there but not used, why.
+  LocationRead location_file;
+  // What the start notice's last choice gave (a folder chosen that did not take the record).
+  std::string start_note;
   // Files that took the pilot file's place under this run and were kept aside by a
   // save (kept_aside_files, memory only), and how many of them the player was shown.
   std::vector<KeptAside> kept_files;

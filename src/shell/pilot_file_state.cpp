@@ -1,6 +1,7 @@
 #include "shell/pilot_file_state.h"
 
 #include "store/store_claim.h"
+#include "store/store_location.h"
 
 namespace korva {
 
@@ -9,6 +10,7 @@ void note_pilot_file(App& app) {
   app.pilot_on_hold = pilot_file_on_hold();
   app.erase_left = erase_leftovers();
   app.unlocked_why = local_data_unlocked();
+  app.location_file = last_store_location();
 }
 
 void note_pilot_move(App& app, bool moved, const std::filesystem::path& path,
@@ -46,7 +48,8 @@ std::optional<std::string> failed_save_since(App& app,
     return std::nullopt;
   }
   if (!failed_save_to_tell(app)) return std::nullopt;
-  return "Not saved: " + last->reason + ". What you changed is kept in memory and saved again when possible.";
+  return "Not saved: " + last->reason + "." +
+         (last->fault == SaveFault::Erased ? "" : " What you changed is kept in memory and saved again when possible.");
 }
 
 }  // namespace korva

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/folder_picker.h"
+#include "json/utf8.h"
 #include "shell/pilot_file_state.h"
 #include "shell/tab_dispatcher.h"
 #include "shell/update.h"
@@ -42,8 +43,10 @@ void notice_text(std::string_view id, const std::string& text, const std::vector
 }
 
 bool save_retry_can_help(const std::optional<SaveOutcome>& last) {
-  return !last || last->fault == SaveFault::NoLock || waiting_can_help(last->error);
+  return !last || (last->fault != SaveFault::Erased && waiting_can_help(last->error));
 }
+
+bool erased_since(const std::optional<SaveOutcome>& last) { return last && last->fault == SaveFault::Erased; }
 
 void show_close_refused(App& app, FrameServices& services) {
   bool open = true;
@@ -74,18 +77,18 @@ void show_close_refused(App& app, FrameServices& services) {
       }
       ImGui::SameLine();
     }
-    if (look_button("other_folder", "CHOOSE ANOTHER FOLDER", ImVec2(170, 28),
-                    ButtonLook{.font_size = 12, .bold = true})) {
-      if (const auto folder = browse_for_folder()) {
-        std::string why;
-        const std::optional<SaveOutcome> before = last_save_outcome();
-        const bool moved = move_pilot_store(pilot_file_in(*folder), &why);
-        note_pilot_move(app, moved, pilot_file_in(*folder), before);
-        if (moved) {
+    if (erased_since(last)) {
+      // Nothing more is written in this run: the way on is a new start.
+      if (look_button("restart", "RESTART", ImVec2(110, 28), ButtonLook{.font_size = 12, .bold = true}))
+        restart_now();
+    } else if (look_button("other_folder", "CHOOSE ANOTHER FOLDER", ImVec2(170, 28),
+                           ButtonLook{.font_size = 12, .bold = true})) {
+      if (const std::optional<FolderMove> move = choose_another_folder(app)) {
+        if (move->moved) {
           app.close_refused = false;
           services.window.close();
         } else {
-          app.close_note = "Not saved in " + shown_path(*folder) + ": " + why + ".";
+          app.close_note = move->refusal;
         }
       }
     }
@@ -106,16 +109,51 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
   bool open = true;
   if (begin_centred_window("PILOT FILE", &open, 15, true, kNoticeTitle)) {
     ImGui::Dummy(ImVec2(kNoticeWidth, 4));
-    notice_text("notice", text, {app.pilot_status.path, app.pilot_status.kept_as});
+    notice_text("notice", text, {app.location_file.file, app.pilot_status.path, app.pilot_status.kept_as});
     ImGui::Dummy(ImVec2(0, 10));
-    if (on_hold && !app.pilot_status.not_pilot_file) {
-      show_unread_file_choices(app);
+    // A place that cannot be set aside (a folder or device there, a document of the
+    // player's): another folder instead of starting afresh.
+    const bool other_folder = on_hold && (app.pilot_status.cannot_set_aside || app.pilot_status.not_pilot_file);
+    if (on_hold) {
+      if (!app.pilot_status.not_pilot_file) show_unread_file_choices(app);
+      if (other_folder) {
+        if (look_button("notice_other_folder", "CHOOSE ANOTHER FOLDER", ImVec2(170, 28),
+                        ButtonLook{.font_size = 12, .bold = true})) {
+          if (const std::optional<FolderMove> move = choose_another_folder(app)) {
+            app.start_note = move->moved ? std::string() : move->refusal;
+            if (move->moved) open = false;  // LOCAL DATA says where the file is now
+          }
+        }
+      }
       ImGui::SameLine();
     }
     if (look_button("notice_ok", "OK", ImVec2(80, 28), ButtonLook{})) open = false;
+    // What a press of CHOOSE ANOTHER FOLDER gave, under the buttons, in room kept
+    // from the start: the window keeps its size, so the button keeps its place.
+    if (other_folder) {
+      ImGui::Dummy(ImVec2(0, 6));
+      const float top = ImGui::GetCursorPosY();
+      if (!app.start_note.empty()) notice_text("note", app.start_note, {}, theme().warning);
+      const float room = 2 * ImGui::GetTextLineHeightWithSpacing();
+      const float used = ImGui::GetCursorPosY() - top;
+      if (used < room) ImGui::Dummy(ImVec2(0, room - used));
+    }
   }
   end_centred_window();
-  if (!open) app.pilot_notice_closed = true;
+  if (!open) {
+    app.pilot_notice_closed = true;
+    app.start_note.clear();
+  }
+}
+
+// What the player can do while no lock can be had, by its cause.
+std::string what_unlocks(const LockRefusal& refusal) {
+  if (refusal.error == EWOULDBLOCK) return "Once that program lets go of it, the next save takes the lock.";
+  const std::string fix = refusal.error == EROFS                            ? "Make it writable"
+                          : refusal.error == EACCES || refusal.error == EPERM ? "Give yourself access to it"
+                                                                             : "Put that right";
+  if (refusal.data_folder) return fix + ": the next save then takes the lock.";
+  return fix + ", or choose another folder for the pilot file with Browse in ROOT's LOCAL DATA.";
 }
 
 // The oldest kept file the player has not been shown yet; OK goes on to the next.
@@ -150,27 +188,37 @@ bool waiting_can_help(int error) {
 
 std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status) {
   const std::string path = shown_path(status.path);
+  // The cause may name a path too (where a link leads): cut like the paths.
+  const std::string why = cut_in_middle(status.why, 2 * kNoticePathChars);
+  const std::string refused =
+      status.afresh_refused.empty() ? std::string() : " Starting afresh did not go ahead: " + status.afresh_refused + ".";
   switch (status.state) {
     case PilotRead::Read: return std::nullopt;
     case PilotRead::CannotRead:
       if (status.not_pilot_file)
-        return "The file at " + path + " is not a pilot file this app can open (" + status.why +
+        return "The file at " + path + " is not a pilot file this app can open (" + why +
                "). It is left exactly as it is, and nothing is saved there: the app runs on an empty record, and saves "
-               "wait until you choose another folder in ROOT's LOCAL DATA.";
+               "wait until you choose another folder for the pilot file." +
+               refused;
+      if (status.cannot_set_aside)
+        return "The pilot file " + path + " cannot be used (" + why +
+               "). The app never moves or changes it, so it cannot be set aside, and nothing is saved until you "
+               "choose another folder for the pilot file; the app runs on an empty record meanwhile." +
+               refused;
       if (!waiting_can_help(status.error))
-        return "The pilot file " + path + " cannot be read (" + status.why +
+        return "The pilot file " + path + " cannot be read (" + why +
                "). It is left exactly as it is, and nothing is saved over it; the app runs on an empty record. "
-               "START AFRESH keeps it aside and saves this run's record in its place.";
-      return "The pilot file " + path + " cannot be read now (" + status.why +
+               "START AFRESH keeps it aside and saves this run's record in its place." +
+               refused;
+      return "The pilot file " + path + " cannot be read now (" + why +
              "). It is left exactly as it is, and nothing is saved over it until it can be read; the app runs on an "
              "empty record meanwhile." +
-             (status.afresh_refused.empty() ? std::string()
-                                            : " Starting afresh did not go ahead: " + status.afresh_refused + ".");
+             refused;
     case PilotRead::SetAside:
       if (status.error != 0)  // started afresh over a file that could not be read
-        return "The pilot file " + path + " could not be read (" + status.why + "). It is kept as " +
+        return "The pilot file " + path + " could not be read (" + why + "). It is kept as " +
                shown_path(status.kept_as) + ", and the app starts with an empty record.";
-      return "The file at " + path + " is not a pilot file this app can open (" + status.why + "). It is kept as " +
+      return "The file at " + path + " is not a pilot file this app can open (" + why + "). It is kept as " +
              shown_path(status.kept_as) + ", and the app starts with an empty record.";
   }
   return std::nullopt;
@@ -184,10 +232,28 @@ std::string kept_aside_text(const KeptAside& kept) {
          "instead, close KORVA-DB, copy " + name + " over " + kept.place.filename().string() + ", and start it again.";
 }
 
-std::string unlocked_notice_text(const std::string& why) {
-  return "No lock could be had on the app's local data: " + cut_in_middle(why, 2 * kNoticePathChars) +
-         ". Another KORVA-DB could be using the same pilot file, so this window saves nothing until it holds the "
-         "lock; everything shown can still be read.";
+std::optional<std::string> location_notice_text(const LocationRead& location) {
+  if (location.unused.empty()) return std::nullopt;
+  return shown_path(location.file) + " is not used: " + cut_in_middle(location.unused, 2 * kNoticePathChars) +
+         ". The pilot file is " + shown_path(location.pilot) + " instead.";
+}
+
+std::optional<std::string> pilot_file_notice(const App& app) {
+  std::string text;
+  if (const std::optional<std::string> location = location_notice_text(app.location_file)) text = *location;
+  // A file that could not be read matters while it holds the saves: once the
+  // record went to another folder, LOCAL DATA says where it is.
+  const bool held_or_kept = app.pilot_on_hold || app.pilot_status.state != PilotRead::CannotRead;
+  if (const std::optional<std::string> load = pilot_file_notice_text(app.pilot_status); load && held_or_kept)
+    text += (text.empty() ? "" : " ") + *load;
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+std::string unlocked_notice_text(const LockRefusal& refusal) {
+  return "No lock could be had on the app's local data: " + cut_in_middle(refusal.why, 2 * kNoticePathChars) +
+         ". This window saves nothing until it holds the lock; everything shown can still be read. " +
+         what_unlocks(refusal);
 }
 
 std::string close_refused_text(const std::optional<SaveOutcome>& last, const PilotFileStatus& status, bool on_hold,
@@ -197,6 +263,9 @@ std::string close_refused_text(const std::optional<SaveOutcome>& last, const Pil
            " could not be read at start (" + status.why + "), so nothing is written over it. " +
            (retry ? "Try to read it again, save" : "Save") +
            " this run's record in another folder, or quit without saving.";
+  if (last && last->fault == SaveFault::Erased)
+    return "What you changed since the erase is not saved: " + last->reason +
+           ". Restart to go on with what the erase left, or quit without saving.";
   std::string text = "The last changes are not saved: ";
   text += last ? last->reason + " (" + shown_path(last->path) + ")" : std::string("the save did not run");
   return text + ". " + (retry ? "Try again, save them" : "Save them") +
@@ -211,12 +280,34 @@ void show_unread_file_choices(App& app) {
     }
     ImGui::SameLine();
   }
+  if (app.pilot_status.cannot_set_aside) return;  // it could not be set aside: never offered
   if (look_button("start_afresh", "START AFRESH", ImVec2(120, 28),
                   ButtonLook{.font_size = 12, .bold = true, .text = rgb(255, 120, 110)})) {
     start_pilot_file_afresh();
     note_pilot_file(app);
-    app.pilot_notice_closed = false;  // the notice says where the file went
+    app.pilot_notice_closed = false;  // the notice says where the file went, or why it did not
   }
+}
+
+std::optional<FolderMove> choose_another_folder(App& app) {
+  const FolderChoice choice = choose_folder();
+  if (choice.kind == FolderChoice::Kind::Cancelled) return std::nullopt;
+  if (choice.kind == FolderChoice::Kind::NoChooser)
+    return FolderMove{.refusal = "No folder chooser could be shown: type the folder's path into ROOT's LOCAL DATA "
+                                 "and press Enter."};
+  const std::filesystem::path path = pilot_file_in(choice.folder);
+  FolderMove move;
+  const std::optional<SaveOutcome> before = last_save_outcome();
+  std::string why;
+  move.moved = move_pilot_store(path, &why);
+  note_pilot_move(app, move.moved, path, before);
+  if (move.moved) {
+    app.pilot_path_input = utf8_lossy(path.native());
+    app.pilot_path_note = "The pilot file is now " + shown_path(path) + ".";
+  } else {
+    move.refusal = "Not saved in " + shown_path(choice.folder) + ": " + why + ".";
+  }
+  return move;
 }
 
 void show_pilot_notices(App& app, FrameServices& services) {
@@ -234,12 +325,10 @@ void show_pilot_notices(App& app, FrameServices& services) {
   // What saves kept aside meanwhile (memory only; the list grows on the saver).
   if (kept_aside_count() > app.kept_files.size()) app.kept_files = kept_aside_files();
   if (!app.pilot_notice_closed) {
-    if (const std::optional<std::string> text = pilot_file_notice_text(app.pilot_status)) {
-      show_start_notice(app, *text, app.pilot_on_hold);
-      return;
-    }
-    if (app.unlocked_why) {
-      show_start_notice(app, unlocked_notice_text(*app.unlocked_why), false);
+    std::string text = pilot_file_notice(app).value_or(std::string());
+    if (app.unlocked_why) text += (text.empty() ? "" : " ") + unlocked_notice_text(*app.unlocked_why);
+    if (!text.empty()) {
+      show_start_notice(app, text, app.pilot_on_hold);
       return;
     }
   }

@@ -28,8 +28,16 @@ std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status)
 // What a save kept aside because it stood where the pilot file goes: which file,
 // where it is kept, and how to open it instead.
 std::string kept_aside_text(const KeptAside& kept);
-// The notice while no lock on the local data could be had.
-std::string unlocked_notice_text(const std::string& why);
+// The line for a location file that was there but not used: which, why and the
+// pilot file used instead; nothing when it was used (or there is none).
+std::optional<std::string> location_notice_text(const LocationRead& location);
+// What the start notice and LOCAL DATA say of the pilot file for the App's account
+// of it: the location file not used, then what the load found while it matters (a
+// file on hold, one kept aside); nothing when all is well.
+std::optional<std::string> pilot_file_notice(const App& app);
+// The notice while no lock on the local data could be had: the cause, and what the
+// player can do about it.
+std::string unlocked_notice_text(const LockRefusal& refusal);
 // Why a close was refused: the failed save's reason and path, or the file on hold;
 // `retry`: TRY AGAIN is offered.
 std::string close_refused_text(const std::optional<SaveOutcome>& last, const PilotFileStatus& status, bool on_hold,
@@ -41,9 +49,21 @@ void show_pilot_notices(App& app, FrameServices& services);
 
 // The row of the start notice's choices while the file is on hold: TRY AGAIN reads
 // it again (the program restarts with it once it reads), offered only where waiting
-// can help; START AFRESH keeps it aside and lets saves through. Also on the LOCAL
-// DATA card.
+// can help; START AFRESH keeps it aside and lets saves through, offered only where
+// it can be set aside. Also on the LOCAL DATA card.
 void show_unread_file_choices(App& app);
+
+// CHOOSE ANOTHER FOLDER, wherever it is offered: the folder chooser, then the record
+// saved as "pilot.korva" in the folder chosen (a file already there is never
+// replaced). Nothing when the chooser was cancelled; when none could be shown, the
+// line that says how else to choose. The App's account of the pilot
+// file follows the move; a move that worked sets the LOCAL DATA field and note, one
+// that did not gives the line that says why.
+struct FolderMove {
+  bool moved = false;
+  std::string refusal;  // "Not saved in <folder>: <why>."
+};
+std::optional<FolderMove> choose_another_folder(App& app);
 
 // Where the player pressed Save (MISSIONS' notes, a JOURNAL change): the save that
 // failed since, as a warning line at `wrap` width; nothing once one wrote.

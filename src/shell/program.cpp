@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -55,6 +56,16 @@ void show_already_running(const StoreClaim& claim, const ProgramProbe& probe) {
   run_window(options, hooks);  // without a display standard error holds the message
 }
 
+// A second start told to stop before its window listens for that ends as it would
+// after: with kExitAlreadyRunning, not by the signal.
+void on_stop_before_window(int) { ::_exit(kExitAlreadyRunning); }
+void end_stops_as_already_running() {
+  struct sigaction action {};
+  action.sa_handler = on_stop_before_window;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
 // KORVA_TEST_HOLD_START=<fifo>: tests hold a start here, holding the lock, until
 // they close the fifo's writing end (a slow disk or a loaded machine, made causal).
 void hold_start_for_tests() {
@@ -77,6 +88,7 @@ int run_program(const ProgramProbe& probe) {
   // One process on the local data: a second writer would overwrite this one's saves.
   const StoreClaim claim = claim_local_data();
   if (claim.result == Claim::InUse) {
+    end_stops_as_already_running();
     std::fprintf(stderr, "%s\n", already_running_text(claim).c_str());
     ask_to_come_forward(claim.holder, claim.held);
     show_already_running(claim, probe);
@@ -84,7 +96,7 @@ int run_program(const ProgramProbe& probe) {
   }
   hold_start_for_tests();
   // Said in the window too; nothing is saved until the lock is had.
-  if (claim.result == Claim::Unlocked) std::fprintf(stderr, "Running without a lock: %s\n", claim.why.c_str());
+  if (claim.result == Claim::Unlocked) std::fprintf(stderr, "Running without a lock: %s\n", claim.unlocked.why.c_str());
 
   auto icon = decode_window_icon();
   if (auto* error = std::get_if<std::string>(&icon)) {

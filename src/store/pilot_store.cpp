@@ -22,6 +22,7 @@
 #include "store/store_files.h"
 #include "store/store_json.h"
 #include "store/store_location.h"
+#include "store/store_operations.h"
 
 namespace korva {
 
@@ -29,10 +30,31 @@ std::atomic<bool> store_dirty{false};
 
 namespace {
 
+// The part of the record the player made (as opposed to what the feeds fetched:
+// prices, map history, the web answers, the system last announced).
+struct PlayersPart {
+  std::optional<CharProfile> character;
+  std::vector<JournalEntry> journal;
+  NoteMap notes;
+  std::uint64_t market = 0;
+  bool log_read = false;
+  std::string log_dir;
+
+  bool operator==(const PlayersPart&) const = default;
+};
+PlayersPart players_part(const Store& s) {
+  return {.character = s.character, .journal = s.journal, .notes = s.notes, .market = s.market,
+          .log_read = s.log_read, .log_dir = s.log_dir};
+}
+
 struct SharedStore {
   std::mutex lock;
   std::optional<Store> slot;
   bool frozen = false;  // a delete has begun: nothing may be saved any more
+  // What the player's part held when the freeze began, and the pilot file frozen:
+  // a change of it since is what a later save can no longer write.
+  std::optional<PlayersPart> frozen_part;
+  std::filesystem::path frozen_path;
 };
 
 SharedStore& shared_store() {
@@ -103,12 +125,14 @@ Guarded<std::vector<KeptAside>>& kept_files() {
 
 // A file that cannot be read now: left exactly as it is, and nothing is saved over
 // it until it was read or the player starts afresh.
-Store hold_unread(const std::filesystem::path& path, std::string why, int error, bool not_pilot_file = false) {
+Store hold_unread(const std::filesystem::path& path, std::string why, int error, bool cannot_set_aside = false,
+                  bool not_pilot_file = false) {
   keep_status(PilotFileStatus{.state = PilotRead::CannotRead,
                               .path = path,
                               .why = std::move(why),
                               .error = error,
-                              .not_pilot_file = not_pilot_file},
+                              .not_pilot_file = not_pilot_file,
+                              .cannot_set_aside = cannot_set_aside},
               true);
   return Store{};
 }
@@ -160,7 +184,7 @@ Store set_aside_unreadable(const std::filesystem::path& path, std::string why) {
     return Store{};
   }
   return hold_unread(path, attempt.may_not_move ? attempt.cause : why + ", and it could not be kept aside: " + attempt.cause,
-                     attempt.error);
+                     attempt.error, attempt.may_not_move);
 }
 
 constexpr const char* kNotOurBytes = "its bytes are damaged, or were written by another installation";
@@ -173,7 +197,7 @@ constexpr const char* kNotAPilotFile =
 // `why` as it is said there (`why_there`: when it is not the same).
 Store not_a_pilot_file(const std::filesystem::path& path, std::string why, std::string why_there = {}) {
   if (same_file(folder_of(follow_links(path)), app_data_dir())) return set_aside_unreadable(path, std::move(why));
-  return hold_unread(path, why_there.empty() ? std::move(why) : std::move(why_there), 0, true);
+  return hold_unread(path, why_there.empty() ? std::move(why) : std::move(why_there), 0, false, true);
 }
 
 std::string size_text(std::uint64_t bytes) {
@@ -246,7 +270,12 @@ Store& StoreGuard::record() {
   return *slot;
 }
 
-void StoreGuard::freeze_pilot_file() { shared_store().frozen = true; }
+void StoreGuard::freeze_pilot_file(const std::filesystem::path& path) {
+  SharedStore& store = shared_store();
+  store.frozen = true;
+  store.frozen_path = path;
+  if (store.slot) store.frozen_part = players_part(*store.slot);
+}
 bool StoreGuard::pilot_file_frozen() const { return shared_store().frozen; }
 
 StoreGuard lock_shared_store() { return StoreGuard(); }
@@ -343,6 +372,7 @@ std::optional<std::filesystem::path> start_pilot_file_afresh() {
   if (!attempt.kept) {
     status.afresh_refused = attempt.may_not_move ? attempt.cause + ", which the app never moves"
                                                  : "it could not be set aside: " + attempt.cause;
+    status.cannot_set_aside = status.cannot_set_aside || attempt.may_not_move;
     keep_status(std::move(status), true);
     return std::nullopt;
   }
@@ -415,30 +445,17 @@ std::string what_it_holds(const std::filesystem::path& kept, const std::string& 
   return "another pilot's record" + whose;
 }
 
-void keep_outcome(SaveFault fault, int error, const std::filesystem::path& path) {
+// `reason`: the words when the fault's own (save_fault_text) do not say enough.
+void keep_outcome(SaveFault fault, int error, const std::filesystem::path& path, std::string reason = {}) {
   last_outcome().set(SaveOutcome{.when = std::chrono::system_clock::now(),
                                  .fault = fault,
-                                 .reason = save_fault_text(fault, error),
+                                 .reason = reason.empty() ? save_fault_text(fault, error) : std::move(reason),
                                  .path = path,
                                  .error = error});
 }
 
-}  // namespace
-
-namespace {
-
 std::atomic<LockRetry> pilot_lock_retry{nullptr};
 std::atomic<PlaceLockHold> pilot_place_hold{nullptr};
-
-// False while no lock on the local data could be had.
-bool lock_held_for_writes() {
-  const LockRetry retry = pilot_lock_retry.load();
-  if (retry == nullptr) return true;
-  if (!retry()) return false;
-  LockRetry asked = retry;
-  pilot_lock_retry.compare_exchange_strong(asked, nullptr);
-  return true;
-}
 
 }  // namespace
 
@@ -448,11 +465,16 @@ void hold_pilot_place_for_writes(PlaceLockHold hold) { pilot_place_hold.store(ho
 SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path) {
   int error = 0;
   const std::filesystem::path written = follow_links(path);
+  LockRefusal refusal;
+  if (const LockRetry retry = pilot_lock_retry.load(); retry != nullptr && !retry(written, refusal)) {
+    // Nothing is written while the lock cannot be had; the reason names the cause.
+    keep_outcome(SaveFault::NoLock, refusal.error, written, save_fault_text(SaveFault::NoLock) + ": " + refusal.why);
+    return SaveFault::NoLock;
+  }
   std::optional<std::filesystem::path> kept;
   const PlaceLockHold hold = pilot_place_hold.load();
-  const SaveFault fault = !lock_held_for_writes()             ? SaveFault::NoLock
-                          : hold != nullptr && !hold(written) ? SaveFault::InUse
-                                                              : encode_and_write(record, written, error, kept);
+  const SaveFault fault =
+      hold != nullptr && !hold(written) ? SaveFault::InUse : encode_and_write(record, written, error, kept);
   if (kept) {
     KeptAside aside{.place = written,
                     .kept_as = *kept,
@@ -489,6 +511,12 @@ PilotSaver& saver() {
   });
 }
 
+// Whether the player's part changed since the freeze began; the store lock is held.
+bool changed_since_freeze() {
+  const SharedStore& store = shared_store();
+  return store.slot && store.frozen_part && players_part(*store.slot) != *store.frozen_part;
+}
+
 // Hands the record in the slot to the saver; the ticket of that save, or nothing
 // when nothing is to be written.
 std::optional<std::uint64_t> ask_for_save(bool force) {
@@ -508,7 +536,16 @@ std::optional<std::uint64_t> ask_for_save(bool force) {
   // were taken (the ticket is drawn under this lock), and the saver writes one
   // record at a time.
   auto guard = lock_shared_store();
-  if (!guard.slot() || guard.pilot_file_frozen()) return std::nullopt;
+  if (!guard.slot()) return std::nullopt;
+  if (guard.pilot_file_frozen()) {
+    // After an erase nothing is written again before the restart. A change of the
+    // player's own made since is refused aloud, so the window says it is not saved.
+    if (was_dirty) {
+      store_dirty.store(true, std::memory_order_release);
+      if (changed_since_freeze()) keep_outcome(SaveFault::Erased, 0, shared_store().frozen_path);
+    }
+    return std::nullopt;
+  }
   if (pilot_file_on_hold()) {
     // Nothing goes over a file that could not be read; what changed stays unsaved.
     if (was_dirty) {
@@ -555,10 +592,9 @@ std::string save_fault_text(SaveFault fault) {
     case SaveFault::Rename: return "the temporary file could not replace the pilot file";
     case SaveFault::NotRead: return "the pilot file could not be read at start, so nothing is written over it";
     case SaveFault::TooLarge: return "the record is larger than a pilot file may be";
-    case SaveFault::NoLock:
-      return "no lock could be taken on the program's data folder, so nothing is written: another KORVA-DB could "
-             "be writing the same file";
+    case SaveFault::NoLock: return "no lock could be had on the app's local data, so nothing is written";
     case SaveFault::InUse: return "another KORVA-DB is running with this pilot file, so nothing is written over its saves";
+    case SaveFault::Erased: return "the record was erased, so nothing more is written before the app restarts";
   }
   return "unknown failure";
 }
@@ -597,22 +633,17 @@ std::string error_cause_text(int error) {
   return std::strerror(error);
 }
 
-namespace {
-
-// What the player made in this run, as opposed to what the feeds fetched (prices,
-// map history, the web answers, the system last announced): the part a record on
-// hold over a file that could not be read would lose. It started empty.
-bool holds_players_part(const Store& s) {
-  return s.character || !s.journal.empty() || !s.notes.empty() || s.market != 0 || s.log_read || !s.log_dir.empty();
-}
-
-}  // namespace
-
 bool unsaved_changes() {
+  {
+    auto guard = lock_shared_store();
+    if (guard.pilot_file_frozen()) return changed_since_freeze();
+  }
   if (pilot_file_on_hold()) {
     if (!store_dirty.load(std::memory_order_acquire)) return false;
+    // The part a record on hold over a file that could not be read would lose: it
+    // started empty, so anything of the player's in it is this run's.
     auto guard = lock_shared_store();
-    return guard.slot() && holds_players_part(*guard.slot());
+    return guard.slot() && players_part(*guard.slot()) != PlayersPart{};
   }
   const std::optional<SaveOutcome> last = last_save_outcome();
   return last && last->fault != SaveFault::None;
@@ -626,9 +657,13 @@ void reset_shared_store_for_tests() {
   kept_files().set({});
   hold_pilot_writes_until_locked(nullptr);
   hold_pilot_place_for_writes(nullptr);
+  forget_location_readings_for_tests();
+  forget_erases_for_tests();
   auto guard = lock_shared_store();
   guard.slot().reset();
   shared_store().frozen = false;
+  shared_store().frozen_part.reset();
+  shared_store().frozen_path.clear();
   store_dirty.store(false);
 }
 

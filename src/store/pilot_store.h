@@ -33,8 +33,10 @@ class StoreGuard {
   Store& record();
 
   // After this no save writes the pilot file again in this process (the record is
-  // being deleted and the program restarts).
-  void freeze_pilot_file();
+  // being deleted and the program restarts). A change of the player's part made
+  // since is refused aloud (SaveFault::Erased, for the pilot file at `path`) and
+  // counts as unsaved.
+  void freeze_pilot_file(const std::filesystem::path& path = {});
   bool pilot_file_frozen() const;
 
   // Until every save asked for so far is written (or has failed). No save can be
@@ -96,6 +98,11 @@ struct PilotFileStatus {
   // the player's. It is never moved: saves wait until another folder is chosen, and
   // starting afresh is refused.
   bool not_pilot_file = false;
+  // CannotRead: what stands there is never moved by the app (a folder, device or
+  // fifo that a link leads to or that stands at a place of the player's, links
+  // without end), so starting afresh cannot set it aside: only another place can
+  // take the record.
+  bool cannot_set_aside = false;
 };
 PilotFileStatus pilot_file_status();
 // While on hold no save writes the pilot file (each is refused with
@@ -178,15 +185,27 @@ enum class SaveFault {
   Rename,      // the temporary file could not replace the pilot file
   NotRead,     // the pilot file could not be read at start: nothing is written over it
   TooLarge,    // the record would make a file larger than kMaxPilotFileBytes: nothing was written
-  NoLock,      // no lock on the local data could be had: another process may write it
   InUse,       // another running KORVA-DB holds the lock of the very file written
+  NoLock,      // no lock on the local data could be had: the reason says why
+  Erased,      // the record was erased in this run: nothing more is written before the restart
 };
 
+// Why this process may not write the local data: the cause in words, the system's
+// error number of the step that failed (EWOULDBLOCK while another process holds the
+// lock), and whether it is the data folder itself that cannot be locked (then no
+// other folder for the pilot file helps, as the location file lives there).
+struct LockRefusal {
+  std::string why;
+  int error = 0;
+  bool data_folder = false;
+};
 // From now on every write of the pilot file first asks `retry` whether this process
-// holds the lock of the local data now; while it does not, nothing is written
-// (SaveFault::NoLock) and the record stays dirty. Once `retry` says yes, writes go
-// through for good. nullptr: no such check (the start when the lock was taken).
-using LockRetry = bool (*)();
+// may write the file at `written` (where the pilot file's links lead) now; while it
+// may not, nothing is written (SaveFault::NoLock, its reason naming the refusal's
+// cause) and the record stays dirty. `retry` ends the check itself, by calling this
+// with nullptr, once the locks are held for good. nullptr: no such check (the start
+// when the lock was taken).
+using LockRetry = bool (*)(const std::filesystem::path& written, LockRefusal& refusal);
 void hold_pilot_writes_until_locked(LockRetry retry);
 // From now on every write of the pilot file first asks `hold` to take (or keep) the
 // lock of the file it actually writes (links followed): one writer per pilot file,
@@ -230,12 +249,14 @@ std::string save_fault_text(SaveFault fault, int error);
 std::string error_cause_text(int error);
 // True when the record holds changes no save has written: the last save failed, or
 // the pilot file is on hold and the player made something of their own in this run
-// (what the feeds fetched meanwhile is fetched again and does not count). Takes the
-// store lock while on hold: never called with a guard held.
+// (what the feeds fetched meanwhile is fetched again and does not count), or an
+// erase froze the file and the player's part changed since. Takes the store lock:
+// never called with a guard held.
 bool unsaved_changes();
 
 // Once the saves asked for are written, empties the slot and clears the dirty flag,
-// the freeze, the hold, the last outcome and the load status (tests only).
+// the freeze, the hold, the last outcome, the load status and what the readings of
+// the location file and the erases kept (tests only).
 void reset_shared_store_for_tests();
 
 }  // namespace korva

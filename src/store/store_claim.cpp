@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -20,7 +22,7 @@ struct Claims {
   std::mutex lock;
   InstanceLock data_folder;  // the folder itself
   InstanceLock data_file;    // its lock file, when it can be opened
-  std::optional<std::string> unlocked;  // why the last claim held nothing
+  std::optional<LockRefusal> unlocked;  // why the last claim held nothing
   InstanceLock pilot_place;  // held only while the pilot file lies outside the data folder
   InstanceLock moving_to;    // the place a move is about to save to
 };
@@ -66,46 +68,77 @@ void remove_stale_temp_files(const std::filesystem::path& pilot_path) {
   for (const std::filesystem::path& temp : pilot_temp_files(pilot_path)) remove_file_only(temp);
 }
 
+// Why the lock on `what` at `folder` could not be taken (`error`), in words.
+LockRefusal cannot_lock(const std::string& what, const std::filesystem::path& folder, int error, bool data_folder) {
+  return {.why = what + " " + folder.string() + " cannot be locked: " + error_cause_text(error),
+          .error = error,
+          .data_folder = data_folder};
+}
+
 StoreClaim claim_in(Claims& c) {
   StoreClaim claim;
   const std::filesystem::path dir = app_data_dir();
-  const auto in_use = [&](const LockAttempt& held) {
+  const auto in_use = [&](const LockAttempt& held, const std::filesystem::path& locked) {
     c.data_folder.release();
     c.data_file.release();
     claim.result = Claim::InUse;
     claim.holder = held.holder;
     claim.held = held.object;
+    claim.held_path = locked;
+    claim.holder_is_us = held.holder > 0 && runs_this_program(held.holder);
     claim.pilot_path = pilot_store_path();
     return claim;
   };
   LockAttempt folder = take_or_keep(c.data_folder, dir, true);
-  if (folder.result == LockTake::HeldElsewhere) return in_use(folder);
+  if (folder.result == LockTake::HeldElsewhere) return in_use(folder, dir);
   if (folder.result == LockTake::Failed) {
     claim.pilot_path = pilot_store_path();
-    claim.why = "the data folder " + dir.string() + " cannot be locked: " + error_cause_text(folder.error);
+    int made = 0;
+    // Missing: app_data_dir could not make it, and why is the cause.
+    if (folder.error == ENOENT && !create_private_folders(dir, &made)) {
+      claim.unlocked = {.why = "the data folder " + dir.string() + " cannot be made: " + error_cause_text(made),
+                        .error = made,
+                        .data_folder = true};
+    } else {
+      claim.unlocked = cannot_lock("the data folder", dir, folder.error, true);
+    }
     return claim;
   }
   if (folder.lock.held()) c.data_folder = std::move(folder.lock);
   // The lock file as well, for a running older version that locks only that; one
   // that cannot be opened at all (another user's) leaves the folder's lock to count.
   LockAttempt file = take_or_keep(c.data_file, dir / kDataFolderLockName);
-  if (file.result == LockTake::HeldElsewhere) return in_use(file);
+  if (file.result == LockTake::HeldElsewhere) return in_use(file, dir / kDataFolderLockName);
   if (file.lock.held()) c.data_file = std::move(file.lock);
   // Read once the data is ours: the holder may have just moved the pilot file.
   claim.pilot_path = pilot_store_path();
   // The pilot file's own lock, wherever it lies (in this data folder too): another
   // program that reaches the same file through another data folder or a link is
-  // refused by it.
-  LockAttempt place = take_or_keep(c.pilot_place, place_lock_file(claim.pilot_path));
-  if (place.result == LockTake::HeldElsewhere) return in_use(place);
-  if (place.lock.held()) c.pilot_place = std::move(place.lock);
-  if (place.result == LockTake::Failed) {
-    if (outside_data_folder(claim.pilot_path, dir)) {
-      claim.why = "the pilot file's folder cannot be locked: " + error_cause_text(place.error);
+  // refused by it. No lock file is made where no pilot file can be kept.
+  if (!not_a_pilot_place(claim.pilot_path)) {
+    const bool outside = outside_data_folder(claim.pilot_path, dir);
+    const std::filesystem::path lock = place_lock_file(claim.pilot_path);
+    const std::filesystem::path place = lock.parent_path();
+    int made = 0;
+    // Its folder first, as the save makes it: without it there is no lock to take.
+    if (outside && !create_private_folders(place, &made)) {
+      claim.unlocked = {.why = "the pilot file's folder " + place.string() + " cannot be made: " + error_cause_text(made),
+                        .error = made};
       return claim;
     }
-    // In the data folder its lock file cannot be made (a read-only folder): the
-    // folder's own lock keeps it, and no other program could write a file there.
+    LockAttempt taken = take_or_keep(c.pilot_place, lock);
+    if (taken.result == LockTake::HeldElsewhere) return in_use(taken, lock);
+    if (taken.lock.held()) c.pilot_place = std::move(taken.lock);
+    if (taken.result == LockTake::Failed) {
+      if (outside) {
+        claim.unlocked = cannot_lock("the pilot file's folder", place, taken.error, false);
+        return claim;
+      }
+      // In the data folder its lock file cannot be made (a read-only folder): the
+      // folder's own lock keeps it, and no other program could write a file there.
+      c.pilot_place.release();
+    }
+  } else {
     c.pilot_place.release();
   }
   remove_stale_temp_files(claim.pilot_path);
@@ -117,6 +150,8 @@ StoreClaim claim_in(Claims& c) {
 // taken (or kept) here. A file that cannot be locked at all (its folder is missing
 // or read-only) is left to the write, which says why it failed.
 bool hold_place_for(const std::filesystem::path& written) {
+  // No lock file beside a device or in the system's folders: the write refuses them.
+  if (not_a_pilot_place(written)) return true;
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);
   const std::filesystem::path file = place_lock_file(written);
@@ -128,13 +163,37 @@ bool hold_place_for(const std::filesystem::path& written) {
   return true;
 }
 
-// What a held save asks before it writes: whether the locks can be had now.
-bool claim_again() {
+// Who holds the lock that was in the way, in words: this program only when the
+// holder runs it.
+std::string holder_text(const StoreClaim& claim) {
+  const std::string process = claim.holder > 0 ? "process " + std::to_string(claim.holder) : std::string();
+  if (claim.holder_is_us) return "KORVA-DB (" + process + ") holds the lock on " + claim.held_path.string();
+  const std::string program = claim.holder > 0 ? program_of(claim.holder).filename().string() : std::string();
+  const std::string details = program.empty() ? process : process.empty() ? program : program + ", " + process;
+  return "another program" + (details.empty() ? std::string() : " (" + details + ")") + " holds the lock on " +
+         claim.held_path.string();
+}
+
+// What a held save asks before it writes the file at `written`: whether the locks
+// can be had now. Once they are, the check ends.
+bool claim_again(const std::filesystem::path& written, LockRefusal& refusal) {
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);
   const StoreClaim claim = claim_in(c);
-  if (claim.result == Claim::Claimed) c.unlocked.reset();
-  return claim.result == Claim::Claimed;
+  if (claim.result == Claim::Claimed) {
+    c.unlocked.reset();
+    hold_pilot_writes_until_locked(nullptr);
+    return true;
+  }
+  // A move writes to another place than the one the location file still names,
+  // which is the one that could not be locked: with the data folder's lock held,
+  // that write is this process's (the move took the new place's lock, or leaves it
+  // to the save to say why it cannot write there).
+  if (c.data_folder.held() && !same_file(written, follow_links(claim.pilot_path))) return true;
+  refusal = claim.result == Claim::InUse ? LockRefusal{.why = holder_text(claim), .error = EWOULDBLOCK}
+                                         : claim.unlocked;
+  c.unlocked = refusal;  // the notices follow the cause as it is now
+  return false;
 }
 
 }  // namespace
@@ -145,7 +204,7 @@ StoreClaim claim_local_data() {
   StoreClaim claim = claim_in(c);
   if (claim.result != Claim::InUse) hold_pilot_place_for_writes(hold_place_for);
   if (claim.result == Claim::Unlocked) {
-    c.unlocked = claim.why;
+    c.unlocked = claim.unlocked;
     hold_pilot_writes_until_locked(claim_again);
   } else {
     c.unlocked.reset();
@@ -154,7 +213,7 @@ StoreClaim claim_local_data() {
   return claim;
 }
 
-std::optional<std::string> local_data_unlocked() {
+std::optional<LockRefusal> local_data_unlocked() {
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);
   return c.unlocked;
@@ -166,12 +225,18 @@ bool local_data_writable() {
     std::lock_guard<std::mutex> hold(c.lock);
     if (!c.unlocked) return true;
   }
-  return claim_again();
+  LockRefusal refusal;
+  return claim_again(follow_links(pilot_store_path()), refusal);
 }
 
 bool claim_pilot_place(const std::filesystem::path& pilot_path, std::string* why) {
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);
+  if (const std::optional<std::string> not_here = not_a_pilot_place(pilot_path)) {
+    // No lock file is made there, and nothing is written there.
+    if (why != nullptr) *why = "it " + *not_here;
+    return false;
+  }
   const std::filesystem::path file = place_lock_file(pilot_path);
   if (c.pilot_place.held() && c.pilot_place.file() == file) return true;
   // The folder may not exist yet: the save creates it, and the lock comes with it.
@@ -212,9 +277,13 @@ void release_local_data() {
   c.pilot_place.release();
   c.data_file.release();
   c.data_folder.release();
+  c.unlocked.reset();  // no claim stands any more
 }
 
 std::string already_running_text(const StoreClaim& claim) {
+  if (!claim.holder_is_us)
+    return "KORVA-DB cannot keep the pilot file " + claim.pilot_path.string() + ": " + holder_text(claim) +
+           ". Close that program, then start KORVA-DB again.";
   std::string text = "KORVA-DB is already running with the pilot file " + claim.pilot_path.string();
   if (claim.holder > 0) text += " (process " + std::to_string(claim.holder) + ")";
   text += ". Only one window can keep that file: use the one that is open, or close it and start again.";

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/instance_lock.h"
+#include "store/pilot_store.h"
 
 namespace korva {
 
@@ -32,19 +33,24 @@ struct StoreClaim {
   std::filesystem::path pilot_path;  // the pilot file claimed, or the one in use
   pid_t holder = 0;                  // InUse: the other process, 0 when unknown
   LockedObject held;                 // InUse: what the other process holds the lock on
-  std::string why;                   // Unlocked: the cause in words
+  std::filesystem::path held_path;   // InUse: the file or folder locked
+  bool holder_is_us = false;         // InUse: the holder runs this very program
+  LockRefusal unlocked;              // Unlocked: why, in words
 };
 
 // Takes the locks for the data folder and the pilot file that the location file now
 // names. The data folder's lock is on the folder itself (it needs only that the
 // folder can be read) and, when the file can be opened, on its lock file too (which
-// older versions lock). Leftover temporary files of earlier saves beside the pilot
-// file go once the locks are held (no other process can be writing them). When it
-// ends Unlocked, saves are held (SaveFault::NoLock) until a later claim, which each
-// save tries first, takes the locks.
+// older versions lock). The pilot file's folder (where its link leads) is made when
+// missing, as a save would make it, before its lock is taken beside the file; no
+// lock is taken where no pilot file can be kept (not_a_pilot_place: nothing is ever
+// written there). Leftover temporary files of earlier saves beside the pilot file
+// go once the locks are held (no other process can be writing them). When it ends
+// Unlocked, saves are held (SaveFault::NoLock) until a later claim, which each save
+// tries first, takes the locks.
 StoreClaim claim_local_data();
 // Why the last claim could not lock the local data; nothing while it is held.
-std::optional<std::string> local_data_unlocked();
+std::optional<LockRefusal> local_data_unlocked();
 // Whether this process may change the local data on disk: true unless the last claim
 // ended Unlocked and the locks still cannot be had (tried again here).
 bool local_data_writable();
@@ -63,7 +69,8 @@ void settle_pilot_place(const std::filesystem::path& pilot_path);
 void release_local_data();
 
 // The line a second start shows: "KORVA-DB is already running with the pilot file
-// /path/pilot.korva (process 1234). ..."
+// /path/pilot.korva (process 1234). ..."; when the lock's holder is another
+// program, that program and the file it holds locked, never called KORVA-DB.
 std::string already_running_text(const StoreClaim& claim);
 
 }  // namespace korva

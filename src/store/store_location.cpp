@@ -1,5 +1,8 @@
 #include "store/store_location.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -7,6 +10,8 @@
 #include "json/unicode_text.h"
 #include "json/utf8.h"
 #include "platform/app_data_folder.h"
+#include "store/guarded.h"
+#include "store/pilot_store.h"
 #include "store/store_files.h"
 
 namespace korva {
@@ -31,18 +36,128 @@ std::filesystem::path default_pilot_store_path() { return pilot_file_in(app_data
 
 std::filesystem::path store_location_path() { return app_data_dir() / kLocationFileName; }
 
-std::filesystem::path pilot_store_path() {
+namespace {
+
+// What the readings found, for the notices, and which text the first one would not
+// use for what stood at the place it names; never destroyed, like the record.
+struct Readings {
+  LocationRead last;
+  bool first_done = false;
+  std::optional<std::string> refused_text;
+};
+Guarded<Readings>& readings() {
+  static auto* r = new Guarded<Readings>;
+  return *r;
+}
+
+// The system's own folders: what lies in them is the system's, never a pilot file.
+std::optional<std::string> system_folder_of(const std::filesystem::path& path) {
+  const std::filesystem::path normal = path.lexically_normal();
+  auto it = normal.begin();
+  if (it == normal.end() || *it != "/" || ++it == normal.end()) return std::nullopt;
+  for (const char* system : {"proc", "sys", "dev"})
+    if (*it == system) return "/" + std::string(system);
+  return std::nullopt;
+}
+
+// Why `path` lies among the system's own entries (its links followed); nothing when not.
+std::optional<std::string> in_system_folder(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+  for (const std::filesystem::path& p : {path, ec ? follow_links(path) : real}) {
+    if (const std::optional<std::string> system = system_folder_of(p))
+      return "lies in " + *system + ", which holds only the system's own entries";
+  }
+  return std::nullopt;
+}
+
+// What stands at `path` when it is not a file (links followed); nothing for a file
+// or nothing at all.
+std::optional<std::string> not_a_file(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::nullopt;
+  return S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is a device or a pipe, not a file";
+}
+
+// What the location file's text gives: its first line, trimmed, as the pilot file's
+// path when it names a place that can hold one; `fallback` otherwise. What stands
+// there is looked at only with `look_there`.
+LocationRead location_from_text(std::string_view text, const std::filesystem::path& fallback, bool look_there) {
+  LocationRead read{.pilot = fallback};
+  if (!is_valid_utf8(text)) {
+    read.unused = "it is not valid UTF-8 text";
+    return read;
+  }
+  text = trim(text);
+  const std::string_view line = trim(text.substr(0, std::min(text.find('\n'), text.find('\r'))));
+  if (line.empty()) return read;  // blank: the default, as no location at all
+  std::filesystem::path chosen{std::u8string(line.begin(), line.end())};
+  if (chosen.is_relative()) {
+    std::error_code ec;
+    const std::filesystem::path working = std::filesystem::current_path(ec);
+    if (ec) {
+      read.unused = "it names the relative path " + std::string(line) + ", and the working folder is not known";
+      return read;
+    }
+    chosen = (working / chosen).lexically_normal();
+  }
+  // The default place named (as "Default" writes it) is the default place: what
+  // stands there is the load's to judge.
+  if (chosen.lexically_normal() == fallback.lexically_normal()) return read;
+  std::optional<std::string> why = in_system_folder(chosen);
+  if (!why && look_there) why = not_a_file(chosen);
+  if (why) {
+    read.unused = "it names " + chosen.string() + ", which " + *why;
+    return read;
+  }
+  read.pilot = chosen;
+  return read;
+}
+
+}  // namespace
+
+std::optional<std::string> not_a_pilot_place(const std::filesystem::path& path) {
+  if (std::optional<std::string> system = in_system_folder(path)) return system;
+  return not_a_file(path);
+}
+
+LocationRead read_store_location() {
   const auto dir = app_data_dir();
+  const std::filesystem::path file = dir / kLocationFileName;
+  LocationRead read{.pilot = pilot_file_in(dir)};
   std::vector<std::uint8_t> bytes;
-  if (read_whole_file(dir / kLocationFileName, bytes) == FileRead::Ok) {
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (is_valid_utf8(text)) {
-      const std::filesystem::path chosen(std::string(trim(text)));
-      if (chosen.is_absolute()) return chosen;
+  int error = 0;
+  switch (read_whole_file(file, bytes, &error)) {
+    case FileRead::Missing: break;
+    case FileRead::NotAFile: read.unused = "it is a folder or a device, not a file"; break;
+    case FileRead::Unreadable: read.unused = "it cannot be read (" + error_cause_text(error) + ")"; break;
+    case FileRead::TooLarge: read.unused = "it is far too large"; break;
+    case FileRead::Ok: {
+      const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      // What stands at the place named is judged by the run's first reading (and for
+      // that same text after it): a folder that appears later where the pilot file
+      // is kept makes its saves fail, said as such, rather than send them elsewhere.
+      const bool look_there = readings().with([&](Readings& r) { return !r.first_done || r.refused_text == text; });
+      read = location_from_text(text, read.pilot, look_there);
+      if (look_there && !read.unused.empty()) readings().with([&](Readings& r) { r.refused_text = text; });
+      break;
     }
   }
-  return pilot_file_in(dir);
+  read.file = file;
+  readings().with([&](Readings& r) {
+    r.first_done = true;
+    r.last = read;
+  });
+  return read;
 }
+
+LocationRead last_store_location() {
+  return readings().with([](const Readings& r) { return r.last; });
+}
+
+void forget_location_readings_for_tests() { readings().set(Readings{}); }
+
+std::filesystem::path pilot_store_path() { return read_store_location().pilot; }
 
 std::filesystem::path temp_store_path(const std::filesystem::path& pilot_path) {
   auto temp = pilot_path;

@@ -1,6 +1,8 @@
 // Where the pilot file and the program's other local files live.
 #pragma once
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace korva {
@@ -25,9 +27,34 @@ std::filesystem::path pilot_file_in(const std::filesystem::path& folder);
 std::filesystem::path default_pilot_store_path();
 std::filesystem::path store_location_path();
 
-// The pilot file's path: the trimmed text of the location file when it can be read,
-// is valid UTF-8 and names an absolute path; otherwise the default path.
+// The pilot file's path: the first line of the location file, trimmed, when the file
+// can be read, is valid UTF-8 and names a place that can hold a pilot file (a
+// relative path is taken from the working folder); otherwise the default path. A
+// place in /proc, /sys or /dev is never used; what stands at the place (a folder, a
+// device) is judged at the run's first reading, and again whenever the same text
+// was refused for it: a folder that appears later at the place in use makes the
+// saves there fail, and say so, rather than go elsewhere.
 std::filesystem::path pilot_store_path();
+
+// The location file as it was read now: the pilot file to use, and, when the file is
+// there and names something but is not used, why, as a clause that follows its name
+// ("it names /dev/null, which is a device or a pipe, not a file").
+struct LocationRead {
+  std::filesystem::path pilot;
+  std::string unused;
+  std::filesystem::path file;  // the location file read
+};
+LocationRead read_store_location();
+// The last reading, from memory (for the notices: no frame reads the disk).
+LocationRead last_store_location();
+// The next reading is the run's first again (tests only).
+void forget_location_readings_for_tests();
+
+// Why no pilot file can be kept at `path`, as a clause that follows "which": what
+// stands there, where its links lead, is not a file ("is a folder, not a file"), or
+// it lies in /proc, /sys or /dev, which hold only the system's own entries. Nothing
+// when a pilot file can be kept there (a file, or nothing yet).
+std::optional<std::string> not_a_pilot_place(const std::filesystem::path& path);
 
 // The temporary file of a save: the pilot file's path with its extension replaced
 // by "korva.tmp" ("pilot.korva" -> "pilot.korva.tmp", "pilot" -> "pilot.korva.tmp").

@@ -196,10 +196,15 @@ bool in_data_folder(const std::filesystem::path& path, const std::filesystem::pa
   return same_file(folder_of(path), dir);
 }
 
-// What the last erase left, for the dialogs; never destroyed, like the record.
+// What the last erase left, or why it deleted nothing, for the dialogs; never
+// destroyed, like the record.
 Guarded<std::vector<EraseLeftover>>& kept_leftovers() {
   static auto* left = new Guarded<std::vector<EraseLeftover>>;
   return *left;
+}
+Guarded<std::optional<std::string>>& kept_refusal() {
+  static auto* why = new Guarded<std::optional<std::string>>;
+  return *why;
 }
 
 }  // namespace
@@ -266,11 +271,18 @@ std::vector<std::filesystem::path> set_aside_files_elsewhere() {
 }
 
 std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vector<std::filesystem::path>& also_erase) {
+  kept_refusal().set(std::nullopt);
+  // Nothing is deleted: the record stays exactly as it was, and the run goes on.
+  const auto refuse = [](const std::filesystem::path& path, std::string why) {
+    kept_leftovers().set({});
+    kept_refusal().set(why);
+    return std::vector<EraseLeftover>{{path, std::move(why)}};
+  };
   // Without the lock another process may be using these files: nothing is erased.
   if (!local_data_writable()) {
-    std::vector<EraseLeftover> left{{pilot_store_path(), "no lock could be had on the app's local data, so nothing was erased"}};
-    kept_leftovers().set(left);
-    return left;
+    const std::optional<LockRefusal> unlocked = local_data_unlocked();
+    return refuse(pilot_store_path(), "no lock could be had on the app's local data" +
+                                          (unlocked ? ": " + unlocked->why : std::string()));
   }
   // The lock is held to the end: a thread that wants the record waits for the
   // restart, and the freeze keeps every later save from writing the old record back.
@@ -285,7 +297,20 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
   const bool on_hold = pilot_file_on_hold();
   const std::optional<std::filesystem::path> unread = unread_pilot_file();
   if (delete_everything) {
-    guard.freeze_pilot_file();
+    // The pilot file first: while it cannot go, nothing else goes either. What may
+    // never be removed (a folder, a device) is only named, as below.
+    // Only this record's own copy goes: anything else that stands there stays, named.
+    if (!on_hold) {
+      const std::filesystem::path real = follow_links(current);
+      const std::size_t before = eraser.left.size();
+      if (eraser.remove_own(current, own_mark_at(current)) == Removal::NotOurs) {
+        eraser.left.push_back({real, "it is not what this record last wrote there, so it was left as it is"});
+      } else if (eraser.left.size() != before) {
+        const std::string why = eraser.left.back().why;
+        return refuse(real, "the pilot file " + real.string() + " could not be removed: " + why);
+      }
+    }
+    guard.freeze_pilot_file(current);
     // Chosen by name in the dialog, and still what the program set aside.
     // The others stay, in the data folder too.
     for (const std::filesystem::path& offered : set_aside_files_elsewhere()) {
@@ -296,8 +321,6 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
       }
     }
     eraser.remove_temp_files(current);
-    if (!on_hold && eraser.remove_own(current, own_mark_at(current)) == Removal::NotOurs)
-      eraser.left.push_back({follow_links(current), "it is not what this record last wrote there, so it was left as it is"});
     remove_former_places(eraser, current);
     const DataFolder folder = find_data_folder();
     if (folder.found) {
@@ -306,25 +329,30 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
       remove_known_files(eraser, folder.dir, unread);
     }
   } else {
-    Store& s = guard.record();
-    s.character.reset();
-    s.journal.clear();
-    s.notes.clear();
-    s.last_mission.clear();
-    s.location.clear();
-    store_dirty.store(false);
-    give_record_identity(s);
+    // The pilot's part goes from the pilot file first; the copies elsewhere go only
+    // once that is written, so a failed write leaves everything as it was.
+    Store emptied = guard.record();
+    emptied.character.reset();
+    emptied.journal.clear();
+    emptied.notes.clear();
+    emptied.last_mission.clear();
+    emptied.location.clear();
+    give_record_identity(emptied);
     const std::size_t kept_before = kept_aside_count();
-    if (!on_hold && write_pilot_file(s, current) != SaveFault::None) {
+    if (!on_hold && write_pilot_file(emptied, current) != SaveFault::None) {
       const std::optional<SaveOutcome> failed = last_save_outcome();
-      eraser.left.push_back({current, failed ? failed->reason : std::string()});
+      const std::filesystem::path written = failed ? failed->path : current;
+      return refuse(written, "the pilot file " + written.string() + " could not be written: " +
+                                 (failed ? failed->reason : std::string("no cause given")));
     }
+    guard.record() = std::move(emptied);
+    store_dirty.store(false);
     // A file that had taken the pilot file's place (another computer's save) was kept
     // by that save, not erased: said, as the program restarts next.
     const std::vector<KeptAside> kept = kept_aside_files();
     for (std::size_t i = kept_before; i < kept.size(); ++i)
       eraser.left.push_back({kept[i].kept_as, "it had taken the pilot file's place, so it was kept, not erased"});
-    guard.freeze_pilot_file();
+    guard.freeze_pilot_file(current);
     // What was set aside beside it (another pilot's file, a file that could not be
     // read) is no copy of this record and stays.
     eraser.remove_temp_files(current);
@@ -341,6 +369,15 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
   kept_leftovers().set(eraser.left);
   return eraser.left;
 }
+
+std::optional<std::string> erase_refusal() { return kept_refusal().get(); }
+
+void forget_erases_for_tests() {
+  kept_leftovers().set({});
+  kept_refusal().set(std::nullopt);
+}
+
+std::string erase_refusal_text(const std::string& why) { return "Nothing was deleted: " + why + "."; }
 
 std::vector<EraseLeftover> erase_leftovers() {
   return kept_leftovers().get();

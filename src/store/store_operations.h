@@ -3,6 +3,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,11 +42,21 @@ struct EraseLeftover {
 // pilot file that could not be read stays as it is, and so does anything else at a
 // place the record was moved from.
 // Only regular files are removed, never a folder or what is in one, nor a lock file.
-// From the moment it begins no save from any thread writes the pilot file again.
-// Returns what could not be removed (nothing: all gone); kept too for the dialogs
-// (erase_leftovers).
+// The pilot file goes first (its pilot's part rewritten, or the file removed): when
+// that fails, nothing else is touched, the record stays as it was in memory and on
+// disk, saves go on, and the erase is refused (erase_refusal). Once it went, no save
+// from any thread writes the pilot file again. Returns what could not be removed
+// (nothing: all gone), or when refused the pilot file with why; what was left is
+// kept too for the dialogs (erase_leftovers).
 std::vector<EraseLeftover> erase_record(bool delete_everything,
                                         const std::vector<std::filesystem::path>& also_erase = {});
+// Why the last erase deleted nothing ("the pilot file /a/pilot.korva could not be
+// written: ..."); nothing when it went ahead.
+std::optional<std::string> erase_refusal();
+// "Nothing was deleted: <why>." for the dialogs.
+std::string erase_refusal_text(const std::string& why);
+// As before any erase (tests only, with reset_shared_store_for_tests).
+void forget_erases_for_tests();
 // The files for the player to choose from by name: what the program set aside
 // outside its data folder, beside the pilot file and beside the places it was moved
 // from; files that took the pilot file's place under a running program, wherever

@@ -18,7 +18,9 @@ WebGate::Entry WebGate::enter() {
     }
     // A place frees when a request ends; the gate can shut meanwhile, and the
     // window can pass, so look again now and then.
+    ++waiting_;
     freed_.wait_for(lock, std::chrono::milliseconds(50));
+    --waiting_;
   }
 }
 
@@ -54,6 +56,11 @@ double WebGate::closed_until() const {
 int WebGate::in_flight() const {
   std::lock_guard lock(mutex_);
   return in_flight_;
+}
+
+int WebGate::waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiting_;
 }
 
 void WebGate::reset_for_tests() {

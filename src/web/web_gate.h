@@ -45,6 +45,8 @@ class WebGate {
   // The instant until which the gate is shut (in the past when it is open).
   double closed_until() const;
   int in_flight() const;
+  // Callers of enter() waiting for a place now.
+  int waiting() const;
 
   // Forgets everything (tests only).
   void reset_for_tests();
@@ -58,6 +60,7 @@ class WebGate {
   std::optional<long> remain_;  // as of the last answer that named it
   double remain_until_ = 0;     // when the window of that answer ends
   int in_flight_ = 0;
+  int waiting_ = 0;
 };
 
 WebGate& web_gate();

@@ -13,6 +13,7 @@
 #include "store/store_files.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
+#include "support/notice_walk.h"
 #include "support/paths.h"
 #include "support/ui_harness.h"
 #include "ui/middle_cut.h"
@@ -23,25 +24,12 @@
 namespace korva {
 namespace {
 
-// The file's bytes, read past the program's own read hook.
-std::vector<std::uint8_t> bytes_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::shows;
+using test::shown_path;
+using test::whole_on_hover;
 
-// What the frame shows, without spaces: wrapped rows are recorded one by one.
-std::string squeezed(std::string text) {
-  std::erase(text, ' ');
-  return text;
-}
-bool shows(test::UiHarness& ui, std::string_view text) {
-  return squeezed(ui.probe().all_text()).find(squeezed(std::string(text))) != std::string::npos;
-}
-
-bool closed(test::UiHarness& ui) {
-  const auto& log = ui.window().log;
-  return std::find(log.begin(), log.end(), WindowCommandKind::Close) != log.end();
-}
+std::vector<std::uint8_t> bytes_of(const std::filesystem::path& path) { return test::file_bytes(path); }
+bool closed(test::UiHarness& ui) { return test::window_closed(ui); }
 
 std::filesystem::path g_full_folder;  // pilot files saved into this folder find the disk full
 int full_disk(const std::filesystem::path& target) {
@@ -196,10 +184,11 @@ TEST_F(PilotFileWalk, NotAPilotFileIsKeptAsideAndThePlayerToldWhere) {
   const PilotFileStatus status = pilot_file_status();
   ASSERT_EQ(status.state, PilotRead::SetAside);
   EXPECT_EQ(bytes_of(status.kept_as), junk);
-  EXPECT_TRUE(shows(ui, "It is kept as " + status.kept_as.string())) << ui.probe().all_text();
+  EXPECT_TRUE(shows(ui, "It is kept as " + shown_path(status.kept_as))) << ui.probe().all_text();
+  EXPECT_TRUE(whole_on_hover(ui, status.kept_as)) << "the whole path on hover";
   ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
   ui.open_tab(Tab::Root);
-  EXPECT_TRUE(shows(ui, "It is kept as " + status.kept_as.string())) << "LOCAL DATA says where";
+  EXPECT_TRUE(shows(ui, "It is kept as " + shown_path(status.kept_as))) << "LOCAL DATA says where";
 }
 
 TEST_F(PilotFileWalk, APathTypedIntoLocalDataIsUsedOnEnterOrRefused) {
@@ -216,10 +205,12 @@ TEST_F(PilotFileWalk, APathTypedIntoLocalDataIsUsedOnEnterOrRefused) {
   const std::vector<Case> cases = {
       {"relative/pilot.korva", "Type a full path, starting with /.", std::nullopt},
       {(folder / "notes.txt").string(), "A pilot file's name ends in .korva", std::nullopt},
-      {folder.string(), "The pilot file is now " + (folder / "pilot.korva").string(), folder / "pilot.korva"},
-      {"~/elsewhere/mine.korva", "The pilot file is now " + (ui.data_home() / "home" / "elsewhere" / "mine.korva").string(),
+      {folder.string(), "The pilot file is now " + shown_path(folder / "pilot.korva"), folder / "pilot.korva"},
+      {"~/elsewhere/mine.korva",
+       "The pilot file is now " + shown_path(ui.data_home() / "home" / "elsewhere" / "mine.korva"),
        ui.data_home() / "home" / "elsewhere" / "mine.korva"},
-      {"/proc/self/korva/pilot.korva", "Not moved to /proc/self/korva/pilot.korva: the folder could not be created",
+      {"/proc/self/korva/pilot.korva",
+       "Not moved to /proc/self/korva/pilot.korva: it lies in /proc, which holds only the system's own entries.",
        std::nullopt},
   };
   for (const Case& c : cases) {
@@ -313,7 +304,7 @@ TEST_F(PilotFileWalk, MovingOntoAnotherPilotFileAsksFirst) {
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(bytes_of(kept[0]), their_bytes);
     EXPECT_TRUE(shows(ui, "The file that was there is kept as " + kept[0].filename().string() + " in " +
-                              synced.string() + "."))
+                              shown_path(synced) + "."))
         << ui.probe().all_text();
 
     // RESET DEVICE names it and erases it only when ticked; another one stays.

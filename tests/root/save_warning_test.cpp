@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "shell/pilot_notices.h"
 #include "store/pilot_store.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "support/ui_harness.h"
+#include "ui/middle_cut.h"
 #include "ui/theme.h"
 #include "views/root/root_logic.h"
 
@@ -45,13 +48,17 @@ TEST(SaveWarning, TheLocalDataCardShowsAFailingSaveUntilOneWrites) {
   EXPECT_EQ(ui.probe().all_text().find("Last save failed"), std::string::npos);
 
   // The pilot file's place cannot be written: a journal change saves and fails.
-  ASSERT_TRUE(set_pilot_store_location("/proc/self/korva/pilot.korva"));
+  const std::filesystem::path blocked = ui.data_home() / "blocker";
+  { std::ofstream(blocked) << "a file where the folder should be"; }
+  ASSERT_TRUE(set_pilot_store_location(blocked / "korva" / "pilot.korva"));
   update_shared_store([](Store& s) { s.location = "Jita"; });
   save_pilot_store_and_wait(true);
   ui.frame(2);
   const std::string shown = squeezed(ui.probe().all_text());
   EXPECT_NE(shown.find(squeezed("Last save failed at ")), std::string::npos) << shown;
-  EXPECT_NE(shown.find(squeezed("the folder could not be created: the folder is missing (/proc/self/korva/pilot.korva)")), std::string::npos)
+  EXPECT_NE(shown.find(squeezed("the folder could not be created: a file stands where a folder should be (" +
+                                cut_in_middle((blocked / "korva" / "pilot.korva").string(), kNoticePathChars) + ")")),
+            std::string::npos)
       << shown;
   EXPECT_EQ(shown.find(squeezed(std::string(kPilotFileMissing))), std::string::npos) << "the warning stands in its place";
   EXPECT_EQ(shown.find(squeezed(std::string(kPilotFileThere))), std::string::npos);

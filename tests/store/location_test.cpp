@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
+#include "store/store_files.h"
 #include "store/store_location.h"
 #include "store_fixture.h"
 
@@ -22,28 +24,72 @@ TEST_F(StoreLocation, DefaultPathCreatesThePrivateDataFolder) {
   EXPECT_EQ(store_location_path(), data_dir() / "store_location.txt");
 }
 
+// Each case is read as a start reads it: what stands at the place is looked at too.
 TEST_F(StoreLocation, LocationFileCases) {
   const std::string custom = (scratch() / "moved" / "pilot.korva").string();
+  const std::filesystem::path folder = scratch() / "home" / "Sync";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(data_dir());
+  std::filesystem::create_directory_symlink(folder, pilot_file());  // "Default" chosen, then a link put there
+  const std::filesystem::path working = std::filesystem::current_path();
   struct Case {
     std::string text;
     std::filesystem::path expected;
+    std::string unused;  // why it was not used: empty when it was (or names nothing)
   };
   const Case cases[] = {
-      {custom, custom},
-      {"  \n" + custom + " \r\n\t", custom},
-      {"\xE2\x80\x83" + custom + "\xE3\x80\x80", custom},  // Unicode spaces count as white space
-      {"", pilot_file()},
-      {" \n\t ", pilot_file()},
-      {"relative/pilot.korva", pilot_file()},
-      {"./pilot.korva", pilot_file()},
-      {"/tmp/bad\xff.korva", pilot_file()},
+      {custom, custom, ""},
+      {"  \n" + custom + " \r\n\t", custom, ""},
+      {"\xE2\x80\x83" + custom + "\xE3\x80\x80", custom, ""},  // Unicode spaces count as white space
+      {custom + "\n/somewhere/else.korva\n", custom, ""},            // the first line is the path
+      {custom + "\r\n/somewhere/else.korva", custom, ""},
+      {"", pilot_file(), ""},
+      {" \n\t ", pilot_file(), ""},
+      {"relative/pilot.korva", working / "relative" / "pilot.korva", ""},  // from the working folder
+      {"./pilot.korva", working / "pilot.korva", ""},
+      {"/tmp/bad\xff.korva", pilot_file(), "it is not valid UTF-8 text"},
+      {"/dev/null", pilot_file(), "it names /dev/null, which lies in /dev, which holds only the system's own entries"},
+      {"/proc/self/status\n", pilot_file(),
+       "it names /proc/self/status, which lies in /proc, which holds only the system's own entries"},
+      {"/sys/kernel/x.korva", pilot_file(),
+       "it names /sys/kernel/x.korva, which lies in /sys, which holds only the system's own entries"},
+      {folder.string(), pilot_file(), "it names " + folder.string() + ", which is a folder, not a file"},
+      {pilot_file().string(), pilot_file(), ""},  // the default place, whatever stands there
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    forget_location_readings_for_tests();
     test::write_text(data_dir() / "store_location.txt", c.text);
-    EXPECT_EQ(pilot_store_path(), c.expected) << c.text;
+    EXPECT_EQ(pilot_store_path(), c.expected);
+    const LocationRead read = last_store_location();
+    EXPECT_EQ(read.unused, c.unused);
+    EXPECT_EQ(read.file, store_location_path());
   }
   std::filesystem::remove(data_dir() / "store_location.txt");
   EXPECT_EQ(pilot_store_path(), pilot_file());
+  EXPECT_TRUE(last_store_location().unused.empty());
+  EXPECT_FALSE(std::filesystem::exists("/dev/null.lock"));
+
+  // A place taken at start stays the place: a folder that appears there later makes
+  // the saves fail there rather than go elsewhere.
+  forget_location_readings_for_tests();
+  test::write_text(data_dir() / "store_location.txt", custom);
+  EXPECT_EQ(pilot_store_path(), custom);
+  std::filesystem::create_directories(custom);
+  EXPECT_EQ(pilot_store_path(), custom);
+}
+
+// A location file that cannot be read, or is no file, is not used either, and says why.
+TEST_F(StoreLocation, AnUnreadableLocationFileIsNamedAndTheDefaultUsed) {
+  std::filesystem::create_directories(data_dir() / "store_location.txt");
+  EXPECT_EQ(pilot_store_path(), pilot_file());
+  EXPECT_EQ(last_store_location().unused, "it is a folder or a device, not a file");
+  std::filesystem::remove(data_dir() / "store_location.txt");
+  test::write_text(data_dir() / "store_location.txt", "/somewhere/pilot.korva");
+  set_read_hook([](const std::filesystem::path& p) { return p.filename() == "store_location.txt" ? EACCES : 0; });
+  EXPECT_EQ(pilot_store_path(), pilot_file());
+  EXPECT_EQ(last_store_location().unused, "it cannot be read (permission denied)");
+  set_read_hook(nullptr);
 }
 
 TEST_F(StoreLocation, SetLocationWritesTheWholeTextAtomically) {

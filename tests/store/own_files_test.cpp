@@ -46,8 +46,9 @@ class OwnFiles : public test::StoreTest {
 };
 
 // A folder where the pilot file should be, at a place that is not the data folder's
-// own (through a link, or at a custom location), is never renamed or removed: the
-// pilot file goes on hold, POWER writes nothing, START AFRESH and both erases leave it.
+// own (through a link, or at a custom location), is never renamed or removed: through
+// a link the pilot file goes on hold, POWER writes nothing, START AFRESH and both
+// erases leave it; a location file that names it is not used.
 TEST_F(OwnFiles, AFolderAtAPlaceOfThePlayersIsLeftExactlyAsItIs) {
   struct Case {
     const char* name;
@@ -63,10 +64,27 @@ TEST_F(OwnFiles, AFolderAtAPlaceOfThePlayersIsLeftExactlyAsItIs) {
       test::write_text(store_location_path(), photos.string());
     }
     EXPECT_TRUE(load_shared_pilot_store() == Store{});
+    if (!c.by_link) {
+      // Named by the location file, a folder is no place for a pilot file: the location
+      // file is not used (and says so), the default takes the saves.
+      EXPECT_EQ(pilot_file_status().path, pilot_file());
+      EXPECT_NE(last_store_location().unused.find("a folder, not a file"), std::string::npos)
+          << last_store_location().unused;
+      store_set_journal({{"k", "t", "b", false, ""}});
+      save_pilot_store_and_wait(true);  // POWER
+      EXPECT_FALSE(unsaved_changes());
+      erase_record(true, set_aside_files_elsewhere());  // RESET DEVICE, every offered file ticked
+      expect_players_folder_intact(photos);
+      reset_shared_store_for_tests();
+      std::filesystem::remove_all(scratch() / "home");
+      std::filesystem::remove_all(data_dir());
+      continue;
+    }
     const PilotFileStatus status = pilot_file_status();
+    EXPECT_TRUE(status.cannot_set_aside) << "starting afresh is not offered";
     EXPECT_EQ(status.state, PilotRead::CannotRead);
     EXPECT_NE(status.why.find("a folder, not a file"), std::string::npos) << status.why;
-    if (c.by_link) { EXPECT_NE(status.why.find(photos.string()), std::string::npos) << "names where the link leads"; }
+    EXPECT_NE(status.why.find(photos.string()), std::string::npos) << "names where the link leads";
     EXPECT_TRUE(pilot_file_on_hold());
     expect_players_folder_intact(photos);
 

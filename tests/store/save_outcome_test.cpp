@@ -27,9 +27,14 @@ TEST_F(SaveOutcomeTest, EachFailureKeepsItsReasonUntilASaveWrites) {
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {"a folder that cannot be written, even by root",
-       [] { return std::filesystem::path("/proc/self/pilot.korva"); }, SaveFault::TempFile,
-       "the temporary file could not be written: the folder is missing"},
+      {"a folder that cannot be written: it is read-only",
+       [&] {
+         set_write_fault_hook([](const std::filesystem::path& target) {
+           return target.parent_path().filename() == "read-only" ? EROFS : 0;
+         });
+         return scratch() / "read-only" / "pilot.korva";
+       },
+       SaveFault::TempFile, "the temporary file could not be written: the folder is read-only"},
       {"a folder that cannot be created: a file stands where it would go",
        [&] {
          test::write_text(scratch() / "blocker", "x");

@@ -4,6 +4,8 @@
 // failures named by their cause.
 #include <gtest/gtest.h>
 #include <sys/sysmacros.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <csignal>
 #include <unistd.h>
@@ -62,7 +64,8 @@ TEST_F(StoreSafety, ASecondProcessOnTheSameDataIsRefused) {
               return other.result == Claim::InUse && other.holder == me ? 0 : 1;
             }),
             0);
-  const std::string text = already_running_text(StoreClaim{Claim::InUse, pilot_file(), me, {}, {}});
+  const std::string text = already_running_text(
+      StoreClaim{.result = Claim::InUse, .pilot_path = pilot_file(), .holder = me, .holder_is_us = true});
   EXPECT_TRUE(text.starts_with("KORVA-DB is already running with the pilot file " + pilot_file().string()))
       << text;
 
@@ -510,6 +513,102 @@ TEST_F(StoreSafety, FailedSavesNameTheirCause) {
   save_pilot_store_and_wait(true);
   EXPECT_FALSE(unsaved_changes());
   EXPECT_EQ(load_pilot_store().location, "Dodixie");
+}
+
+// A pilot file that links into a folder not made yet: the folder is made before the
+// lock is taken beside the file, so the first save writes it. A folder that cannot be
+// made is named with the cause, in the claim and in every save refused meanwhile; a
+// move to another folder still goes ahead, and from there the saves go through.
+TEST_F(StoreSafety, ThePilotFilesFolderIsMadeBeforeItsLockOrNamedWhenItCannotBe) {
+  std::filesystem::create_directories(data_dir());
+  const auto real = scratch() / "elsewhere" / "sub" / "real.korva";
+  std::filesystem::create_symlink(real, pilot_file());
+  const StoreClaim claimed = claim_local_data();
+  ASSERT_EQ(claimed.result, Claim::Claimed) << claimed.unlocked.why;
+  lock_shared_store().slot() = sample_store();
+  save_pilot_store_and_wait(true);
+  ASSERT_EQ(last_save_outcome()->fault, SaveFault::None) << last_save_outcome()->reason;
+  EXPECT_TRUE(load_pilot_file(real) == sample_store());
+  EXPECT_TRUE(std::filesystem::is_symlink(pilot_file()));
+  release_local_data();
+
+  std::filesystem::remove(pilot_file());
+  test::write_text(scratch() / "blocker", "a file where a folder should be");
+  std::filesystem::create_symlink(scratch() / "blocker" / "sub" / "real.korva", pilot_file());
+  const StoreClaim claim = claim_local_data();
+  ASSERT_EQ(claim.result, Claim::Unlocked);
+  const std::string why = "the pilot file's folder " + (scratch() / "blocker" / "sub").string() +
+                          " cannot be made: a file stands where a folder should be";
+  EXPECT_EQ(claim.unlocked.why, why);
+  EXPECT_EQ(claim.unlocked.error, ENOTDIR);
+  EXPECT_FALSE(claim.unlocked.data_folder);
+  store_set_journal({{"k", "t", "b", false, ""}});
+  save_pilot_store_and_wait(true);
+  ASSERT_EQ(last_save_outcome()->fault, SaveFault::NoLock);
+  EXPECT_EQ(last_save_outcome()->reason, "no lock could be had on the app's local data, so nothing is written: " + why);
+
+  std::string refused;
+  ASSERT_TRUE(move_pilot_store(scratch() / "usb" / "pilot.korva", &refused)) << refused;
+  store_set_journal({{"k2", "t", "b", false, ""}});
+  save_pilot_store_and_wait(true);
+  EXPECT_EQ(last_save_outcome()->fault, SaveFault::None) << last_save_outcome()->reason;
+  EXPECT_FALSE(local_data_unlocked());
+  EXPECT_EQ(load_pilot_file(scratch() / "usb" / "pilot.korva").journal.size(), 1u);
+}
+
+// A lock held by a process that runs another program is said as such: which program
+// and which file, never "KORVA-DB is already running".
+TEST_F(StoreSafety, ALockHeldByAnotherProgramIsNeverCalledKorvaDb) {
+  std::filesystem::create_directories(data_dir());
+  int exec_done[2];
+  ASSERT_EQ(::pipe2(exec_done, O_CLOEXEC), 0);
+  const pid_t other = ::fork();
+  if (other == 0) {
+    const int fd = ::open(data_dir().c_str(), O_RDONLY | O_DIRECTORY);  // kept across the exec
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    ::execl("/bin/sleep", "sleep", "600", nullptr);
+    [[maybe_unused]] ssize_t n = ::write(exec_done[1], "x", 1);
+    ::_exit(2);
+  }
+  ::close(exec_done[1]);
+  char c = 0;
+  ASSERT_EQ(::read(exec_done[0], &c, 1), 0) << "the lock's holder runs sleep now";
+  ::close(exec_done[0]);
+  const StoreClaim claim = claim_local_data();
+  const std::string text = already_running_text(claim);
+  ::kill(other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
+  ASSERT_EQ(claim.result, Claim::InUse);
+  EXPECT_EQ(claim.holder, other);
+  EXPECT_FALSE(claim.holder_is_us);
+  EXPECT_EQ(claim.held_path, data_dir());
+  EXPECT_EQ(text, "KORVA-DB cannot keep the pilot file " + pilot_file().string() +
+                                             ": another program (sleep, process " + std::to_string(other) +
+                                             ") holds the lock on " + data_dir().string() +
+                                             ". Close that program, then start KORVA-DB again.");
+}
+
+// A folder this user may not write, where the pilot file lies, is said to be that,
+// not missing (the lock file that could not be made is not there to open either).
+TEST_F(StoreSafety, AFolderThisUserMayNotWriteIsNotCalledMissing) {
+  const auto place = scratch() / "theirs";
+  std::filesystem::create_directories(place);
+  std::filesystem::create_directories(data_dir());
+  test::write_text(store_location_path(), (place / "pilot.korva").string());
+  give_tree_to_other_user(scratch(), place);
+  if (::geteuid() != 0) std::filesystem::permissions(place, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  EXPECT_EQ(in_child([&] {
+              if (!become_other_user(scratch())) return 2;
+              const StoreClaim claim = claim_local_data();
+              if (claim.result != Claim::Unlocked) return 3;
+              return claim.unlocked.why == "the pilot file's folder " + place.string() +
+                                               " cannot be locked: permission denied" &&
+                             claim.unlocked.error == EACCES
+                         ? 0
+                         : 4;
+            }),
+            0);
+  std::filesystem::permissions(place, std::filesystem::perms::owner_all);
 }
 
 }  // namespace

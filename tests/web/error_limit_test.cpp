@@ -69,8 +69,13 @@ TEST(WebGateRules, FewerRequestsOutAsTheBudgetNearsTheFloor) {
   std::thread waiter([&] {
     if (gate.enter().admitted) third = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // Until the third is inside the gate, waiting (the limit ends only a hang).
+  const auto hang = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (gate.waiting() == 0 && std::chrono::steady_clock::now() < hang)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(gate.waiting(), 1) << "the third reached the gate";
   EXPECT_FALSE(third.load()) << "a third waits";
+  EXPECT_EQ(gate.in_flight(), 2);
   gate.leave({200, error_limit_floor + 2, 29.0, std::nullopt});
   waiter.join();
   EXPECT_TRUE(third.load());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -227,22 +228,26 @@ TEST_F(PriceSweepTest, StopsBeforeItsNextRequestOnceNobodyWaits) {
   EXPECT_TRUE(lock_shared_store().record().prices.empty()) << "and stores nothing";
 }
 
-// The gauge moves with the pages, in types: it never passes the list, and reaches
-// it at the end.
+// The gauge moves with the pages, in types: as each page is asked for, it shows the
+// pages read before it (none for the first, some but not all for the others); it
+// never passes the list, and reaches it at the end.
 TEST_F(PriceSweepTest, RunsOnItsOwnThreadAndItsGaugeMovesWithThePages) {
   test::ApiStandIn api;
   api.set_market(type_range(1, 500), 10);  // 5 pages
-  api.set_latency_ms(30);
+  PriceProgress progress = make_price_progress();
+  std::mutex seen_lock;
+  std::vector<std::pair<std::string, std::uint64_t>> seen;  // page asked for, the gauge then
+  api.before_answer([&](const httplib::Request& req) {
+    std::lock_guard hold(seen_lock);
+    seen.emplace_back(req.get_param_value("page"), progress->load());
+  });
   api.serve();
   auto [tx, rx] = make_channel<PriceBatch>();
-  PriceProgress progress = make_price_progress();
   ASSERT_TRUE(spawn_price_sweep(type_range(1, 500), 10000030, std::move(tx), progress));
-  std::vector<std::uint64_t> seen;
   PriceBatch batch;
   std::vector<PriceBatch> batches;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);  // only a hang takes this
   for (PollState state = PollState::Empty; state != PollState::Closed && std::chrono::steady_clock::now() < deadline;) {
-    seen.push_back(progress->load());
     state = rx.try_recv(batch);
     if (state == PollState::Message) batches.push_back(batch);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -250,10 +255,15 @@ TEST_F(PriceSweepTest, RunsOnItsOwnThreadAndItsGaugeMovesWithThePages) {
   ASSERT_FALSE(batches.empty());
   EXPECT_TRUE(batches.back().end);
   EXPECT_EQ(batches.size(), 20u);
-  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-  EXPECT_LE(seen.back(), 500u);
-  EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](std::uint64_t v) { return v > 0 && v < 500; }), 0)
-      << "it moved between the start and the end";
+  std::lock_guard hold(seen_lock);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0], (std::pair<std::string, std::uint64_t>{"1", 0}));
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_NE(seen[i].first, "1");
+    EXPECT_GT(seen[i].second, 0u) << "page " << seen[i].first << ": the first page is counted";
+    EXPECT_LT(seen[i].second, 500u) << "page " << seen[i].first << ": not all are read";
+    EXPECT_GE(seen[i].second, seen[i - 1].second) << "the gauge never goes back";
+  }
   EXPECT_EQ(progress->load(), 500u);
 }
 

@@ -24,6 +24,10 @@ if(XVFB_RUN)
   # The time limit ends only a hung run: the screenshots take four minutes on a
   # quiet machine and several times that on a busy one.
   set_tests_properties(window_xvfb window_screenshots PROPERTIES ENVIRONMENT "${window_env}" TIMEOUT 1800)
+  # A second start told to stop while its window opens still ends with code 3.
+  add_test(NAME window_second_start_stopped
+    COMMAND ${XVFB_RUN} -a sh ${window_dir}/second_start_stopped.sh $<TARGET_FILE:korva-db>)
+  set_tests_properties(window_second_start_stopped PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 300)
   # The longest tests start first, also in a fresh tree without CTest's timings, so
   # that none of them is left running alone at the end of a run on few cores.
   set_tests_properties(window_screenshots PROPERTIES COST 300)

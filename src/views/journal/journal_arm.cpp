@@ -94,10 +94,17 @@ void show_record_button(App& app) {
 
 void show_journal_windows(App& app) {
   if (app.delete_window_open) {
+    // Once the erase went ahead and left something, RESTART is the only way on: no
+    // close box (nor does Escape close it).
     bool open = true;
-    if (begin_centred_window("DELETE RECORD", &open, 15, true, kRecordTint)) show_delete_pilot_warning(app.delete_window_open);
+    bool* close_box = erase_leftovers().empty() ? &open : nullptr;
+    if (begin_centred_window("DELETE RECORD", close_box, 15, true, kRecordTint))
+      show_delete_pilot_warning(app.delete_window_open, app.erase_refused);
     end_centred_window();
-    if (!open) app.delete_window_open = false;
+    if (!open) {
+      app.delete_window_open = false;
+      app.erase_refused.reset();
+    }
   }
   if (app.import_window_open) {
     bool open = true;

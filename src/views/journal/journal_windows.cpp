@@ -59,18 +59,23 @@ void show_import_panel(App& app) {
   }
 }
 
-void show_delete_pilot_warning(bool& delete_window_open) {
+void show_delete_pilot_warning(bool& delete_window_open, std::optional<std::string>& erase_refused) {
   const EraseWarning look{.warning = style_text(15, false, kDeleteRecordWarning, rgb(255, 150, 140)),
                           .width = 320,
                           .button_id = "delete",
                           .button_width = 150,
                           .leftovers_size = 13};
-  switch (show_erase_warning(look, erase_leftovers_text(erase_leftovers()))) {
+  switch (show_erase_warning(look, erase_leftovers_text(erase_leftovers()),
+                             erase_refused ? erase_refusal_text(*erase_refused) : std::string())) {
     case EraseChoice::Erase:
       if (erase_record(false).empty()) restart_now();
+      erase_refused = erase_refusal();
       break;
     case EraseChoice::Restart: restart_now(); break;
-    case EraseChoice::Cancel: delete_window_open = false; break;
+    case EraseChoice::Cancel:
+      delete_window_open = false;
+      erase_refused.reset();
+      break;
     case EraseChoice::None: break;
   }
 }

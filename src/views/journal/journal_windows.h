@@ -5,6 +5,8 @@
 // window again meanwhile, showing the running import ("IMPORTING...", the name
 // fixed) with CANCEL IMPORT, which calls it off. The answer closes the window.
 #pragma once
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace korva {
@@ -24,6 +26,7 @@ struct App;
 bool begin_character_import(App& app);
 
 void show_import_panel(App& app);
-void show_delete_pilot_warning(bool& delete_window_open);
+// `erase_refused`: why the last erase deleted nothing, until the window closes.
+void show_delete_pilot_warning(bool& delete_window_open, std::optional<std::string>& erase_refused);
 
 }  // namespace korva

@@ -14,11 +14,17 @@ namespace {
 namespace {
 
 void show_reset_window(App& app) {
+  // Once the erase went ahead and left something, RESTART is the only way on: no
+  // close box (nor does Escape close it).
   bool open = true;
-  if (begin_centred_window("RESET DEVICE", &open, 15, true, std::nullopt))
-    show_reset_warning(app.reset_window_open, app.reset_aside_files, app.erase_left);
+  bool* close_box = app.erase_left.empty() ? &open : nullptr;
+  if (begin_centred_window("RESET DEVICE", close_box, 15, true, std::nullopt))
+    show_reset_warning(app.reset_window_open, app.reset_aside_files, app.erase_left, app.erase_refused);
   end_centred_window();
-  if (!open) app.reset_window_open = false;
+  if (!open) {
+    app.reset_window_open = false;
+    app.erase_refused.reset();
+  }
 }
 
 void show_credits_window(App& app) {

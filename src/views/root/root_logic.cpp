@@ -77,8 +77,8 @@ std::optional<std::string> failed_save_text(const std::optional<SaveOutcome>& la
   char clock[16] = "--:--:--";
   if (localtime_r(&t, &local)) std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
   return "Last save failed at " + std::string(clock) + ": " + last->reason + " (" +
-         cut_in_middle(path_text(last->path), kNoticePathChars) +
-         "). Changes are kept in memory and saved again when possible.";
+         cut_in_middle(path_text(last->path), kNoticePathChars) + ")." +
+         (last->fault == SaveFault::Erased ? "" : " Changes are kept in memory and saved again when possible.");
 }
 
 std::string chatlog_status_line(std::string_view status, std::string_view count) {

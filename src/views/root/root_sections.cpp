@@ -100,7 +100,7 @@ void show_reset_device_button(bool& reset_window_open) {
 }
 
 void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::string, bool>>& aside_files,
-                        std::vector<EraseLeftover>& left) {
+                        std::vector<EraseLeftover>& left, std::optional<std::string>& refused) {
   const auto show_aside_files = [&] {
     if (aside_files.empty()) return;
     // Set aside in the player's own folders: another pilot's file, a file that could
@@ -124,17 +124,22 @@ void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::stri
                           .width = 300,
                           .button_id = "delete_all",
                           .button_width = 130};
-  switch (show_erase_warning(look, erase_leftovers_text(left), show_aside_files)) {
+  switch (show_erase_warning(look, erase_leftovers_text(left), refused ? erase_refusal_text(*refused) : std::string(),
+                             show_aside_files)) {
     case EraseChoice::Erase: {
       std::vector<std::filesystem::path> chosen;
       for (const auto& [file, ticked] : aside_files)
         if (ticked) chosen.emplace_back(file);
-      left = erase_record(true, chosen);
-      if (left.empty()) restart_now();
+      if (erase_record(true, chosen).empty()) restart_now();
+      left = erase_leftovers();
+      refused = erase_refusal();
       break;
     }
     case EraseChoice::Restart: restart_now(); break;
-    case EraseChoice::Cancel: reset_window_open = false; break;
+    case EraseChoice::Cancel:
+      reset_window_open = false;
+      refused.reset();
+      break;
     case EraseChoice::None: break;
   }
 }
@@ -206,7 +211,7 @@ void show_local_data_card(App& app) {
     centred_note(unlocked_notice_text(*app.unlocked_why), width, theme().warning);
     warned = true;
   }
-  if (const std::optional<std::string> notice = pilot_file_notice_text(app.pilot_status)) {
+  if (const std::optional<std::string> notice = pilot_file_notice(app)) {
     centred_note(*notice, width, theme().warning);
     const std::string whole = path_text(app.pilot_status.path);
     whole_text_on_hover("status_path", whole, cut_in_middle(whole, kNoticePathChars) != whole);

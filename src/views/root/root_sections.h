@@ -1,6 +1,7 @@
 // The ROOT tab's settings: the RESET DEVICE button and warning, and the MARKET
 // NETWORK, LOCAL DATA and chat-log cards.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,11 +18,12 @@ inline constexpr float kRootCardWidth = 560;
 void show_reset_device_button(bool& reset_window_open);
 // `aside_files`: the files set aside in the player's own folders, each with whether it
 // is ticked to be erased too (filled when the window opens, reset_aside_file_list).
-// `erase_left`: what an erase could not remove (kept in the App, set by the erase).
+// `erase_left`: what an erase could not remove (kept in the App, set by the erase);
+// `erase_refused`: why it deleted nothing, until the window closes.
 // The longest a set-aside file's path is shown in the RESET DEVICE window, on one line.
 inline constexpr std::size_t kAsideFileChars = 44;
 void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::string, bool>>& aside_files,
-                        std::vector<EraseLeftover>& erase_left);
+                        std::vector<EraseLeftover>& erase_left, std::optional<std::string>& erase_refused);
 void show_market_section(App& app);
 void show_local_data_card(App& app);
 

@@ -1,5 +1,6 @@
 // ROOT states for the screenshots: the reset warning (alone, with files set aside
-// in the player's folders to tick, and after an erase that left a file), the LOCAL
+// in the player's folders to tick, after an erase that left a file, and one that
+// deleted nothing), the LOCAL
 // DATA card asking before a move replaces a file, the chat-log card unfolded and the
 // rolling credits.
 #include "scene.h"
@@ -28,6 +29,14 @@ const bool registered =
                       app.reset_window_open = true;
                       app.reset_aside_files = {{"/home/pilot/Sync/pilot.korva.replaced-20261216T111500Z", false}};
                       app.erase_left = {{"/home/pilot/Sync/pilot.korva", "permission denied"}};
+                    },
+                    nullptr, 8}) &&
+    register_scene({"root_reset_refused",
+                    [](App& app) {
+                      app.current_tab = Tab::Root;
+                      app.reset_window_open = true;
+                      app.erase_refused =
+                          "the pilot file /home/pilot/Sync/pilot.korva could not be removed: the folder is read-only";
                     },
                     nullptr, 8}) &&
     register_scene({"local_data_replace_question",

@@ -1,8 +1,9 @@
 // What the window says about the pilot file in trouble: a file kept aside at start,
 // one that cannot be read now (the notice, and the LOCAL DATA card with its
 // choices), a close refused while it is on hold and after a full disk, and a path
-// typed into LOCAL DATA that is refused. These scenes leave the store broken, so
-// they come last.
+// typed into LOCAL DATA that is refused; the erases that delete nothing or leave a
+// folder, a link to a folder, a location file not used and no lock. These scenes
+// leave the store broken, so they come last.
 #include <cerrno>
 #include <cstdio>
 
@@ -10,6 +11,7 @@
 #include "shell/pilot_file_state.h"
 #include "store/pilot_store.h"
 #include "store/store_envelope.h"
+#include "store/store_claim.h"
 #include "store/store_files.h"
 #include "store/store_json.h"
 #include "store/store_location.h"
@@ -75,6 +77,25 @@ Store start_with_own_record(App& app) {
   app.pilot_notice_closed = true;
   app.close_refused = false;
   return read;
+}
+
+// A pilot imported and saved, in the store and in the App.
+void with_a_pilot(App& app) {
+  const CharProfile pilot{.id = 2112000001, .name = "Ria Vask", .corp_name = "Tribal Liberation Force"};
+  update_shared_store([&](Store& s) { s.character = pilot; });
+  save_pilot_store_and_wait(true);
+  app.character = pilot;
+}
+
+// DELETE RECORD with a folder where an older loose file of the pilot's would be:
+// the erase goes ahead and leaves the folder.
+void erase_leaving_a_folder(App& app) {
+  set_write_fault_hook(nullptr);
+  start_with_pilot_file(app, nullptr);
+  with_a_pilot(app);
+  std::filesystem::create_directories(app_data_dir() / "notes.json");
+  erase_record(false);
+  note_pilot_file(app);
 }
 
 const bool registered =
@@ -200,6 +221,105 @@ const bool registered =
                       move_pilot_file_to(app, usb);
                       answer_pilot_move(app, true);
                       set_write_fault_hook(nullptr);
+                      app.current_tab = Tab::Root;
+                    },
+                    nullptr, 8}) &&
+    // DELETE RECORD on a full disk: nothing was deleted, and CANCEL goes on.
+    register_scene({"erase_refused_disk_full",
+                    [](App& app) {
+                      set_write_fault_hook(nullptr);
+                      start_with_pilot_file(app, nullptr);
+                      with_a_pilot(app);
+                      set_write_fault_hook(full_disk);
+                      erase_record(false);
+                      set_write_fault_hook(nullptr);
+                      app.erase_refused = erase_refusal();
+                      app.delete_window_open = true;
+                      app.current_tab = Tab::Journal;
+                    },
+                    nullptr, 8}) &&
+    // An erase that left a folder behind: RESTART only, no close box.
+    register_scene({"erase_left_a_folder",
+                    [](App& app) {
+                      erase_leaving_a_folder(app);
+                      app.delete_window_open = true;
+                      app.current_tab = Tab::Journal;
+                    },
+                    nullptr, 8}) &&
+    // After it, a change of the player's and POWER: NOT SAVED, RESTART.
+    register_scene({"erase_then_power",
+                    [](App& app) {
+                      erase_leaving_a_folder(app);
+                      update_shared_store([](Store& s) { s.market = 1; });
+                      save_pilot_store_and_wait(true);
+                      app.close_refused = true;
+                      app.current_tab = Tab::Root;
+                    },
+                    nullptr, 8}) &&
+    // A pilot file that is a link to a folder: no START AFRESH, another folder.
+    register_scene({"pilot_file_link_to_folder",
+                    [](App& app) {
+                      std::filesystem::remove_all(app_data_dir() / "notes.json");
+                      start_with_pilot_file(app, nullptr);
+                      const std::filesystem::path photos = app_data_dir().parent_path() / "photos";
+                      std::filesystem::create_directories(photos);
+                      std::filesystem::remove(default_pilot_store_path());
+                      std::filesystem::create_symlink(photos, default_pilot_store_path());
+                      start_with_pilot_file(app, nullptr);
+                      app.current_tab = Tab::Main;
+                    },
+                    nullptr, 8}) &&
+    register_scene({"pilot_file_link_to_folder_root",
+                    [](App& app) {
+                      note_pilot_file(app);
+                      app.pilot_notice_closed = true;
+                      app.current_tab = Tab::Root;
+                    },
+                    nullptr, 8}) &&
+    // store_location.txt written by hand naming a device: not used, and said.
+    register_scene({"location_file_not_used",
+                    [](App& app) {
+                      std::filesystem::remove(default_pilot_store_path());
+                      reset_shared_store_for_tests();
+                      FILE* f = std::fopen(store_location_path().c_str(), "wb");
+                      std::fputs("/dev/null\n", f);
+                      std::fclose(f);
+                      lock_shared_store().record();
+                      note_pilot_file(app);
+                      app.pilot_notice_closed = false;
+                      app.current_tab = Tab::Main;
+                    },
+                    nullptr, 8}) &&
+    register_scene({"location_file_not_used_root",
+                    [](App& app) {
+                      note_pilot_file(app);
+                      app.pilot_notice_closed = true;
+                      app.current_tab = Tab::Root;
+                    },
+                    nullptr, 8}) &&
+    // No lock: the folder the pilot file's link leads to cannot be made. Last, as
+    // the claim stays unlocked for the rest of the run.
+    register_scene({"pilot_file_no_lock",
+                    [](App& app) {
+                      std::filesystem::remove(store_location_path());
+                      const std::filesystem::path blocker = app_data_dir().parent_path() / "blocker";
+                      FILE* f = std::fopen(blocker.c_str(), "wb");
+                      std::fputs("a file where a folder should be", f);
+                      std::fclose(f);
+                      std::filesystem::remove(default_pilot_store_path());
+                      std::filesystem::create_symlink(blocker / "Sync" / "pilot.korva", default_pilot_store_path());
+                      reset_shared_store_for_tests();
+                      claim_local_data();
+                      lock_shared_store().record();
+                      note_pilot_file(app);
+                      app.pilot_notice_closed = false;
+                      app.current_tab = Tab::Main;
+                    },
+                    nullptr, 8}) &&
+    register_scene({"pilot_file_no_lock_root",
+                    [](App& app) {
+                      note_pilot_file(app);
+                      app.pilot_notice_closed = true;
                       app.current_tab = Tab::Root;
                     },
                     nullptr, 8});

@@ -1,0 +1,141 @@
+// What the start notice says and offers for a pilot file the app cannot use where it
+// is, driven as a player meets it: START AFRESH only where the file can be set aside,
+// otherwise CHOOSE ANOTHER FOLDER, whose refusal is said at once; and a location file
+// written by hand that is not used, named with why and with the file used instead.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "shell/app_constructor.h"
+#include "store/pilot_store.h"
+#include "store/store_claim.h"
+#include "store/store_files.h"
+#include "store/store_location.h"
+#include "store/store_operations.h"
+#include "support/notice_walk.h"
+#include "support/ui_harness.h"
+
+namespace korva {
+namespace {
+
+using test::offers;
+using test::shown_path;
+using test::shows;
+
+// The program started on the data as it is now, its claim taken as a start takes it.
+void start_again(test::UiHarness& ui) {
+  reset_shared_store_for_tests();
+  claim_local_data();
+  ui.app() = new_app();
+  ui.frame(2);
+}
+
+class StartNoticeWalk : public ::testing::Test {
+ protected:
+  void TearDown() override { release_local_data(); }
+  std::filesystem::path data_folder(test::UiHarness& ui) { return ui.data_home() / "data" / "korva-db"; }
+  std::filesystem::path photos(test::UiHarness& ui) {
+    const std::filesystem::path dir = ui.data_home() / "home" / "photos";
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir / "holiday.jpg") << "a photo"; }
+    return dir;
+  }
+};
+
+// A pilot file that is a link to a folder or to a device is never moved: START AFRESH
+// is not offered, CHOOSE ANOTHER FOLDER is; a folder that already holds a pilot file
+// is refused, said in the notice at once, and another takes the record.
+TEST_F(StartNoticeWalk, WhereTheFileCannotBeSetAsideAnotherFolderIsOffered) {
+  struct Case {
+    const char* name;
+    std::function<std::filesystem::path(test::UiHarness&)> target;  // where the link leads
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"a link to a folder", [this](test::UiHarness& ui) { return photos(ui); }, "a folder, not a file"},
+      {"a link to /dev/null", [](test::UiHarness&) { return std::filesystem::path("/dev/null"); },
+       "a device or a pipe, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::UiHarness ui;
+    const std::filesystem::path target = c.target(ui);
+    std::filesystem::create_directories(data_folder(ui));
+    std::filesystem::create_symlink(target, data_folder(ui) / "pilot.korva");
+    start_again(ui);
+    ASSERT_TRUE(offers(ui, "close PILOT FILE")) << ui.probe().all_text();
+    // Where the link leads, cut in the middle like every path of a notice when it is long.
+    EXPECT_TRUE(shows(ui, "cannot be used (it is a link to ")) << ui.probe().all_text();
+    EXPECT_TRUE(shows(ui, ", " + c.says + ")."));
+    EXPECT_TRUE(shows(ui, "The app never moves or changes it"));
+    EXPECT_FALSE(offers(ui, "START AFRESH")) << "it cannot be set aside";
+    EXPECT_FALSE(std::filesystem::exists("/dev/null.lock")) << "no lock beside a device";
+
+    // A folder already holding a pilot file: refused, and said in the notice.
+    const std::filesystem::path taken = ui.data_home() / "home" / "Sync";
+    std::filesystem::create_directories(taken);
+    { std::ofstream(taken / "pilot.korva") << "theirs"; }
+    ui.answer_folder_dialog(taken);
+    ASSERT_TRUE(ui.press(ControlKind::Button, "CHOOSE ANOTHER FOLDER"));
+    ui.frame();
+    EXPECT_TRUE(shows(ui, "Not saved in " + shown_path(taken) + ": a file is already there.")) << ui.probe().all_text();
+    EXPECT_TRUE(offers(ui, "close PILOT FILE"));
+
+    const std::filesystem::path usb = ui.data_home() / "home" / "usb";
+    std::filesystem::create_directories(usb);
+    ui.answer_folder_dialog(usb);
+    ASSERT_TRUE(ui.press(ControlKind::Button, "CHOOSE ANOTHER FOLDER"));
+    ui.frame();
+    EXPECT_FALSE(offers(ui, "close PILOT FILE")) << "the notice closed";
+    EXPECT_EQ(pilot_store_path(), usb / "pilot.korva");
+    EXPECT_TRUE(std::filesystem::exists(usb / "pilot.korva"));
+    ui.open_tab(Tab::Root);
+    EXPECT_TRUE(shows(ui, "The pilot file is now " + shown_path(usb / "pilot.korva") + ".")) << ui.probe().all_text();
+    EXPECT_FALSE(shows(ui, "cannot be used")) << "the record is elsewhere now";
+    EXPECT_TRUE(std::filesystem::is_symlink(data_folder(ui) / "pilot.korva")) << "the link stays as it was";
+  }
+}
+
+// A location file written by hand that cannot be used: the notice names it, says why
+// and which pilot file is used instead; nothing is offered but OK, nothing is made or
+// renamed where it points.
+TEST_F(StartNoticeWalk, ALocationFileThatIsNotUsedIsNamedWithWhyAndTheFileUsedInstead) {
+  struct Case {
+    const char* name;
+    std::function<std::string(test::UiHarness&)> text;  // of the location file
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"a folder", [this](test::UiHarness& ui) { return photos(ui).string() + "\n"; }, "which is a folder, not a file"},
+      {"/dev/null", [](test::UiHarness&) { return std::string("/dev/null\n"); },
+       "it names /dev/null, which lies in /dev, which holds only the system's own entries"},
+      {"/proc/self/status", [](test::UiHarness&) { return std::string("/proc/self/status"); },
+       "it names /proc/self/status, which lies in /proc"},
+      {"invalid UTF-8", [](test::UiHarness&) { return std::string("/home/ria/pilot\xff.korva"); },
+       "it is not valid UTF-8 text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::UiHarness ui;
+    std::filesystem::create_directories(data_folder(ui));
+    { std::ofstream(data_folder(ui) / "store_location.txt") << c.text(ui); }
+    start_again(ui);
+    const std::filesystem::path used = data_folder(ui) / "pilot.korva";
+    EXPECT_TRUE(shows(ui, shown_path(data_folder(ui) / "store_location.txt") + " is not used: ")) << ui.probe().all_text();
+    EXPECT_TRUE(shows(ui, c.why)) << ui.probe().all_text();
+    EXPECT_TRUE(shows(ui, ". The pilot file is " + shown_path(used) + " instead."));
+    EXPECT_FALSE(offers(ui, "START AFRESH"));
+    EXPECT_FALSE(offers(ui, "CHOOSE ANOTHER FOLDER"));
+    EXPECT_EQ(pilot_store_path(), used);
+    EXPECT_FALSE(std::filesystem::exists("/dev/null.lock"));
+    update_shared_store([](Store& s) { s.market = 2; });
+    save_pilot_store_and_wait(true);
+    EXPECT_EQ(load_pilot_file(used).market, 2u) << "the saves go to the file named";
+    ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
+    ui.open_tab(Tab::Root);
+    EXPECT_TRUE(shows(ui, c.why)) << "LOCAL DATA says it too";
+  }
+}
+
+}  // namespace
+}  // namespace korva

@@ -1,0 +1,29 @@
+// What walks through the pilot file's notices and windows ask of a frame: the text it
+// shows (wrapped rows joined), the buttons it offers, a path as a notice shows it and
+// its whole form on hover, whether the window was closed; and a file's bytes as they
+// are on disk.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/ui_harness.h"
+
+namespace korva::test {
+
+// The file's bytes, read past the program's own read hook.
+std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path);
+// Whether the last frame shows `text`, spaces aside (wrapped rows are recorded one by one).
+bool shows(UiHarness& ui, std::string_view text);
+// Whether the last frame drew a button of that label.
+bool offers(UiHarness& ui, std::string_view button);
+// Whether the program closed its window.
+bool window_closed(UiHarness& ui);
+// A path as a notice shows it: cut in the middle when it is long.
+std::string shown_path(const std::filesystem::path& path);
+// Where a notice cut `path`, hovering the cut shows it whole (true when it was not cut).
+bool whole_on_hover(UiHarness& ui, const std::filesystem::path& path);
+
+}  // namespace korva::test
