@@ -205,10 +205,12 @@ struct App {
   std::vector<EraseLeftover> erase_left;
   std::optional<std::string> unlocked_why;  // no lock on the local data: why
   // The outcome a refused move left as the last save's: no save of the record failed.
-  std::optional<std::chrono::system_clock::time_point> refused_move_at;
-  // A Save pressed in MISSIONS or JOURNAL: a failure since is said beside it.
-  std::optional<std::chrono::system_clock::time_point> notes_save_pressed_at;
-  std::optional<std::chrono::system_clock::time_point> journal_save_pressed_at;
+  std::optional<std::chrono::steady_clock::time_point> refused_move_at;
+  // A Save pressed in MISSIONS or JOURNAL, on the steady clock (the wall clock may
+  // step back): a failure since is said beside it.
+  std::optional<std::chrono::steady_clock::time_point> notes_save_pressed_at;
+  std::optional<NoteKey> notes_save_pressed_key;  // the note whose Save that was
+  std::optional<std::chrono::steady_clock::time_point> journal_save_pressed_at;
 
   // INDUSTRY.
   std::vector<std::size_t> industry_matches;

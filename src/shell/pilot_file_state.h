@@ -27,6 +27,6 @@ std::optional<SaveOutcome> failed_save_to_tell(App& app);
 
 // Where the player pressed Save (`pressed_at`): the failed save since, if any, as
 // one line; a save that wrote since ends it.
-std::optional<std::string> failed_save_since(App& app, std::optional<std::chrono::system_clock::time_point>& pressed_at);
+std::optional<std::string> failed_save_since(App& app, std::optional<std::chrono::steady_clock::time_point>& pressed_at);
 
 }  // namespace korva

@@ -212,7 +212,7 @@ void show_pilot_notices(App& app, FrameServices& services) {
   }
 }
 
-void show_failed_save_since(App& app, std::optional<std::chrono::system_clock::time_point>& pressed_at, float wrap) {
+void show_failed_save_since(App& app, std::optional<std::chrono::steady_clock::time_point>& pressed_at, float wrap) {
   if (const std::optional<std::string> line = failed_save_since(app, pressed_at))
     show_label(StyledText{*line, {}, {}, theme().warning}, wrap);
 }

@@ -311,8 +311,12 @@ SaveFault encode_and_write(const Store& record, const std::filesystem::path& pat
   return file_fault(written.step);
 }
 
+std::atomic<WallClock> save_wall_clock{nullptr};
+
 void keep_outcome(SaveFault fault, int error, const std::filesystem::path& path) {
-  last_outcome().set(SaveOutcome{.when = std::chrono::system_clock::now(),
+  const WallClock wall = save_wall_clock.load();
+  last_outcome().set(SaveOutcome{.when = wall != nullptr ? wall() : std::chrono::system_clock::now(),
+                                 .ended = std::chrono::steady_clock::now(),
                                  .fault = fault,
                                  .reason = save_fault_text(fault, error),
                                  .path = path,
@@ -428,6 +432,8 @@ std::optional<SaveOutcome> last_save_outcome() {
   return last_outcome().get();
 }
 
+void set_save_wall_clock_for_tests(WallClock clock) { save_wall_clock.store(clock); }
+
 std::string save_fault_text(SaveFault fault) {
   switch (fault) {
     case SaveFault::None: return {};
@@ -502,6 +508,7 @@ bool unsaved_changes() {
 void reset_shared_store_for_tests() {
   wait_for_pilot_saves();  // a save still on its way would land in the next test's folder
   last_outcome().set(std::nullopt);
+  save_wall_clock.store(nullptr);
   keep_status(PilotFileStatus{}, false);
   hold_pilot_writes_until_locked(nullptr);
   auto guard = lock_shared_store();

@@ -509,7 +509,7 @@ void drag_across(UiHarness& ui, Tab tab, const PanArea& pan, const ProbeControl&
 void await_saves(UiHarness& ui) {
   const auto stamp = [] {
     const std::optional<SaveOutcome> outcome = last_save_outcome();
-    return outcome ? outcome->when : std::chrono::system_clock::time_point{};
+    return outcome ? outcome->ended : std::chrono::steady_clock::time_point{};
   };
   const auto before = stamp();
   wait_for_pilot_saves();

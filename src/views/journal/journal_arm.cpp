@@ -160,7 +160,7 @@ void show_journal_arm(App& app) {
   ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(0, 8));
   // Each stamp is taken before its save is asked for (see failed_save_since).
-  const auto before_saving = std::chrono::system_clock::now();
+  const auto before_saving = std::chrono::steady_clock::now();
   if (show_report_kinds(538, 14, 170, app.journal)) app.journal_save_pressed_at = before_saving;
   ImGui::Dummy(ImVec2(0, 8));
   // A change whose save failed is said here, above the entries.
@@ -183,7 +183,7 @@ void show_journal_arm(App& app) {
     changed = true;
   }
   if (changed) {
-    app.journal_save_pressed_at = std::chrono::system_clock::now();
+    app.journal_save_pressed_at = std::chrono::steady_clock::now();
     store_set_journal(app.journal);
   }
 }

@@ -76,7 +76,7 @@ void show_missions_arm(App& app) {
                                         [](const PendingNoteAction& a) { return a.kind == NoteActionKind::Save; });
   // Stamped before the save is asked for: the saver may end it before this thread
   // goes on, and a save that ended before the stamp is not this press's.
-  if (save_pressed) app.notes_save_pressed_at = std::chrono::system_clock::now();
+  if (save_pressed) app.notes_save_pressed_at = std::chrono::steady_clock::now();
   apply_note_actions(mission, app.notes, app.note_buffers, pending, write_notes_to_store);
 }
 
