@@ -242,7 +242,64 @@ void release_held_write() {
   g_hold_wake.notify_all();
 }
 
+// Where every control of the tab stands.
+std::vector<std::pair<std::string, ImRect>> placed(const WidgetProbe& probe) {
+  std::vector<std::pair<std::string, ImRect>> out;
+  for (const ProbeControl* c : test::tab_controls(probe)) out.emplace_back(c->label, c->rect);
+  return out;
+}
+void expect_same_places(const std::vector<std::pair<std::string, ImRect>>& before,
+                        const std::vector<std::pair<std::string, ImRect>>& after, std::string_view when) {
+  ASSERT_EQ(before.size(), after.size()) << when;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(before[i].first, after[i].first) << when;
+    EXPECT_TRUE(before[i].second.Min.x == after[i].second.Min.x && before[i].second.Min.y == after[i].second.Min.y &&
+                before[i].second.Max.x == after[i].second.Max.x && before[i].second.Max.y == after[i].second.Max.y)
+        << when << ": '" << before[i].first << "' moved from y " << before[i].second.Min.y << " to y "
+        << after[i].second.Min.y;
+  }
+}
+
 bool says_not_saved(const WidgetProbe& probe) { return probe.all_text().find("Not saved") != std::string::npos; }
+
+// A note's Save on a full disk: the failure is said beside the note's buttons, and
+// every control stays where it was, so a second press where Save stood is Save again.
+TEST_F(MissionsWalk, AFailedSaveIsSaidWithoutMovingAnyControl) {
+  const std::string key = kAngel;
+  ASSERT_TRUE(note_field(key));
+  ui_.frame();
+  const auto before = placed(ui_.probe());
+  const ProbeControl* save = ui_.probe().find_control(ControlKind::Button, "Save");
+  ASSERT_NE(save, nullptr);
+  const ImVec2 save_at = save->visible.GetCenter();
+  set_write_fault_hook(full_disk);
+  ui_.click(save_at);
+  wait_for_pilot_saves();
+  ui_.frame(2);
+  EXPECT_TRUE(says_not_saved(ui_.probe())) << ui_.probe().all_text();
+  expect_same_places(before, placed(ui_.probe()), "after the failed save");
+  // The line stands in the note's heading row, between "Notes" and the buttons.
+  const ProbeText* line = nullptr;
+  for (const ProbeText& t : ui_.probe().texts)
+    if (t.text.find("Not saved") != std::string::npos) line = &t;
+  ASSERT_NE(line, nullptr);
+  const ProbeControl* shown_save = ui_.probe().find_control(ControlKind::Button, "Save");
+  ASSERT_NE(shown_save, nullptr);
+  EXPECT_LT(line->rect.Min.y, shown_save->rect.Max.y);
+  EXPECT_GT(line->rect.Max.y, shown_save->rect.Min.y);
+  const ProbeControl* shown_default = ui_.probe().find_control(ControlKind::Button, "Default");
+  ASSERT_NE(shown_default, nullptr);
+  EXPECT_LE(line->rect.Max.x, shown_default->rect.Min.x);
+
+  // The disk has room again: Save pressed where it stood writes, and the line goes.
+  set_write_fault_hook(nullptr);
+  ui_.click(save_at);
+  wait_for_pilot_saves();
+  ui_.frame(2);
+  EXPECT_FALSE(says_not_saved(ui_.probe())) << ui_.probe().all_text();
+  expect_same_places(before, placed(ui_.probe()), "after the save that wrote");
+  EXPECT_EQ(ui_.saved().notes.count(key), 1u);
+}
 
 // A save's outcome is matched to the press by the steady clock: a wall clock stepped
 // back before the save ends neither hides this press's failure nor shows an older one
