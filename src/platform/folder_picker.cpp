@@ -1,5 +1,12 @@
 #include "platform/folder_picker.h"
 
+#include <signal.h>
+
+#include <system_error>
+
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "json/unicode_text.h"
@@ -12,9 +19,37 @@ namespace {
 
 constexpr std::string_view kChooserTitle = "Choose a folder";
 
+// The dialogs running now, by process id (none is reaped while it is listed), so the
+// program's end can close them rather than leave them open without a window behind.
+struct OpenDialogs {
+  std::mutex lock;
+  std::set<int> running;
+  bool closing = false;  // the program ends: a dialog that starts now is closed at once
+};
+OpenDialogs& open_dialogs() {
+  static auto* dialogs = new OpenDialogs;  // never destroyed: a chooser's thread may outlive main
+  return *dialogs;
+}
+
+void watch_dialog(int pid, bool running) {
+  OpenDialogs& d = open_dialogs();
+  std::lock_guard hold(d.lock);
+  if (!running) {
+    d.running.erase(pid);
+    return;
+  }
+  d.running.insert(pid);
+  if (d.closing) ::kill(pid, SIGTERM);
+}
+
 }  // namespace
 
-std::optional<std::string> run_folder_dialog(std::string_view title) {
+struct FolderChooserJob {
+  std::mutex lock;
+  std::optional<FolderChoice> answer;  // once the chooser has closed
+};
+
+std::optional<std::string> run_folder_dialog(std::string_view title, const ChildWatch& watch) {
   struct Dialog {
     const char* tool;
     std::vector<std::string> arguments;
@@ -27,7 +62,7 @@ std::optional<std::string> run_folder_dialog(std::string_view title) {
   for (const Dialog& dialog : dialogs) {
     std::optional<std::filesystem::path> program = find_program(dialog.tool);
     if (!program) continue;
-    std::optional<ProgramOutput> out = run_program(*program, dialog.arguments);
+    std::optional<ProgramOutput> out = run_program(*program, dialog.arguments, 1 << 20, watch);
     if (!out) continue;
     if (out->exit_code == 0) return std::move(out->standard_output);
     if (out->exit_code == 1 && out->standard_output.find_first_not_of(" \t\r\n") == std::string::npos)
@@ -49,6 +84,58 @@ std::optional<std::filesystem::path> browse_for_folder() {
   FolderChoice choice = choose_folder();
   if (choice.kind != FolderChoice::Kind::Chosen) return std::nullopt;
   return std::move(choice.folder);
+}
+
+bool ask_for_folder(FolderAsk& ask, int asker) {
+  if (ask.job) return false;
+  auto job = std::make_shared<FolderChooserJob>();
+  try {
+    std::thread([job] {
+      FolderChoice choice;
+      if (std::optional<std::string> printed = run_folder_dialog(kChooserTitle, watch_dialog)) {
+        if (std::optional<std::filesystem::path> folder = folder_from_chooser_output(*printed)) {
+          choice = {FolderChoice::Kind::Chosen, std::move(*folder)};
+        } else {
+          choice.kind = FolderChoice::Kind::Cancelled;
+        }
+      }
+      std::lock_guard hold(job->lock);
+      job->answer = std::move(choice);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: no chooser can be shown without stopping the window.
+    job->answer = FolderChoice{};
+  }
+  ask = FolderAsk{std::move(job), asker};
+  return true;
+}
+
+bool folder_chooser_busy(const FolderAsk& ask) { return ask.job != nullptr; }
+
+bool folder_asked_by(const FolderAsk& ask, int asker) { return ask.job != nullptr && ask.asker == asker; }
+
+bool folder_chooser_open(const FolderAsk& ask) {
+  if (!ask.job) return false;
+  std::lock_guard hold(ask.job->lock);
+  return !ask.job->answer.has_value();
+}
+
+std::optional<FolderChoice> take_folder_answer(FolderAsk& ask, int asker) {
+  if (!folder_asked_by(ask, asker)) return std::nullopt;
+  std::optional<FolderChoice> answer;
+  {
+    std::lock_guard hold(ask.job->lock);
+    answer = std::move(ask.job->answer);
+  }
+  if (answer) ask = FolderAsk{};
+  return answer;
+}
+
+void close_folder_choosers() {
+  OpenDialogs& d = open_dialogs();
+  std::lock_guard hold(d.lock);
+  d.closing = true;
+  for (const int pid : d.running) ::kill(pid, SIGTERM);
 }
 
 std::optional<std::filesystem::path> folder_from_chooser_output(std::string_view printed) {

@@ -161,6 +161,61 @@ TEST(FolderPicker, TellsACancelFromAChooserThatNeverAnswered) {
   }
 }
 
+// Until the chooser's answer is there; two minutes only a hang takes.
+std::optional<FolderChoice> answer_of(FolderAsk& ask, int asker) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (folder_chooser_open(ask) && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(5ms);
+  return take_folder_answer(ask, asker);
+}
+
+// The window's chooser runs on a thread of its own: one at a time, its answer for the
+// caller that asked only.
+TEST(FolderChooser, OneAtATimeAndItsAnswerForTheAskerOnly) {
+  test::TempDir dir;
+  const auto bin = dir.path() / "bin";
+  std::filesystem::create_directories(bin);
+  const auto latch = dir.path() / "latch";
+  write_script(bin / "zenity", "n=0; while [ ! -f '" + latch.string() + "' ] && [ $n -lt 6000 ]; do sleep 0.02; n=$((n+1)); done\n"
+                               "printf '/chosen\\n'\n");
+  ScopedEnv path("PATH", bin.string());
+  FolderAsk ask;
+  ASSERT_TRUE(ask_for_folder(ask, 1));
+  EXPECT_TRUE(folder_chooser_open(ask)) << "the press returns while the chooser is open";
+  EXPECT_FALSE(ask_for_folder(ask, 2)) << "a second asks nothing";
+  EXPECT_EQ(take_folder_answer(ask, 1), std::nullopt) << "no answer yet";
+  write_bytes(latch, "go");
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (folder_chooser_open(ask) && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(take_folder_answer(ask, 2), std::nullopt) << "another caller's answer is not taken";
+  EXPECT_TRUE(folder_chooser_busy(ask));
+  const std::optional<FolderChoice> answer = take_folder_answer(ask, 1);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->kind, FolderChoice::Kind::Chosen);
+  EXPECT_EQ(answer->folder, "/chosen");
+  EXPECT_FALSE(folder_chooser_busy(ask));
+  EXPECT_TRUE(ask_for_folder(ask, 2)) << "once taken, the next may ask";
+  EXPECT_EQ(answer_of(ask, 2)->folder, "/chosen");
+}
+
+// At the program's end a chooser still open is closed, not left without a window.
+TEST(FolderChooserAtExit, AChooserStillOpenIsClosed) {
+  test::TempDir dir;
+  const auto bin = dir.path() / "bin";
+  std::filesystem::create_directories(bin);
+  const auto started = dir.path() / "started";
+  write_script(bin / "zenity", "echo $$ > '" + started.string() + "'\nn=0; while [ $n -lt 6000 ]; do sleep 0.02; n=$((n+1)); done\n"
+                               "printf '/late\\n'\n");
+  ScopedEnv path("PATH", bin.string());
+  FolderAsk ask;
+  ASSERT_TRUE(ask_for_folder(ask, 1));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(5ms);
+  close_folder_choosers();
+  const std::optional<FolderChoice> answer = answer_of(ask, 1);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->kind, FolderChoice::Kind::NoChooser) << "closed, it chose nothing";
+}
+
 TEST(ChatLogFolders, TheSearchTakesAFolderHoldingLocalLogsBeforeAnEmptyOne) {
   test::TempDir dir;
   const auto empty = dir.path() / "Documents/EVE/logs/Chatlogs";
