@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/folder_picker.h"
 #include "shell/pilot_file_state.h"
 #include "shell/tab_dispatcher.h"
 #include "shell/update.h"
@@ -23,21 +22,17 @@ namespace {
 constexpr float kNoticeWidth = 420;
 constexpr Colour kNoticeTitle = rgb(255, 150, 140);
 
-std::string shown_path(const std::filesystem::path& path) { return cut_in_middle(path.string(), kNoticePathChars); }
+// A path as a notice names it: whole; where it is drawn, it is cut only to its row.
+std::string shown_path(const std::filesystem::path& path) { return path.string(); }
 
-// The text, and under `id` the paths it names whole while it is hovered, when any was cut.
+// The text; no row breaks inside one of `paths`, and under `id` the paths it names
+// show whole while it is hovered, when any had to be cut to its row.
 void notice_text(std::string_view id, const std::string& text, const std::vector<std::filesystem::path>& paths,
                  std::optional<Colour> colour = std::nullopt) {
-  show_label(StyledText{text, {}, {}, colour}, kNoticeWidth);
-  std::string whole;
-  bool cut = false;
-  for (const auto& path : paths) {
-    cut = cut || shown_path(path) != path.string();
-    whole += (whole.empty() ? "" : "\n") + path.string();
-  }
-  ImGui::PushID(id.data(), id.data() + id.size());
-  whole_text_on_hover("whole_paths", whole, cut);
-  ImGui::PopID();
+  std::vector<std::string> named;
+  for (const auto& path : paths) named.push_back(path.string());
+  PathTextLook look{.style = resolve_style(StyledText{text, {}, {}, colour}, label_defaults())};
+  show_text_naming_paths(id, text, named, kNoticeWidth, look);
 }
 
 bool save_retry_can_help(const std::optional<SaveOutcome>& last) {
@@ -74,17 +69,20 @@ void show_close_refused(App& app, FrameServices& services) {
       ImGui::SameLine();
     }
     if (look_button("other_folder", "CHOOSE ANOTHER FOLDER", ImVec2(170, 28),
-                    ButtonLook{.font_size = 12, .bold = true})) {
-      if (const auto folder = browse_for_folder()) {
+                    ButtonLook{.font_size = 12, .bold = true}))
+      ask_for_folder(app.folder_ask, ChooserFor::OtherFolder);  // answered in a later frame, below
+    if (const std::optional<FolderChoice> choice = take_folder_answer(app.folder_ask, ChooserFor::OtherFolder)) {
+      if (choice->kind == FolderChoice::Kind::Chosen) {
+        const std::filesystem::path& folder = choice->folder;
         std::string why;
         const std::optional<SaveOutcome> before = last_save_outcome();
-        const bool moved = move_pilot_store(pilot_file_in(*folder), &why);
-        note_pilot_move(app, moved, pilot_file_in(*folder), before);
+        const bool moved = move_pilot_store(pilot_file_in(folder), &why);
+        note_pilot_move(app, moved, pilot_file_in(folder), before);
         if (moved) {
           app.close_refused = false;
           services.window.close();
         } else {
-          app.close_note = "Not saved in " + shown_path(*folder) + ": " + why + ".";
+          app.close_note = "Not saved in " + shown_path(folder) + ": " + why + ".";
         }
       }
     }
@@ -158,7 +156,7 @@ std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status)
 }
 
 std::string unlocked_notice_text(const std::string& why) {
-  return "No lock could be had on the app's local data: " + cut_in_middle(why, 2 * kNoticePathChars) +
+  return "No lock could be had on the app's local data: " + cut_in_middle(why, kNoticeWhyChars) +
          ". Another KORVA-DB could be using the same pilot file, so this window saves nothing until it holds the "
          "lock; everything shown can still be read.";
 }
@@ -204,6 +202,8 @@ void show_pilot_notices(App& app, FrameServices& services) {
     show_close_refused(app, services);
     return;
   }
+  // The box was closed while its folder chooser was open: the choice goes nowhere.
+  take_folder_answer(app.folder_ask, ChooserFor::OtherFolder);
   if (app.pilot_notice_closed) return;
   if (const std::optional<std::string> text = pilot_file_notice_text(app.pilot_status)) {
     show_start_notice(app, *text, app.pilot_on_hold);

@@ -15,8 +15,10 @@ namespace korva {
 
 struct FrameServices;
 
-// The longest a path may stand in a notice, in characters (about two lines).
-inline constexpr std::size_t kNoticePathChars = 110;
+// The longest a system's account of a failed lock may stand in a notice, in
+// characters (about four lines). Paths stand whole in the notices' texts: where a
+// text is drawn, a path is cut in the middle only to fit its row (ui/middle_cut.h).
+inline constexpr std::size_t kNoticeWhyChars = 220;
 
 // Whether a failure with this system error can clear by waiting or by the player
 // putting something right outside the program (access, a disk, a network folder);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/folder_picker.h"
 #include "platform/instance_lock.h"
 #include "shell/app_creator.h"
 #include "shell/pilot_notices.h"
@@ -114,7 +115,10 @@ int run_program(const ProgramProbe& probe) {
   };
   // Closed by the window manager: as POWER, the window stays when the save failed.
   hooks.close_requested = [&] { return app == nullptr || close_after_saving(*app); };
-  if (auto error = run_window(options, hooks)) {
+  const std::optional<std::string> error = run_window(options, hooks);
+  // A folder chooser still open has no window behind it any more.
+  close_folder_choosers();
+  if (error) {
     std::fprintf(stderr, "Error: %s\n", error->c_str());
     return kExitError;
   }

@@ -14,6 +14,7 @@
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "support/paths.h"
+#include "root/path_rows.h"
 #include "support/ui_harness.h"
 #include "ui/middle_cut.h"
 #include "views/root/local_data.h"
@@ -98,7 +99,7 @@ TEST_F(PilotFileWalk, PowerWithAFailedSaveKeepsTheWindowWithTheChoices) {
   std::filesystem::create_directories(other);
   ui.answer_folder_dialog(other);
   ASSERT_TRUE(ui.press(ControlKind::Button, "CHOOSE ANOTHER FOLDER"));
-  ui.frame();
+  ui.await_folder_chooser();
   EXPECT_TRUE(closed(ui)) << ui.app().close_note;
   EXPECT_EQ(load_pilot_file(other / "pilot.korva").location, "Amarr");
   EXPECT_EQ(pilot_store_path(), other / "pilot.korva");
@@ -196,10 +197,12 @@ TEST_F(PilotFileWalk, NotAPilotFileIsKeptAsideAndThePlayerToldWhere) {
   const PilotFileStatus status = pilot_file_status();
   ASSERT_EQ(status.state, PilotRead::SetAside);
   EXPECT_EQ(bytes_of(status.kept_as), junk);
-  EXPECT_TRUE(shows(ui, "It is kept as " + status.kept_as.string())) << ui.probe().all_text();
+  EXPECT_TRUE(shows(ui, "It is kept as")) << ui.probe().all_text();
+  test::expect_path_in_one_row(ui, status.kept_as.string(), "the notice names the kept copy");
   ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
   ui.open_tab(Tab::Root);
-  EXPECT_TRUE(shows(ui, "It is kept as " + status.kept_as.string())) << "LOCAL DATA says where";
+  EXPECT_TRUE(shows(ui, "It is kept as")) << "LOCAL DATA says where";
+  test::expect_path_in_one_row(ui, status.kept_as.string(), "LOCAL DATA names the kept copy");
 }
 
 TEST_F(PilotFileWalk, APathTypedIntoLocalDataIsUsedOnEnterOrRefused) {
@@ -292,8 +295,10 @@ TEST_F(PilotFileWalk, MovingOntoAnotherPilotFileAsksFirst) {
     SCOPED_TRACE(c.answer);
     ui.answer_folder_dialog(synced);
     ASSERT_TRUE(ui.press(ControlKind::Button, "Browse"));
-    ui.frame();
-    EXPECT_TRUE(shows(ui, pilot_move_question(target))) << ui.probe().all_text();
+    ui.await_folder_chooser();
+    EXPECT_EQ(ui.app().pilot_move_asked, target.string());
+    EXPECT_TRUE(shows(ui, "There is already a file at")) << ui.probe().all_text();
+    test::expect_path_in_one_row(ui, target.string(), "the question names the file found");
     EXPECT_EQ(bytes_of(target), their_bytes) << "nothing changes before the answer";
     EXPECT_EQ(pilot_store_path(), before);
     ASSERT_TRUE(ui.press(ControlKind::Button, c.answer));
@@ -312,9 +317,11 @@ TEST_F(PilotFileWalk, MovingOntoAnotherPilotFileAsksFirst) {
       if (entry.path().filename().string().starts_with("pilot.korva.replaced-")) kept.push_back(entry.path());
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(bytes_of(kept[0]), their_bytes);
-    EXPECT_TRUE(shows(ui, "The file that was there is kept as " + kept[0].filename().string() + " in " +
-                              synced.string() + "."))
-        << ui.probe().all_text();
+    EXPECT_NE(ui.app().pilot_path_note.find("The file that was there is kept as " + kept[0].filename().string() +
+                                            " in " + synced.string() + "."),
+              std::string::npos)
+        << ui.app().pilot_path_note;
+    test::expect_path_in_one_row(ui, synced.string(), "the note names the kept file's folder");
 
     // RESET DEVICE names it and erases it only when ticked; another one stays.
     const std::filesystem::path unticked = synced / "pilot.korva.unreadable-20240101T000000Z";
@@ -322,8 +329,8 @@ TEST_F(PilotFileWalk, MovingOntoAnotherPilotFileAsksFirst) {
     ASSERT_TRUE(ui.press(ControlKind::Button, "RESET DEVICE"));
     ui.frame();
     // Each on one line, cut in the middle (its own name and time kept), whole on hover.
-    EXPECT_TRUE(shows(ui, cut_in_middle(kept[0].string(), kAsideFileChars))) << ui.probe().all_text();
-    EXPECT_TRUE(shows(ui, cut_in_middle(unticked.string(), kAsideFileChars)));
+    test::expect_path_in_one_row(ui, kept[0].string(), "RESET DEVICE's list");
+    test::expect_path_in_one_row(ui, unticked.string(), "RESET DEVICE's list");
     ASSERT_TRUE(ui.press(ControlKind::Toggle, kept[0].string()));
     ASSERT_TRUE(ui.press(ControlKind::Button, "DELETE AND RESTART"));
     EXPECT_EQ(ui.restarts(), 1);
