@@ -20,6 +20,10 @@ namespace korva {
 namespace {
 
 constexpr float kNoticeWidth = 420;
+// The NOT SAVED box stands right under the header: over the tabs' tops, which hold
+// no control needed then (JOURNAL's record sheet), never over the newest journal
+// entry's buttons or a mission's own note, which a centred box covered.
+constexpr float kCloseBoxTop = 86;
 constexpr Colour kNoticeTitle = rgb(255, 150, 140);
 
 // A path as a notice names it: whole; where it is drawn, it is cut only to its row.
@@ -41,7 +45,7 @@ bool save_retry_can_help(const std::optional<SaveOutcome>& last) {
 
 void show_close_refused(App& app, FrameServices& services) {
   bool open = true;
-  if (begin_centred_window("NOT SAVED", &open, 15, true, kNoticeTitle)) {
+  if (begin_centred_window("NOT SAVED", &open, 15, true, kNoticeTitle, std::nullopt, kCloseBoxTop)) {
     ImGui::Dummy(ImVec2(kNoticeWidth, 4));
     const bool on_hold = app.pilot_on_hold;
     const std::optional<SaveOutcome> last = last_save_outcome();
@@ -210,11 +214,6 @@ void show_pilot_notices(App& app, FrameServices& services) {
   } else if (app.unlocked_why) {
     show_start_notice(app, unlocked_notice_text(*app.unlocked_why), false);
   }
-}
-
-void show_failed_save_since(App& app, std::optional<std::chrono::steady_clock::time_point>& pressed_at, float wrap) {
-  if (const std::optional<std::string> line = failed_save_since(app, pressed_at))
-    show_label(StyledText{*line, {}, {}, theme().warning}, wrap);
 }
 
 bool close_after_saving(App& app) {

@@ -43,10 +43,6 @@ void show_pilot_notices(App& app, FrameServices& services);
 // DATA card.
 void show_unread_file_choices(App& app);
 
-// Where the player pressed Save (MISSIONS' notes, a JOURNAL change): the save that
-// failed since, as a warning line at `wrap` width; nothing once one wrote.
-void show_failed_save_since(App& app, std::optional<std::chrono::steady_clock::time_point>& pressed_at, float wrap);
-
 // Saves and waits; true when nothing is left unsaved, so the window may close.
 // Otherwise the window stays with the close-refused choices.
 bool close_after_saving(App& app);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <imgui_internal.h>
+
 #include "shell/app_constructor.h"
 #include "shell/program.h"
 #include "store/pilot_store.h"
@@ -396,6 +398,48 @@ TEST_F(PilotFileWalk, NoticesSayWhatHappenedAndOfferWhatCanWork) {
     wait_for_pilot_saves();
     ui.frame(2);
     EXPECT_FALSE(shows(ui, "Not saved:"));
+  }
+}
+
+// The NOT SAVED box covers no control of the tab beneath that the player may need
+// while it stands: the open journal entry's fields and buttons, a mission's own note.
+TEST_F(PilotFileWalk, TheNotSavedBoxCoversNoControlOfTheTabBeneath) {
+  struct Case {
+    const char* what;
+    Tab tab;
+    std::vector<std::string> needed;  // labels of the controls that must stay uncovered
+  };
+  const Case cases[] = {
+      {"an open journal entry", Tab::Journal, {"##title", "##body", "CONFIRM ENTRY", "CANCEL ENTRY", "Combat Report"}},
+      {"a mission's own note", Tab::Missions, {"Save", "Reset", "Default"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::UiHarness ui;
+    CharProfile pilot;
+    pilot.name = "Ria Vask";
+    store_set_character(pilot);
+    ui.app().character = pilot;
+    ui.app().journal = {JournalEntry{"Combat Report", "", "", false, ""}};
+    store_set_journal(ui.app().journal);
+    ui.open_tab(c.tab);
+    fill_the_disk_after_a_save(ui);
+    ASSERT_TRUE(ui.press(ControlKind::Button, "POWER"));
+    ui.frame(2);
+    const ImGuiWindow* box = ImGui::FindWindowByName("NOT SAVED");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->Active);
+    const ImRect covered = box->Rect();
+    int found = 0;
+    for (const ProbeControl& control : ui.probe().controls) {
+      if (std::find(c.needed.begin(), c.needed.end(), control.label) == c.needed.end()) continue;
+      if (covered.Contains(control.rect)) continue;  // the box's own
+      ++found;
+      EXPECT_FALSE(covered.Overlaps(control.visible))
+          << control.label << " at y " << control.visible.Min.y << " under the box down to y " << covered.Max.y;
+    }
+    EXPECT_GE(found, static_cast<int>(c.needed.size()));
+    set_write_fault_hook(nullptr);
   }
 }
 
