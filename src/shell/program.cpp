@@ -107,6 +107,7 @@ int run_program(const ProgramProbe& probe) {
     if (probe.after_render) probe.after_render(*app, n);
     frame_number = n + 1;
   };
+  if (probe.after_swap) hooks.after_swap = [&](int n, double seconds) { probe.after_swap(*app, n, seconds); };
   // Told to stop: the file must be on disk before the process ends, so this save
   // waits for any save in flight and then for itself.
   hooks.save_before_exit = [&] {
