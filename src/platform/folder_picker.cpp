@@ -4,6 +4,8 @@
 
 #include <system_error>
 
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -19,27 +21,46 @@ namespace {
 
 constexpr std::string_view kChooserTitle = "Choose a folder";
 
-// The dialogs running now, by process id (none is reaped while it is listed), so the
-// program's end can close them rather than leave them open without a window behind.
-struct OpenDialogs {
-  std::mutex lock;
-  std::set<int> running;
-  bool closing = false;  // the program ends: a dialog that starts now is closed at once
+// The choosers open now, each with the dialog it runs by process id (none is reaped
+// while it is listed), so the program's end can close them rather than leave one
+// open without a window behind it.
+struct OpenChooser {
+  std::set<int> dialogs;
+  bool closed = false;  // a dialog it starts from now on is closed at once
 };
-OpenDialogs& open_dialogs() {
-  static auto* dialogs = new OpenDialogs;  // never destroyed: a chooser's thread may outlive main
-  return *dialogs;
+struct OpenChoosers {
+  std::mutex lock;
+  std::map<std::uint64_t, OpenChooser> open;
+  std::uint64_t next = 0;
+};
+OpenChoosers& open_choosers() {
+  static auto* choosers = new OpenChoosers;  // never destroyed: a chooser's thread may outlive main
+  return *choosers;
 }
 
-void watch_dialog(int pid, bool running) {
-  OpenDialogs& d = open_dialogs();
-  std::lock_guard hold(d.lock);
+std::uint64_t chooser_opened() {
+  OpenChoosers& c = open_choosers();
+  std::lock_guard hold(c.lock);
+  c.open[++c.next];
+  return c.next;
+}
+
+void chooser_closed(std::uint64_t id) {
+  OpenChoosers& c = open_choosers();
+  std::lock_guard hold(c.lock);
+  c.open.erase(id);
+}
+
+void watch_dialog(std::uint64_t id, int pid, bool running) {
+  OpenChoosers& c = open_choosers();
+  std::lock_guard hold(c.lock);
+  OpenChooser& chooser = c.open[id];
   if (!running) {
-    d.running.erase(pid);
+    chooser.dialogs.erase(pid);
     return;
   }
-  d.running.insert(pid);
-  if (d.closing) ::kill(pid, SIGTERM);
+  chooser.dialogs.insert(pid);
+  if (chooser.closed) ::kill(pid, SIGTERM);
 }
 
 }  // namespace
@@ -89,21 +110,25 @@ std::optional<std::filesystem::path> browse_for_folder() {
 bool ask_for_folder(FolderAsk& ask, int asker) {
   if (ask.job) return false;
   auto job = std::make_shared<FolderChooserJob>();
+  const std::uint64_t id = chooser_opened();
   try {
-    std::thread([job] {
+    std::thread([job, id] {
       FolderChoice choice;
-      if (std::optional<std::string> printed = run_folder_dialog(kChooserTitle, watch_dialog)) {
+      const ChildWatch watch = [id](int pid, bool running) { watch_dialog(id, pid, running); };
+      if (std::optional<std::string> printed = run_folder_dialog(kChooserTitle, watch)) {
         if (std::optional<std::filesystem::path> folder = folder_from_chooser_output(*printed)) {
           choice = {FolderChoice::Kind::Chosen, std::move(*folder)};
         } else {
           choice.kind = FolderChoice::Kind::Cancelled;
         }
       }
+      chooser_closed(id);
       std::lock_guard hold(job->lock);
       job->answer = std::move(choice);
     }).detach();
   } catch (const std::system_error&) {
     // No thread to be had: no chooser can be shown without stopping the window.
+    chooser_closed(id);
     job->answer = FolderChoice{};
   }
   ask = FolderAsk{std::move(job), asker};
@@ -132,10 +157,12 @@ std::optional<FolderChoice> take_folder_answer(FolderAsk& ask, int asker) {
 }
 
 void close_folder_choosers() {
-  OpenDialogs& d = open_dialogs();
-  std::lock_guard hold(d.lock);
-  d.closing = true;
-  for (const int pid : d.running) ::kill(pid, SIGTERM);
+  OpenChoosers& c = open_choosers();
+  std::lock_guard hold(c.lock);
+  for (auto& [id, chooser] : c.open) {
+    chooser.closed = true;
+    for (const int pid : chooser.dialogs) ::kill(pid, SIGTERM);
+  }
 }
 
 std::optional<std::filesystem::path> folder_from_chooser_output(std::string_view printed) {

@@ -52,7 +52,8 @@ bool folder_asked_by(const FolderAsk& ask, int asker);
 bool folder_chooser_open(const FolderAsk& ask);
 // Once the chooser has closed: its answer, for `asker` only, taken once.
 std::optional<FolderChoice> take_folder_answer(FolderAsk& ask, int asker);
-// The program is ending: every chooser still open is closed, its answer dropped.
+// The program is ending: every chooser open now is closed (it answers that nothing
+// was chosen); one asked for later opens as usual.
 void close_folder_choosers();
 
 // What a chooser's printed text means: decoded as UTF-8 (invalid sequences replaced)
