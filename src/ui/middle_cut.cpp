@@ -59,10 +59,12 @@ void show_text_naming_paths(std::string_view id, std::string_view text, const st
   }
   ImGui::Dummy(ImVec2(width, std::max(layout.size.y, look.min_height)));
   if (!fitted.cut) return;
+  std::vector<std::string_view> named;  // each path the text names, once
   std::string whole;
   for (const std::string& path : paths) {
     if (path.empty() || text.find(path) == std::string_view::npos) continue;
-    if (whole.find(path) != std::string::npos) continue;
+    if (std::find(named.begin(), named.end(), path) != named.end()) continue;
+    named.push_back(path);
     whole += (whole.empty() ? "" : "\n") + path;
   }
   whole_text_on_hover(id, whole, true);

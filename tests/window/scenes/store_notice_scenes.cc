@@ -12,6 +12,7 @@
 #include "store/store_files.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
+#include "views/root/local_data.h"
 
 namespace korva {
 namespace {
@@ -87,7 +88,7 @@ const bool registered =
                       set_write_fault_hook(nullptr);
                       save_pilot_store_and_wait(true);
                       app.pilot_path_input = "Documents/pilot.korva";
-                      app.pilot_path_note = "Type a full path, starting with /.";
+                      use_typed_pilot_path(app);
                       app.current_tab = Tab::Root;
                     },
                     nullptr, 8}) &&
