@@ -93,8 +93,8 @@ std::optional<std::string> run_folder_dialog(std::string_view title, const Child
 }
 
 
-FolderChoice choose_folder() {
-  std::optional<std::string> printed = run_folder_dialog(kChooserTitle);
+FolderChoice choose_folder(const ChildWatch& watch) {
+  std::optional<std::string> printed = run_folder_dialog(kChooserTitle, watch);
   if (!printed) return {};
   std::optional<std::filesystem::path> folder = folder_from_chooser_output(*printed);
   if (!folder) return {FolderChoice::Kind::Cancelled, {}};
@@ -113,15 +113,7 @@ bool ask_for_folder(FolderAsk& ask, int asker) {
   const std::uint64_t id = chooser_opened();
   try {
     std::thread([job, id] {
-      FolderChoice choice;
-      const ChildWatch watch = [id](int pid, bool running) { watch_dialog(id, pid, running); };
-      if (std::optional<std::string> printed = run_folder_dialog(kChooserTitle, watch)) {
-        if (std::optional<std::filesystem::path> folder = folder_from_chooser_output(*printed)) {
-          choice = {FolderChoice::Kind::Chosen, std::move(*folder)};
-        } else {
-          choice.kind = FolderChoice::Kind::Cancelled;
-        }
-      }
+      FolderChoice choice = choose_folder([id](int pid, bool running) { watch_dialog(id, pid, running); });
       chooser_closed(id);
       std::lock_guard hold(job->lock);
       job->answer = std::move(choice);

@@ -26,8 +26,8 @@ struct FolderChoice {
   std::filesystem::path folder;  // when chosen
 };
 
-// Shows the folder chooser and waits for it.
-FolderChoice choose_folder();
+// Shows the folder chooser and waits for it (`watch` is told the dialog's process).
+FolderChoice choose_folder(const ChildWatch& watch = {});
 // The same, the chosen folder only: nothing when it was cancelled or no chooser could
 // be shown.
 std::optional<std::filesystem::path> browse_for_folder();
