@@ -340,7 +340,8 @@ Store UiHarness::saved() const {
 }
 
 void UiHarness::await_folder_chooser() {
-  if (!folder_chooser_open(app().folder_ask)) return;
+  // Open, or answered with the answer not taken yet (a quick chooser on a slow frame).
+  if (!folder_chooser_busy(app().folder_ask)) return;
   frames_until([this] { return !folder_chooser_open(app().folder_ask); });
   frame();
 }

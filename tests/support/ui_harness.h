@@ -74,7 +74,7 @@ class UiHarness {
   bool frames_until(const std::function<bool()>& done);
   void answer_folder_dialog(const std::filesystem::path& folder);  // empty: the chooser is cancelled
   // Frames until a folder chooser a press opened has answered, then one more, in
-  // which the card that asked takes the answer; nothing when none is open.
+  // which the card that asked takes the answer; nothing when none was asked for.
   void await_folder_chooser();
   std::vector<std::string> opened_links() const;  // what the link opener was asked to open
   int restarts() const;                   // program restarts asked for by the deletes
