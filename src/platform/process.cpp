@@ -102,7 +102,7 @@ std::optional<std::filesystem::path> find_program(std::string_view name) {
 
 std::optional<ProgramOutput> run_program(const std::filesystem::path& program,
                                          const std::vector<std::string>& arguments,
-                                         std::size_t max_output_bytes) {
+                                         std::size_t max_output_bytes, const ChildWatch& watch) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return std::nullopt;
   std::optional<pid_t> pid = spawn(program, arguments, pipe_fds[1]);
@@ -111,6 +111,7 @@ std::optional<ProgramOutput> run_program(const std::filesystem::path& program,
     ::close(pipe_fds[0]);
     return std::nullopt;
   }
+  if (watch) watch(*pid, true);
   ProgramOutput out;
   char buffer[4096];
   while (true) {
@@ -121,6 +122,7 @@ std::optional<ProgramOutput> run_program(const std::filesystem::path& program,
     out.standard_output.append(buffer, std::min(room, static_cast<std::size_t>(n)));
   }
   ::close(pipe_fds[0]);
+  if (watch) watch(*pid, false);
   out.exit_code = wait_for_exit(*pid);
   return out;
 }

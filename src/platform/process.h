@@ -2,6 +2,7 @@
 // shell, so no text we pass can change what runs.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,13 +20,17 @@ struct ProgramOutput {
   std::string standard_output;
 };
 
+// Told a child's process id once it runs (`running` true) and again right before it
+// is reaped (false): until then the id names that child and no other process.
+using ChildWatch = std::function<void(int pid, bool running)>;
+
 // Runs `program` with `arguments` (argv[0] is the program's path), its standard input
 // and standard error on /dev/null, waits until it has ended and returns what it wrote
 // to standard output (at most max_output_bytes are kept; the rest is read and
 // dropped). Nothing when the program cannot be started.
 std::optional<ProgramOutput> run_program(const std::filesystem::path& program,
                                          const std::vector<std::string>& arguments,
-                                         std::size_t max_output_bytes = 1 << 20);
+                                         std::size_t max_output_bytes = 1 << 20, const ChildWatch& watch = {});
 
 // Starts `program` with `arguments`, every standard stream on /dev/null, without
 // waiting for it (the child is reaped in the background). False when it cannot start.

@@ -22,6 +22,7 @@
 #include "feeds/sweep_schedule.h"
 #include "map_data/edge_resolution.h"
 #include "map_data/star_map_cache.h"
+#include "platform/folder_picker.h"
 #include "store/pilot_store.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
@@ -33,6 +34,16 @@ namespace korva {
 
 // The screen in the content area, in tab-bar order.
 enum class Tab : std::uint8_t { Missions, Mining, Industry, History, Colonies, Journal, Main, Root };
+
+// Who asked for the folder chooser: the LOCAL DATA card, the chat-log card's Browse,
+// its tick box (reading switched on with no folder found), the NOT SAVED box, the
+// start notice.
+enum class ChooserFor : int { PilotFolder = 1, ChatLogFolder, ChatLogReading, OtherFolder, NoticeFolder };
+inline bool ask_for_folder(FolderAsk& ask, ChooserFor who) { return ask_for_folder(ask, static_cast<int>(who)); }
+inline bool folder_asked_by(const FolderAsk& ask, ChooserFor who) { return folder_asked_by(ask, static_cast<int>(who)); }
+inline std::optional<FolderChoice> take_folder_answer(FolderAsk& ask, ChooserFor who) {
+  return take_folder_answer(ask, static_cast<int>(who));
+}
 
 // One tile of the MINING category chooser.
 struct OreTileRef {
@@ -180,6 +191,8 @@ struct App {
 
   HashMap<std::string, std::uint64_t> system_ids_by_name;  // lower-cased name -> system id
   std::string pilot_path_input;
+  // The folder chooser, one at a time for the whole window, and who asked for it.
+  FolderAsk folder_ask;
   // What the program says about the pilot file: the notice at start (a file that
   // cannot be read now, or one kept aside) until it is closed; the window kept open
   // by a close whose save failed, with what its last choice gave; the LOCAL DATA
@@ -188,6 +201,10 @@ struct App {
   bool close_refused = false;
   std::string close_note;
   std::string pilot_path_note;
+  // The paths that note names (drawn so that none breaks across rows), and the GUI
+  // time it was first shown (none: not yet): it goes after a minute.
+  std::vector<std::string> pilot_path_note_paths;
+  std::optional<double> pilot_path_note_at;
   // The LOCAL DATA card's question while a move found a file at its target: that
   // target (native path text) until the player answers; empty otherwise.
   std::string pilot_move_asked;
@@ -201,6 +218,7 @@ struct App {
   // or a save or move has written it since.
   std::filesystem::path pilot_path;
   bool pilot_file_there = false;
+  std::filesystem::path location_file_path;  // store_location.txt, found at start
   PilotFileStatus pilot_status;
   bool pilot_on_hold = false;
   std::vector<EraseLeftover> erase_left;
@@ -215,10 +233,12 @@ struct App {
   std::vector<KeptAside> kept_files;
   std::size_t kept_files_told = 0;
   // The outcome a refused move left as the last save's: no save of the record failed.
-  std::optional<std::chrono::system_clock::time_point> refused_move_at;
-  // A Save pressed in MISSIONS or JOURNAL: a failure since is said beside it.
-  std::optional<std::chrono::system_clock::time_point> notes_save_pressed_at;
-  std::optional<std::chrono::system_clock::time_point> journal_save_pressed_at;
+  std::optional<std::chrono::steady_clock::time_point> refused_move_at;
+  // A Save pressed in MISSIONS or JOURNAL, on the steady clock (the wall clock may
+  // step back): a failure since is said beside it.
+  std::optional<std::chrono::steady_clock::time_point> notes_save_pressed_at;
+  std::optional<NoteKey> notes_save_pressed_key;  // the note whose Save that was
+  std::optional<std::chrono::steady_clock::time_point> journal_save_pressed_at;
 
   // INDUSTRY.
   std::vector<std::size_t> industry_matches;

@@ -251,6 +251,7 @@ App build_app(Db db, const Store& store, const std::filesystem::path& pilot_path
   app.location = store.location;
   app.pilot_path_input = utf8_lossy(pilot_path.string());
   app.pilot_path = pilot_path;
+  app.location_file_path = store_location_path();
   std::error_code there_error;
   app.pilot_file_there =
       std::filesystem::exists(std::filesystem::symlink_status(pilot_path, there_error)) && !there_error;

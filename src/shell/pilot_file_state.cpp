@@ -20,8 +20,8 @@ void note_pilot_move(App& app, bool moved, const std::filesystem::path& path,
     app.pilot_file_there = true;
     app.refused_move_at.reset();
   } else if (const std::optional<SaveOutcome> after = last_save_outcome();
-             after && (!before || before->when != after->when)) {
-    app.refused_move_at = after->when;
+             after && (!before || before->ended != after->ended)) {
+    app.refused_move_at = after->ended;
   }
   note_pilot_file(app);
 }
@@ -33,16 +33,16 @@ std::optional<SaveOutcome> failed_save_to_tell(App& app) {
     if (last->path == app.pilot_path) app.pilot_file_there = true;
     return std::nullopt;
   }
-  if (last->fault == SaveFault::NotRead || (app.refused_move_at && *app.refused_move_at == last->when))
+  if (last->fault == SaveFault::NotRead || (app.refused_move_at && *app.refused_move_at == last->ended))
     return std::nullopt;
   return last;
 }
 
 std::optional<std::string> failed_save_since(App& app,
-                                             std::optional<std::chrono::system_clock::time_point>& pressed_at) {
+                                             std::optional<std::chrono::steady_clock::time_point>& pressed_at) {
   if (!pressed_at) return std::nullopt;
   const std::optional<SaveOutcome> last = last_save_outcome();
-  if (!last || last->when < *pressed_at) return std::nullopt;  // that save has not ended yet
+  if (!last || last->ended < *pressed_at) return std::nullopt;  // that save has not ended yet
   if (last->fault == SaveFault::None) {
     pressed_at.reset();
     return std::nullopt;
@@ -50,6 +50,12 @@ std::optional<std::string> failed_save_since(App& app,
   if (!failed_save_to_tell(app)) return std::nullopt;
   return "Not saved: " + last->reason + "." +
          (last->fault == SaveFault::Erased ? "" : " What you changed is kept in memory and saved again when possible.");
+}
+
+void set_pilot_path_note(App& app, std::string text, std::vector<std::string> paths) {
+  app.pilot_path_note = std::move(text);
+  app.pilot_path_note_paths = std::move(paths);
+  app.pilot_path_note_at.reset();
 }
 
 }  // namespace korva

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "shell/app.h"
 
@@ -13,6 +15,11 @@ namespace korva {
 
 // The status of the last load, the hold, the erase's leftovers and the lock (memory only).
 void note_pilot_file(App& app);
+
+// LOCAL DATA's note and the paths it names (drawn whole, never broken inside one); it
+// waits to be first shown, and goes a minute after that or at the next action on
+// the card.
+void set_pilot_path_note(App& app, std::string text, std::vector<std::string> paths = {});
 
 // A move of the pilot file to `path` was tried; `before` is the last save's outcome
 // from just before. The App's path follows a move that worked; a refused move's
@@ -27,6 +34,6 @@ std::optional<SaveOutcome> failed_save_to_tell(App& app);
 
 // Where the player pressed Save (`pressed_at`): the failed save since, if any, as
 // one line; a save that wrote since ends it.
-std::optional<std::string> failed_save_since(App& app, std::optional<std::chrono::system_clock::time_point>& pressed_at);
+std::optional<std::string> failed_save_since(App& app, std::optional<std::chrono::steady_clock::time_point>& pressed_at);
 
 }  // namespace korva

@@ -23,23 +23,23 @@ namespace korva {
 namespace {
 
 constexpr float kNoticeWidth = 420;
+// The NOT SAVED box stands right under the header: over the tabs' tops, which hold
+// no control needed then (JOURNAL's record sheet), never over the newest journal
+// entry's buttons or a mission's own note, which a centred box covered.
+constexpr float kCloseBoxTop = 86;
 constexpr Colour kNoticeTitle = rgb(255, 150, 140);
 
-std::string shown_path(const std::filesystem::path& path) { return cut_in_middle(path.string(), kNoticePathChars); }
+// A path as a notice names it: whole; where it is drawn, it is cut only to its row.
+std::string shown_path(const std::filesystem::path& path) { return path.string(); }
 
-// The text, and under `id` the paths it names whole while it is hovered, when any was cut.
+// The text; no row breaks inside one of `paths`, and under `id` the paths it names
+// show whole while it is hovered, when any had to be cut to its row.
 void notice_text(std::string_view id, const std::string& text, const std::vector<std::filesystem::path>& paths,
                  std::optional<Colour> colour = std::nullopt) {
-  show_label(StyledText{text, {}, {}, colour}, kNoticeWidth);
-  std::string whole;
-  bool cut = false;
-  for (const auto& path : paths) {
-    cut = cut || shown_path(path) != path.string();
-    whole += (whole.empty() ? "" : "\n") + path.string();
-  }
-  ImGui::PushID(id.data(), id.data() + id.size());
-  whole_text_on_hover("whole_paths", whole, cut);
-  ImGui::PopID();
+  std::vector<std::string> named;
+  for (const auto& path : paths) named.push_back(path.string());
+  PathTextLook look{.style = resolve_style(StyledText{text, {}, {}, colour}, label_defaults())};
+  show_text_naming_paths(id, text, named, kNoticeWidth, look);
 }
 
 bool save_retry_can_help(const std::optional<SaveOutcome>& last) {
@@ -50,7 +50,7 @@ bool erased_since(const std::optional<SaveOutcome>& last) { return last && last-
 
 void show_close_refused(App& app, FrameServices& services) {
   bool open = true;
-  if (begin_centred_window("NOT SAVED", &open, 15, true, kNoticeTitle)) {
+  if (begin_centred_window("NOT SAVED", &open, 15, true, kNoticeTitle, std::nullopt, kCloseBoxTop)) {
     ImGui::Dummy(ImVec2(kNoticeWidth, 4));
     const bool on_hold = app.pilot_on_hold;
     const std::optional<SaveOutcome> last = last_save_outcome();
@@ -83,13 +83,14 @@ void show_close_refused(App& app, FrameServices& services) {
         restart_now();
     } else if (look_button("other_folder", "CHOOSE ANOTHER FOLDER", ImVec2(170, 28),
                            ButtonLook{.font_size = 12, .bold = true})) {
-      if (const std::optional<FolderMove> move = choose_another_folder(app)) {
-        if (move->moved) {
-          app.close_refused = false;
-          services.window.close();
-        } else {
-          app.close_note = move->refusal;
-        }
+      ask_for_folder(app.folder_ask, ChooserFor::OtherFolder);  // answered in a later frame, below
+    }
+    if (const std::optional<FolderMove> move = take_another_folder(app, ChooserFor::OtherFolder)) {
+      if (move->moved) {
+        app.close_refused = false;
+        services.window.close();
+      } else {
+        app.close_note = move->refusal;
       }
     }
     ImGui::SameLine();
@@ -119,10 +120,11 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
       if (other_folder) {
         if (look_button("notice_other_folder", "CHOOSE ANOTHER FOLDER", ImVec2(170, 28),
                         ButtonLook{.font_size = 12, .bold = true})) {
-          if (const std::optional<FolderMove> move = choose_another_folder(app)) {
-            app.start_note = move->moved ? std::string() : move->refusal;
-            if (move->moved) open = false;  // LOCAL DATA says where the file is now
-          }
+          ask_for_folder(app.folder_ask, ChooserFor::NoticeFolder);  // answered in a later frame, below
+        }
+        if (const std::optional<FolderMove> move = take_another_folder(app, ChooserFor::NoticeFolder)) {
+          app.start_note = move->moved ? std::string() : move->refusal;
+          if (move->moved) open = false;  // LOCAL DATA says where the file is now
         }
       }
       ImGui::SameLine();
@@ -162,7 +164,7 @@ void show_kept_aside_notice(App& app) {
   bool open = true;
   if (begin_centred_window("KEPT ASIDE", &open, 15, true, kNoticeTitle)) {
     ImGui::Dummy(ImVec2(kNoticeWidth, 4));
-    notice_text("kept", kept_aside_text(kept), {kept.place, kept.kept_as});
+    notice_text("kept", kept_aside_text(kept), {kept.place, folder_of(kept.kept_as)});
     ImGui::Dummy(ImVec2(0, 10));
     if (look_button("kept_ok", "OK", ImVec2(80, 28), ButtonLook{})) open = false;
   }
@@ -188,8 +190,8 @@ bool waiting_can_help(int error) {
 
 std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status) {
   const std::string path = shown_path(status.path);
-  // The cause may name a path too (where a link leads): cut like the paths.
-  const std::string why = cut_in_middle(status.why, 2 * kNoticePathChars);
+  // The cause may name a path too (where a link leads): cut like a system's account.
+  const std::string why = cut_in_middle(status.why, kNoticeWhyChars);
   const std::string refused =
       status.afresh_refused.empty() ? std::string() : " Starting afresh did not go ahead: " + status.afresh_refused + ".";
   switch (status.state) {
@@ -234,7 +236,7 @@ std::string kept_aside_text(const KeptAside& kept) {
 
 std::optional<std::string> location_notice_text(const LocationRead& location) {
   if (location.unused.empty()) return std::nullopt;
-  return shown_path(location.file) + " is not used: " + cut_in_middle(location.unused, 2 * kNoticePathChars) +
+  return shown_path(location.file) + " is not used: " + cut_in_middle(location.unused, kNoticeWhyChars) +
          ". The pilot file is " + shown_path(location.pilot) + " instead.";
 }
 
@@ -251,7 +253,7 @@ std::optional<std::string> pilot_file_notice(const App& app) {
 }
 
 std::string unlocked_notice_text(const LockRefusal& refusal) {
-  return "No lock could be had on the app's local data: " + cut_in_middle(refusal.why, 2 * kNoticePathChars) +
+  return "No lock could be had on the app's local data: " + cut_in_middle(refusal.why, kNoticeWhyChars) +
          ". This window saves nothing until it holds the lock; everything shown can still be read. " +
          what_unlocks(refusal);
 }
@@ -289,9 +291,10 @@ void show_unread_file_choices(App& app) {
   }
 }
 
-std::optional<FolderMove> choose_another_folder(App& app) {
-  const FolderChoice choice = choose_folder();
-  if (choice.kind == FolderChoice::Kind::Cancelled) return std::nullopt;
+std::optional<FolderMove> take_another_folder(App& app, ChooserFor asker) {
+  const std::optional<FolderChoice> answer = take_folder_answer(app.folder_ask, asker);
+  if (!answer || answer->kind == FolderChoice::Kind::Cancelled) return std::nullopt;
+  const FolderChoice& choice = *answer;
   if (choice.kind == FolderChoice::Kind::NoChooser)
     return FolderMove{.refusal = "No folder chooser could be shown: type the folder's path into ROOT's LOCAL DATA "
                                  "and press Enter."};
@@ -303,7 +306,7 @@ std::optional<FolderMove> choose_another_folder(App& app) {
   note_pilot_move(app, move.moved, path, before);
   if (move.moved) {
     app.pilot_path_input = utf8_lossy(path.native());
-    app.pilot_path_note = "The pilot file is now " + shown_path(path) + ".";
+    set_pilot_path_note(app, "The pilot file is now " + shown_path(path) + ".", {shown_path(path)});
   } else {
     move.refusal = "Not saved in " + shown_path(choice.folder) + ": " + why + ".";
   }
@@ -324,6 +327,8 @@ void show_pilot_notices(App& app, FrameServices& services) {
   }
   // What saves kept aside meanwhile (memory only; the list grows on the saver).
   if (kept_aside_count() > app.kept_files.size()) app.kept_files = kept_aside_files();
+  // A box closed while its folder chooser was open: the choice goes nowhere.
+  take_folder_answer(app.folder_ask, ChooserFor::OtherFolder);
   if (!app.pilot_notice_closed) {
     std::string text = pilot_file_notice(app).value_or(std::string());
     if (app.unlocked_why) text += (text.empty() ? "" : " ") + unlocked_notice_text(*app.unlocked_why);
@@ -332,12 +337,8 @@ void show_pilot_notices(App& app, FrameServices& services) {
       return;
     }
   }
+  take_folder_answer(app.folder_ask, ChooserFor::NoticeFolder);
   if (app.kept_files_told < app.kept_files.size()) show_kept_aside_notice(app);
-}
-
-void show_failed_save_since(App& app, std::optional<std::chrono::system_clock::time_point>& pressed_at, float wrap) {
-  if (const std::optional<std::string> line = failed_save_since(app, pressed_at))
-    show_label(StyledText{*line, {}, {}, theme().warning}, wrap);
 }
 
 bool close_after_saving(App& app) {

@@ -15,8 +15,10 @@ namespace korva {
 
 struct FrameServices;
 
-// The longest a path may stand in a notice, in characters (about two lines).
-inline constexpr std::size_t kNoticePathChars = 110;
+// The longest a system's account of a failed lock may stand in a notice, in
+// characters (about four lines). Paths stand whole in the notices' texts: where a
+// text is drawn, a path is cut in the middle only to fit its row (ui/middle_cut.h).
+inline constexpr std::size_t kNoticeWhyChars = 220;
 
 // Whether a failure with this system error can clear by waiting or by the player
 // putting something right outside the program (access, a disk, a network folder);
@@ -53,21 +55,18 @@ void show_pilot_notices(App& app, FrameServices& services);
 // it can be set aside. Also on the LOCAL DATA card.
 void show_unread_file_choices(App& app);
 
-// CHOOSE ANOTHER FOLDER, wherever it is offered: the folder chooser, then the record
-// saved as "pilot.korva" in the folder chosen (a file already there is never
-// replaced). Nothing when the chooser was cancelled; when none could be shown, the
-// line that says how else to choose. The App's account of the pilot
-// file follows the move; a move that worked sets the LOCAL DATA field and note, one
-// that did not gives the line that says why.
+// CHOOSE ANOTHER FOLDER, wherever it is offered: a press asks for the folder
+// chooser (ask_for_folder with the box's own `asker`), and a later frame takes its
+// answer here: the record saved as "pilot.korva" in the folder chosen (a file
+// already there is never replaced). Nothing while no answer waits or when the
+// chooser was cancelled; when none could be shown, the line that says how else to
+// choose. The App's account of the pilot file follows the move; a move that worked
+// sets the LOCAL DATA field and note, one that did not gives the line that says why.
 struct FolderMove {
   bool moved = false;
   std::string refusal;  // "Not saved in <folder>: <why>."
 };
-std::optional<FolderMove> choose_another_folder(App& app);
-
-// Where the player pressed Save (MISSIONS' notes, a JOURNAL change): the save that
-// failed since, as a warning line at `wrap` width; nothing once one wrote.
-void show_failed_save_since(App& app, std::optional<std::chrono::system_clock::time_point>& pressed_at, float wrap);
+std::optional<FolderMove> take_another_folder(App& app, ChooserFor asker);
 
 // Saves and waits; true when nothing is left unsaved, so the window may close.
 // Otherwise the window stays with the close-refused choices.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/folder_picker.h"
 #include "platform/instance_lock.h"
 #include "shell/app_creator.h"
 #include "shell/pilot_notices.h"
@@ -118,6 +119,7 @@ int run_program(const ProgramProbe& probe) {
     if (probe.after_render) probe.after_render(*app, n);
     frame_number = n + 1;
   };
+  if (probe.after_swap) hooks.after_swap = [&](int n, double seconds) { probe.after_swap(*app, n, seconds); };
   // Told to stop: the file must be on disk before the process ends, so this save
   // waits for any save in flight and then for itself.
   hooks.save_before_exit = [&] {
@@ -126,7 +128,10 @@ int run_program(const ProgramProbe& probe) {
   };
   // Closed by the window manager: as POWER, the window stays when the save failed.
   hooks.close_requested = [&] { return app == nullptr || close_after_saving(*app); };
-  if (auto error = run_window(options, hooks)) {
+  const std::optional<std::string> error = run_window(options, hooks);
+  // A folder chooser still open has no window behind it any more.
+  close_folder_choosers();
+  if (error) {
     std::fprintf(stderr, "Error: %s\n", error->c_str());
     return kExitError;
   }

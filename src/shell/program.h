@@ -16,6 +16,8 @@ struct ProgramProbe {
   std::function<void(App& app, double now)> pump;
   std::function<void(App& app, WindowCommands& window, int frame_number)> after_update;
   std::function<void(App& app, int frame_number)> after_render;
+  // Right after each frame's buffer swap, with the window clock's seconds.
+  std::function<void(App& app, int frame_number, double seconds)> after_swap;
   // The window a second start shows instead of the program, after each of its frames.
   std::function<void(WindowCommands& window, int frame_number)> after_message_frame;
 };

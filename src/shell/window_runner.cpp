@@ -207,8 +207,13 @@ double shortest_frame_interval(const WindowState& state) {
 }
 
 double frame_wait_seconds(const RepaintRequest& request, double frame_seconds, const WindowState& state) {
-  const double wait = request.continuous ? shortest_frame_interval(state) : event_wait_seconds(request);
+  const double wait = request.continuous ? shortest_frame_interval(state)
+                                         : std::max(0.0, event_wait_seconds(request) - kRepaintAim);
   return std::max(0.0, wait - frame_seconds);
+}
+
+double frame_began(double due, double woke, double tolerance) {
+  return woke >= due && woke - due <= tolerance ? due : woke;
 }
 
 int screen_extent(int points, const DisplayScale& scale) {
@@ -291,6 +296,7 @@ std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks&
 
   const std::array<float, 4> clear = clear_color();
   double wait = 0.0;
+  double due = 0.0;  // when the next frame is due, on the GLFW clock
   int frame_number = 0;
   bool stop_signalled = false;
   bool close_asked = false;  // the window manager's close went through close_requested
@@ -303,6 +309,9 @@ std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks&
         glfwPollEvents();
       }
     }
+    // The frame's start for the count of the next wait: when it was due, the events
+    // handled and the wait's overshoot included.
+    const double began = frame_number > 0 ? frame_began(due, glfwGetTime(), kLongestEventWait) : glfwGetTime();
     if (g_stop_signal != 0) {
       stop_signalled = true;
       break;
@@ -321,7 +330,6 @@ std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks&
       glfwShowWindow(window);
       glfwFocusWindow(window);
     }
-    const double frame_began = glfwGetTime();
     if (scale_asked() > 0.0f) {
       // Another monitor or another desktop setting: the fonts baked again and the
       // window resized before this frame, which is drawn at the new scale.
@@ -357,13 +365,16 @@ std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks&
     const WindowState state{glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0,
                             glfwGetWindowAttrib(window, GLFW_VISIBLE) != 0 &&
                                 glfwGetWindowAttrib(window, GLFW_ICONIFIED) == 0};
-    wait = frame_wait_seconds(repaint_request(), glfwGetTime() - frame_began, state);
+    const double swapped = glfwGetTime();
+    if (hooks.after_swap) hooks.after_swap(frame_number, swapped);
+    wait = frame_wait_seconds(repaint_request(), swapped - began, state);
     if (rescaled_frames > 0) {
       // The window's new size may reach the server after the frame was drawn: the
       // next frames come at once, so none at the old size stays on screen.
       --rescaled_frames;
       wait = 0.0;
     }
+    due = swapped + wait;
     ++frame_number;
   }
   // Closed by the window manager or told to stop: the pilot's data is saved first.

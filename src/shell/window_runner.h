@@ -57,12 +57,21 @@ struct WindowState {
   bool visible = true;  // shown and not iconified
 };
 double shortest_frame_interval(const WindowState& state);
+// A delayed repaint is aimed this much before it is due: the frames then come at
+// least as often as asked although a wait ends a little late and the events are
+// handled after it.
+inline constexpr double kRepaintAim = 0.02;
 // The wait before the next frame, counted from the frame's start: what is left of
-// the request's wait (for continuous frames, of the frame's interval) after
-// `frame_seconds` (the time since the frame began, its swap included). A frame of
-// 30 ms asking for a repaint in 0.25 s waits 0.22 s, so the idle tabs draw four
-// frames a second, not three and a half.
+// the request's wait (aimed kRepaintAim early; for continuous frames, of the frame's
+// interval) after `frame_seconds`, the time since the frame began (frame_began),
+// its swap included. A frame of 30 ms asking for a repaint in 0.25 s waits 0.2 s.
 double frame_wait_seconds(const RepaintRequest& request, double frame_seconds, const WindowState& state);
+// When the frame that starts at `woke` began, for the count of the next wait: the
+// time it was due when it came that late or less than `tolerance` after, so neither
+// the wait's overshoot nor the events handled before the frame push the frames
+// later; `woke` when input brought it early, or when the machine stalled (no burst of
+// frames catches up).
+double frame_began(double due, double woke, double tolerance);
 
 // The desktop's scale: a point is `pixels_per_point` pixels of the display (the
 // monitor's content scale: 1 at 100 %, 2 at 200 %). The window system counts its
@@ -96,6 +105,8 @@ struct RunnerHooks {
   std::function<bool()> close_requested;
   // Tests and the screenshot tool: after a frame is rendered, before it is shown.
   std::function<void(int frame_number)> after_render;
+  // Benchmarks: right after the frame's buffer swap, with the GLFW clock's seconds.
+  std::function<void(int frame_number, double seconds)> after_swap;
 };
 
 // Opens the window, runs the loop until the window closes and takes the window down.

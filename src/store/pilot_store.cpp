@@ -445,9 +445,13 @@ std::string what_it_holds(const std::filesystem::path& kept, const std::string& 
   return "another pilot's record" + whose;
 }
 
+std::atomic<WallClock> save_wall_clock{nullptr};
+
 // `reason`: the words when the fault's own (save_fault_text) do not say enough.
 void keep_outcome(SaveFault fault, int error, const std::filesystem::path& path, std::string reason = {}) {
-  last_outcome().set(SaveOutcome{.when = std::chrono::system_clock::now(),
+  const WallClock wall = save_wall_clock.load();
+  last_outcome().set(SaveOutcome{.when = wall != nullptr ? wall() : std::chrono::system_clock::now(),
+                                 .ended = std::chrono::steady_clock::now(),
                                  .fault = fault,
                                  .reason = reason.empty() ? save_fault_text(fault, error) : std::move(reason),
                                  .path = path,
@@ -583,6 +587,8 @@ std::optional<SaveOutcome> last_save_outcome() {
   return last_outcome().get();
 }
 
+void set_save_wall_clock_for_tests(WallClock clock) { save_wall_clock.store(clock); }
+
 std::string save_fault_text(SaveFault fault) {
   switch (fault) {
     case SaveFault::None: return {};
@@ -652,6 +658,7 @@ bool unsaved_changes() {
 void reset_shared_store_for_tests() {
   wait_for_pilot_saves();  // a save still on its way would land in the next test's folder
   last_outcome().set(std::nullopt);
+  save_wall_clock.store(nullptr);
   keep_status(PilotFileStatus{}, false);
   known_places().set({});
   kept_files().set({});

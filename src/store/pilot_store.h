@@ -231,7 +231,10 @@ SaveFault write_pilot_file(const Store& record, const std::filesystem::path& pat
 // why it failed (None: written), the reason in words and the path of the file it
 // wrote or tried to write (where the pilot file's link leads, when it is one).
 struct SaveOutcome {
-  std::chrono::system_clock::time_point when{};
+  std::chrono::system_clock::time_point when{};  // for the player: the local time it is said at
+  // On the steady clock, which never steps back: what a press is matched to (the
+  // wall clock may step back or jump, by NTP, a suspend or the player's hand).
+  std::chrono::steady_clock::time_point ended{};
   SaveFault fault = SaveFault::None;
   std::string reason{};  // empty after a save that wrote the file
   std::filesystem::path path{};
@@ -239,6 +242,9 @@ struct SaveOutcome {
 };
 // The last save's outcome; nothing before the first save of this run.
 std::optional<SaveOutcome> last_save_outcome();
+// Tests: the wall clock outcomes are stamped with (nullptr: the system's).
+using WallClock = std::chrono::system_clock::time_point (*)();
+void set_save_wall_clock_for_tests(WallClock clock);
 // The words for a fault: "the folder could not be created", ...; empty for None.
 std::string save_fault_text(SaveFault fault);
 // The fault's words with the cause named, when the system gave one: "the temporary

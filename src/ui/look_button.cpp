@@ -55,9 +55,15 @@ void probe_close_button(const char* title) {
 }  // namespace
 
 bool begin_centred_window(const char* title, bool* open, float title_size, bool bold_title,
-                          std::optional<Colour> title_colour, std::optional<ImVec2> fixed_size) {
+                          std::optional<Colour> title_colour, std::optional<ImVec2> fixed_size,
+                          std::optional<float> top) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  if (top) {
+    ImGui::SetNextWindowPos(ImVec2(viewport->GetCenter().x, viewport->Pos.y + *top), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.0f));
+  } else {
+    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  }
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
   if (fixed_size) {
     ImGui::SetNextWindowSize(*fixed_size, ImGuiCond_Always);

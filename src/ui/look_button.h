@@ -22,11 +22,13 @@ struct ButtonLook {
 // True on the frame it is clicked; `id` names it among its siblings.
 bool look_button(std::string_view id, std::string_view label, ImVec2 size, const ButtonLook& look);
 
-// A window titled in the given style, anchored at the centre of the display, not
+// A window titled in the given style, anchored at the centre of the display (or,
+// with `top`, centred across with its top that far below the display's), not
 // collapsible, sized to its content unless `fixed_size` is given; false while its
 // body should not be drawn. Call end_centred_window() whenever it returned.
 bool begin_centred_window(const char* title, bool* open, float title_size, bool bold_title,
-                          std::optional<Colour> title_colour, std::optional<ImVec2> fixed_size = std::nullopt);
+                          std::optional<Colour> title_colour, std::optional<ImVec2> fixed_size = std::nullopt,
+                          std::optional<float> top = std::nullopt);
 void end_centred_window();
 
 }  // namespace korva

@@ -1,11 +1,14 @@
 #include "ui/middle_cut.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <imgui.h>
 
 #include "json/utf8.h"
 #include "text/response.h"
+#include "text/rich_text_paint.h"
+#include "text/widget_probe.h"
 #include "ui/tooltip.h"
 
 namespace korva {
@@ -34,6 +37,52 @@ void whole_text_on_hover(std::string_view id, const std::string& whole, bool cut
   StyledText text;
   text.text = whole;
   show_tooltip(item_response(item), std::move(text));
+}
+
+void show_text_naming_paths(std::string_view id, std::string_view text, const std::vector<std::string>& paths,
+                            float width, const PathTextLook& look) {
+  GuiTextMeasure measure;
+  const PathRows fitted = fit_naming_paths(text, paths, width, look.style, measure);
+  // A little past the width: the rows were fitted with the same measure and must not
+  // wrap again on a rounding.
+  const TextLayout layout = layout_gui_text(plain_rich_text(fitted.text, look.style), width + 0.5f);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  if (!look.centred) {
+    paint_text_layout(list, origin, layout);
+  } else {
+    for (const LaidRow& row : layout.rows) {
+      const TextLayout one = layout_gui_text(plain_rich_text(
+          std::string_view(layout.text).substr(row.byte_begin, row.byte_end - row.byte_begin), look.style));
+      paint_text_layout(list, ImVec2(origin.x + std::max(0.0f, (width - one.size.x) * 0.5f), origin.y + row.top), one);
+    }
+  }
+  ImGui::Dummy(ImVec2(width, std::max(layout.size.y, look.min_height)));
+  if (!fitted.cut) return;
+  std::vector<std::string_view> named;  // each path the text names, once
+  std::string whole;
+  for (const std::string& path : paths) {
+    if (path.empty() || text.find(path) == std::string_view::npos) continue;
+    if (std::find(named.begin(), named.end(), path) != named.end()) continue;
+    named.push_back(path);
+    whole += (whole.empty() ? "" : "\n") + path;
+  }
+  whole_text_on_hover(id, whole, true);
+}
+
+void show_path_line(std::string_view id, const std::string& path, float width, const RunStyle& style) {
+  GuiTextMeasure measure;
+  const std::string shown = cut_path_to_width(path, width, style, measure);
+  add_text_layout(layout_gui_text(plain_rich_text(shown, style)));
+  whole_text_on_hover(id, path, shown != path);
+}
+
+void field_text_on_hover(std::string_view id, const std::string& text, float inner_width) {
+  if (ImGui::IsItemActive()) return;
+  GuiTextMeasure measure;
+  RunStyle style;
+  style.size = ImGui::GetFontSize();
+  whole_text_on_hover(id, text, text_width(text, style, measure) > inner_width);
 }
 
 }  // namespace korva

@@ -182,6 +182,24 @@ bool themed_button(std::string_view id, std::string_view label, const ButtonOpti
   return pressed;
 }
 
+bool themed_checkbox(const char* label, bool& value) {
+  const Theme& t = theme();
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, to_imvec4(t.inactive.fill));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, to_imvec4(t.hovered.fill));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, to_imvec4(t.active.fill));
+  const bool toggled = ImGui::Checkbox(label, &value);
+  ImGui::PopStyleColor(3);
+  // The edge: the cards' green at rest (a button's dark red border is too faint on
+  // black for an empty box), the tick's own colour under the pointer.
+  const bool lit = ImGui::IsItemHovered() || ImGui::IsItemActive();
+  const Stroke edge = lit ? t.selection_stroke : t.non_interactive.border;
+  const ImVec2 min = ImGui::GetItemRectMin();
+  const float side = ImGui::GetFrameHeight();
+  ImGui::GetWindowDrawList()->AddRect(min, ImVec2(min.x + side, min.y + side), to_imu32(edge.colour),
+                                      ImGui::GetStyle().FrameRounding, 0, edge.width);
+  return toggled;
+}
+
 ComboListPlacement place_combo_list(float box_top, float box_bottom, float area_top, float area_bottom,
                                     float max_height) {
   const float below = std::max(area_bottom - box_bottom, 0.0f);

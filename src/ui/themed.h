@@ -35,6 +35,12 @@ struct ButtonOptions {
 // A button; true on the frame it is clicked. `id` names it among its siblings.
 bool themed_button(std::string_view id, std::string_view label, const ButtonOptions& options = {});
 
+// A tick box and its label (a label of "##..." shows none): the box in the state's
+// fill with an edge that stands out on the window's black at any scale (the cards'
+// green, the tick's colour under the pointer), the tick in the selection stroke.
+// True on the frame it was toggled.
+bool themed_checkbox(const char* label, bool& value);
+
 // The painter of a combo box's arrow icon: the icon rectangle and whether the list
 // opens above the box.
 using ComboArrowPainter = void (*)(ImDrawList& list, ImVec2 min, ImVec2 max, bool opens_above);

@@ -161,6 +161,67 @@ TEST(FolderPicker, TellsACancelFromAChooserThatNeverAnswered) {
   }
 }
 
+// Until the chooser's answer is there; two minutes only a hang takes.
+// Until `done` holds; two minutes only a hang takes.
+void wait_until(const std::function<bool()>& done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!done() && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(5ms);
+}
+
+std::optional<FolderChoice> answer_of(FolderAsk& ask, int asker) {
+  wait_until([&] { return !folder_chooser_open(ask); });
+  return take_folder_answer(ask, asker);
+}
+
+// A zenity stand-in in `dir`/bin, the only folder on PATH while the result lives: it
+// runs `first`, waits until `latch` exists (at most two minutes) and prints `folder`.
+ScopedEnv waiting_chooser(const std::filesystem::path& dir, const std::string& first,
+                          const std::filesystem::path& latch, const std::string& folder) {
+  std::filesystem::create_directories(dir / "bin");
+  write_script(dir / "bin" / "zenity", first + "\nn=0; while [ ! -f '" + latch.string() +
+                                           "' ] && [ $n -lt 6000 ]; do sleep 0.02; n=$((n+1)); done\nprintf '" +
+                                           folder + "\\n'\n");
+  return ScopedEnv("PATH", (dir / "bin").string());
+}
+
+// The window's chooser runs on a thread of its own: one at a time, its answer for the
+// caller that asked only.
+TEST(FolderChooser, OneAtATimeAndItsAnswerForTheAskerOnly) {
+  test::TempDir dir;
+  const auto latch = dir.path() / "latch";
+  const ScopedEnv path = waiting_chooser(dir.path(), ":", latch, "/chosen");
+  FolderAsk ask;
+  ASSERT_TRUE(ask_for_folder(ask, 1));
+  EXPECT_TRUE(folder_chooser_open(ask)) << "the press returns while the chooser is open";
+  EXPECT_FALSE(ask_for_folder(ask, 2)) << "a second asks nothing";
+  EXPECT_EQ(take_folder_answer(ask, 1), std::nullopt) << "no answer yet";
+  write_bytes(latch, "go");
+  wait_until([&] { return !folder_chooser_open(ask); });
+  EXPECT_EQ(take_folder_answer(ask, 2), std::nullopt) << "another caller's answer is not taken";
+  EXPECT_TRUE(folder_chooser_busy(ask));
+  const std::optional<FolderChoice> answer = take_folder_answer(ask, 1);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->kind, FolderChoice::Kind::Chosen);
+  EXPECT_EQ(answer->folder, "/chosen");
+  EXPECT_FALSE(folder_chooser_busy(ask));
+  EXPECT_TRUE(ask_for_folder(ask, 2)) << "once taken, the next may ask";
+  EXPECT_EQ(answer_of(ask, 2)->folder, "/chosen");
+}
+
+// At the program's end a chooser still open is closed, not left without a window.
+TEST(FolderChooserAtExit, AChooserStillOpenIsClosed) {
+  test::TempDir dir;
+  const auto started = dir.path() / "started";
+  const ScopedEnv path = waiting_chooser(dir.path(), "echo $$ > '" + started.string() + "'", dir.path() / "never", "/late");
+  FolderAsk ask;
+  ASSERT_TRUE(ask_for_folder(ask, 1));
+  wait_until([&] { return std::filesystem::exists(started); });
+  close_folder_choosers();
+  const std::optional<FolderChoice> answer = answer_of(ask, 1);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->kind, FolderChoice::Kind::NoChooser) << "closed, it chose nothing";
+}
+
 TEST(ChatLogFolders, TheSearchTakesAFolderHoldingLocalLogsBeforeAnEmptyOne) {
   test::TempDir dir;
   const auto empty = dir.path() / "Documents/EVE/logs/Chatlogs";

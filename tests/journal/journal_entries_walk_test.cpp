@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "shell/app_constructor.h"
 #include "store/pilot_store.h"
+#include "store/store_files.h"
 #include "store/store_operations.h"
 #include "support/ui_harness.h"
 #include "views/journal/journal_logic.h"
@@ -247,6 +249,55 @@ TEST_F(JournalEntriesWalk, OnePressOnAButtonAboveTheTypedFieldIsItsClickAndTheEn
   reset_shared_store_for_tests();
   const App again = new_app();
   EXPECT_EQ(again.journal, ui.app().journal);
+}
+
+int full_disk(const std::filesystem::path&) { return ENOSPC; }
+
+// Where every control of the tab stands, by label and place.
+std::vector<std::pair<std::string, ImRect>> placed(const WidgetProbe& probe) {
+  std::vector<std::pair<std::string, ImRect>> out;
+  for (const ProbeControl* c : test::tab_controls(probe)) out.emplace_back(c->label, c->rect);
+  return out;
+}
+
+// A change whose save fails is said in the band above the report buttons, in the
+// separator's place: the report buttons and the open entry's fields and buttons stay
+// where they were, before and after the failure and once a save writes again.
+TEST_F(JournalEntriesWalk, AFailedSaveIsSaidWithoutMovingAnyControl) {
+  ASSERT_TRUE(press(ControlKind::Button, "Combat Report"));
+  ui.frame();
+  const auto before = placed(ui.probe());
+  ASSERT_FALSE(before.empty());
+  const auto expect_in_place = [&](std::string_view when) {
+    const auto now = placed(ui.probe());
+    ASSERT_EQ(now.size(), before.size()) << when;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      EXPECT_EQ(now[i].first, before[i].first) << when;
+      EXPECT_EQ(now[i].second.Min.y, before[i].second.Min.y) << when << ": '" << now[i].first << "' moved";
+      EXPECT_EQ(now[i].second.Min.x, before[i].second.Min.x) << when << ": '" << now[i].first << "' moved";
+    }
+  };
+  set_write_fault_hook(full_disk);
+  ASSERT_TRUE(type_into("##title", "Ambush"));
+  wait_for_pilot_saves();
+  ui.frame(2);
+  EXPECT_NE(ui.probe().all_text().find("Not saved"), std::string::npos) << ui.probe().all_text();
+  expect_in_place("after the failed save");
+  // The line stands above the report buttons.
+  const ProbeText* line = nullptr;
+  for (const ProbeText& t : ui.probe().texts)
+    if (t.text.find("Not saved") != std::string::npos) line = &t;
+  const ProbeControl* report = ui.probe().find_control(ControlKind::Button, "Combat Report");
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(report, nullptr);
+  EXPECT_LE(line->rect.Max.y, report->rect.Min.y);
+  set_write_fault_hook(nullptr);
+  ASSERT_TRUE(type_into("##title", " at the gate"));
+  wait_for_pilot_saves();
+  ui.frame(2);
+  EXPECT_EQ(ui.probe().all_text().find("Not saved"), std::string::npos);
+  expect_in_place("after the save that wrote");
+  expect_saved_as_shown("once the disk has room");
 }
 
 TEST_F(JournalEntriesWalk, ALongConfirmedTitleIsCutBeforeTheKindAndTheStardate) {

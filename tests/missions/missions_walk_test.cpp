@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +16,7 @@
 
 #include "shell/app_constructor.h"
 #include "store/pilot_store.h"
+#include "store/store_files.h"
 #include "support/ui_harness.h"
 #include "views/missions/missions_logic.h"
 
@@ -213,6 +218,128 @@ TEST_F(MissionsWalk, ANoteTypedThenSavedWithOnePressIsThereAfterPowerAndARestart
   EXPECT_EQ(m->notes, note);
   EXPECT_EQ(again.notes.at(mission_key + "#0"), "draft") << "a note typed and not saved is kept at POWER";
   EXPECT_EQ(m->pockets.at(0).notes, "draft");
+}
+
+int full_disk(const std::filesystem::path&) { return ENOSPC; }
+
+// The wall clock as a test steps it: the real one moved by g_wall_step.
+std::chrono::system_clock::duration g_wall_step{};
+std::chrono::system_clock::time_point stepped_wall_clock() { return std::chrono::system_clock::now() + g_wall_step; }
+
+// A save held on its way to the disk until the test lets it go.
+std::mutex g_hold_lock;
+std::condition_variable g_hold_wake;
+bool g_held = false;
+void hold_write(const std::filesystem::path&) {
+  std::unique_lock hold(g_hold_lock);
+  g_hold_wake.wait(hold, [] { return !g_held; });
+}
+void release_held_write() {
+  {
+    std::lock_guard hold(g_hold_lock);
+    g_held = false;
+  }
+  g_hold_wake.notify_all();
+}
+
+// Where every control of the tab stands.
+std::vector<std::pair<std::string, ImRect>> placed(const WidgetProbe& probe) {
+  std::vector<std::pair<std::string, ImRect>> out;
+  for (const ProbeControl* c : test::tab_controls(probe)) out.emplace_back(c->label, c->rect);
+  return out;
+}
+void expect_same_places(const std::vector<std::pair<std::string, ImRect>>& before,
+                        const std::vector<std::pair<std::string, ImRect>>& after, std::string_view when) {
+  ASSERT_EQ(before.size(), after.size()) << when;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(before[i].first, after[i].first) << when;
+    EXPECT_TRUE(before[i].second.Min.x == after[i].second.Min.x && before[i].second.Min.y == after[i].second.Min.y &&
+                before[i].second.Max.x == after[i].second.Max.x && before[i].second.Max.y == after[i].second.Max.y)
+        << when << ": '" << before[i].first << "' moved from y " << before[i].second.Min.y << " to y "
+        << after[i].second.Min.y;
+  }
+}
+
+bool says_not_saved(const WidgetProbe& probe) { return probe.all_text().find("Not saved") != std::string::npos; }
+
+// A note's Save on a full disk: the failure is said beside the note's buttons, and
+// every control stays where it was, so a second press where Save stood is Save again.
+TEST_F(MissionsWalk, AFailedSaveIsSaidWithoutMovingAnyControl) {
+  const std::string key = kAngel;
+  ASSERT_TRUE(note_field(key));
+  ui_.frame();
+  const auto before = placed(ui_.probe());
+  const ProbeControl* save = ui_.probe().find_control(ControlKind::Button, "Save");
+  ASSERT_NE(save, nullptr);
+  const ImVec2 save_at = save->visible.GetCenter();
+  set_write_fault_hook(full_disk);
+  ui_.click(save_at);
+  wait_for_pilot_saves();
+  ui_.frame(2);
+  EXPECT_TRUE(says_not_saved(ui_.probe())) << ui_.probe().all_text();
+  expect_same_places(before, placed(ui_.probe()), "after the failed save");
+  // The line stands in the note's heading row, between "Notes" and the buttons.
+  const ProbeText* line = nullptr;
+  for (const ProbeText& t : ui_.probe().texts)
+    if (t.text.find("Not saved") != std::string::npos) line = &t;
+  ASSERT_NE(line, nullptr);
+  const ProbeControl* shown_save = ui_.probe().find_control(ControlKind::Button, "Save");
+  ASSERT_NE(shown_save, nullptr);
+  EXPECT_LT(line->rect.Min.y, shown_save->rect.Max.y);
+  EXPECT_GT(line->rect.Max.y, shown_save->rect.Min.y);
+  const ProbeControl* shown_default = ui_.probe().find_control(ControlKind::Button, "Default");
+  ASSERT_NE(shown_default, nullptr);
+  EXPECT_LE(line->rect.Max.x, shown_default->rect.Min.x);
+
+  // The disk has room again: Save pressed where it stood writes, and the line goes.
+  set_write_fault_hook(nullptr);
+  ui_.click(save_at);
+  wait_for_pilot_saves();
+  ui_.frame(2);
+  EXPECT_FALSE(says_not_saved(ui_.probe())) << ui_.probe().all_text();
+  expect_same_places(before, placed(ui_.probe()), "after the save that wrote");
+  EXPECT_EQ(ui_.saved().notes.count(key), 1u);
+}
+
+// A save's outcome is matched to the press by the steady clock: a wall clock stepped
+// back before the save ends neither hides this press's failure nor shows an older one
+// as this press's.
+TEST_F(MissionsWalk, AFailedSaveIsTheLastPresssWhateverTheWallClockDoes) {
+  ASSERT_TRUE(note_field(kAngel));
+  struct Case {
+    const char* what;
+    std::chrono::hours earlier_failure_step;  // the wall clock at an earlier failed save
+    std::chrono::hours step_at_save;          // the wall clock when this press's save ends
+    bool fails;                               // this press's save
+  };
+  const Case cases[] = {
+      {"the clock stepped back an hour as the save failed", std::chrono::hours(0), std::chrono::hours(-1), true},
+      {"an earlier failure stamped an hour ahead, this save writes", std::chrono::hours(1), std::chrono::hours(0),
+       false},
+  };
+  set_save_wall_clock_for_tests(stepped_wall_clock);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // An earlier failure (a save of the feeds, say) before the press.
+    g_wall_step = c.earlier_failure_step;
+    set_write_fault_hook(full_disk);
+    save_pilot_store_and_wait(true);
+    // The press; its save is held on the way until the frame has looked.
+    g_wall_step = c.step_at_save;
+    set_write_fault_hook(c.fails ? full_disk : nullptr);
+    g_held = true;
+    set_atomic_write_hook(hold_write);
+    ASSERT_TRUE(press_note_button(kAngel, "Save"));
+    ui_.frame();
+    EXPECT_FALSE(says_not_saved(ui_.probe())) << "the earlier failure is not this press's";
+    release_held_write();
+    wait_for_pilot_saves();
+    set_atomic_write_hook(nullptr);
+    ui_.frame(2);
+    EXPECT_EQ(says_not_saved(ui_.probe()), c.fails) << ui_.probe().all_text();
+  }
+  set_write_fault_hook(nullptr);
+  set_save_wall_clock_for_tests(nullptr);
 }
 
 TEST_F(MissionsWalk, PickerLevelsAndTheDashRow) {

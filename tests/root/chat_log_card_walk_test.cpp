@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/ui_harness.h"
+#include "views/root/root_sections.h"
 
 namespace korva {
 namespace {
@@ -16,9 +17,11 @@ TEST(ChatLogCardWalk, CancelSearchAndTypingEachSayWhatHappened) {
   ui.open_tab(Tab::Root);
   ui.answer_folder_dialog({});  // the player closes the chooser without a folder
   ASSERT_TRUE(ui.press(ControlKind::Toggle, "Enable Log Reading"));
+  ui.await_folder_chooser();
   EXPECT_TRUE(ui.app().log_read);
   EXPECT_EQ(ui.app().log_dir, "");
-  EXPECT_EQ(ui.app().log_dir_status, "no folder chosen: browse to it or paste the path below");
+  // The field stands above the status line.
+  EXPECT_EQ(ui.app().log_dir_status, kNoFolderChosen);
 
   // An empty Documents folder of the game, and the game's Flatpak prefix holding a German client's logs.
   const std::filesystem::path home = ui.data_home() / "home";

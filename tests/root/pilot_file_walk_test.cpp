@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <imgui_internal.h>
+
 #include "shell/app_constructor.h"
 #include "shell/program.h"
 #include "store/pilot_store.h"
@@ -15,6 +17,7 @@
 #include "store/store_operations.h"
 #include "support/notice_walk.h"
 #include "support/paths.h"
+#include "root/path_rows.h"
 #include "support/ui_harness.h"
 #include "ui/middle_cut.h"
 #include "views/root/local_data.h"
@@ -25,8 +28,6 @@ namespace korva {
 namespace {
 
 using test::shows;
-using test::shown_path;
-using test::whole_on_hover;
 
 std::vector<std::uint8_t> bytes_of(const std::filesystem::path& path) { return test::file_bytes(path); }
 bool closed(test::UiHarness& ui) { return test::window_closed(ui); }
@@ -86,7 +87,7 @@ TEST_F(PilotFileWalk, PowerWithAFailedSaveKeepsTheWindowWithTheChoices) {
   std::filesystem::create_directories(other);
   ui.answer_folder_dialog(other);
   ASSERT_TRUE(ui.press(ControlKind::Button, "CHOOSE ANOTHER FOLDER"));
-  ui.frame();
+  ui.await_folder_chooser();
   EXPECT_TRUE(closed(ui)) << ui.app().close_note;
   EXPECT_EQ(load_pilot_file(other / "pilot.korva").location, "Amarr");
   EXPECT_EQ(pilot_store_path(), other / "pilot.korva");
@@ -184,11 +185,12 @@ TEST_F(PilotFileWalk, NotAPilotFileIsKeptAsideAndThePlayerToldWhere) {
   const PilotFileStatus status = pilot_file_status();
   ASSERT_EQ(status.state, PilotRead::SetAside);
   EXPECT_EQ(bytes_of(status.kept_as), junk);
-  EXPECT_TRUE(shows(ui, "It is kept as " + shown_path(status.kept_as))) << ui.probe().all_text();
-  EXPECT_TRUE(whole_on_hover(ui, status.kept_as)) << "the whole path on hover";
+  EXPECT_TRUE(shows(ui, "It is kept as")) << ui.probe().all_text();
+  test::expect_path_in_one_row(ui, status.kept_as.string(), "the notice names the kept copy");
   ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
   ui.open_tab(Tab::Root);
-  EXPECT_TRUE(shows(ui, "It is kept as " + shown_path(status.kept_as))) << "LOCAL DATA says where";
+  EXPECT_TRUE(shows(ui, "It is kept as")) << "LOCAL DATA says where";
+  test::expect_path_in_one_row(ui, status.kept_as.string(), "LOCAL DATA names the kept copy");
 }
 
 TEST_F(PilotFileWalk, APathTypedIntoLocalDataIsUsedOnEnterOrRefused) {
@@ -205,10 +207,8 @@ TEST_F(PilotFileWalk, APathTypedIntoLocalDataIsUsedOnEnterOrRefused) {
   const std::vector<Case> cases = {
       {"relative/pilot.korva", "Type a full path, starting with /.", std::nullopt},
       {(folder / "notes.txt").string(), "A pilot file's name ends in .korva", std::nullopt},
-      {folder.string(), "The pilot file is now " + shown_path(folder / "pilot.korva"), folder / "pilot.korva"},
-      {"~/elsewhere/mine.korva",
-       "The pilot file is now " + shown_path(ui.data_home() / "home" / "elsewhere" / "mine.korva"),
-       ui.data_home() / "home" / "elsewhere" / "mine.korva"},
+      {folder.string(), "The pilot file is now ", folder / "pilot.korva"},
+      {"~/elsewhere/mine.korva", "The pilot file is now ", ui.data_home() / "home" / "elsewhere" / "mine.korva"},
       {"/proc/self/korva/pilot.korva",
        "Not moved to /proc/self/korva/pilot.korva: it lies in /proc, which holds only the system's own entries.",
        std::nullopt},
@@ -223,6 +223,7 @@ TEST_F(PilotFileWalk, APathTypedIntoLocalDataIsUsedOnEnterOrRefused) {
     EXPECT_TRUE(shows(ui, c.note)) << ui.probe().all_text();
     EXPECT_FALSE(shows(ui, kPilotFileMissing)) << "never that no file is there when nothing happened";
     if (c.moved_to) {
+      test::expect_path_in_one_row(ui, c.moved_to->string(), "the note names the new place");
       EXPECT_EQ(pilot_store_path(), *c.moved_to);
       EXPECT_EQ(ui.app().pilot_path_input, c.moved_to->string());
       EXPECT_EQ(load_pilot_file(*c.moved_to).location, "Rens");
@@ -283,8 +284,10 @@ TEST_F(PilotFileWalk, MovingOntoAnotherPilotFileAsksFirst) {
     SCOPED_TRACE(c.answer);
     ui.answer_folder_dialog(synced);
     ASSERT_TRUE(ui.press(ControlKind::Button, "Browse"));
-    ui.frame();
-    EXPECT_TRUE(shows(ui, pilot_move_question(target))) << ui.probe().all_text();
+    ui.await_folder_chooser();
+    EXPECT_EQ(ui.app().pilot_move_asked, target.string());
+    EXPECT_TRUE(shows(ui, "There is already a file at")) << ui.probe().all_text();
+    test::expect_path_in_one_row(ui, target.string(), "the question names the file found");
     EXPECT_EQ(bytes_of(target), their_bytes) << "nothing changes before the answer";
     EXPECT_EQ(pilot_store_path(), before);
     ASSERT_TRUE(ui.press(ControlKind::Button, c.answer));
@@ -303,9 +306,11 @@ TEST_F(PilotFileWalk, MovingOntoAnotherPilotFileAsksFirst) {
       if (entry.path().filename().string().starts_with("pilot.korva.replaced-")) kept.push_back(entry.path());
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(bytes_of(kept[0]), their_bytes);
-    EXPECT_TRUE(shows(ui, "The file that was there is kept as " + kept[0].filename().string() + " in " +
-                              shown_path(synced) + "."))
-        << ui.probe().all_text();
+    EXPECT_NE(ui.app().pilot_path_note.find("The file that was there is kept as " + kept[0].filename().string() +
+                                            " in " + synced.string() + "."),
+              std::string::npos)
+        << ui.app().pilot_path_note;
+    test::expect_path_in_one_row(ui, synced.string(), "the note names the kept file's folder");
 
     // RESET DEVICE names it and erases it only when ticked; another one stays.
     const std::filesystem::path unticked = synced / "pilot.korva.unreadable-20240101T000000Z";
@@ -313,8 +318,8 @@ TEST_F(PilotFileWalk, MovingOntoAnotherPilotFileAsksFirst) {
     ASSERT_TRUE(ui.press(ControlKind::Button, "RESET DEVICE"));
     ui.frame();
     // Each on one line, cut in the middle (its own name and time kept), whole on hover.
-    EXPECT_TRUE(shows(ui, cut_in_middle(kept[0].string(), kAsideFileChars))) << ui.probe().all_text();
-    EXPECT_TRUE(shows(ui, cut_in_middle(unticked.string(), kAsideFileChars)));
+    test::expect_path_in_one_row(ui, kept[0].string(), "RESET DEVICE's list");
+    test::expect_path_in_one_row(ui, unticked.string(), "RESET DEVICE's list");
     ASSERT_TRUE(ui.press(ControlKind::Toggle, kept[0].string()));
     ASSERT_TRUE(ui.press(ControlKind::Button, "DELETE AND RESTART"));
     EXPECT_EQ(ui.restarts(), 1);
@@ -380,6 +385,48 @@ TEST_F(PilotFileWalk, NoticesSayWhatHappenedAndOfferWhatCanWork) {
     wait_for_pilot_saves();
     ui.frame(2);
     EXPECT_FALSE(shows(ui, "Not saved:"));
+  }
+}
+
+// The NOT SAVED box covers no control of the tab beneath that the player may need
+// while it stands: the open journal entry's fields and buttons, a mission's own note.
+TEST_F(PilotFileWalk, TheNotSavedBoxCoversNoControlOfTheTabBeneath) {
+  struct Case {
+    const char* what;
+    Tab tab;
+    std::vector<std::string> needed;  // labels of the controls that must stay uncovered
+  };
+  const Case cases[] = {
+      {"an open journal entry", Tab::Journal, {"##title", "##body", "CONFIRM ENTRY", "CANCEL ENTRY", "Combat Report"}},
+      {"a mission's own note", Tab::Missions, {"Save", "Reset", "Default"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::UiHarness ui;
+    CharProfile pilot;
+    pilot.name = "Ria Vask";
+    store_set_character(pilot);
+    ui.app().character = pilot;
+    ui.app().journal = {JournalEntry{"Combat Report", "", "", false, ""}};
+    store_set_journal(ui.app().journal);
+    ui.open_tab(c.tab);
+    fill_the_disk_after_a_save(ui);
+    ASSERT_TRUE(ui.press(ControlKind::Button, "POWER"));
+    ui.frame(2);
+    const ImGuiWindow* box = ImGui::FindWindowByName("NOT SAVED");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->Active);
+    const ImRect covered = box->Rect();
+    int found = 0;
+    for (const ProbeControl& control : ui.probe().controls) {
+      if (std::find(c.needed.begin(), c.needed.end(), control.label) == c.needed.end()) continue;
+      if (covered.Contains(control.rect)) continue;  // the box's own
+      ++found;
+      EXPECT_FALSE(covered.Overlaps(control.visible))
+          << control.label << " at y " << control.visible.Min.y << " under the box down to y " << covered.Max.y;
+    }
+    EXPECT_GE(found, static_cast<int>(c.needed.size()));
+    set_write_fault_hook(nullptr);
   }
 }
 

@@ -37,7 +37,7 @@ TEST(PilotNoticeTexts, SayWhatHappened) {
        "is not a pilot file this app can open (its bytes are damaged). It is kept as /a/k", "could not be read"},
       {"a path near the system's limit",
        {.state = PilotRead::CannotRead, .path = deep, .why = "permission denied", .error = EACCES},
-       cut_in_middle(deep, kNoticePathChars), deep},
+       deep, std::string(kMiddleCutMark)},  // whole: it is cut only where it is drawn, to its row
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -38,6 +38,7 @@ TEST(RootWalk, EachCardsBrowseButtonActsForItsOwnCard) {
   // Reading on with no folder found: the chooser answers.
   ui.answer_folder_dialog(first);
   ASSERT_TRUE(ui.press(ControlKind::Toggle, "Enable Log Reading"));
+  ui.await_folder_chooser();
   EXPECT_TRUE(ui.app().log_read);
   EXPECT_EQ(ui.app().log_dir, first.string());
   EXPECT_EQ(ui.saved().log_dir, first.string());
@@ -48,24 +49,31 @@ TEST(RootWalk, EachCardsBrowseButtonActsForItsOwnCard) {
   EXPECT_NE(browse[0].id, browse[1].id);
   ui.answer_folder_dialog(second);
   ASSERT_TRUE(ui.press_control(browse[1]));
+  ui.await_folder_chooser();
   EXPECT_EQ(ui.app().log_dir, second.string());
   EXPECT_TRUE(ui.saved().log_read);
   EXPECT_EQ(ui.saved().log_dir, second.string());
   EXPECT_EQ(ui.app().pilot_path_input, pilot_path) << "the pilot file stays where it was";
 }
 
-TEST(RootWalk, TheChatLogFoldShowsTheSharedFoldIcons) {
+// The fold shows what it holds whether or not reading is on: the folder can be
+// chosen before reading is switched on.
+TEST(RootWalk, TheChatLogFoldShowsTheSharedFoldIconsAndWhatItHolds) {
   EXPECT_EQ(fold_icon_path(true), "collapse.png");
   EXPECT_EQ(fold_icon_path(false), "expand.png");
-  test::UiHarness ui;
-  ui.app().log_read = true;
-  ui.open_tab(Tab::Root);
-  ASSERT_TRUE(ui.press(ControlKind::Toggle, "##fold"));
-  EXPECT_TRUE(ui.app().log_section_open);
-  EXPECT_NE(ui.probe().find_control(ControlKind::Button, "Search for it"), nullptr);
-  ASSERT_TRUE(ui.press(ControlKind::Toggle, "##fold"));
-  EXPECT_FALSE(ui.app().log_section_open);
-  EXPECT_EQ(ui.probe().find_control(ControlKind::Button, "Search for it"), nullptr);
+  for (const bool reading : {false, true}) {
+    SCOPED_TRACE(reading ? "reading on" : "reading off");
+    test::UiHarness ui;
+    ui.app().log_read = reading;
+    ui.open_tab(Tab::Root);
+    ASSERT_TRUE(ui.press(ControlKind::Toggle, "##fold"));
+    EXPECT_TRUE(ui.app().log_section_open);
+    EXPECT_NE(ui.probe().find_control(ControlKind::Button, "Search for it"), nullptr);
+    EXPECT_NE(ui.probe().find_control(ControlKind::TextField, "##log_dir"), nullptr);
+    ASSERT_TRUE(ui.press(ControlKind::Toggle, "##fold"));
+    EXPECT_FALSE(ui.app().log_section_open);
+    EXPECT_EQ(ui.probe().find_control(ControlKind::Button, "Search for it"), nullptr);
+  }
 }
 
 // One user step and what must show afterwards.
@@ -101,7 +109,9 @@ TEST(RootWalk, EveryButtonWindowAndFieldInTurn) {
        "a hub is chosen and saved"},
       {[&](auto& u) {
          u.answer_folder_dialog(moved);
-         return u.press(ControlKind::Button, "Browse");
+         const bool pressed = u.press(ControlKind::Button, "Browse");
+         u.await_folder_chooser();
+         return pressed;
        },
        [&](auto& u) {
          EXPECT_EQ(u.app().pilot_path_input, (moved / "pilot.korva").string());

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "root/path_rows.h"
 #include "shell/pilot_notices.h"
 #include "store/pilot_store.h"
 #include "store/store_location.h"
@@ -56,10 +57,10 @@ TEST(SaveWarning, TheLocalDataCardShowsAFailingSaveUntilOneWrites) {
   ui.frame(2);
   const std::string shown = squeezed(ui.probe().all_text());
   EXPECT_NE(shown.find(squeezed("Last save failed at ")), std::string::npos) << shown;
-  EXPECT_NE(shown.find(squeezed("the folder could not be created: a file stands where a folder should be (" +
-                                cut_in_middle((blocked / "korva" / "pilot.korva").string(), kNoticePathChars) + ")")),
+  EXPECT_NE(shown.find(squeezed("the folder could not be created: a file stands where a folder should be (")),
             std::string::npos)
       << shown;
+  test::expect_path_in_one_row(ui, (blocked / "korva" / "pilot.korva").string(), "the warning names the file");
   EXPECT_EQ(shown.find(squeezed(std::string(kPilotFileMissing))), std::string::npos) << "the warning stands in its place";
   EXPECT_EQ(shown.find(squeezed(std::string(kPilotFileThere))), std::string::npos);
   const ProbeText* warning = nullptr;

@@ -12,6 +12,7 @@
 #include "store/store_files.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
+#include "root/path_rows.h"
 #include "support/notice_walk.h"
 #include "support/ui_harness.h"
 
@@ -19,7 +20,6 @@ namespace korva {
 namespace {
 
 using test::offers;
-using test::shown_path;
 using test::shows;
 
 // The program started on the data as it is now, its claim taken as a start takes it.
@@ -77,20 +77,23 @@ TEST_F(StartNoticeWalk, WhereTheFileCannotBeSetAsideAnotherFolderIsOffered) {
     { std::ofstream(taken / "pilot.korva") << "theirs"; }
     ui.answer_folder_dialog(taken);
     ASSERT_TRUE(ui.press(ControlKind::Button, "CHOOSE ANOTHER FOLDER"));
-    ui.frame();
-    EXPECT_TRUE(shows(ui, "Not saved in " + shown_path(taken) + ": a file is already there.")) << ui.probe().all_text();
+    ui.await_folder_chooser();
+    EXPECT_TRUE(shows(ui, "Not saved in")) << ui.probe().all_text();
+    EXPECT_TRUE(shows(ui, ": a file is already there.")) << ui.probe().all_text();
+    test::expect_path_in_one_row(ui, taken.string(), "the refusal names the folder");
     EXPECT_TRUE(offers(ui, "close PILOT FILE"));
 
     const std::filesystem::path usb = ui.data_home() / "home" / "usb";
     std::filesystem::create_directories(usb);
     ui.answer_folder_dialog(usb);
     ASSERT_TRUE(ui.press(ControlKind::Button, "CHOOSE ANOTHER FOLDER"));
-    ui.frame();
+    ui.await_folder_chooser();
     EXPECT_FALSE(offers(ui, "close PILOT FILE")) << "the notice closed";
     EXPECT_EQ(pilot_store_path(), usb / "pilot.korva");
     EXPECT_TRUE(std::filesystem::exists(usb / "pilot.korva"));
     ui.open_tab(Tab::Root);
-    EXPECT_TRUE(shows(ui, "The pilot file is now " + shown_path(usb / "pilot.korva") + ".")) << ui.probe().all_text();
+    EXPECT_TRUE(shows(ui, "The pilot file is now")) << ui.probe().all_text();
+    test::expect_path_in_one_row(ui, (usb / "pilot.korva").string(), "LOCAL DATA names the new place");
     EXPECT_FALSE(shows(ui, "cannot be used")) << "the record is elsewhere now";
     EXPECT_TRUE(std::filesystem::is_symlink(data_folder(ui) / "pilot.korva")) << "the link stays as it was";
   }
@@ -121,9 +124,12 @@ TEST_F(StartNoticeWalk, ALocationFileThatIsNotUsedIsNamedWithWhyAndTheFileUsedIn
     { std::ofstream(data_folder(ui) / "store_location.txt") << c.text(ui); }
     start_again(ui);
     const std::filesystem::path used = data_folder(ui) / "pilot.korva";
-    EXPECT_TRUE(shows(ui, shown_path(data_folder(ui) / "store_location.txt") + " is not used: ")) << ui.probe().all_text();
+    EXPECT_TRUE(shows(ui, " is not used: ")) << ui.probe().all_text();
+    test::expect_path_in_one_row(ui, (data_folder(ui) / "store_location.txt").string(), "the notice names the file");
     EXPECT_TRUE(shows(ui, c.why)) << ui.probe().all_text();
-    EXPECT_TRUE(shows(ui, ". The pilot file is " + shown_path(used) + " instead."));
+    EXPECT_TRUE(shows(ui, ". The pilot file is "));
+    EXPECT_TRUE(shows(ui, " instead."));
+    test::expect_path_in_one_row(ui, used.string(), "the notice names the pilot file used");
     EXPECT_FALSE(offers(ui, "START AFRESH"));
     EXPECT_FALSE(offers(ui, "CHOOSE ANOTHER FOLDER"));
     EXPECT_EQ(pilot_store_path(), used);

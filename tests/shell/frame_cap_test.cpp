@@ -29,16 +29,46 @@ TEST(FrameCap, ContinuousFramesWaitOutTheRestOfTheirInterval) {
       // The swap waited for the display (vsync holds) or the frame was slow: no extra wait.
       {{std::nullopt, true}, 1.0 / 60, focused, 0.0},
       {{std::nullopt, true}, 0.05, focused, 0.0},
-      // Frames that only wait for input wait what is left of their wait: a frame of
-      // 30 ms asking for a repaint in a quarter second is followed by 0.22 s, so the
-      // idle tabs draw four frames a second; a frame longer than its wait, none.
-      {{0.25, false}, 0.001, focused, 0.249},
-      {{0.25, false}, 0.03, beside, 0.22},
-      {{std::nullopt, false}, 0.03, focused, 0.22},
-      {{0.1, false}, 0.001, hidden, 0.099},
+      // Frames that only wait for input wait what is left of their wait, aimed a
+      // little early: a frame of 30 ms asking for a repaint in a quarter second is
+      // followed by 0.2 s, so the idle tabs draw more than four frames a second; a
+      // frame longer than its wait, none.
+      {{0.25, false}, 0.001, focused, 0.25 - kRepaintAim - 0.001},
+      {{0.25, false}, 0.03, beside, 0.25 - kRepaintAim - 0.03},
+      {{std::nullopt, false}, 0.03, focused, 0.25 - kRepaintAim - 0.03},
+      {{0.1, false}, 0.001, hidden, 0.1 - kRepaintAim - 0.001},
       {{0.25, false}, 0.3, focused, 0.0},
+      {{0.01, false}, 0.0, focused, 0.0},
   };
   for (const Case& c : cases) EXPECT_NEAR(frame_wait_seconds(c.request, c.frame_seconds, c.state), c.wait, 1e-12);
+}
+
+// A frame that came late (the wait ran over, events were handled first) counts its
+// wait from when it was due, so the lateness never adds up over the frames; one that
+// input brought early, or one after a stall, from when it came.
+TEST(FrameCap, TheNextWaitCountsFromWhenTheFrameWasDue) {
+  struct Case {
+    double due, woke;
+    double began;
+  } cases[] = {
+      {10.0, 10.0, 10.0},
+      {10.0, 10.004, 10.0},   // the wait ran 4 ms over
+      {10.0, 10.25, 10.0},    // late by as much as the tolerance
+      {10.0, 9.9, 9.9},       // input came first
+      {10.0, 11.0, 11.0},     // a stall: no frames to catch up
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(frame_began(c.due, c.woke, kLongestEventWait), c.began) << c.woke;
+  // Idle frames that each wake 5 ms late and spend 20 ms on events and drawing:
+  // the frames still come every quarter second less the aim, not 25 ms later each.
+  double due = 0, began = 0;
+  const RepaintRequest idle{0.25, false};
+  for (int frame = 0; frame < 40; ++frame) {
+    const double woke = due + (frame > 0 ? 0.005 : 0.0);
+    began = frame > 0 ? frame_began(due, woke, kLongestEventWait) : woke;
+    const double swapped = woke + 0.02;
+    due = swapped + frame_wait_seconds(idle, swapped - began, WindowState{});
+  }
+  EXPECT_NEAR(due, 40 * (0.25 - kRepaintAim), 1e-9);
 }
 
 // The window's size and the toolkit's input in points at the desktop's scale: on X11

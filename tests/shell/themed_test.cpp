@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <vector>
 #include <string>
 
 #include "support/gui_harness.h"
@@ -107,6 +110,57 @@ TEST(Themed, FrameWrapsItsContentWithTheMargin) {
   EXPECT_EQ(min.y, 10);
   EXPECT_EQ(max.x, 10 + 8 + 100 + 8);
   EXPECT_GT(max.y, 10 + 8 + 50 + 8 + 16 + 20);
+}
+
+// Relative luminance of a colour (sRGB), for contrast against the window's black.
+double luminance(Colour c) {
+  auto channel = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+// An unticked box must be seen on the window's black: its edge is drawn in a theme
+// colour with a contrast of at least 3 to 1 against the panel, at rest and hovered.
+TEST(Themed, ATickBoxHasAnEdgeThatStandsOutOnBlack) {
+  test::GuiHarness gui;
+  bool ticked = false;
+  ImVec2 box_min, box_max;
+  auto draw = [&] {
+    in_window([&] {
+      ImGui::SetCursorScreenPos(ImVec2(20, 20));
+      themed_checkbox("Enable", ticked);
+      box_min = ImGui::GetItemRectMin();
+      const float side = ImGui::GetFrameHeight();
+      box_max = ImVec2(box_min.x + side, box_min.y + side);
+    });
+  };
+  for (const ImVec2 pointer : {ImVec2(300, 300), ImVec2(25, 25)}) {
+    gui.move_to(pointer);
+    gui.frame(draw);
+    gui.frame(draw);
+    // The colours painted along the box's edge.
+    std::vector<ImU32> edge;
+    const ImDrawData* data = ImGui::GetDrawData();
+    ASSERT_NE(data, nullptr);
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+        const bool on_edge = (std::fabs(v.pos.x - box_min.x) < 1.5f || std::fabs(v.pos.x - box_max.x) < 1.5f ||
+                              std::fabs(v.pos.y - box_min.y) < 1.5f || std::fabs(v.pos.y - box_max.y) < 1.5f) &&
+                             v.pos.x > box_min.x - 2 && v.pos.x < box_max.x + 2 && v.pos.y > box_min.y - 2 &&
+                             v.pos.y < box_max.y + 2;
+        if (on_edge && (v.col >> IM_COL32_A_SHIFT) == 255) edge.push_back(v.col);
+      }
+    }
+    double brightest = 0;
+    for (const ImU32 c : edge)
+      brightest = std::max(brightest, luminance(rgb(static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT),
+                                                    static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
+                                                    static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT))));
+    const double black = luminance(theme().panel_fill);
+    EXPECT_GE((brightest + 0.05) / (black + 0.05), 3.0) << "pointer at " << pointer.x;
+  }
 }
 
 }  // namespace

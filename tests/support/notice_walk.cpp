@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "shell/pilot_notices.h"
-#include "ui/middle_cut.h"
 
 namespace korva::test {
 namespace {
@@ -33,21 +32,6 @@ bool offers(UiHarness& ui, std::string_view button) {
 bool window_closed(UiHarness& ui) {
   const auto& log = ui.window().log;
   return std::find(log.begin(), log.end(), WindowCommandKind::Close) != log.end();
-}
-
-std::string shown_path(const std::filesystem::path& path) { return cut_in_middle(path.string(), kNoticePathChars); }
-
-bool whole_on_hover(UiHarness& ui, const std::filesystem::path& path) {
-  if (shown_path(path) == path.string()) return true;  // shown whole already
-  const ProbeText* cut = nullptr;
-  for (const ProbeText& t : ui.probe().texts)
-    if (t.text.find(kMiddleCutMark) != std::string::npos) cut = &t;
-  if (cut == nullptr) return false;
-  ui.hover(cut->rect.GetCenter());
-  ui.frame();
-  for (const ProbeCard& card : ui.probe().cards)
-    if (card.text.find(path.string()) != std::string::npos) return true;
-  return false;
 }
 
 }  // namespace korva::test

@@ -21,9 +21,5 @@ bool shows(UiHarness& ui, std::string_view text);
 bool offers(UiHarness& ui, std::string_view button);
 // Whether the program closed its window.
 bool window_closed(UiHarness& ui);
-// A path as a notice shows it: cut in the middle when it is long.
-std::string shown_path(const std::filesystem::path& path);
-// Where a notice cut `path`, hovering the cut shows it whole (true when it was not cut).
-bool whole_on_hover(UiHarness& ui, const std::filesystem::path& path);
 
 }  // namespace korva::test

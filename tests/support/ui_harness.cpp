@@ -105,6 +105,10 @@ UiHarness::UiHarness() {
 
 UiHarness::~UiHarness() {
   report_findings(*this);
+  // A chooser still open reads this harness's folder: it answers before that goes.
+  const auto limit = std::chrono::steady_clock::now() + kHangLimit;
+  while (app_ && folder_chooser_open(app_->folder_ask) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   app_.reset();
   set_restart_function(nullptr);
   reset_shared_store_for_tests();
@@ -335,6 +339,13 @@ Store UiHarness::saved() const {
   return load_pilot_file(pilot_store_path());
 }
 
+void UiHarness::await_folder_chooser() {
+  // Open, or answered with the answer not taken yet (a quick chooser on a slow frame).
+  if (!folder_chooser_busy(app().folder_ask)) return;
+  frames_until([this] { return !folder_chooser_open(app().folder_ask); });
+  frame();
+}
+
 void UiHarness::answer_folder_dialog(const std::filesystem::path& folder) {
   const std::filesystem::path answer = data_.path() / "chooser-answer";
   if (folder.empty()) {
@@ -509,7 +520,7 @@ void drag_across(UiHarness& ui, Tab tab, const PanArea& pan, const ProbeControl&
 void await_saves(UiHarness& ui) {
   const auto stamp = [] {
     const std::optional<SaveOutcome> outcome = last_save_outcome();
-    return outcome ? outcome->when : std::chrono::system_clock::time_point{};
+    return outcome ? outcome->ended : std::chrono::steady_clock::time_point{};
   };
   const auto before = stamp();
   wait_for_pilot_saves();
@@ -669,6 +680,7 @@ std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab, const std::v
         ui.frame();
         ui.name_step(step_name(tab, copy) + " again");
         ui.press_control(copy);
+        ui.await_folder_chooser();
         continue;
       }
       const ProbeControl control = *next;
@@ -678,6 +690,7 @@ std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab, const std::v
       labels.push_back(control.label);
       drive(ui, tab, control, driven, labels, is_last, pressed_after_typing);
       await_saves(ui);
+      ui.await_folder_chooser();
       // A window sizes itself in its first frame and shows its body in the next;
       // from then on nothing moves without input.
       ui.settle(step_name(tab, control));
@@ -713,6 +726,7 @@ void run_monkey(UiHarness& ui, Tab tab, std::uint32_t seed, int steps) {
     if (action < 50 && !controls.empty()) {
       const ProbeControl control = *controls[static_cast<std::size_t>(pick(static_cast<int>(controls.size())))];
       ui.press_control(control, pick(10) == 0 ? 1 : 0);
+      ui.await_folder_chooser();
       if (control.kind == ControlKind::TextField) ui.type(kTypedTexts[pick(3)]);
     } else if (action < 60) {
       ui.type(kTypedTexts[pick(3)]);

@@ -73,6 +73,9 @@ class UiHarness {
   // only when it still does not after two minutes, which only a hang takes.
   bool frames_until(const std::function<bool()>& done);
   void answer_folder_dialog(const std::filesystem::path& folder);  // empty: the chooser is cancelled
+  // Frames until a folder chooser a press opened has answered, then one more, in
+  // which the card that asked takes the answer; nothing when none was asked for.
+  void await_folder_chooser();
   std::vector<std::string> opened_links() const;  // what the link opener was asked to open
   int restarts() const;                   // program restarts asked for by the deletes
   // Wall time of every frame drawn so far, in seconds, oldest first.

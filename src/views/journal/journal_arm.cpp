@@ -9,16 +9,19 @@
 #include "data_pack/data_pack.h"
 #include "feeds/character_import.h"
 #include "shell/app.h"
-#include "shell/pilot_notices.h"
+#include "shell/pilot_file_state.h"
 #include "shell/tab_dispatcher.h"
 #include "shell/window_runner.h"
 #include "store/store_operations.h"
+#include "text/fit_text.h"
 #include "text/rich_text_paint.h"
 #include "text/text_styles.h"
 #include "ui/clock_text.h"
 #include "ui/look_button.h"
+#include "ui/middle_cut.h"
 #include "ui/pack_images.h"
 #include "ui/texture_cache.h"
+#include "ui/theme.h"
 #include "ui/tooltip.h"
 #include "views/journal/journal_entries.h"
 #include "views/journal/journal_logic.h"
@@ -129,6 +132,22 @@ void ensure_portrait(App& app) {
 
 constexpr const char* kEntriesRegion = "##journal_entries";
 
+// One line, cut at its end to the width and whole on hover, in the middle of the
+// band [top, bottom); the cursor is left where it was.
+void show_band_line(const std::string& text, float top, float bottom) {
+  const ImVec2 cursor = ImGui::GetCursorScreenPos();
+  RunStyle style;
+  style.size = 13;
+  style.colour = theme().warning;
+  GuiTextMeasure measure;
+  const std::string shown = cut_at_end_to_width(text, ImGui::GetContentRegionAvail().x, style, measure);
+  const TextLayout layout = layout_gui_text(plain_rich_text(shown, style));
+  ImGui::SetCursorScreenPos(ImVec2(cursor.x, top + std::max(0.0f, (bottom - top - layout.size.y) * 0.5f)));
+  add_text_layout(layout);
+  whole_text_on_hover("save_failed", text, shown != text);
+  ImGui::SetCursorScreenPos(cursor);
+}
+
 // Whether the entries' region had more to show than its height in the frame before.
 bool entries_scroll_before() {
   ImGuiWindow* parent = ImGui::GetCurrentWindow();
@@ -161,17 +180,25 @@ void show_journal_arm(App& app) {
   const NamedDesc race = named_desc_or_empty(app.races, profile.race_id);
   const NamedDesc bloodline = named_desc_or_empty(app.bloodlines, profile.bloodline_id);
   show_pilot_sheet(profile, race, bloodline, app.npc_factions, app.portrait_texture);
+  // The band between the sheet and the report buttons: a separator, or, while a
+  // change's save has failed, the line that says so in its place. Either takes the
+  // same room, so nothing below moves when the line comes or goes.
+  const float band_top = ImGui::GetCursorScreenPos().y;
+  const std::optional<std::string> failed = failed_save_since(app, app.journal_save_pressed_at);
   ImGui::Dummy(ImVec2(0, 10));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6));
-  ImGui::Separator();
+  if (failed) {
+    ImGui::Dummy(ImVec2(0, 0));  // the room the separator takes in the layout
+  } else {
+    ImGui::Separator();
+  }
   ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(0, 8));
+  if (failed) show_band_line(*failed, band_top, ImGui::GetCursorScreenPos().y);
   // Each stamp is taken before its save is asked for (see failed_save_since).
-  const auto before_saving = std::chrono::system_clock::now();
+  const auto before_saving = std::chrono::steady_clock::now();
   if (show_report_kinds(538, 14, 170, app.journal)) app.journal_save_pressed_at = before_saving;
   ImGui::Dummy(ImVec2(0, 8));
-  // A change whose save failed is said here, above the entries.
-  show_failed_save_since(app, app.journal_save_pressed_at, ImGui::GetContentRegionAvail().x);
   bool changed = false;
   std::optional<std::size_t> delete_request;
   // The scroll bar's room is kept while the entries fit (the bar hidden then), so
@@ -190,7 +217,7 @@ void show_journal_arm(App& app) {
     changed = true;
   }
   if (changed) {
-    app.journal_save_pressed_at = std::chrono::system_clock::now();
+    app.journal_save_pressed_at = std::chrono::steady_clock::now();
     store_set_journal(app.journal);
   }
 }

@@ -7,12 +7,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "shell/pilot_notices.h"
+#include "shell/pilot_file_state.h"
 #include "shell/tab_dispatcher.h"
 #include "store/pilot_store.h"
 #include "views/missions/mission_picker.h"
 #include "views/missions/missions_body.h"
 #include "views/missions/missions_logic.h"
+#include "views/missions/mission_notes.h"
 
 namespace korva {
 namespace {
@@ -53,10 +54,15 @@ void keep_typed_notes(App& app) {
 void show_missions_arm(App& app) {
   if (!pick_mission(app)) return;
   ImGui::Separator();
-  // A note's Save that failed is said here, above the mission, whatever its scroll.
-  show_failed_save_since(app, app.notes_save_pressed_at, ImGui::GetContentRegionAvail().x);
   std::vector<PendingNoteAction> pending;
   Mission& mission = app.missions[*app.selected_mission];
+  // A note's Save that failed is said in that note's heading row, beside the button
+  // pressed; nothing moves for it.
+  std::optional<NoteRowLine> failed;
+  if (app.notes_save_pressed_key) {
+    if (std::optional<std::string> line = failed_save_since(app, app.notes_save_pressed_at))
+      failed = NoteRowLine{*app.notes_save_pressed_key, std::move(*line)};
+  }
   // Another mission than the area showed last opens at its top. The GUI keeps which
   // one that was beside the area's own scroll position.
   ImGuiStorage& storage = *ImGui::GetStateStorage();
@@ -69,14 +75,18 @@ void show_missions_arm(App& app) {
   // The scroll bar always takes its room, so the body keeps its width when folding
   // a pocket makes it fit or overflow.
   if (ImGui::BeginChild("missions_body", ImVec2(0, 0), false, ImGuiWindowFlags_AlwaysVerticalScrollbar)) {
-    show_mission_body(mission, app.factions, app.enemies, app.collapsed_pockets, app.note_buffers, pending);
+    show_mission_body(mission, app.factions, app.enemies, app.collapsed_pockets, app.note_buffers, pending,
+                      failed ? &*failed : nullptr);
   }
   ImGui::EndChild();
-  const bool save_pressed = std::any_of(pending.begin(), pending.end(),
-                                        [](const PendingNoteAction& a) { return a.kind == NoteActionKind::Save; });
+  const auto last_save = std::find_if(pending.rbegin(), pending.rend(),
+                                      [](const PendingNoteAction& a) { return a.kind == NoteActionKind::Save; });
   // Stamped before the save is asked for: the saver may end it before this thread
   // goes on, and a save that ended before the stamp is not this press's.
-  if (save_pressed) app.notes_save_pressed_at = std::chrono::system_clock::now();
+  if (last_save != pending.rend()) {
+    app.notes_save_pressed_at = std::chrono::steady_clock::now();
+    app.notes_save_pressed_key = NoteKey{mission.id, last_save->pocket_position};
+  }
   apply_note_actions(mission, app.notes, app.note_buffers, pending, write_notes_to_store);
 }
 

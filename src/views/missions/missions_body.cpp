@@ -92,7 +92,7 @@ void show_standing_warning() {
 }
 
 void show_mission_header(const Mission& mission, const TextMap& factions, NoteEditBuffers& note_buffers,
-                         std::vector<PendingNoteAction>& pending) {
+                         std::vector<PendingNoteAction>& pending, const NoteRowLine* line) {
   if (mission_has_standing_risk(mission)) {
     show_standing_warning();
     ImGui::Dummy(ImVec2(0, 6));
@@ -133,7 +133,7 @@ void show_mission_header(const Mission& mission, const TextMap& factions, NoteEd
   show_label(subnet);
   show_label(coloured(double_line_breaks(mission.subnet_report), kBodyText));
   ImGui::Dummy(ImVec2(0, 6));
-  show_note_editor(NoteKey{mission.id, std::nullopt}, note_buffers, mission.notes, pending);
+  show_note_editor(NoteKey{mission.id, std::nullopt}, note_buffers, mission.notes, pending, line);
 }
 
 void show_pocket_header(const Pocket& pocket, const TextMap& factions) {
@@ -164,7 +164,8 @@ bool show_fold_toggle(float left, float right, float top, bool folded) {
 
 void show_pocket_panel(const Mission& mission, const Pocket& pocket, std::size_t i, bool folded,
                        const TextMap& factions, const TextMap& enemies, CollapsedPockets& collapsed,
-                       NoteEditBuffers& note_buffers, std::vector<PendingNoteAction>& pending) {
+                       NoteEditBuffers& note_buffers, std::vector<PendingNoteAction>& pending,
+                       const NoteRowLine* line) {
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const float right = region_right();
   show_pocket_header(pocket, factions);
@@ -201,7 +202,7 @@ void show_pocket_panel(const Mission& mission, const Pocket& pocket, std::size_t
     ImGui::PopID();
   }
   ImGui::Dummy(ImVec2(0, 6));
-  show_note_editor(NoteKey{mission.id, i}, note_buffers, pocket.notes, pending);
+  show_note_editor(NoteKey{mission.id, i}, note_buffers, pocket.notes, pending, line);
 }
 
 void draw_pocket_arrow(Colour colour) {
@@ -216,11 +217,11 @@ void draw_pocket_arrow(Colour colour) {
 
 void show_mission_body(const Mission& mission, const TextMap& factions, const TextMap& enemies,
                        CollapsedPockets& collapsed_pockets, NoteEditBuffers& note_buffers,
-                       std::vector<PendingNoteAction>& pending) {
+                       std::vector<PendingNoteAction>& pending, const NoteRowLine* line) {
   ImGui::PushID(mission.id.c_str());
   {
     const WideFrame panel(group_frame(kPanelFill, kPanelMargin));
-    show_mission_header(mission, factions, note_buffers, pending);
+    show_mission_header(mission, factions, note_buffers, pending, line);
   }
   ImGui::Separator();
   if (mission.pockets.empty()) {
@@ -243,7 +244,7 @@ void show_mission_body(const Mission& mission, const TextMap& factions, const Te
     {
       const WideFrame panel(group_frame(kPanelFill, kPanelMargin));
       show_pocket_panel(mission, mission.pockets[i], i, folded, factions, enemies, collapsed_pockets, note_buffers,
-                        pending);
+                        pending, line);
     }
     ImGui::PopID();
   }

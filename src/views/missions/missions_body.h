@@ -6,11 +6,12 @@
 
 #include "database/mission_records.h"
 #include "shell/app.h"
+#include "views/missions/mission_notes.h"
 
 namespace korva {
 
 void show_mission_body(const Mission& mission, const TextMap& factions, const TextMap& enemies,
                        CollapsedPockets& collapsed_pockets, NoteEditBuffers& note_buffers,
-                       std::vector<PendingNoteAction>& pending);
+                       std::vector<PendingNoteAction>& pending, const NoteRowLine* line = nullptr);
 
 }  // namespace korva

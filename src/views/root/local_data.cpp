@@ -9,7 +9,6 @@
 #include "shell/pilot_notices.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
-#include "ui/middle_cut.h"
 #include "views/root/root_logic.h"
 
 namespace korva {
@@ -41,32 +40,53 @@ PilotMove try_move(App& app, const std::filesystem::path& path, bool replace) {
   return move;
 }
 
+// After a move that did not happen: the field shows where the pilot file is.
+void show_current_path(App& app) { app.pilot_path_input = path_text(app.pilot_path); }
+
 void say_moved(App& app, const PilotMove& move, const std::filesystem::path& path) {
-  const std::string shown = cut_in_middle(path_text(path), kNoticePathChars);
+  const std::string target = path_text(path);
   if (move.moved) {
-    app.pilot_path_input = path_text(path);
-    app.pilot_path_note = "The pilot file is now " + shown + ".";
-    if (!move.kept_as.empty())
-      app.pilot_path_note += " The file that was there is kept as " + path_text(move.kept_as.filename()) + " in " +
-                             cut_in_middle(path_text(move.kept_as.parent_path()), kNoticePathChars) + ".";
-  } else {
-    app.pilot_path_note = "Not moved to " + shown + ": " + move.why + ". The pilot file stays where it was.";
-    if (move.put_back) app.pilot_path_note += " The file that was there is back under its own name.";
-    if (!move.kept_as.empty())
-      app.pilot_path_note += " The file that was there is kept as " + path_text(move.kept_as.filename()) + " in " +
-                             cut_in_middle(path_text(move.kept_as.parent_path()), kNoticePathChars) +
-                             "; RESET DEVICE lists it.";
+    app.pilot_path_input = target;
+    std::string note = "The pilot file is now " + target + ".";
+    std::vector<std::string> paths{target};
+    if (!move.kept_as.empty()) {
+      const std::string folder = path_text(move.kept_as.parent_path());
+      note += " The file that was there is kept as " + path_text(move.kept_as.filename()) + " in " + folder + ".";
+      paths.push_back(folder);
+    }
+    set_pilot_path_note(app, std::move(note), std::move(paths));
+    return;
   }
+  show_current_path(app);
+  const std::string current = path_text(app.pilot_path);
+  std::string note = "Not moved to " + target + ": " + move.why + ". The pilot file stays at " + current + ".";
+  std::vector<std::string> paths{target, current};
+  if (move.put_back) note += " The file that was there is back under its own name.";
+  if (!move.kept_as.empty()) {
+    const std::string folder = path_text(move.kept_as.parent_path());
+    note += " The file that was there is kept as " + path_text(move.kept_as.filename()) + " in " + folder +
+            "; RESET DEVICE lists it.";
+    paths.push_back(folder);
+  }
+  set_pilot_path_note(app, std::move(note), std::move(paths));
 }
 
 }  // namespace
+
+void clear_pilot_path_note(App& app) { set_pilot_path_note(app, {}); }
+
+void age_pilot_path_note(App& app, double now) {
+  if (app.pilot_path_note.empty()) return;
+  if (!app.pilot_path_note_at) app.pilot_path_note_at = now;
+  if (now - *app.pilot_path_note_at >= kPilotPathNoteSeconds) clear_pilot_path_note(app);
+}
 
 void move_pilot_file_to(App& app, const std::filesystem::path& path) {
   app.pilot_move_asked.clear();
   const PilotMove move = try_move(app, path, false);
   if (move.occupied) {
     app.pilot_move_asked = path.string();
-    app.pilot_path_note.clear();
+    clear_pilot_path_note(app);
     return;
   }
   say_moved(app, move, path);
@@ -77,24 +97,39 @@ void answer_pilot_move(App& app, bool replace) {
   app.pilot_move_asked.clear();
   if (path.empty()) return;
   if (!replace) {
-    app.pilot_path_note = "Nothing changed: the pilot file stays where it was, and the file at " +
-                          cut_in_middle(path_text(path), kNoticePathChars) + " is left as it is.";
+    show_current_path(app);
+    const std::string current = path_text(app.pilot_path);
+    const std::string found = path_text(path);
+    set_pilot_path_note(app,
+                        "Nothing changed: the pilot file stays at " + current + ", and the file at " + found +
+                            " is left as it is.",
+                        {current, found});
     return;
   }
   say_moved(app, try_move(app, path, true), path);
 }
 
-std::string pilot_move_question(const std::filesystem::path& asked) {
-  return "There is already a file at " + cut_in_middle(path_text(asked), kNoticePathChars) +
-         ". The app does not read it or merge it: replacing it keeps it aside beside it under a new name and writes "
-         "the record open here in its place. Replace it, or leave everything as it is?";
+std::string pilot_move_question(const std::filesystem::path& asked, const std::filesystem::path& current,
+                                const std::filesystem::path& location_file) {
+  return "There is already a file at " + path_text(asked) + ", and the app does not read it or merge it. " +
+         std::string(kReplaceButton) + " renames that file aside in its folder and writes the record open here, now at " +
+         path_text(current) + ", in its place; " + std::string(kLeaveButton) +
+         " changes nothing.\nTo open that file instead, close the app, then copy it over " + path_text(current) +
+         " or write its path into " + path_text(location_file) + ".";
 }
 
 void use_typed_pilot_path(App& app) {
   const TypedPilotPath typed = typed_pilot_path(app.pilot_path_input);
   if (!typed.path) {
+    // What was typed stays readable in the note; the field shows where the file is.
+    const std::string tried(trim(app.pilot_path_input));
     app.pilot_move_asked.clear();
-    app.pilot_path_note = typed.refusal;
+    show_current_path(app);
+    const std::string current = path_text(app.pilot_path);
+    set_pilot_path_note(app,
+                        (tried.empty() ? std::string() : "Not moved to " + tried + ". ") + typed.refusal +
+                            " The pilot file stays at " + current + ".",
+                        {tried, current});
     return;
   }
   move_pilot_file_to(app, *typed.path);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korva {
 
@@ -22,19 +23,30 @@ TypedPilotPath typed_pilot_path(std::string_view text);
 
 // Moves the pilot file to `path` (checked, written, remembered). On success the
 // field shows the new path and the note says where the file is now (and where the
-// file that was there is kept); otherwise the field is left as it was and the note
-// says why nothing moved. When a file is already at `path`, nothing changes yet:
-// `app.pilot_move_asked` takes the path and the card asks (pilot_move_question).
-// The App's account of the pilot file follows either way.
+// file that was there is kept); otherwise the field shows where the pilot file still
+// is and the note says why nothing moved and where it stays. When a file is already
+// at `path`, nothing changes yet: `app.pilot_move_asked` takes the path and the card
+// asks (pilot_move_question). The App's account of the pilot file follows either way.
 void move_pilot_file_to(App& app, const std::filesystem::path& path);
 // The player's answer to that question: replace the file there (it is set aside
-// and named) or leave everything as it is. `pilot_move_asked` is cleared either way.
+// and named) or leave everything as it is (the field and the note then say where the
+// pilot file is). `pilot_move_asked` is cleared either way.
 void answer_pilot_move(App& app, bool replace);
 inline constexpr std::string_view kReplaceButton = "REPLACE IT";
 inline constexpr std::string_view kLeaveButton = "LEAVE EVERYTHING";
-std::string pilot_move_question(const std::filesystem::path& asked);
+// The question, naming the file found at `asked` and the pilot file at `current`,
+// and how to open the file found instead (`location_file`: store_location.txt).
+std::string pilot_move_question(const std::filesystem::path& asked, const std::filesystem::path& current,
+                                const std::filesystem::path& location_file);
 // The typed path, confirmed with Enter: moved as a chosen folder is, or refused.
 void use_typed_pilot_path(App& app);
+// The card's note (set_pilot_path_note) goes a minute after it was first shown, or at
+// the next action on the card.
+void clear_pilot_path_note(App& app);
+// A note stays this long after it was first shown.
+inline constexpr double kPilotPathNoteSeconds = 60;
+// Stamps a note first shown at `now` (GUI seconds) and clears one shown for a minute.
+void age_pilot_path_note(App& app, double now);
 
 // The card's description when no note stands: one of the two descriptions for the
 // file at the current place (`file_there`: whether one stands there), or a reminder

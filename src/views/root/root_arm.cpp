@@ -50,8 +50,11 @@ void show_root_arm(App& app) {
   ImGui::Dummy(ImVec2(0, 14));
   show_local_data_card(app);
   ImGui::Dummy(ImVec2(0, 14));
-  show_chatlog_section(app.log_read, app.log_dir, app.log_dir_status, app.log_section_open,
-                       local_log_count_text(app), followed_log_text(app));
+  std::vector<std::string> named_files;
+  if (app.log_listing) named_files.push_back(app.log_listing->newest);
+  if (app.log_followed) named_files.push_back(app.log_followed->file);
+  show_chatlog_section(app.log_read, app.log_dir, app.log_dir_status, app.log_section_open, app.folder_ask,
+                       local_log_count_text(app), followed_log_text(app), named_files);
   ImGui::Dummy(ImVec2(0, ImGui::GetContentRegionAvail().y * 0.1f));
   show_credits(app.thanks_open, app.thanks_opened_at);
   if (app.thanks_open) show_credits_window(app);

@@ -13,7 +13,6 @@
 #include "store/feed_tables.h"
 #include "store/pilot_store.h"
 #include "store/store_operations.h"
-#include "ui/middle_cut.h"
 
 namespace korva {
 
@@ -77,7 +76,7 @@ std::optional<std::string> failed_save_text(const std::optional<SaveOutcome>& la
   char clock[16] = "--:--:--";
   if (localtime_r(&t, &local)) std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
   return "Last save failed at " + std::string(clock) + ": " + last->reason + " (" +
-         cut_in_middle(path_text(last->path), kNoticePathChars) + ")." +
+         path_text(last->path) + ")." +
          (last->fault == SaveFault::Erased ? "" : " Changes are kept in memory and saved again when possible.");
 }
 

@@ -105,23 +105,23 @@ void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::stri
     if (aside_files.empty()) return;
     // Set aside in the player's own folders: another pilot's file, a file that could
     // not be read. Each goes only when ticked here by name.
-    show_label(StyledText{std::string(kResetAsideFilesNote), {}, {}, theme().warning}, 300);
+    show_label(StyledText{std::string(kResetAsideFilesNote), {}, {}, theme().warning}, kResetWarningWidth);
     ImGui::Dummy(ImVec2(0, 4));
     for (std::size_t i = 0; i < aside_files.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
-      ImGui::Checkbox("##erase_too", &aside_files[i].second);
+      themed_checkbox("##erase_too", aside_files[i].second);
       probe_control(ControlKind::Toggle, aside_files[i].first);
       ImGui::SameLine();
-      // On one line, cut in the middle so the file's own name and time stay; whole on hover.
-      const std::string shown = cut_in_middle(aside_files[i].first, kAsideFileChars);
-      show_label(StyledText{shown, {}, {}, {}}, kNoWrap);
-      whole_text_on_hover("aside_file", aside_files[i].first, shown != aside_files[i].first);
+      // On one line, cut in the middle to the line so the file's own name and time
+      // stay; whole on hover.
+      const float line = kResetWarningWidth - ImGui::GetFrameHeight() - ImGui::GetStyle().ItemSpacing.x;
+      show_path_line("aside_file", aside_files[i].first, line, resolve_style(StyledText{}, label_defaults()));
       ImGui::PopID();
     }
     ImGui::Dummy(ImVec2(0, 10));
   };
   const EraseWarning look{.warning = StyledText{std::string(kResetDeviceWarning), {}, {}, {}},
-                          .width = 300,
+                          .width = kResetWarningWidth,
                           .button_id = "delete_all",
                           .button_width = 130};
   switch (show_erase_warning(look, erase_leftovers_text(left), refused ? erase_refusal_text(*refused) : std::string(),
@@ -170,29 +170,45 @@ void show_market_section(App& app) {
 }
 
 void show_local_data_card(App& app) {
+  // The chooser's answer first, so this frame shows what came of it.
+  if (const std::optional<FolderChoice> answer = take_folder_answer(app.folder_ask, ChooserFor::PilotFolder)) {
+    if (answer->kind == FolderChoice::Kind::Chosen) move_pilot_file_to(app, pilot_file_in(answer->folder));
+  }
+  age_pilot_path_note(app, ImGui::GetTime());
   const float width = begin_root_card("local_data");
   const float left = ImGui::GetCursorPosX();
   show_label(title_text("LOCAL DATA"), kNoWrap);
   ImGui::SameLine();
-  if (look_button("browse", "Browse", ImVec2(70, 24), ButtonLook{})) {
-    if (const auto folder = browse_for_folder()) move_pilot_file_to(app, pilot_file_in(*folder));
-  }
+  // Each press on the card is its next action: the last one's note goes.
+  if (look_button("browse", "Browse", ImVec2(70, 24), ButtonLook{}) &&
+      ask_for_folder(app.folder_ask, ChooserFor::PilotFolder))
+    clear_pilot_path_note(app);
   ImGui::SameLine();
   if (look_button("default", "Default", ImVec2(70, 24), ButtonLook{}))
     move_pilot_file_to(app, default_pilot_store_path());
   ImGui::SameLine();
-  if (text_field("##pilot_path", app.pilot_path_input, "path to the .korva file",
-                 ImVec2(std::max(40.0f, left + width - ImGui::GetCursorPosX()), 0))) {
+  const float field_width = std::max(40.0f, left + width - ImGui::GetCursorPosX());
+  if (text_field("##pilot_path", app.pilot_path_input, "path to the .korva file", ImVec2(field_width, 0))) {
     // A new path: the answer (or the question) about the last one no longer applies.
-    app.pilot_path_note.clear();
+    clear_pilot_path_note(app);
     app.pilot_move_asked.clear();
   }
-  if (ImGui::IsItemDeactivated() && (ImGui::IsKeyPressedMap(ImGuiKey_Enter) || ImGui::IsKeyPressedMap(ImGuiKey_KeyPadEnter)))
-    use_typed_pilot_path(app);
+  const bool entered = ImGui::IsItemDeactivated() &&
+                       (ImGui::IsKeyPressedMap(ImGuiKey_Enter) || ImGui::IsKeyPressedMap(ImGuiKey_KeyPadEnter));
+  field_text_on_hover("pilot_path_whole", app.pilot_path_input,
+                      field_width - 2 * ImGui::GetStyle().FramePadding.x);
+  if (entered) use_typed_pilot_path(app);
   ImGui::Dummy(ImVec2(0, 4));
+  const std::string current = path_text(app.pilot_path);
+  const auto warning_note = [&](std::string_view id, std::string_view text, std::vector<std::string> paths) {
+    paths.push_back(current);  // any note may name where the pilot file is
+    show_text_naming_paths(id, text, paths, width,
+                           PathTextLook{.style = note_style(theme().warning), .centred = true});
+  };
   if (!app.pilot_move_asked.empty()) {
     // Nothing changes until the player says which.
-    centred_note(pilot_move_question(app.pilot_move_asked), width, theme().warning);
+    warning_note("move_question", pilot_move_question(app.pilot_move_asked, app.pilot_path, app.location_file_path),
+                 {path_text(app.pilot_move_asked), path_text(app.location_file_path)});
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 268) * 0.5f));
     if (look_button("replace_it", kReplaceButton, ImVec2(120, 28),
@@ -207,14 +223,19 @@ void show_local_data_card(App& app) {
   // What went wrong with the pilot file is said here, where it is, before anything
   // else; all of it from memory.
   bool warned = false;
+  if (folder_asked_by(app.folder_ask, ChooserFor::PilotFolder)) {
+    centred_note("The folder chooser is open: the pilot file moves to the folder you choose there.", width,
+                 kNoteColour);
+    warned = true;
+  }
   if (app.unlocked_why) {
     centred_note(unlocked_notice_text(*app.unlocked_why), width, theme().warning);
     warned = true;
   }
   if (const std::optional<std::string> notice = pilot_file_notice(app)) {
-    centred_note(*notice, width, theme().warning);
-    const std::string whole = path_text(app.pilot_status.path);
-    whole_text_on_hover("status_path", whole, cut_in_middle(whole, kNoticePathChars) != whole);
+    warning_note("status_path", *notice,
+                 {path_text(app.location_file.file), path_text(app.pilot_status.path),
+                  path_text(app.pilot_status.kept_as)});
     if (app.pilot_on_hold && !app.pilot_status.not_pilot_file) {  // only another folder helps such a file
       ImGui::Dummy(ImVec2(0, 4));
       ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 238) * 0.5f));
@@ -223,14 +244,12 @@ void show_local_data_card(App& app) {
     warned = true;
   }
   if (!app.pilot_path_note.empty()) {
-    centred_note(app.pilot_path_note, width, theme().warning);
+    warning_note("path_note", app.pilot_path_note, app.pilot_path_note_paths);
     warned = true;
   }
   const std::optional<SaveOutcome> failed_save = failed_save_to_tell(app);
   if (const std::optional<std::string> failed = failed_save_text(failed_save)) {
-    centred_note(*failed, width, theme().warning);
-    const std::string whole = path_text(failed_save->path);
-    whole_text_on_hover("failed_save_path", whole, cut_in_middle(whole, kNoticePathChars) != whole);
+    warning_note("failed_save_path", *failed, {path_text(failed_save->path)});
     warned = true;
   }
   if (!warned) {
@@ -246,11 +265,29 @@ void show_local_data_card(App& app) {
 }
 
 void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log_dir_status, bool& log_section_open,
-                          std::string_view count_text, std::string_view followed_text) {
+                          FolderAsk& chooser, std::string_view count_text, std::string_view followed_text,
+                          const std::vector<std::string>& named_files) {
+  // The chooser's answers first, so this frame shows what came of them.
+  if (const std::optional<FolderChoice> answer = take_folder_answer(chooser, ChooserFor::ChatLogReading)) {
+    if (answer->kind == FolderChoice::Kind::Chosen) {
+      log_dir = path_text(answer->folder);
+      log_dir_status.clear();
+    } else if (log_dir.empty()) {  // else a folder was found or typed meanwhile: that stands
+      log_dir_status = std::string(answer->kind == FolderChoice::Kind::Cancelled ? kNoFolderChosen : kNoChooser);
+    }
+    store_set_log_reading(log_read, log_dir);
+  }
+  if (const std::optional<FolderChoice> answer = take_folder_answer(chooser, ChooserFor::ChatLogFolder)) {
+    if (answer->kind == FolderChoice::Kind::Chosen) {
+      log_dir = path_text(answer->folder);
+      log_dir_status.clear();
+      store_set_log_reading(log_read, log_dir);
+    }
+  }
   const float width = begin_root_card("chat_logs");
   const float left = ImGui::GetCursorPosX();
   bool ticked = log_read;
-  const bool changed = ImGui::Checkbox("Enable Log Reading", &ticked);
+  const bool changed = themed_checkbox("Enable Log Reading", ticked);
   probe_control(ControlKind::Toggle, "Enable Log Reading");
   if (ImGui::IsItemHovered())
     ImGui::SetTooltip("%s", "Reads the Local channel logs EVE writes to disk. Nothing is sent anywhere; the app only "
@@ -276,30 +313,20 @@ void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log
       if (const auto found = found_chat_log_folder()) {
         log_dir = *found;
         log_dir_status = "found automatically";
-      } else {
-        const FolderChoice choice = choose_folder();
-        if (choice.kind == FolderChoice::Kind::Chosen) {
-          log_dir = path_text(choice.folder);
-          log_dir_status.clear();
-        } else if (choice.kind == FolderChoice::Kind::Cancelled) {
-          log_dir_status = "no folder chosen: browse to it or paste the path below";
-        } else {
-          log_dir_status = "no file browser answered: paste the path below";
-        }
+      } else if (!ask_for_folder(chooser, ChooserFor::ChatLogReading)) {
+        log_dir_status = "nothing found in the usual places; browse to it";
       }
     }
     store_set_log_reading(log_read, log_dir);
     if (log_read) log_section_open = true;
   }
-  if (log_read && log_section_open) {
+  // Folded open, the part shows what it holds whether or not reading is on: the
+  // folder can be chosen before reading is switched on.
+  if (log_section_open) {
     ImGui::Dummy(ImVec2(0, 6));
-    if (look_button("browse", "Browse", ImVec2(70, 24), ButtonLook{})) {
-      if (const auto chosen = browse_for_folder()) {
-        log_dir = path_text(*chosen);
-        log_dir_status.clear();
-        store_set_log_reading(log_read, log_dir);
-      }
-    }
+    if (look_button("browse", "Browse", ImVec2(70, 24), ButtonLook{}) &&
+        ask_for_folder(chooser, ChooserFor::ChatLogFolder))
+      log_dir_status.clear();
     ImGui::SameLine();
     if (look_button("search", "Search for it", ImVec2(110, 24), ButtonLook{})) {
       if (const auto found = found_chat_log_folder()) {
@@ -312,14 +339,20 @@ void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log
     }
     ImGui::SameLine();
     // A folder typed by hand was not found by the search: its note goes.
-    if (text_field("##log_dir", log_dir, "path to the Chatlogs folder",
-                   ImVec2(std::max(40.0f, left + width - ImGui::GetCursorPosX()), 0)))
+    const float field_width = std::max(40.0f, left + width - ImGui::GetCursorPosX());
+    if (text_field("##log_dir", log_dir, "path to the Chatlogs folder", ImVec2(field_width, 0)))
       log_dir_status.clear();
     if (ImGui::IsItemDeactivated()) store_set_log_reading(log_read, log_dir);
+    field_text_on_hover("log_dir_whole", log_dir, field_width - 2 * ImGui::GetStyle().FramePadding.x);
     ImGui::Dummy(ImVec2(0, 4));
-    const std::string line = chatlog_status_line(log_dir_status, count_text);
-    if (!line.empty()) centred_note(line, width, rgb(140, 140, 140));
-    if (!followed_text.empty()) centred_note(followed_text, width, rgb(140, 140, 140));
+    const bool waiting = folder_asked_by(chooser, ChooserFor::ChatLogFolder) ||
+                         folder_asked_by(chooser, ChooserFor::ChatLogReading);
+    std::vector<std::string> named = named_files;
+    named.push_back(log_dir);
+    const PathTextLook look{.style = note_style(rgb(140, 140, 140)), .centred = true};
+    const std::string line = chatlog_status_line(waiting ? std::string(kChooserOpen) : log_dir_status, count_text);
+    if (!line.empty()) show_text_naming_paths("status_line", line, named, width, look);
+    if (!followed_text.empty()) show_text_naming_paths("followed", followed_text, named, width, look);
     centred_note("The client writes these only while Log Chat to File is on: Escape, Chat, tick it, then relog the "
                  "character.",
                  width, kNoteColour);

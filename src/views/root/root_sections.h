@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/folder_picker.h"
 #include "store/store_operations.h"
 
 namespace korva {
@@ -20,8 +21,9 @@ void show_reset_device_button(bool& reset_window_open);
 // is ticked to be erased too (filled when the window opens, reset_aside_file_list).
 // `erase_left`: what an erase could not remove (kept in the App, set by the erase);
 // `erase_refused`: why it deleted nothing, until the window closes.
-// The longest a set-aside file's path is shown in the RESET DEVICE window, on one line.
-inline constexpr std::size_t kAsideFileChars = 44;
+// The RESET DEVICE window's text width; each set-aside file's path stands on one
+// line of it.
+inline constexpr float kResetWarningWidth = 300;
 void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::string, bool>>& aside_files,
                         std::vector<EraseLeftover>& erase_left, std::optional<std::string>& erase_refused);
 void show_market_section(App& app);
@@ -39,9 +41,17 @@ inline constexpr std::string_view kResetAsideFilesNote =
     "file was moved, a file the app could not read), files that took the pilot file's place while the app ran, and "
     "files found where it was moved from that are not its copies:";
 // `count_text` and `followed_text`: what the running follower told of the folder
-// (local_log_count_text, followed_log_text), shown under the folder's field.
+// (local_log_count_text, followed_log_text), shown under the folder's field, with the
+// files they name in `named_files` (never broken across rows). `chooser`: the
+// window's folder chooser, which the card's Browse and its tick box ask for.
 void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log_dir_status, bool& log_section_open,
-                          std::string_view count_text = {}, std::string_view followed_text = {});
+                          FolderAsk& chooser, std::string_view count_text = {}, std::string_view followed_text = {},
+                          const std::vector<std::string>& named_files = {});
+// The chat-log card's notes about the folder chooser; each stands under the field.
+inline constexpr std::string_view kNoFolderChosen = "no folder chosen: press Browse, or type its path into the field above";
+inline constexpr std::string_view kNoChooser =
+    "no folder chooser answered (zenity or kdialog): type the folder's path into the field above";
+inline constexpr std::string_view kChooserOpen = "the folder chooser is open";
 
 // Begins a section card centred in the available width (at most 560 wide), its
 // widgets in an id scope of their own named `id`; its content width is returned.

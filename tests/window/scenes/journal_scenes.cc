@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+#include <chrono>
+
 #include "scene.h"
+#include "store/pilot_store.h"
+#include "store/store_files.h"
+#include "store/store_operations.h"
 #include "support/png_bytes.h"
 
 namespace korva {
@@ -74,6 +80,24 @@ void imported_with_long_title(App& app) {
       "Short report.", true, "STARDATE 04/05/122.21:02"});
 }
 
+int full_disk(const std::filesystem::path& target) { return target.filename() == "pilot.korva" ? ENOSPC : 0; }
+
+// An entry being written while the disk is full: its change's save fails. With
+// `power`, POWER was pressed too and the NOT SAVED box stands.
+void entry_save_failed(App& app, bool power) {
+  imported(app);
+  app.journal.push_back(JournalEntry{"Combat Report", "Gate camp at Amamake", "Two hostiles.", false, ""});
+  set_write_fault_hook(full_disk);
+  app.journal_save_pressed_at = std::chrono::steady_clock::now();
+  store_set_journal(app.journal);
+  wait_for_pilot_saves();
+  app.close_refused = power;
+}
+// The disk has room again once the picture is taken, for the scenes after.
+void disk_back_at_last(App&, int frame) {
+  if (frame == 7) set_write_fault_hook(nullptr);
+}
+
 // The title of the newest journal entry, below the record sheet.
 const ImVec2 kNewestTitle(200, 334);
 
@@ -121,6 +145,8 @@ const bool registered =
                       imported_with_long_title(app);
                     },
                     [](App&, int) { scene_pointer(kNewestTitle); }, 8}) &&
+    register_scene({"journal_save_failed", [](App& app) { entry_save_failed(app, false); }, disk_back_at_last, 8}) &&
+    register_scene({"journal_not_saved_box", [](App& app) { entry_save_failed(app, true); }, disk_back_at_last, 8}) &&
     register_scene({"journal_import_failed",
                     [](App& app) {
                       app.current_tab = Tab::Journal;

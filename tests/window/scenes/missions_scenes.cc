@@ -6,10 +6,15 @@
 // their fields.
 #include <imgui_internal.h>
 
+#include <cerrno>
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "scene.h"
+#include "store/pilot_store.h"
+#include "store/store_files.h"
+#include "store/store_operations.h"
 
 namespace korva {
 namespace {
@@ -32,6 +37,23 @@ void edit_note(App& app, std::optional<std::size_t> pocket, const std::string& t
   const Mission& m = app.missions[*app.selected_mission];
   const std::string& saved = pocket ? m.pockets.at(*pocket).notes : m.notes;
   app.note_buffers[NoteKey{m.id, pocket}] = saved + (saved.empty() ? "" : "\n") + typed;
+}
+
+int full_disk(const std::filesystem::path& target) { return target.filename() == "pilot.korva" ? ENOSPC : 0; }
+
+// The mission's note saved on a full disk: the line stands beside its buttons. The
+// disk has room again once the picture is taken, for the scenes after.
+void note_save_failed(App& app) {
+  if (!select_mission(app)) return;
+  edit_note(app, std::nullopt, "Bring a second flight of drones for the webbers.");
+  set_write_fault_hook(full_disk);
+  app.notes_save_pressed_at = std::chrono::steady_clock::now();
+  app.notes_save_pressed_key = NoteKey{kMission, std::nullopt};
+  update_shared_store([&](Store& s) { s.notes[kMission] = app.note_buffers[NoteKey{kMission, std::nullopt}]; });
+  save_pilot_store_and_wait(true);
+}
+void disk_back_at(int last, int frame) {
+  if (frame == last) set_write_fault_hook(nullptr);
 }
 
 // Where the picker row's two combo boxes stand and a place away from everything.
@@ -102,6 +124,19 @@ const bool registered =
                       app.note_buffers[NoteKey{kMission, std::nullopt}] = "";
                     },
                     type_ten_lines, 30}) &&
+    register_scene({"missions_save_failed", note_save_failed,
+                    [](App&, int f) {
+                      scene_pointer(kAway);
+                      disk_back_at(7, f);
+                    },
+                    8}) &&
+    // The line hovered: its card reads it whole.
+    register_scene({"missions_save_failed_hover", note_save_failed,
+                    [](App&, int f) {
+                      scene_pointer(ImVec2(330, 376));
+                      disk_back_at(7, f);
+                    },
+                    8}) &&
     register_scene({"missions_pockets",
                     [](App& app) {
                       if (!select_mission(app)) return;

@@ -149,7 +149,7 @@ const bool registered =
                       set_write_fault_hook(nullptr);
                       save_pilot_store_and_wait(true);
                       app.pilot_path_input = "Documents/pilot.korva";
-                      app.pilot_path_note = "Type a full path, starting with /.";
+                      use_typed_pilot_path(app);
                       app.current_tab = Tab::Root;
                     },
                     nullptr, 8}) &&
