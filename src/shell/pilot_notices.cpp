@@ -54,7 +54,7 @@ void show_close_refused(App& app, FrameServices& services) {
     ImGui::Dummy(ImVec2(kNoticeWidth, 4));
     const bool on_hold = app.pilot_on_hold;
     const std::optional<SaveOutcome> last = last_save_outcome();
-    const bool retry = on_hold ? waiting_can_help(app.pilot_status.error) : save_retry_can_help(last);
+    const bool retry = on_hold ? read_again_can_help(app.pilot_status) : save_retry_can_help(last);
     std::vector<std::filesystem::path> paths{app.pilot_status.path};
     if (last) paths.push_back(last->path);
     notice_text("refused", close_refused_text(last, app.pilot_status, on_hold, retry), paths);
@@ -188,6 +188,10 @@ bool waiting_can_help(int error) {
   return true;
 }
 
+bool read_again_can_help(const PilotFileStatus& status) {
+  return !status.not_pilot_file && waiting_can_help(status.error);
+}
+
 std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status) {
   const std::string path = shown_path(status.path);
   // The cause may name a path too (where a link leads): cut like a system's account.
@@ -260,6 +264,10 @@ std::string unlocked_notice_text(const LockRefusal& refusal) {
 
 std::string close_refused_text(const std::optional<SaveOutcome>& last, const PilotFileStatus& status, bool on_hold,
                                bool retry) {
+  if (on_hold && status.not_pilot_file)
+    return "What you changed in this run is not saved: the file at " + shown_path(status.path) +
+           " is not a pilot file this app can open (" + status.why +
+           "), so nothing is saved there. Save this run's record in another folder, or quit without saving.";
   if (on_hold)
     return "What you changed in this run is not saved: the pilot file " + shown_path(status.path) +
            " could not be read at start (" + status.why + "), so nothing is written over it. " +

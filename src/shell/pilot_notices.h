@@ -24,6 +24,10 @@ inline constexpr std::size_t kNoticeWhyChars = 220;
 // putting something right outside the program (access, a disk, a network folder);
 // not for one that stays as long as the path does (a link loop, a name too long).
 bool waiting_can_help(int error);
+// Whether reading the file on hold again can help: not for a file that is no pilot
+// file at all (a document at a place of the player's), which only another folder
+// does.
+bool read_again_can_help(const PilotFileStatus& status);
 
 // The start notice for what the load found; nothing when the file was read.
 std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status);

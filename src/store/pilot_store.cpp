@@ -109,7 +109,7 @@ void know_place(const std::filesystem::path& path, const std::optional<FileMark>
   const std::filesystem::path file = follow_links(path);
   known_places().with([&](std::vector<KnownPlace>& places) {
     for (KnownPlace& place : places) {
-      if (place.file == file) {
+      if (same_entry(place.file, file)) {
         place.mark = mark;
         return;
       }
@@ -315,7 +315,7 @@ std::optional<FileMark> own_mark_at(const std::filesystem::path& path) {
   const std::filesystem::path file = follow_links(path);
   return known_places().with([&](const std::vector<KnownPlace>& places) -> std::optional<FileMark> {
     for (const KnownPlace& place : places)
-      if (place.file == file) return place.mark;
+      if (same_entry(place.file, file)) return place.mark;
     return std::nullopt;
   });
 }

@@ -54,9 +54,15 @@ bool outside_data_folder(const std::filesystem::path& pilot_path, const std::fil
   return !same_file(folder_of(follow_links(pilot_path)), data_dir);
 }
 
+// Whether `held` is the lock on `file`, whatever path reaches that file: a second
+// lock on it through another path would be refused by this very one.
+bool holds(const InstanceLock& held, const std::filesystem::path& file) {
+  return held.held() && same_entry(held.file(), file);
+}
+
 // Takes (or keeps) `held` on `file` (a folder: on the folder itself).
 LockAttempt take_or_keep(InstanceLock& held, const std::filesystem::path& file, bool folder = false) {
-  if (held.held() && held.file() == file) {
+  if (holds(held, file)) {
     LockAttempt kept;
     kept.result = LockTake::Taken;
     return kept;
@@ -156,7 +162,7 @@ bool hold_place_for(const std::filesystem::path& written) {
   std::lock_guard<std::mutex> hold(c.lock);
   const std::filesystem::path file = place_lock_file(written);
   for (const InstanceLock* held : {&c.pilot_place, &c.moving_to})
-    if (held->held() && held->file() == file) return true;
+    if (holds(*held, file)) return true;
   LockAttempt place = take_instance_lock(file);
   if (place.result == LockTake::HeldElsewhere) return false;
   if (place.result == LockTake::Taken) c.pilot_place = std::move(place.lock);
@@ -238,7 +244,7 @@ bool claim_pilot_place(const std::filesystem::path& pilot_path, std::string* why
     return false;
   }
   const std::filesystem::path file = place_lock_file(pilot_path);
-  if (c.pilot_place.held() && c.pilot_place.file() == file) return true;
+  if (holds(c.pilot_place, file)) return true;
   // The folder may not exist yet: the save creates it, and the lock comes with it.
   create_private_folders(file.parent_path());
   LockAttempt place = take_instance_lock(file);
@@ -257,7 +263,7 @@ bool pilot_place_in_use(const std::filesystem::path& pilot_path) {
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);
   const std::filesystem::path file = place_lock_file(pilot_path);
-  if (c.pilot_place.held() && c.pilot_place.file() == file) return false;
+  if (holds(c.pilot_place, file)) return false;
   return lock_held_elsewhere(file);
 }
 
@@ -265,8 +271,8 @@ void settle_pilot_place(const std::filesystem::path& pilot_path) {
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);
   const std::filesystem::path file = place_lock_file(pilot_path);
-  if (c.moving_to.held() && c.moving_to.file() == file) c.pilot_place = std::move(c.moving_to);
-  if (c.pilot_place.held() && c.pilot_place.file() != file) c.pilot_place.release();
+  if (holds(c.moving_to, file)) c.pilot_place = std::move(c.moving_to);
+  if (c.pilot_place.held() && !holds(c.pilot_place, file)) c.pilot_place.release();
   c.moving_to.release();
 }
 

@@ -94,6 +94,10 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
   return a.lexically_normal() == b.lexically_normal() || std::filesystem::equivalent(a, b, ec);
 }
 
+bool same_entry(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return a == b || (a.filename() == b.filename() && same_file(folder_of(a), folder_of(b)));
+}
+
 FileRead read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out, int* error,
                          std::uint64_t max_bytes, struct stat* info) {
   out.clear();

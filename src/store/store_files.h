@@ -44,6 +44,10 @@ std::filesystem::path folder_of(const std::filesystem::path& file);
 // Whether two paths name one file: the same once normalised, or the same file on
 // disk (links followed).
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+// Whether two paths name one entry of one folder: the same name in the same folder,
+// however that folder is reached (a linked folder, a bind mount, another spelling),
+// and whatever stands at the entry now (a file put in its place, or nothing).
+bool same_entry(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Creates the folder and its missing parents, each new one readable by the owner
 // only (0700); existing folders are left as they are. True when the folder exists;

@@ -239,7 +239,9 @@ void store_set_log_reading(bool enabled, const std::string& folder) {
 std::vector<std::filesystem::path> set_aside_files_elsewhere() {
   const std::filesystem::path dir = app_data_dir();
   const Remembered remembered = read_remembered();
-  std::vector<std::filesystem::path> places{pilot_store_path()};
+  // The data folder's own place too: what took the pilot file's place there stays
+  // offered after the record moved away and its copy there went.
+  std::vector<std::filesystem::path> places{pilot_store_path(), pilot_file_in(dir)};
   for (const FormerPlace& place : remembered.former) places.push_back(place.path);
   std::vector<std::filesystem::path> found;
   const auto offer = [&](const std::filesystem::path& file) {

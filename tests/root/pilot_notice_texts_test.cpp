@@ -59,6 +59,18 @@ TEST(PilotNoticeTexts, SayWhatHappened) {
   EXPECT_EQ(close_refused_text(full, {}, false, false).find("Try again"), std::string::npos);
   const PilotFileStatus loop{.state = PilotRead::CannotRead, .path = "/a/p.korva", .why = "x", .error = ELOOP};
   EXPECT_EQ(close_refused_text(full, loop, true, false).find("read it again"), std::string::npos);
+  // A document the location file names is no pilot file: reading it again never
+  // helps, only another folder does.
+  const PilotFileStatus document{.state = PilotRead::CannotRead,
+                                 .path = "/home/ria/notes.txt",
+                                 .why = "it is some other kind of file",
+                                 .not_pilot_file = true};
+  EXPECT_FALSE(read_again_can_help(document));
+  EXPECT_TRUE(read_again_can_help({.state = PilotRead::CannotRead, .path = "/net/p.korva", .error = EIO}));
+  const std::string refused = close_refused_text(std::nullopt, document, true, read_again_can_help(document));
+  EXPECT_NE(refused.find("the file at /home/ria/notes.txt is not a pilot file this app can open"), std::string::npos)
+      << refused;
+  EXPECT_EQ(refused.find("read it again"), std::string::npos) << refused;
 }
 
 TEST(PilotNoticeTexts, WaitingHelpsOnlyWhereTheCauseCanClear) {

@@ -159,6 +159,27 @@ TEST_F(OwnCopy, TheErasesKeepAFileThatTookThePilotFilesPlace) {
   EXPECT_EQ(reset_left[0].path, pilot_file());
 }
 
+// A file kept aside in the data folder stays offered, and stays, after the record
+// moved away and DELETE RECORD took its own copy there (the folder is then neither
+// the pilot file's place nor one it was moved from).
+TEST_F(OwnCopy, AFileKeptAsideInTheDataFolderOutlivesAMoveAndBothErases) {
+  start_with_sample();
+  const Bytes theirs = test::pilot_bytes_of(another_computers_save());
+  rename_over(pilot_file(), theirs);
+  save_pilot_store_and_wait(true);
+  const std::vector<std::filesystem::path> kept = set_aside_copies(pilot_file(), "other");
+  ASSERT_EQ(kept.size(), 1u);
+  ASSERT_TRUE(move_pilot_store(scratch() / "home" / "usb" / "pilot.korva"));
+  EXPECT_TRUE(erase_record(false).empty());  // DELETE RECORD
+  EXPECT_FALSE(std::filesystem::exists(pilot_file())) << "this record's own copy went";
+
+  reset_shared_store_for_tests();
+  load_shared_pilot_store();
+  EXPECT_EQ(set_aside_files_elsewhere(), kept);
+  erase_record(true);  // RESET DEVICE, nothing ticked
+  EXPECT_EQ(read_bytes(kept[0]), theirs);
+}
+
 // A copy of another record put where this record was moved from is no copy of this
 // record: Default asks, DELETE RECORD and RESET DEVICE leave it, RESET DEVICE offers
 // it by name; REPLACE IT keeps it aside.

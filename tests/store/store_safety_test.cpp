@@ -348,6 +348,47 @@ TEST_F(StoreSafety, TwoDataFoldersOnOnePilotFileLeaveOneWriter) {
   }
 }
 
+// The pilot file named by another path that reaches it (a linked folder, another
+// spelling) is still this program's own: a move there is a save in place, with no
+// copy kept aside as another file, and the lock stays held, so another program on
+// the file is still refused.
+TEST_F(StoreSafety, ThePilotFileByAnotherPathIsStillThisProgramsOwn) {
+  std::filesystem::create_directories(data_dir());
+  const std::filesystem::path linked = scratch() / "linked";
+  std::filesystem::create_directory_symlink(data_dir(), linked);
+  const struct {
+    const char* what;
+    std::filesystem::path path;
+  } cases[] = {
+      {"through a linked folder", linked / "pilot.korva"},
+      {"spelt another way", data_dir() / ".." / "korva-db" / "." / "pilot.korva"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(data_dir());
+    std::filesystem::create_directories(data_dir());
+    save_sample();
+    ASSERT_EQ(claim_local_data().result, Claim::Claimed);
+    load_shared_pilot_store();
+    const PilotMove move = move_pilot_store_to(c.path, false);
+    EXPECT_TRUE(move.moved) << move.why;
+    EXPECT_EQ(in_child([&] {
+                ::setenv("XDG_DATA_HOME", (scratch() / "flatpak-xdg").c_str(), 1);
+                set_pilot_store_location(pilot_file());
+                return claim_local_data().result == Claim::InUse ? 0 : 1;
+              }),
+              0);
+    update_shared_store([](Store& s) { s.notes["after"] = "the move"; });
+    save_pilot_store_and_wait(true);
+    ASSERT_TRUE(last_save_outcome().has_value());
+    EXPECT_EQ(last_save_outcome()->fault, SaveFault::None) << last_save_outcome()->reason;
+    EXPECT_TRUE(set_aside_copies(pilot_file(), "other").empty());
+    EXPECT_TRUE(kept_aside_files().empty());
+    release_local_data();
+    reset_shared_store_for_tests();
+  }
+}
+
 // Two writers that share no lock (two processes on one file, as before the lock)
 // still never rename each other's bytes: every write lands whole, none fails for
 // want of its temporary file, and the file always holds one whole write.
