@@ -4,6 +4,7 @@
 #include "map_data/faction_colour_map.h"
 #include "map_data/star_map_cache.h"
 #include "shell/app.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 
@@ -73,7 +74,7 @@ void build_feed_tables(const App& app, StarMapCache& c) {
   for (std::size_t i = 0; i < app.map_edges.size(); ++i) {
     const ResolvedEdge& e = app.map_edges[i];
     const double v = jumps ? std::min(jumps_of(e.system_a), jumps_of(e.system_b)) : 0.0;
-    const Colour grey = e.kind == 0 ? rgb(60, 60, 60) : rgb(95, 95, 95);
+    const Colour grey = e.kind == 0 ? colours::gate_grey : colours::region_gate_grey;
     c.core[i] = to_imu32(jumps ? traffic_band_colour(v) : grey);
   }
   const auto fw_it = app.feeds.find("fw_systems");

@@ -3,6 +3,7 @@
 
 #include "shell/tab_dispatcher.h"
 #include "text/widget_probe.h"
+#include "ui/theme_colours.h"
 #include "ui/themed.h"
 #include "views/mining/mining_logic.h"
 #include "views/mining/mining_views.h"
@@ -29,8 +30,8 @@ void show_mining_arm(App& app) {
     app.selected_grade = repair_grade(family, app.selected_grade);
     const OreGrade* shown = grade_at(family, app.selected_grade);
     std::optional<std::size_t> clicked;
-    begin_themed_frame(FrameStyle{.fill = Colour{0, 0, 0, 0},
-                                  .border = Stroke{0, Colour{0, 0, 0, 0}},
+    begin_themed_frame(FrameStyle{.fill = colours::transparent,
+                                  .border = Stroke{0, colours::transparent},
                                   .rounding = 0,
                                   .inner_margin = kDetailMargin});
     // The frame's right margin: the detail lays itself out 16 units short of the edge.
