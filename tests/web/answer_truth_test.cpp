@@ -329,7 +329,9 @@ TEST_F(AnswerTruthTest, AWaitTheClientChoosesReadsAsWaiting) {
     EXPECT_EQ(lack, "PRICE FEED WAITING");
     EXPECT_TRUE(has(price_lack_detail(price_board(app), PriceLack::Waiting), "Nothing failed"));
     EXPECT_GE(app.price_report.retry_at, clock.now() + 50) << "it asks again once the wait is over";
-    if (c.kills_too) EXPECT_TRUE(has(kills, "waiting (") && !has(kills, "failed")) << kills;
+    if (c.kills_too) {
+      EXPECT_TRUE(has(kills, "waiting (") && !has(kills, "failed")) << kills;
+    }
   }
 }
 
