@@ -93,6 +93,7 @@ void end_price_round(App& app, double now, const JobStarters& jobs) {
   report.failed = failed.size();
   report.tls = end.tls;
   report.book_not_whole = end.book_not_whole;
+  report.book_changed = end.book_changed;
   report.skipped_orders = end.skipped_orders;
   // What the round never asked failed with it, until an answer comes.
   app.price_failed.insert(failed.begin(), failed.end());
@@ -115,7 +116,7 @@ void end_price_round(App& app, double now, const JobStarters& jobs) {
   } else if (waited) {
     report.state = PriceRoundState::Waiting;
     report.wait = end.wait;
-  } else if (end.cut_short || end.book_not_whole) {
+  } else if (end.cut_short || end.book_not_whole || end.book_changed) {
     report.state = PriceRoundState::Failed;
     report.failed_at = web_now();
   } else {
