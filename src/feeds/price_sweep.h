@@ -49,7 +49,9 @@
 // asks only what failed or changed. It is reported in batches of up to 25 types,
 // each stored (prices and their times; with the first, the round's end and, of a
 // round that read the whole book, the pages' entries; under one lock of the pilot
-// store) before it is sent, and only while the pump still wants the sweep.
+// store) before it is sent, and only while the pump still wants the sweep. The
+// sweep is the one writer of the stored prices: it holds the answers they stand
+// on, and stores both in one change, so the file never holds prices without them.
 //
 // The sweep stops before its next request once the pump has dropped its receiving
 // end (hub change, reset), at a failed send, when its first page fails, after
@@ -64,7 +66,8 @@
 //    spawn_price_sweep with the type ids, the hub's region id, the sending end and
 //    the counter. The counter moves with the pages read, in types: after k of n
 //    pages it reads k/n of the list, and the whole list at the end.
-//  - Intake: merge every PriceBatch; the sweep's end is its channel closing.
+//  - Intake: merge every PriceBatch into what the views read (never into the store:
+//    the sweep stored it); the sweep's end is its channel closing.
 //  - Hub change: drop the receiving end and replace the gauge's counter with a
 //    fresh one, so the old thread can never push the new sweep's gauge.
 #pragma once

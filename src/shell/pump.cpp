@@ -136,9 +136,11 @@ void end_price_round(App& app, double now, const JobStarters& jobs) {
   app.price_round_end.reset();
 }
 
+// The batches go into App only: the sweep stored each one (prices, times, the
+// pages' entries) before it sent it, so the stored prices are written in one place,
+// with the answers they stand on.
 void take_prices(App& app, double now, const JobStarters& jobs) {
   if (!app.price_rx) return;
-  bool priced = false;
   PriceBatch batch;
   for (;;) {
     const PollState state = app.price_rx->try_recv(batch);
@@ -155,10 +157,8 @@ void take_prices(App& app, double now, const JobStarters& jobs) {
         app.price_failed.insert(type_id);
       }
       if (batch.end) app.price_round_end = batch.end;
-      priced = priced || !batch.prices.empty();
       continue;
     }
-    if (priced) store_set_prices(app.prices);
     if (state == PollState::Closed) {
       app.price_rx.reset();
       end_price_round(app, now, jobs);
