@@ -23,6 +23,9 @@ struct SweepEnd {
   WebWait wait = WebWait::None;
   WebTls tls = WebTls::None;       // a page failed on the secure connection, for this reason
   bool book_not_whole = false;     // page 1 did not say how many pages the book has: no price stands
+  // The pages read did not agree on one book (on how many pages it has, or on one
+  // snapshot): it changed while it was read, and no price stands.
+  bool book_changed = false;
   std::size_t skipped_orders = 0;  // orders that are no price (not positive, or an impossible type or quantity)
   // A restart stood on the stored prices without asking: when the round that gave
   // them ended, and until when its first page's answer is good (web clock seconds).
@@ -91,7 +94,7 @@ enum class PriceRoundState : std::uint8_t {
   None,       // no round has ended yet
   AllPriced,  // every type has a price from this round's answers
   Partial,    // `priced` of `total` have one; `failed` types failed (the rest have no sell orders)
-  Failed,     // the round was cut short, or its book could not be read whole; tried again at `retry_at`
+  Failed,     // the round was cut short, or its book could not be read whole or changed while read; tried again at `retry_at`
   Waiting,    // the round stopped because the client waits (`wait`); it asks again at `retry_at`
   Standing,   // a restart stands on the stored prices of `stood_on`; not asked again until `retry_at`
 };
@@ -105,6 +108,7 @@ struct PriceRoundReport {
   WebWait wait = WebWait::None;    // Waiting: why
   WebTls tls = WebTls::None;       // a failure of the secure connection: why
   bool book_not_whole = false;     // Failed because the book's first page did not say how many pages it has
+  bool book_changed = false;       // Failed because the book changed while it was read
   std::size_t skipped_orders = 0;  // orders that were no price
   double stood_on = 0;             // Standing: when the round of the stored prices ended (web clock)
 };

@@ -128,11 +128,12 @@ std::vector<double> snapshots_of(const std::vector<std::optional<HeldPage>>& pag
 }
 
 // The page an answer with a body makes: its orders, how many pages it says the book
-// has (a page not full is the last by its own words), and the snapshot it names.
-HeldPage page_from_body(const CachedGet& got, OrderPage orders) {
+// has (a page 1 not full is the whole book by its own words), and the snapshot it
+// names.
+HeldPage page_from_body(const CachedGet& got, OrderPage orders, std::uint32_t number) {
   HeldPage page{.entry = got.entry, .pages = page_count(got.reply.pages), .skipped = orders.skipped,
                 .lowest = std::move(orders.lowest)};
-  if (!page.pages && orders.elements < price_orders_per_page) page.pages = 1;
+  if (!page.pages && number == 1 && orders.elements < price_orders_per_page) page.pages = 1;
   const std::optional<double> last_modified = read_http_date(got.reply.headers.last_modified);
   page.last_modified = last_modified.value_or(0);
   page.names_last_modified = last_modified.has_value();
@@ -140,11 +141,13 @@ HeldPage page_from_body(const CachedGet& got, OrderPage orders) {
   return page;
 }
 
-// The held page after a 304: the same orders and, unless the answer names newer
-// ones, the same count and snapshot.
+// The held page after a 304: the same orders and, unless the answer names a newer
+// one, the same snapshot. The count is the one the answer names, if any: the book
+// may have grown or shrunk at its end since the held answer, with this page as it
+// was.
 HeldPage page_after_304(HeldPage page, const CachedGet& got) {
   page.entry = got.entry;
-  if (const std::optional<std::uint32_t> count = page_count(got.reply.pages)) page.pages = count;
+  page.pages = page_count(got.reply.pages);
   const std::optional<double> last_modified = read_http_date(got.reply.headers.last_modified);
   page.names_last_modified = last_modified.has_value();
   if (last_modified) page.last_modified = std::max(page.last_modified, *last_modified);
@@ -320,12 +323,12 @@ class Sweep {
         first_stale = results_[0] && web_now() >= results_[0]->entry.expires;
       }
       if (!gone.empty()) {
-        if (!first_stale || pass == price_snapshot_passes) return fail();
+        if (!first_stale || pass == price_snapshot_passes) return book_changed();
         read(1, true);
         std::lock_guard lock(mutex_);
         if (!page_one_counted()) return fail_locked();
         for (const std::uint32_t page : gone) {
-          if (page <= *results_[0]->pages) return fail_locked();  // a page of the book that is not there
+          if (page <= *results_[0]->pages) return book_changed_locked();  // a page of the book that is not there
         }
         results_.resize(*results_[0]->pages);
         continue;
@@ -342,9 +345,14 @@ class Sweep {
           if (!results_[i] || (snapshots[i] != 0 && snapshots[i] < newest)) older.push_back(i + 1);
         }
         first_older = !older.empty() && older.front() == 1;
+        // One snapshot, whose pages must also agree with page 1 on how many there
+        // are: a page that names another count is of a book that changed while it
+        // was read (or of a cache gone stale), and a round that took page 1's word
+        // could miss a page. The next round starts again from page 1.
+        if (older.empty() && !counts_agree()) return book_changed_locked();
       }
-      if (older.empty()) return;  // one snapshot
-      if (pass == price_snapshot_passes) return fail();
+      if (older.empty()) return;  // one snapshot, one count
+      if (pass == price_snapshot_passes) return book_changed();
       if (first_older) {
         read(1, true);
         continue;
@@ -366,6 +374,23 @@ class Sweep {
   }
   // Like a failed page: every type of the round failed, and nothing is stored.
   void fail_locked() { failed_ = true; }
+  // The pages would not agree on one book: it changed while it was read. A failed
+  // round, whose card says so.
+  void book_changed() {
+    std::lock_guard lock(mutex_);
+    book_changed_locked();
+  }
+  void book_changed_locked() {
+    end_.book_changed = true;
+    failed_ = true;
+  }
+  // Whether every page read that names the book's count names page 1's; mutex_
+  // held, page 1 counted.
+  bool counts_agree() {
+    return std::all_of(results_.begin(), results_.end(), [&](const std::optional<HeldPage>& page) {
+      return !page || !page->pages || *page->pages == *results_[0]->pages;
+    });
+  }
 
   // The gauge in types: the share of the pages read so far; mutex_ held.
   void count_page() {
@@ -385,10 +410,15 @@ class Sweep {
       if (again) entry->expires = 0;
     }
     CachedGet got = cached_get(url, entry);
+    // A 304 to page 1 that names no count says nothing of how many pages the book
+    // has now (it can grow or shrink at its end while page 1 stays as it was): page 1
+    // is asked again plainly, for its X-Pages, never taken with the count it held.
+    if (page == 1 && got.kind == CachedGet::Kind::Unchanged && !page_count(got.reply.pages))
+      got = cached_get(url, std::nullopt);
     std::optional<HeldPage> now;
     if (got.kind == CachedGet::Kind::Body) {
       OrderPage orders = read_order_page(got.reply.body);
-      if (orders.is_array) now = page_from_body(got, std::move(orders));
+      if (orders.is_array) now = page_from_body(got, std::move(orders), page);
     } else if (got.kind == CachedGet::Kind::Unchanged && held) {
       now = page_after_304(*held, got);
     } else if (got.kind == CachedGet::Kind::Fresh && held) {

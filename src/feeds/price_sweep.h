@@ -10,7 +10,8 @@
 // the pilot store, and what the page held (each type's lowest price on it) is kept
 // for the life of the process. A page whose answer is still fresh is not asked,
 // one past its Expires is asked with If-None-Match, and a 304 keeps what the page
-// held. So a return to a hub whose pages are still fresh asks nothing at all. The
+// held (a 304 to page 1 that names no X-Pages is no count: page 1 is then asked
+// again plainly). So a return to a hub whose pages are still fresh asks nothing at all. The
 // pages kept are those of the region priced last and of the one before it (a
 // quick way back); the others go, from memory and from the pilot file.
 //
@@ -26,7 +27,9 @@
 // Page 1 must say how many pages the book has (X-Pages), unless it holds fewer
 // orders than a page does (price_orders_per_page): then the book ends there by its
 // own words. A page 1 that says neither fails the round: half a book is never
-// priced as a whole one. An order whose price is not a positive finite number, or
+// priced as a whole one. Nor is a book whose pages name another count than page
+// 1's, or one whose page within page 1's count answers 404 while page 1 is fresh:
+// it changed while it was read, and the round fails (the next starts again). An order whose price is not a positive finite number, or
 // whose type id or quantity is out of range, is no price: it is skipped and
 // counted.
 //
@@ -41,12 +44,14 @@
 // The round's outcome, once every page is read: a type with a sell order gets its
 // lowest price (confirmed at the oldest page answer it stands on), a type without
 // one is settled. When a page failed, or the pages would not agree on one
-// snapshot, every type of the list failed (its lowest order may be on that page)
+// snapshot and one count, every type of the list failed (its lowest order may be on that page)
 // and the stored prices stay as they were; the pages read are kept, so a retry
 // asks only what failed or changed. It is reported in batches of up to 25 types,
 // each stored (prices and their times; with the first, the round's end and, of a
 // round that read the whole book, the pages' entries; under one lock of the pilot
-// store) before it is sent, and only while the pump still wants the sweep.
+// store) before it is sent, and only while the pump still wants the sweep. The
+// sweep is the one writer of the stored prices: it holds the answers they stand
+// on, and stores both in one change, so the file never holds prices without them.
 //
 // The sweep stops before its next request once the pump has dropped its receiving
 // end (hub change, reset), at a failed send, when its first page fails, after
@@ -61,7 +66,8 @@
 //    spawn_price_sweep with the type ids, the hub's region id, the sending end and
 //    the counter. The counter moves with the pages read, in types: after k of n
 //    pages it reads k/n of the list, and the whole list at the end.
-//  - Intake: merge every PriceBatch; the sweep's end is its channel closing.
+//  - Intake: merge every PriceBatch into what the views read (never into the store:
+//    the sweep stored it); the sweep's end is its channel closing.
 //  - Hub change: drop the receiving end and replace the gauge's counter with a
 //    fresh one, so the old thread can never push the new sweep's gauge.
 #pragma once

@@ -222,6 +222,10 @@ std::vector<std::string> price_round_notes(const App& app) {
     notes.emplace_back(
         "The market's book could not be read whole: its first page did not say how many pages it has. The prices "
         "held stay as they were.");
+  if (report.book_changed)
+    notes.emplace_back(
+        "The market's book changed while it was read: its pages did not agree on how many there are. The prices "
+        "held stay as they were.");
   if (report.skipped_orders > 0)
     notes.push_back("Orders left out as no price (not above zero, or an impossible item or quantity): " +
                     std::to_string(report.skipped_orders) + ".");

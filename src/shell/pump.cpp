@@ -93,6 +93,7 @@ void end_price_round(App& app, double now, const JobStarters& jobs) {
   report.failed = failed.size();
   report.tls = end.tls;
   report.book_not_whole = end.book_not_whole;
+  report.book_changed = end.book_changed;
   report.skipped_orders = end.skipped_orders;
   // What the round never asked failed with it, until an answer comes.
   app.price_failed.insert(failed.begin(), failed.end());
@@ -115,7 +116,7 @@ void end_price_round(App& app, double now, const JobStarters& jobs) {
   } else if (waited) {
     report.state = PriceRoundState::Waiting;
     report.wait = end.wait;
-  } else if (end.cut_short || end.book_not_whole) {
+  } else if (end.cut_short || end.book_not_whole || end.book_changed) {
     report.state = PriceRoundState::Failed;
     report.failed_at = web_now();
   } else {
@@ -135,9 +136,11 @@ void end_price_round(App& app, double now, const JobStarters& jobs) {
   app.price_round_end.reset();
 }
 
+// The batches go into App only: the sweep stored each one (prices, times, the
+// pages' entries) before it sent it, so the stored prices are written in one place,
+// with the answers they stand on.
 void take_prices(App& app, double now, const JobStarters& jobs) {
   if (!app.price_rx) return;
-  bool priced = false;
   PriceBatch batch;
   for (;;) {
     const PollState state = app.price_rx->try_recv(batch);
@@ -154,10 +157,8 @@ void take_prices(App& app, double now, const JobStarters& jobs) {
         app.price_failed.insert(type_id);
       }
       if (batch.end) app.price_round_end = batch.end;
-      priced = priced || !batch.prices.empty();
       continue;
     }
-    if (priced) store_set_prices(app.prices);
     if (state == PollState::Closed) {
       app.price_rx.reset();
       end_price_round(app, now, jobs);

@@ -95,7 +95,11 @@ struct Store {
   NoteMap notes;             // mission id, or mission id + "#" + pocket position
   std::string last_mission;  // id of the mission last selected
   std::string location;      // system name last announced in Local
-  PriceMap prices;           // type id -> lowest sell price at the chosen hub
+  // type id -> lowest sell price at the chosen hub. Written by the price sweep alone
+  // (with their times and the pages' answers, under one lock, so what is stored
+  // always stands on the answers stored) and cleared on a hub change; the
+  // interface's copy is read from the sweep's batches and never written back.
+  PriceMap prices;
   FeedMaps feeds;            // feed name -> the feed's last result
   KillCountsMap kills_now;
   KillCountsMap kills_prev;

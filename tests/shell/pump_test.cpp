@@ -112,7 +112,9 @@ PriceBatch last_batch(bool cut_short = false, double held_until = 0) {
   return batch;
 }
 
-TEST_F(PumpTest, PricesMergeStoreAndStampARoundThatWentThrough) {
+// The pump merges the batches into what the views read and stamps the round; it
+// stores no price (the sweep stored them before it sent them).
+TEST_F(PumpTest, PricesMergeAndStampARoundThatWentThrough) {
   tick(0.0);
   EXPECT_EQ(app_.price_outstanding.size(), 2u);
   app_.prices[99] = 1.0;
@@ -132,7 +134,7 @@ TEST_F(PumpTest, PricesMergeStoreAndStampARoundThatWentThrough) {
   EXPECT_FALSE(app_.price_rx);
   EXPECT_EQ(app_.prices.at(35), 7.0);
   EXPECT_EQ(app_.prices.at(99), 1.0);
-  EXPECT_EQ(stored().prices.size(), 3u);
+  EXPECT_TRUE(stored().prices.empty()) << "the pump writes no price";
   EXPECT_EQ(app_.prices_status, "stamp 1");
   EXPECT_EQ(app_.price_report.state, PriceRoundState::AllPriced);
   EXPECT_TRUE(app_.price_outstanding.empty());

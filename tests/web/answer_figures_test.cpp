@@ -1,7 +1,9 @@
 // Figures of price rounds and restarts against answers that keep the letter but not
 // the habits of the API: the market requests of a round whose 304s carry no
-// Last-Modified (a page changed, or none), and the requests of the first ten
-// minutes after a restart when every answer named an Expires in the year 2100.
+// Last-Modified (a page changed, or none), those of the rounds after a book grew by
+// a page or shrank by twelve while its page 1 stayed as it was (304s with X-Pages
+// and without), and the requests of the first ten minutes after a restart when
+// every answer named an Expires in the year 2100.
 // Simulated clocks. Not a check: run by hand with
 //   test_web --gtest_also_run_disabled_tests --gtest_filter='AnswerFigures.*'
 #include <gtest/gtest.h>
@@ -46,6 +48,44 @@ TEST_F(AnswerFigures, DISABLED_RoundsWhose304sNameNoLastModified) {
       ASSERT_TRUE(test::tick_until_idle(app, gui, jobs));
       std::printf("4 pages, %zu of them changed, round %d: %zu market requests (%s)\n", touched.size(), round,
                   api.counts().market_requests - before, hub_prices_line(app, app.price_progress->load()).c_str());
+    }
+  }
+}
+
+TEST_F(AnswerFigures, DISABLED_RoundsOfABookWhosePageCountChanges) {
+  const JobStarters jobs = real_job_starters();
+  const struct {
+    const char* what;
+    std::vector<std::string> tail_before, tail_after;
+  } changes[] = {
+      {"3 pages grown to 4", {}, test::sell_orders(100, 0.5, 1000)},
+      {"15 pages shrunk to 3", test::sell_orders(100, 5000.0, 12000), {}},
+  };
+  for (const auto& change : changes) {
+    for (const bool countless : {false, true}) {
+      reset_shared_store_for_tests();
+      forget_held_pages_for_tests();
+      test::FakeWebClock clock;
+      test::ApiStandIn api;
+      const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+      api.set_market(types, 300);  // 3,000 orders: 3 pages, and the orders at the end
+      api.set_orders_at_end(change.tail_before);
+      api.drop_x_pages_from_304(countless);
+      api.serve();
+      App app = test::small_app(types);
+      ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
+      api.set_orders_at_end(change.tail_after);
+      double gui = 0;
+      for (int round = 1; round <= 3; ++round) {
+        clock.advance(test::ApiStandIn::market_lifetime);
+        const std::size_t before = api.counts().market_requests;
+        app.next_price_sweep = 0;
+        gui += 1;
+        ASSERT_TRUE(test::tick_until_idle(app, gui, jobs));
+        std::printf("%s, 304s %s X-Pages, round %d after: %zu market requests (%s)\n", change.what,
+                    countless ? "without" : "with", round, api.counts().market_requests - before,
+                    hub_prices_line(app, app.price_progress->load()).c_str());
+      }
     }
   }
 }

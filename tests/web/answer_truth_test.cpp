@@ -1,6 +1,7 @@
 // Prices and feeds say only what the web really answered, against a stand-in that
 // misbehaves as proxies, caches, antivirus programs and wrong clocks do: a 304 that
-// had nothing to keep, a page 1 that does not say how many pages follow, orders
+// had nothing to keep, a page 1 that does not say how many pages follow or names
+// a count the other pages do not, a 304 to page 1 that names no count, orders
 // that are no price, 304s without Last-Modified, answers that claim to stay good
 // until 2100, the client's own waits, and a certificate refused.
 #include <gtest/gtest.h>
@@ -135,6 +136,87 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
     EXPECT_EQ(api.counts().market_requests, 1u) << "nothing past page 1 is asked";
     EXPECT_EQ(has(hub_prices_line(app, 0), "failed at"), !c.priced) << hub_prices_line(app, 0);
     EXPECT_EQ(any_note_has(app, "could not be read whole"), !c.priced);
+  }
+}
+
+// A 304 to page 1 that names no page count says nothing of how many pages the book
+// has now: page 1 is asked again plainly, and the round reads the book as it is,
+// grown by a page (its cheapest order for one type on the new page) or twelve
+// pages shorter, while page 1 itself stayed as it was.
+TEST_F(AnswerTruthTest, APage1304WithoutACountIsAskedAgainPlainly) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);  // 300 orders each: 3 full pages
+  const struct {
+    const char* what;
+    std::vector<std::string> tail_before, tail_after;
+    double price_of_100;  // 0: the book's own lowest
+    std::size_t requests;  // of the round after the change
+  } cases[] = {
+      {"grown by a page", {}, test::sell_orders(100, 0.5, 1000), 0.5, 1u + 1u + 2u + 1u},
+      {"twelve pages shorter", test::sell_orders(100, 5000.0, 12000), {}, 0, 1u + 1u + 2u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CaseStore store;
+    FakeWebClock clock;
+    test::ApiStandIn api;
+    api.set_market(types, 300);
+    api.set_orders_at_end(c.tail_before);
+    api.drop_x_pages_from_304(true);
+    api.serve();
+    const JobStarters jobs = stamped_jobs();
+    App app = test::small_app(types);
+    ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
+    ASSERT_EQ(app.price_report.state, PriceRoundState::AllPriced);
+
+    clock.advance(test::ApiStandIn::market_lifetime);
+    api.set_orders_at_end(c.tail_after);
+    const std::size_t seen = server().requests().size();
+    app.next_price_sweep = 0;
+    ASSERT_TRUE(test::tick_until_idle(app, 1.0, jobs));
+    const std::vector<test::SeenRequest> asked = server().requests();
+    EXPECT_EQ(asked.size() - seen, c.requests);
+    ASSERT_GE(asked.size() - seen, 2u);
+    EXPECT_FALSE(asked[seen].if_none_match.empty()) << "page 1 is asked conditionally first";
+    EXPECT_EQ(asked[seen + 1].target, "/latest/markets/10000002/orders/?order_type=sell&page=1");
+    EXPECT_TRUE(asked[seen + 1].if_none_match.empty()) << "then plainly, for its count";
+    EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced) << hub_prices_line(app, 0);
+    const PriceMap stored = lock_shared_store().record().prices;
+    for (const std::uint64_t type : types) {
+      const double want = type == 100 && c.price_of_100 > 0 ? c.price_of_100 : api.lowest_price(10000002, type);
+      EXPECT_EQ(app.prices.at(type), want) << type;
+      EXPECT_EQ(stored.at(type), want) << type;
+    }
+  }
+}
+
+// The pages read must agree with page 1 on how many pages the book has. A page 1
+// that names 11 of 12 (the cheapest orders are on page 12) or 13 of 12 (page 13
+// answers 404 while page 1 is still fresh): the round fails, the held and stored
+// prices stay, and the card says the book changed while it was read.
+TEST_F(AnswerTruthTest, PagesThatDisagreeWithPage1sCountFailTheRound) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 100);  // 120 orders each: 12 pages
+  for (const char* count : {"11", "13"}) {
+    SCOPED_TRACE(count);
+    const CaseStore store;
+    test::ApiStandIn api;
+    api.set_market(types, 120);
+    api.set_first_page_x_pages(count);
+    api.serve();
+    Store held;
+    for (const std::uint64_t type : types) held.prices[type] = 1.0;
+    update_shared_store([&](Store& store) { store.prices = held.prices; });
+    App app = test::small_app(types, held);
+    ASSERT_TRUE(test::tick_until_idle(app, 0.0, stamped_jobs()));
+    const Store stored = lock_shared_store().record();
+    for (const std::uint64_t type : types) {
+      EXPECT_EQ(app.prices.at(type), 1.0) << type;
+      EXPECT_EQ(stored.prices.at(type), 1.0) << type;
+    }
+    EXPECT_FALSE(stored.price_rounds.at(10000002).complete);
+    EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
+    EXPECT_TRUE(has(hub_prices_line(app, 0), "failed at")) << hub_prices_line(app, 0);
+    EXPECT_TRUE(any_note_has(app, "changed while it was read"));
+    EXPECT_TRUE(has(price_lack_detail(price_board(app), PriceLack::Failed), "changed while it was read"));
   }
 }
 

@@ -29,6 +29,14 @@ std::vector<std::uint64_t> type_ids_from(std::uint64_t first, std::size_t count)
   return types;
 }
 
+std::vector<std::string> sell_orders(std::uint64_t type_id, double price, std::size_t count) {
+  std::vector<std::string> orders(count);
+  for (std::size_t i = 0; i < count; ++i)
+    orders[i] = R"({"is_buy_order":false,"order_id":)" + std::to_string(7000000000 + i) + R"(,"price":)" +
+                std::to_string(price) + R"(,"type_id":)" + std::to_string(type_id) + R"(,"volume_remain":1})";
+  return orders;
+}
+
 namespace {
 
 // "12000/15m" as the API writes it; a window that is no whole minute in seconds.
@@ -106,6 +114,11 @@ void ApiStandIn::drop_last_modified_from_304(bool on) {
   bare_304_ = on;
 }
 
+void ApiStandIn::drop_x_pages_from_304(bool on) {
+  std::lock_guard lock(mutex_);
+  countless_304_ = on;
+}
+
 void ApiStandIn::set_first_page_x_pages(std::optional<std::string> text) {
   std::lock_guard lock(mutex_);
   first_page_override_ = true;
@@ -120,6 +133,11 @@ void ApiStandIn::restore_first_page_x_pages() {
 void ApiStandIn::set_extra_orders(std::vector<std::string> orders) {
   std::lock_guard lock(mutex_);
   extra_orders_ = std::move(orders);
+}
+
+void ApiStandIn::set_orders_at_end(std::vector<std::string> orders) {
+  std::lock_guard lock(mutex_);
+  tail_orders_ = std::move(orders);
 }
 
 void ApiStandIn::set_expires_for_all(double expires) {
@@ -192,7 +210,7 @@ double ApiStandIn::lowest_price(std::uint64_t region_id, std::uint64_t type_id) 
 }
 
 std::size_t ApiStandIn::Snapshot::pages() const {
-  const std::size_t total = types.size() * orders;
+  const std::size_t total = types.size() * orders + tail.size();
   return std::max<std::size_t>((total + orders_per_page - 1) / orders_per_page, 1);
 }
 
@@ -206,6 +224,7 @@ const ApiStandIn::Snapshot& ApiStandIn::snapshot(std::uint64_t region_id, double
                     .types = market_types_,
                     .orders = market_orders_,
                     .extra = extra_orders_,
+                    .tail = tail_orders_,
                     .touched = touched_pages_};
   }
   return book;
@@ -221,10 +240,16 @@ bool ApiStandIn::order_page(std::uint64_t region_id, const Snapshot& book, std::
     for (const std::string& order : book.extra) body += (body.size() > 1 ? "," : "") + order;
   const auto touched = book.touched.find(page);
   const unsigned touches = touched == book.touched.end() ? 0u : static_cast<unsigned>(touched->second);
-  // Places [shift, total + shift) of the book: order i < total is the first book's
-  // order i, one past it is a new order, dearer than any.
+  // Places [shift, total + shift + tail) of the book: order i < total is the first
+  // book's order i, one past it is a new order, dearer than any, and the test's own
+  // orders come last.
   const std::size_t first = book.shift + (page - 1) * orders_per_page;
-  for (std::size_t i = first; i < std::min(total + book.shift, first + orders_per_page); ++i) {
+  const std::size_t end = total + book.shift + book.tail.size();
+  for (std::size_t i = first; i < std::min(end, first + orders_per_page); ++i) {
+    if (i >= total + book.shift) {
+      body += (body.size() > 1 ? "," : "") + book.tail[i - total - book.shift];
+      continue;
+    }
     const std::uint64_t type_id = book.types[i % n];
     const std::string price = i < total ? price_text(region_id, type_id, i / n, book.version, book.orders)
                                         : std::to_string(static_cast<double>(type_id) + 1000.5);
@@ -469,6 +494,7 @@ void ApiStandIn::handle(const httplib::Request& req, httplib::Response& res) {
     ++counts_.not_modified;
     res.status = 304;
     if (bare_304_) res.headers.erase("Last-Modified");
+    if (countless_304_) res.headers.erase("X-Pages");
     return;
   }
   res.status = 200;

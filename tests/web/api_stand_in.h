@@ -21,9 +21,10 @@
 //
 // It can also misbehave as proxies, caches and broken answers do: a 304 to any
 // request (one that named no entity tag, or another one), 304s without Last-Modified (RFC 9110 does not require
-// it), a book's page 1 without X-Pages or with a garbled one, orders of its own
+// it) or without X-Pages, a book's page 1 without X-Pages or with a garbled or wrong one, orders of its own
 // making on page 1 (a price of zero or below, say), and one Expires for every answer
-// whatever the route's lifetime.
+// whatever the route's lifetime. A book can grow or shrink at its end while its
+// page 1 stays as it was (orders of the test's making after the last).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,8 @@ namespace korva::test {
 std::string http_date(double web_time);
 // The type ids first, first + 1, ... (`count` of them), for a market and a priced set.
 std::vector<std::uint64_t> type_ids_from(std::uint64_t first, std::size_t count);
+// `count` sell orders of one type at one price, as the API writes them.
+std::vector<std::string> sell_orders(std::uint64_t type_id, double price, std::size_t count);
 // The bytes as a gzip stream.
 std::string gzipped(const std::string& body);
 
@@ -94,6 +97,8 @@ class ApiStandIn {
   void answer_everything_with_304(bool on);
   // 304s carry no Last-Modified.
   void drop_last_modified_from_304(bool on);
+  // 304s carry no X-Pages.
+  void drop_x_pages_from_304(bool on);
   // Page 1 of a book sends this X-Pages text, or none at all; until restored, when it
   // sends the count again.
   void set_first_page_x_pages(std::optional<std::string> text);
@@ -101,6 +106,10 @@ class ApiStandIn {
   // Orders (JSON objects, as the API writes them) put first on page 1 of every book
   // from the next snapshot on.
   void set_extra_orders(std::vector<std::string> orders);
+  // Orders (JSON objects, as the API writes them) put after the last of every book
+  // from the next snapshot on, paged as the others: a thousand of them are a page
+  // more, and none again takes those pages away.
+  void set_orders_at_end(std::vector<std::string> orders);
   // Every answer names this Expires (web clock), whatever its route's lifetime; 0:
   // each route's own.
   void set_expires_for_all(double expires);
@@ -152,6 +161,7 @@ class ApiStandIn {
     std::vector<std::uint64_t> types;
     std::size_t orders = 1;
     std::vector<std::string> extra;
+    std::vector<std::string> tail;
     std::map<std::size_t, int> touched;
     std::size_t pages() const;
   };
@@ -191,9 +201,11 @@ class ApiStandIn {
   std::size_t market_orders_ = 1;
   bool all_304_ = false;
   bool bare_304_ = false;
+  bool countless_304_ = false;
   bool first_page_override_ = false;
   std::optional<std::string> first_page_x_pages_;
   std::vector<std::string> extra_orders_;
+  std::vector<std::string> tail_orders_;
   double expires_for_all_ = 0;
   std::map<std::size_t, int> touched_pages_;
   Counts counts_;

@@ -10,6 +10,8 @@
 #include <set>
 
 #include "api_stand_in.h"
+#include "pump_driver.h"
+#include "shell/pump.h"
 #include "store/pilot_store.h"
 #include "web_fixture.h"
 
@@ -344,6 +346,24 @@ TEST_F(PriceSweepTest, APagePastAShrunkBookAsksPage1Again) {
   EXPECT_TRUE(stored.web_cache.count(price_page_address(10000002, 1)));
   EXPECT_FALSE(stored.web_cache.count(price_page_address(10000002, 2)));
   EXPECT_EQ(held_pages_size().pages, 1u);
+}
+
+// The sweep stores the prices it sends (the pump only reads its batches): saved
+// and read back, they and their times are there after a restart.
+TEST_F(PriceSweepTest, StoredPricesOutliveARestart) {
+  test::ApiStandIn api;
+  const std::vector<std::uint64_t> types = type_range(100, 10);
+  api.set_market(types, 150);  // 2 pages
+  api.serve();
+  App app = test::small_app(types);
+  ASSERT_TRUE(test::tick_until_idle(app, 0.0, real_job_starters()));
+  ASSERT_EQ(app.prices.size(), types.size());
+  save_pilot_store_and_wait(true);
+  reset_shared_store_for_tests();
+  const Store loaded = load_shared_pilot_store();
+  EXPECT_EQ(loaded.prices, app.prices);
+  EXPECT_EQ(loaded.price_times, app.price_times);
+  EXPECT_EQ(test::small_app(types, loaded).prices.at(100), api.lowest_price(10000002, 100));
 }
 
 // A restart after a failed round, within the market's Expires: the round is asked

@@ -24,6 +24,7 @@ PriceBoard price_board(const App& app) {
       .wait = app.price_rx ? WebWait::None : app.price_report.wait,
       .tls = app.price_rx ? WebTls::None : app.price_report.tls,
       .book_not_whole = !app.price_rx && app.price_report.book_not_whole,
+      .book_changed = !app.price_rx && app.price_report.book_changed,
   };
 }
 
@@ -121,11 +122,13 @@ std::string ask_again_words(const PriceBoard& board) {
 }
 
 // Why the last round failed, when it is known: a refused secure connection, or a
-// book that could not be read whole; empty otherwise.
+// book that could not be read whole or changed while it was read; empty otherwise.
 std::string failure_cause(const PriceBoard& board) {
   if (board.tls != WebTls::None) return std::string(tls_sentence(board.tls));
   if (board.book_not_whole)
     return "The market's book could not be read whole: its first page did not say how many pages it has.";
+  if (board.book_changed)
+    return "The market's book changed while it was read: its pages did not agree on how many there are.";
   return {};
 }
 

@@ -8,7 +8,8 @@
 // deliver it runs (or is due at once), "PRICE FEED WAITING" when the last round
 // stopped because the client waits (a rate limit, the error limit: nothing
 // failed), "PRICE FEED FAILED" when its request failed (its card names a refused
-// secure connection, or a book that could not be read whole), and "NO PRICE" only
+// secure connection, or a book that could not be read whole or changed while it
+// was read), and "NO PRICE" only
 // when the hub's region has no sell order for it.
 #pragma once
 #include <cstdint>
@@ -39,10 +40,12 @@ struct PriceBoard {
   double retry_at = 0;                             // web clock seconds; 0: not planned yet
   std::string_view region_name{};                  // the hub's market region
   // How the last round ended, when it did not get its answers: it waited (nothing
-  // failed), the secure connection was refused, the book could not be read whole.
+  // failed), the secure connection was refused, the book could not be read whole or
+  // changed while it was read.
   WebWait wait = WebWait::None;
   WebTls tls = WebTls::None;
   bool book_not_whole = false;
+  bool book_changed = false;
 };
 
 struct App;
