@@ -42,7 +42,10 @@ std::optional<std::string> failed_save_since(App& app,
                                              std::optional<std::chrono::steady_clock::time_point>& pressed_at) {
   if (!pressed_at) return std::nullopt;
   const std::optional<SaveOutcome> last = last_save_outcome();
-  if (!last || last->ended < *pressed_at) return std::nullopt;  // that save has not ended yet
+  // Only a save asked at or after the press holds what it changed: one asked before
+  // (still being written when the press came, on a slow disk) neither ends the wait
+  // nor answers it, whenever it ends.
+  if (!last || last->asked < *pressed_at) return std::nullopt;
   if (last->fault == SaveFault::None) {
     pressed_at.reset();
     return std::nullopt;

@@ -32,8 +32,9 @@ void note_pilot_move(App& app, bool moved, const std::filesystem::path& path,
 // notice says it). A save that wrote also marks the file as there.
 std::optional<SaveOutcome> failed_save_to_tell(App& app);
 
-// Where the player pressed Save (`pressed_at`): the failed save since, if any, as
-// one line; a save that wrote since ends it.
+// Where the player pressed Save (`pressed_at`, taken before the press's save is
+// asked for): the failed save asked since, if any, as one line; a save asked since
+// that wrote ends it. Saves asked before the press are not its own.
 std::optional<std::string> failed_save_since(App& app, std::optional<std::chrono::steady_clock::time_point>& pressed_at);
 
 }  // namespace korva

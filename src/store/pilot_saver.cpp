@@ -13,6 +13,8 @@ PilotSaver::PilotSaver(WriteFunction write) : write_(write), owner_(::getpid()) 
 PilotSaver::~PilotSaver() { stop(); }
 
 std::uint64_t PilotSaver::submit(const Store& record) {
+  // The caller holds the store lock, so the record is as it was at this moment.
+  const auto asked = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> hold(lock_);
   const std::uint64_t ticket = ++asked_;
   if (!running_ && !stopping_ && !stopped_) {
@@ -25,13 +27,14 @@ std::uint64_t PilotSaver::submit(const Store& record) {
   }
   if (running_) {
     waiting_ = record;  // assigning keeps the nodes and buffers of the older record
+    waiting_asked_ = asked;
     has_waiting_ = true;
     hold.unlock();
     work_.notify_one();
     return ticket;
   }
   hold.unlock();
-  write_(record);
+  write_(record, asked);
   hold.lock();
   finished_ = std::max(finished_, ticket);
   hold.unlock();
@@ -47,12 +50,14 @@ void PilotSaver::run() {
       running_ = false;  // from here saves are written by whoever asks for them
       return;
     }
-    // The waiting record is the newest one asked for: its ticket is the last one.
+    // The waiting record is the newest one asked for: its ticket is the last one,
+    // and its time that of the last ask.
     std::swap(writing_, waiting_);
     has_waiting_ = false;
     const std::uint64_t ticket = asked_;
+    const auto asked = waiting_asked_;
     hold.unlock();
-    write_(writing_);
+    write_(writing_, asked);
     hold.lock();
     finished_ = ticket;
     done_.notify_all();

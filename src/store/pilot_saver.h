@@ -3,10 +3,12 @@
 // saver encodes, compresses, encrypts and writes it. Saves asked for while one is
 // being written wait as one: the newest record takes the place of the one waiting,
 // so at most one save waits behind the one in flight and it writes the newest
-// record.
+// record. Each write is told when its record was handed over: for a write that
+// stands for several asks, the latest of them.
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -18,8 +20,9 @@ namespace korva {
 
 class PilotSaver {
  public:
-  // `write` does one save of a record, on the saver thread.
-  using WriteFunction = void (*)(const Store& record);
+  // `write` does one save of a record, on the saver thread; `asked` is when that
+  // record was handed over (on the steady clock).
+  using WriteFunction = void (*)(const Store& record, std::chrono::steady_clock::time_point asked);
   explicit PilotSaver(WriteFunction write);
   ~PilotSaver();
   PilotSaver(const PilotSaver&) = delete;
@@ -27,7 +30,8 @@ class PilotSaver {
 
   // Copies the record into the waiting place, replacing a record that waits there
   // (the copy reuses the memory of the records written before, so a steady stream
-  // of saves allocates little), and wakes the saver. Returns the save's ticket.
+  // of saves allocates little), and wakes the saver; the time it is handed over
+  // goes with it. Returns the save's ticket.
   // Callers ask in the order of their records (they hold the store lock), so a
   // later ticket always carries a newer record. When the saver has stopped, or its
   // thread cannot start, the record is written here, on the caller.
@@ -55,6 +59,7 @@ class PilotSaver {
   std::condition_variable done_;  // waiters for a ticket wait here
   Store waiting_;                 // the newest record not yet taken by the saver
   Store writing_;                 // the record being written (saver thread only)
+  std::chrono::steady_clock::time_point waiting_asked_{};  // when the waiting record was handed over
   bool has_waiting_ = false;
   std::uint64_t asked_ = 0;       // tickets given out
   std::uint64_t finished_ = 0;    // every ticket up to this one is done

@@ -447,10 +447,13 @@ std::string what_it_holds(const std::filesystem::path& kept, const std::string& 
 
 std::atomic<WallClock> save_wall_clock{nullptr};
 
-// `reason`: the words when the fault's own (save_fault_text) do not say enough.
-void keep_outcome(SaveFault fault, int error, const std::filesystem::path& path, std::string reason = {}) {
+// `asked`: when the record the save was for was taken. `reason`: the words when the
+// fault's own (save_fault_text) do not say enough.
+void keep_outcome(std::chrono::steady_clock::time_point asked, SaveFault fault, int error,
+                  const std::filesystem::path& path, std::string reason = {}) {
   const WallClock wall = save_wall_clock.load();
   last_outcome().set(SaveOutcome{.when = wall != nullptr ? wall() : std::chrono::system_clock::now(),
+                                 .asked = asked,
                                  .ended = std::chrono::steady_clock::now(),
                                  .fault = fault,
                                  .reason = reason.empty() ? save_fault_text(fault, error) : std::move(reason),
@@ -461,18 +464,16 @@ void keep_outcome(SaveFault fault, int error, const std::filesystem::path& path,
 std::atomic<LockRetry> pilot_lock_retry{nullptr};
 std::atomic<PlaceLockHold> pilot_place_hold{nullptr};
 
-}  // namespace
-
-void hold_pilot_writes_until_locked(LockRetry retry) { pilot_lock_retry.store(retry); }
-void hold_pilot_place_for_writes(PlaceLockHold hold) { pilot_place_hold.store(hold); }
-
-SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path) {
+// write_pilot_file for a record taken at `asked`.
+SaveFault write_record(const Store& record, const std::filesystem::path& path,
+                       std::chrono::steady_clock::time_point asked) {
   int error = 0;
   const std::filesystem::path written = follow_links(path);
   LockRefusal refusal;
   if (const LockRetry retry = pilot_lock_retry.load(); retry != nullptr && !retry(written, refusal)) {
     // Nothing is written while the lock cannot be had; the reason names the cause.
-    keep_outcome(SaveFault::NoLock, refusal.error, written, save_fault_text(SaveFault::NoLock) + ": " + refusal.why);
+    keep_outcome(asked, SaveFault::NoLock, refusal.error, written,
+                 save_fault_text(SaveFault::NoLock) + ": " + refusal.why);
     return SaveFault::NoLock;
   }
   std::optional<std::filesystem::path> kept;
@@ -486,16 +487,25 @@ SaveFault write_pilot_file(const Store& record, const std::filesystem::path& pat
                     .when = std::chrono::system_clock::now()};
     kept_files().with([&](std::vector<KeptAside>& files) { files.push_back(std::move(aside)); });
   }
-  keep_outcome(fault, error, written);
+  keep_outcome(asked, fault, error, written);
   return fault;
+}
+
+}  // namespace
+
+void hold_pilot_writes_until_locked(LockRetry retry) { pilot_lock_retry.store(retry); }
+void hold_pilot_place_for_writes(PlaceLockHold hold) { pilot_place_hold.store(hold); }
+
+SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path) {
+  return write_record(record, path, std::chrono::steady_clock::now());
 }
 
 namespace {
 
 // What the saver thread does with each record: the path is found there too, so the
 // location file is read off the interface thread, and always as it is at the write.
-void save_on_saver(const Store& record) {
-  if (write_pilot_file(record, pilot_store_path()) != SaveFault::None) {
+void save_on_saver(const Store& record, std::chrono::steady_clock::time_point asked) {
+  if (write_record(record, pilot_store_path(), asked) != SaveFault::None) {
     store_dirty.store(true, std::memory_order_release);  // the autosave tries again
   }
 }
@@ -546,7 +556,8 @@ std::optional<std::uint64_t> ask_for_save(bool force) {
     // player's own made since is refused aloud, so the window says it is not saved.
     if (was_dirty) {
       store_dirty.store(true, std::memory_order_release);
-      if (changed_since_freeze()) keep_outcome(SaveFault::Erased, 0, shared_store().frozen_path);
+      if (changed_since_freeze())
+        keep_outcome(std::chrono::steady_clock::now(), SaveFault::Erased, 0, shared_store().frozen_path);
     }
     return std::nullopt;
   }
@@ -554,7 +565,7 @@ std::optional<std::uint64_t> ask_for_save(bool force) {
     // Nothing goes over a file that could not be read; what changed stays unsaved.
     if (was_dirty) {
       store_dirty.store(true, std::memory_order_release);
-      keep_outcome(SaveFault::NotRead, 0, pilot_file_status().path);
+      keep_outcome(std::chrono::steady_clock::now(), SaveFault::NotRead, 0, pilot_file_status().path);
     }
     return std::nullopt;
   }

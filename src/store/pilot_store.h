@@ -224,7 +224,7 @@ void hold_pilot_place_for_writes(PlaceLockHold hold);
 // the compressor, encrypts and writes; it returns once the file is on disk (or
 // the save failed). The record must not change meanwhile: the saver writes its own
 // copy, moves and deletes hold the store lock. The outcome is kept as the last
-// save's (last_save_outcome).
+// save's (last_save_outcome), asked at this call.
 SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path);
 
 // The outcome of the last save that wrote or tried to write the pilot file: when,
@@ -232,8 +232,13 @@ SaveFault write_pilot_file(const Store& record, const std::filesystem::path& pat
 // wrote or tried to write (where the pilot file's link leads, when it is one).
 struct SaveOutcome {
   std::chrono::system_clock::time_point when{};  // for the player: the local time it is said at
-  // On the steady clock, which never steps back: what a press is matched to (the
-  // wall clock may step back or jump, by NTP, a suspend or the player's hand).
+  // On the steady clock, which never steps back (the wall clock may step back or
+  // jump, by NTP, a suspend or the player's hand): when the record this save wrote
+  // was taken (for a write that stands for several asks, the latest of them), and
+  // when the save ended. A press is answered only by a save asked at or after it:
+  // an earlier save still being written when the press came ends after the press
+  // without holding what the press changed.
+  std::chrono::steady_clock::time_point asked{};
   std::chrono::steady_clock::time_point ended{};
   SaveFault fault = SaveFault::None;
   std::string reason{};  // empty after a save that wrote the file

@@ -45,6 +45,8 @@ class JournalEntriesWalk : public ::testing::Test {
     ui.app().character = pilot();
     ui.open_tab(Tab::Journal);
   }
+  // A test stopped early (a failed ASSERT) leaves no full disk to the next one.
+  void TearDown() override { set_write_fault_hook(nullptr); }
 
   // The controls of one kind and label, top to bottom (newest entry first).
   std::vector<ProbeControl> controls(ControlKind kind, std::string_view label) const {

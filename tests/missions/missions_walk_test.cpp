@@ -63,6 +63,9 @@ class MissionsWalk : public ::testing::Test {
     ASSERT_TRUE(app().selected_mission);
     ASSERT_EQ(app().missions[*app().selected_mission].id, kAngel);
   }
+  // A test stopped early (a failed ASSERT) leaves no held write, full disk or stepped
+  // wall clock to the next one.
+  void TearDown() override;
   App& app() { return ui_.app(); }
   const Mission& shown() { return app().missions.at(*app().selected_mission); }
 
@@ -240,6 +243,14 @@ void release_held_write() {
     g_held = false;
   }
   g_hold_wake.notify_all();
+}
+
+void MissionsWalk::TearDown() {
+  release_held_write();
+  wait_for_pilot_saves();
+  set_atomic_write_hook(nullptr);
+  set_write_fault_hook(nullptr);
+  set_save_wall_clock_for_tests(nullptr);
 }
 
 // Where every control of the tab stands.

@@ -1,12 +1,19 @@
-// A save that fails is said on the LOCAL DATA card until a save writes the file.
+// A save that fails is said on the LOCAL DATA card until a save writes the file, and
+// beside the press it was asked for.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "root/path_rows.h"
 #include "shell/pilot_notices.h"
 #include "store/pilot_store.h"
+#include "store/store_files.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "support/ui_harness.h"
@@ -74,6 +81,113 @@ TEST(SaveWarning, TheLocalDataCardShowsAFailingSaveUntilOneWrites) {
   ui.frame(2);
   EXPECT_EQ(ui.probe().all_text().find("Last save failed"), std::string::npos) << ui.probe().all_text();
   EXPECT_EQ(ui.saved().location, "Jita");
+}
+
+// The disk under the pilot file, held by the test: each write of it waits at the
+// start until the test lets that many writes through, and every write but the first
+// finds the disk full. Lets everything through and goes away with the object, so a
+// test that stops early leaves no write held and no full disk to the next one. A
+// write held longer than two minutes goes on by itself (a hang fails, never blocks).
+class HeldDisk {
+ public:
+  HeldDisk() {
+    {
+      std::lock_guard hold(gate().lock);
+      gate().arrived = 0;
+      gate().let_through = 0;
+    }
+    set_atomic_write_hook(at_gate);
+    set_write_fault_hook(full_after_first);
+  }
+  ~HeldDisk() {
+    let_through(INT_MAX);
+    wait_for_pilot_saves();
+    set_atomic_write_hook(nullptr);
+    set_write_fault_hook(nullptr);
+  }
+  HeldDisk(const HeldDisk&) = delete;
+  HeldDisk& operator=(const HeldDisk&) = delete;
+
+  // Until `count` writes have reached the gate; false after two minutes (a hang).
+  bool wait_for_arrivals(int count) {
+    std::unique_lock hold(gate().lock);
+    return gate().changed.wait_for(hold, kHangLimit, [&] { return gate().arrived >= count; });
+  }
+  // The first `count` writes may go on.
+  void let_through(int count) {
+    {
+      std::lock_guard hold(gate().lock);
+      gate().let_through = count;
+    }
+    gate().changed.notify_all();
+  }
+
+ private:
+  static constexpr std::chrono::minutes kHangLimit{2};
+  struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    int arrived = 0;
+    int let_through = 0;
+  };
+  static Gate& gate() {
+    static Gate g;
+    return g;
+  }
+  static void at_gate(const std::filesystem::path& target) {
+    if (target.extension() != ".korva") return;
+    std::unique_lock hold(gate().lock);
+    const int mine = ++gate().arrived;
+    gate().changed.notify_all();
+    gate().changed.wait_for(hold, kHangLimit, [&] { return gate().let_through >= mine; });
+  }
+  // Called right after the gate, by the write that passed it: the saver writes one
+  // record at a time, so no later write has arrived yet.
+  static int full_after_first(const std::filesystem::path& target) {
+    if (target.extension() != ".korva") return 0;
+    std::lock_guard hold(gate().lock);
+    return gate().arrived > 1 ? ENOSPC : 0;
+  }
+};
+
+bool says_not_saved(const test::UiHarness& ui) { return ui.probe().all_text().find("Not saved") != std::string::npos; }
+
+// A save asked before a press may still be on its way to a slow disk when the press
+// comes, and end, written, after it: it holds nothing of what the press changed, so
+// it neither ends the wait for the press's own save nor hides that save's failure.
+TEST(SaveWarning, AnEarlierSaveEndingAfterThePressNeverHidesThePresssFailure) {
+  test::UiHarness ui;
+  CharProfile pilot;
+  pilot.name = "Ria Vask";
+  store_set_character(pilot);
+  ui.app().character = pilot;
+  ui.open_tab(Tab::Journal);
+  ASSERT_TRUE(ui.press(ControlKind::Button, "Combat Report"));
+  wait_for_pilot_saves();
+  ui.frame();
+
+  HeldDisk disk;
+  // Save A (of the feeds, say), asked before the press, is held in its write.
+  update_shared_store([](Store& s) { s.location = "Jita"; });
+  save_pilot_store(true);
+  ASSERT_TRUE(disk.wait_for_arrivals(1));
+  // The press: what is typed into the entry's title is save B, waiting behind A.
+  ASSERT_TRUE(ui.type_into("##title", "Ambush"));
+  ASSERT_EQ(ui.app().journal.at(0).title, "Ambush");
+  // A is written and ends after the press; B comes to the disk and is held there.
+  disk.let_through(1);
+  ASSERT_TRUE(disk.wait_for_arrivals(2));
+  ASSERT_TRUE(last_save_outcome().has_value());
+  EXPECT_EQ(last_save_outcome()->fault, SaveFault::None) << "save A wrote";
+  ui.frame(2);
+  EXPECT_FALSE(says_not_saved(ui)) << "the press's own save has not ended yet";
+  // B finds the disk full: the press's failure is said.
+  disk.let_through(INT_MAX);
+  wait_for_pilot_saves();
+  ASSERT_TRUE(last_save_outcome().has_value());
+  EXPECT_EQ(last_save_outcome()->fault, SaveFault::TempFile) << "save B failed";
+  ui.frame(2);
+  EXPECT_TRUE(says_not_saved(ui)) << ui.probe().all_text();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -98,6 +99,39 @@ TEST_F(Saver, WritersNeverWaitForTheDiskAndTheSavesInBetweenWaitAsOneWithTheNewe
   ASSERT_EQ(on_disk.journal.size(), 1u);
   EXPECT_EQ(on_disk.journal[0].title, "typed meanwhile");
   EXPECT_FALSE(store_dirty);
+}
+
+// What a press is matched to: when the record a save wrote was taken. For the one
+// write standing for the saves asked while another was written, that is the last
+// ask, whose record it writes.
+TEST_F(Saver, EachOutcomeCarriesWhenItsRecordWasTakenTheLatestAskForSeveralAsOne) {
+  using Clock = std::chrono::steady_clock;
+  set_location("Jita");
+  const Clock::time_point before_alone = Clock::now();
+  save_pilot_store_and_wait(true);
+  const Clock::time_point after_alone = Clock::now();
+  std::optional<SaveOutcome> outcome = last_save_outcome();
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_GE(outcome->asked, before_alone);
+  EXPECT_LE(outcome->asked, after_alone);
+  EXPECT_GE(outcome->ended, outcome->asked);
+
+  test::DiskGate disk;
+  ASSERT_TRUE(save_held_at_the_disk(disk));
+  set_location("Amarr");
+  save_pilot_store(true);
+  const Clock::time_point before_last = Clock::now();
+  set_location("Dodixie");
+  save_pilot_store(true);
+  const Clock::time_point after_last = Clock::now();
+  disk.open();
+  wait_for_pilot_saves();
+  EXPECT_EQ(disk.arrived(), 2) << "the save in flight, then one for the two asked meanwhile";
+  EXPECT_EQ(location_in(pilot_file()), "Dodixie");
+  outcome = last_save_outcome();
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_GE(outcome->asked, before_last) << "the write carries the time of the last ask folded into it";
+  EXPECT_LE(outcome->asked, after_last);
 }
 
 TEST_F(Saver, AChangeMadeWhileASaveIsWrittenLeavesTheRecordDirtyForTheNextAutosave) {

@@ -81,8 +81,8 @@ void show_missions_arm(App& app) {
   ImGui::EndChild();
   const auto last_save = std::find_if(pending.rbegin(), pending.rend(),
                                       [](const PendingNoteAction& a) { return a.kind == NoteActionKind::Save; });
-  // Stamped before the save is asked for: the saver may end it before this thread
-  // goes on, and a save that ended before the stamp is not this press's.
+  // Stamped before the save is asked for: only a save asked at or after the stamp
+  // holds this press's change.
   if (last_save != pending.rend()) {
     app.notes_save_pressed_at = std::chrono::steady_clock::now();
     app.notes_save_pressed_key = NoteKey{mission.id, last_save->pocket_position};
