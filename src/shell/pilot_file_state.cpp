@@ -1,5 +1,6 @@
 #include "shell/pilot_file_state.h"
 
+#include "json/utf8.h"
 #include "store/store_claim.h"
 #include "store/store_location.h"
 
@@ -51,7 +52,9 @@ std::optional<std::string> failed_save_since(App& app,
     return std::nullopt;
   }
   if (!failed_save_to_tell(app)) return std::nullopt;
-  return "Not saved: " + last->reason + "." +
+  // The file by its name: the row is short, and its whole text is on hover.
+  const std::string file = last->path.empty() ? std::string() : " to " + utf8_lossy(last->path.filename().native());
+  return "Not saved" + file + ": " + last->reason + "." +
          (last->fault == SaveFault::Erased ? "" : " What you changed is kept in memory and saved again when possible.");
 }
 

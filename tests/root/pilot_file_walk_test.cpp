@@ -378,13 +378,13 @@ TEST_F(PilotFileWalk, NoticesSayWhatHappenedAndOfferWhatCanWork) {
     ASSERT_TRUE(ui.press(ControlKind::Button, "Save"));
     wait_for_pilot_saves();
     ui.frame(2);
-    EXPECT_TRUE(shows(ui, "Not saved: the temporary file could not be written: the disk is full"))
+    EXPECT_TRUE(shows(ui, "Not saved to pilot.korva: the temporary file could not be written: the disk is full"))
         << ui.probe().all_text();
     set_write_fault_hook(nullptr);
     ASSERT_TRUE(ui.press(ControlKind::Button, "Save"));
     wait_for_pilot_saves();
     ui.frame(2);
-    EXPECT_FALSE(shows(ui, "Not saved:"));
+    EXPECT_FALSE(shows(ui, "Not saved"));
   }
 }
 
