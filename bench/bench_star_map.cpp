@@ -3,8 +3,10 @@
 // zooms, beside bare GUI calls drawing the same circles, lines, outlines, fills and
 // labels in the same run. Prints CPU time per frame, the ratio to the bare drawing,
 // the draw-list vertex counts and the heap allocations per frame after the first
-// (operator new and the GUI's own allocator both counted). Then the same for the
-// map the program carries.
+// (operator new and the GUI's own allocator both counted). The frame's own thread is
+// counted apart from the others: work the program starts on threads of its own (the
+// INDUSTRY tab makes its labels on one as it starts) allocates while the frames run,
+// and none of that is the map's. Then the same for the map the program carries.
 #include <imgui.h>
 
 #include <algorithm>
@@ -30,32 +32,49 @@
 
 namespace {
 
-std::atomic<long> g_allocations{0};
+// Allocations made on the calling thread (the frames run on main's), and on every
+// thread together; the others' share is the difference.
+thread_local long t_allocations = 0;
+std::atomic<long> g_all_allocations{0};
+
+void count_allocation() {
+  ++t_allocations;
+  g_all_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+struct AllocationCount {
+  long own = 0;
+  long all = 0;
+};
+
+AllocationCount allocations_now() { return {t_allocations, g_all_allocations.load(std::memory_order_relaxed)}; }
 
 }  // namespace
 
 void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  count_allocation();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  count_allocation();
   return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+// Kept out of line: inlined into a container's code, they show g++ a free() of what
+// `operator new` returned, and it warns of a mismatch that these replacements rule out.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
 using namespace korva;
 
 void* gui_alloc(std::size_t size, void*) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  count_allocation();
   return std::malloc(size);
 }
 void gui_free(void* p, void*) { std::free(p); }
@@ -247,8 +266,9 @@ void draw_bare(const App& app, const BareScene& scene, const MapCamera& cam) {
 struct Run {
   double ms = 0;
   int vertices = 0;
-  double allocations_per_frame = 0;
+  double allocations_per_frame = 0;  // the frame's own thread
   long most_allocations = 0;
+  double other_threads_per_frame = 0;  // every other thread, while the frames ran
 };
 
 // The map and the bare drawing of `app` side by side at five zooms.
@@ -291,32 +311,42 @@ void compare(App& app, const char* title) {
     constexpr int kFrames = 150;
     for (int i = 0; i < 10; ++i) frame(ours, zoom);  // the first frames make windows, buffers and caches
     Run run;
-    long total = 0;
+    long own = 0, others = 0;
     const double t0 = bench::cpu_seconds();
     for (int i = 0; i < kFrames; ++i) {
-      const long before = g_allocations.load();
+      const AllocationCount before = allocations_now();
       frame(ours, zoom);
-      const long made = g_allocations.load() - before;
-      total += made;
+      const AllocationCount after = allocations_now();
+      const long made = after.own - before.own;
+      own += made;
+      others += (after.all - before.all) - made;
       run.most_allocations = std::max(run.most_allocations, made);
     }
     run.ms = (bench::cpu_seconds() - t0) * 1000.0 / kFrames;
     run.vertices = ImGui::GetDrawData()->TotalVtxCount;
-    run.allocations_per_frame = static_cast<double>(total) / kFrames;
+    run.allocations_per_frame = static_cast<double>(own) / kFrames;
+    run.other_threads_per_frame = static_cast<double>(others) / kFrames;
     return run;
   };
   // The very first frame of the map, with its caches built.
-  const long first_before = g_allocations.load();
+  const AllocationCount first_before = allocations_now();
   frame(true, 3);
-  std::printf("first map frame: %ld allocations (caches and buffers)\n", g_allocations.load() - first_before);
-  std::printf("%6s | %10s %10s %6s | %9s %9s | %s\n", "zoom", "map ms", "bare ms", "ratio", "map vtx", "bare vtx",
-              "allocations per frame after the first (mean, most)");
+  const AllocationCount first_after = allocations_now();
+  const long first_own = first_after.own - first_before.own;
+  std::printf("first map frame: %ld allocations on the frame's thread (caches and buffers), %ld on other threads\n",
+              first_own, first_after.all - first_before.all - first_own);
+  std::printf("%6s | %10s %10s %6s | %9s %9s | %-26s | %s\n", "zoom", "map ms", "bare ms", "ratio", "map vtx",
+              "bare vtx", "frame thread (mean, most)", "other threads meanwhile (mean)");
   for (float zoom : {0.5f, 1.5f, 3.0f, 7.0f, 14.0f}) {
     const Run ours = measure(true, zoom);
     const Run base = measure(false, zoom);
-    std::printf("%6.1f | %10.4f %10.4f %5.2fx | %9d %9d | %.2f, %ld\n", zoom, ours.ms, base.ms, ours.ms / base.ms,
-                ours.vertices, base.vertices, ours.allocations_per_frame, ours.most_allocations);
+    char own[64];
+    std::snprintf(own, sizeof own, "%.2f, %ld", ours.allocations_per_frame, ours.most_allocations);
+    std::printf("%6.1f | %10.4f %10.4f %5.2fx | %9d %9d | %-26s | %.2f\n", zoom, ours.ms, base.ms, ours.ms / base.ms,
+                ours.vertices, base.vertices, own, ours.other_threads_per_frame);
   }
+  std::printf("allocations per frame after the first; the frame thread's are the map's, the other threads' belong "
+              "to work the program started elsewhere\n");
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 # Warnings and floating-point rules for all of our own code. -ffp-contract=off keeps
 # 32-bit float maths bit-exact (no fused multiply-add).
 add_compile_options(-Wall -Wextra -ffp-contract=off)
+# CI makes every warning an error (scripts/test.sh), so that a new one fails it. Off by
+# default: a newer compiler's new warnings must not stop a player's build.
+option(KORVA_WERROR "Treat compiler warnings as errors" OFF)
+if(KORVA_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(KORVA_SANITIZE STREQUAL "address")
   set(KORVA_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

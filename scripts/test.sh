@@ -8,11 +8,12 @@ bash "$top/scripts/setup.sh"
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 phase() { echo "== $(date -u +%H:%M:%S) $*"; }
 # Both sanitizer trees: line tables are all a sanitizer report needs for its file:line
-# stacks, and lld links the large test executables in a fraction of ld's time.
+# stacks, and lld links the large test executables in a fraction of ld's time. Every
+# warning is an error here, so that a new one fails the run.
 tree_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
-  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DKORVA_WERROR=ON)
 
 # The threaded tests also run under ThreadSanitizer, in a tree of their own
 # (tests/tsan_runs.txt lists them).
@@ -32,9 +33,11 @@ for run in "${runs[@]}"; do
     "$tsan/tests/$target" --gtest_filter="$filter" --gtest_repeat="$repeats" --gtest_brief=1
 done
 
+# The benchmarks are built here too (not run), so that they keep building and a
+# warning in one fails the run as well.
 phase "AddressSanitizer test tree"
 bash "$top/scripts/build.sh" "$top/build/test" "${tree_flags[@]}" \
-  -DKORVA_SANITIZE=address -DKORVA_FUZZ=ON -DKORVA_BENCH=OFF
+  -DKORVA_SANITIZE=address -DKORVA_FUZZ=ON -DKORVA_BENCH=ON
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 mkdir -p "$top/build/test/test-tmp"

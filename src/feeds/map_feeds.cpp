@@ -13,13 +13,13 @@ namespace korva {
 
 HashMap<std::string, double> initial_feed_due() {
   HashMap<std::string, double> due;
-  for (const FeedSpec& spec : feed_table) due[std::string(spec.feed_name)] = 0.0;
+  for (const FeedSpec& feed : feed_table) due[std::string(feed.feed_name)] = 0.0;
   return due;
 }
 
-std::string feed_address(const FeedSpec& spec) { return std::string(web_api_base) + std::string(spec.api_path); }
+std::string feed_address(const FeedSpec& feed) { return std::string(web_api_base) + std::string(feed.api_path); }
 
-FeedOutcome read_feed_reply(const FeedSpec& spec, std::string_view body) {
+FeedOutcome read_feed_reply(const FeedSpec& feed, std::string_view body) {
   FeedOutcome out;
   WebJson reply = read_web_array(body);
   if (!reply.ok) {
@@ -27,10 +27,10 @@ FeedOutcome read_feed_reply(const FeedSpec& spec, std::string_view body) {
     return out;
   }
   for (const nlohmann::json& element : reply.doc) {
-    const std::optional<std::uint64_t> id = web_id(web_member(element, spec.id_key));
+    const std::optional<std::uint64_t> id = web_id(web_member(element, feed.id_key));
     if (!id) continue;
-    std::optional<std::uint64_t> value = web_id(web_member(element, spec.value_key));
-    if (!value) value = web_id(web_member(element, spec.fallback_key));
+    std::optional<std::uint64_t> value = web_id(web_member(element, feed.value_key));
+    if (!value) value = web_id(web_member(element, feed.fallback_key));
     if (!value) continue;
     out.map[*id] = *value;
   }
@@ -42,11 +42,11 @@ FeedOutcome read_feed_reply(const FeedSpec& spec, std::string_view body) {
   return out;
 }
 
-void run_feed_sweep(FeedSpec spec, Sender<FeedOutcome> tx) {
-  const std::string url = feed_address(spec);
+void run_feed_sweep(FeedSpec feed, Sender<FeedOutcome> tx) {
+  const std::string url = feed_address(feed);
   // The held map is the pilot store's: an entry without it vouches for nothing.
   CachedGet got = cached_get(url, stored_cache_entry(url, [&](const Store& store) {
-                               const auto held = store.feeds.find(spec.feed_name);
+                               const auto held = store.feeds.find(feed.feed_name);
                                return held != store.feeds.end() && !held->second.empty();
                              }));
   FeedOutcome out;
@@ -61,10 +61,10 @@ void run_feed_sweep(FeedSpec spec, Sender<FeedOutcome> tx) {
       update_shared_store([&](Store& store) { store.web_cache[url] = got.entry; });
       break;
     case CachedGet::Kind::Body:
-      out = read_feed_reply(spec, got.reply.body);
+      out = read_feed_reply(feed, got.reply.body);
       if (out.ok) {
         update_shared_store([&](Store& store) {
-          store.feeds[std::string(spec.feed_name)] = out.map;
+          store.feeds[std::string(feed.feed_name)] = out.map;
           store.web_cache[url] = got.entry;
         });
       }
@@ -85,8 +85,8 @@ void run_feed_sweep(FeedSpec spec, Sender<FeedOutcome> tx) {
   tx.send(std::move(out));
 }
 
-bool spawn_feed_sweep(FeedSpec spec, Sender<FeedOutcome> tx) {
-  return start_job_thread([spec, tx = std::move(tx)]() mutable { run_feed_sweep(spec, std::move(tx)); });
+bool spawn_feed_sweep(FeedSpec feed, Sender<FeedOutcome> tx) {
+  return start_job_thread([feed, tx = std::move(tx)]() mutable { run_feed_sweep(feed, std::move(tx)); });
 }
 
 }  // namespace korva

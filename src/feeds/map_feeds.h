@@ -19,14 +19,14 @@ namespace korva {
 // Every feed name of feed_table due at 0, so each feed starts at the first tick.
 HashMap<std::string, double> initial_feed_due();
 
-std::string feed_address(const FeedSpec& spec);
+std::string feed_address(const FeedSpec& feed);
 
 // The reply read by the feed's keys: elements without a usable id, or without a
 // usable value under `value_key` or else `fallback_key`, are skipped; a reply that
 // is not an array, or an empty one, is an error.
-FeedOutcome read_feed_reply(const FeedSpec& spec, std::string_view body);
+FeedOutcome read_feed_reply(const FeedSpec& feed, std::string_view body);
 
-void run_feed_sweep(FeedSpec spec, Sender<FeedOutcome> tx);
-bool spawn_feed_sweep(FeedSpec spec, Sender<FeedOutcome> tx);
+void run_feed_sweep(FeedSpec feed, Sender<FeedOutcome> tx);
+bool spawn_feed_sweep(FeedSpec feed, Sender<FeedOutcome> tx);
 
 }  // namespace korva

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ui/theme_colours.h"
+
 namespace korva {
 
 PanRange pan_range_x(const MapArea& area, float w) {
@@ -57,9 +59,9 @@ bool edge_kind_shown(std::uint8_t kind, float z) {
 }
 
 const TrafficBand kTrafficBands[6] = {
-    {0, rgb(70, 120, 220), "under 5"},        {5, rgb(60, 200, 90), "5 to 39"},
-    {40, rgb(225, 210, 70), "40 to 149"},     {150, rgb(240, 150, 50), "150 to 499"},
-    {500, rgb(225, 70, 60), "500 to 1999"},   {2000, rgb(245, 245, 245), "2000 and above"},
+    {0, colours::kills_under_5, "under 5"},        {5, colours::kills_5_to_39, "5 to 39"},
+    {40, colours::kills_40_to_149, "40 to 149"},     {150, colours::kills_150_to_499, "150 to 499"},
+    {500, colours::kills_500_to_1999, "500 to 1999"},   {2000, colours::kills_2000_and_above, "2000 and above"},
 };
 
 Colour traffic_band_colour(double v) {
@@ -88,10 +90,10 @@ std::string security_text(float security) {
 }
 
 const SecurityBand kSecurityBands[7] = {
-    {9, rgb(45, 220, 190), "1.0 to 0.9"},   {7, rgb(70, 210, 90), "0.8 to 0.7"},
-    {5, rgb(160, 220, 60), "0.6 to 0.5"},   {3, rgb(235, 165, 55), "0.4 to 0.3"},
-    {1, rgb(225, 105, 45), "0.2 to 0.1"},   {-4, rgb(200, 55, 45), "0.0 to -0.4"},
-    {INT_MIN, rgb(150, 35, 60), "-0.5 and below"},
+    {9, colours::security_1_0, "1.0 to 0.9"},   {7, colours::security_0_8, "0.8 to 0.7"},
+    {5, colours::security_0_6, "0.6 to 0.5"},   {3, colours::security_0_4, "0.4 to 0.3"},
+    {1, colours::security_0_2, "0.2 to 0.1"},   {-4, colours::security_0_0, "0.0 to -0.4"},
+    {INT_MIN, colours::security_negative, "-0.5 and below"},
 };
 
 Colour security_colour(float s) {
@@ -216,15 +218,15 @@ int stations_shown(const PanelLayout& l, std::size_t stations) {
 
 PanelLayout layout_safety_panel(const MapArea& a, float px, float py, const MapArea& node, const PanelContent& c) {
   const StationGrid grid = station_grid(c.stations, a.height() - 70 - c.title_height, c.row_height);
-  PanelLayout spec{0, 0, panel_width(c, grid.columns), panel_height(c, grid.rows), grid.columns, grid.rows, grid.rows};
-  place_panel(a, px, py, spec.width, spec.height, spec.x, spec.y);
+  PanelLayout panel{0, 0, panel_width(c, grid.columns), panel_height(c, grid.rows), grid.columns, grid.rows, grid.rows};
+  place_panel(a, px, py, panel.width, panel.height, panel.x, panel.y);
   const MapArea inner{a.left + 10, a.top + 10, a.right - 10, a.bottom - 10};
   auto in_area = [&](const PanelLayout& l) {
     return l.x >= inner.left - 0.01f && l.x + l.width <= inner.right + 0.01f && l.y >= inner.top - 0.01f &&
            l.y + l.height <= inner.bottom + 0.01f;
   };
-  if (in_area(spec) && !overlaps(MapArea{spec.x, spec.y, spec.x + spec.width, spec.y + spec.height}, node))
-    return spec;
+  if (in_area(panel) && !overlaps(MapArea{panel.x, panel.y, panel.x + panel.width, panel.y + panel.height}, node))
+    return panel;
 
   // Beside the node, then under and over it: the room on each side, kept clear of it.
   const float right = std::max(px + 20, node.right + 4), left = std::min(px - 20, node.left - 4);
@@ -250,7 +252,7 @@ PanelLayout layout_safety_panel(const MapArea& a, float px, float py, const MapA
     if (l.rows_shown == l.rows) return l;
     if (!chosen || stations_shown(l, c.stations) > stations_shown(*chosen, c.stations)) chosen = l;
   }
-  return chosen ? *chosen : spec;
+  return chosen ? *chosen : panel;
 }
 
 float glide_fraction(float t) { return t * t * t; }

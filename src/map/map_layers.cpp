@@ -16,6 +16,7 @@
 #include "text/rich_text_paint.h"
 #include "text/text_styles.h"
 #include "text/widget_probe.h"
+#include "ui/theme_colours.h"
 #include "ui/tooltip.h"
 
 namespace korva {
@@ -116,10 +117,10 @@ void show_area_description(std::string_view text, float width) {
 
 void draw_map_background(const App& app, MapFrame& f) {
   const MapArea& a = f.cam.area;
-  f.dl->AddRectFilled(ImVec2(a.left, a.top), ImVec2(a.right, a.bottom), to_imu32(rgb(6, 6, 6)));
+  f.dl->AddRectFilled(ImVec2(a.left, a.top), ImVec2(a.right, a.bottom), to_imu32(colours::map_backdrop));
   for (const auto& star : app.map.starfield) {
     const ImVec2 p = f.at(star.x, star.y);
-    if (a.contains(p.x, p.y)) f.dl->AddCircleFilled(p, star.radius, to_imu32(Colour{210, 220, 255, star.alpha}));
+    if (a.contains(p.x, p.y)) f.dl->AddCircleFilled(p, star.radius, to_imu32(with_alpha(colours::map_star, star.alpha)));
   }
 }
 
@@ -142,7 +143,7 @@ void draw_gate_edges(const App& app, MapFrame& f) {
     (e.kind == 0 ? kind0 : e.kind == 1 ? kind1 : two_colour) += 1;
   }
   if (shown.empty()) return;
-  const ImU32 shade = to_imu32(Colour{0, 0, 0, 140});
+  const ImU32 shade = to_imu32(colours::map_shade);
   auto kind_of = [&](const VisibleEdge& v) { return part.map_edges[v.edge].kind; };
   auto core_width = [](std::uint8_t kind) { return kind == 3 ? 3.0f : 2.1f; };
   // Batches in order: kind-0 shadows, common shadows, kind-0 cores, kind-1 cores.
@@ -198,7 +199,7 @@ void draw_constellation_shapes(const App& app, MapFrame& f) {
     if (!constellation_labels_shown(f.cam.zoom) || !box.meets(f.cam.area) || con == map.constellations.end())
       continue;
     const ImVec2 pos = label_position(f, find_in(map.con_label, id), box);
-    c.con_labels.push_back(AreaLabel{con->second.name, pos, rgb(150, 150, 150), 0, id});
+    c.con_labels.push_back(AreaLabel{con->second.name, pos, colours::constellation_label, 0, id});
   }
 }
 
@@ -245,7 +246,7 @@ void draw_area_labels(const App& app, MapFrame& f) {
                     [&](const ImVec4& p) { return labels_overlap(box, MapArea{p.x, p.y, p.z, p.w}); }))
       continue;
     c.placed.push_back(ImVec4(box.left, box.top, box.right, box.bottom));
-    f.dl->AddRectFilled(ImVec2(box.left, box.top), ImVec2(box.right, box.bottom), to_imu32(Colour{0, 0, 0, 191}), 2);
+    f.dl->AddRectFilled(ImVec2(box.left, box.top), ImVec2(box.right, box.bottom), to_imu32(colours::label_backing), 2);
     probe_cover(ImRect(box.left, box.top, box.right, box.bottom));
     paint_map_line(*f.dl, ImVec2(box.left + 4, box.top + 2), t);
     const std::string* const* desc = find_in(c.con_desc, l.id);
@@ -265,7 +266,7 @@ void draw_area_labels(const App& app, MapFrame& f) {
     const MapLine t = map_line(l.name, FontFamily::Proportional, region_label_size(f.cam.zoom), l.colour);
     const float w = t.size.x + 20, h = t.size.y + 14;
     const ImVec2 b0(l.pos.x - w / 2, l.pos.y - h / 2), b1(l.pos.x + w / 2, l.pos.y + h / 2);
-    f.dl->AddRectFilled(b0, b1, to_imu32(Colour{0, 0, 0, static_cast<std::uint8_t>(l.colour.a * 191 / 255)}), 2);
+    f.dl->AddRectFilled(b0, b1, to_imu32(with_alpha(colours::black, static_cast<std::uint8_t>(l.colour.a * 191 / 255))), 2);
     probe_cover(ImRect(b0, b1));
     f.dl->AddRect(b0, b1, to_imu32(l.colour), 2, 0, 1);
     paint_map_line(*f.dl, ImVec2(b0.x + 10, b0.y + 5), t);

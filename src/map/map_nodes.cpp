@@ -9,6 +9,7 @@
 #include "map/star_map_state.h"
 #include "shell/app.h"
 #include "text/widget_probe.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 
@@ -59,7 +60,7 @@ std::optional<HoveredSystem> draw_system_nodes(const App& app, MapFrame& f) {
                                security_colour(part.system_nodes[l.node].security));
     const float w = t.size.x, h = t.size.y;
     const MapArea box{l.pos.x - (w + 6) / 2, l.pos.y - 1.5f, l.pos.x + (w + 6) / 2, l.pos.y + h + 1.5f};
-    f.dl->AddRectFilled(ImVec2(box.left, box.top), ImVec2(box.right, box.bottom), to_imu32(Colour{0, 0, 0, 191}), 2);
+    f.dl->AddRectFilled(ImVec2(box.left, box.top), ImVec2(box.right, box.bottom), to_imu32(colours::label_backing), 2);
     probe_cover(ImRect(box.left, box.top, box.right, box.bottom));
     paint_map_line(*f.dl, ImVec2(l.pos.x - w / 2, l.pos.y), t);
     return box;

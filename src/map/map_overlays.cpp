@@ -16,13 +16,14 @@
 #include "shell/window_runner.h"
 #include "text/text_styles.h"
 #include "text/widget_probe.h"
+#include "ui/theme_colours.h"
 #include "ui/tooltip.h"
 
 namespace korva {
 
 namespace {
 
-const Colour kLegendGreen = rgb(120, 235, 140);
+const Colour kLegendGreen = colours::fold_green;
 
 // A fixed foreground window holding one clickable rectangle of exactly `size` (no
 // minimum window size, so it takes no pointer input beyond the rectangle). It is
@@ -106,7 +107,7 @@ void draw_pilot_marker(App& app, MapFrame& f) {
     }
   }
   if (!f.cam.area.contains(pos.x, pos.y)) return;
-  const Colour green = rgb(60, 255, 90);
+  const Colour green = colours::follow_green;
   if (map_asset_packed(*f.cache, MapAsset::PlayerLocation))
     paint_map_asset(*f.dl, *f.cache, MapAsset::PlayerLocation, ImVec2(pos.x - 17, pos.y - 17),
                     ImVec2(pos.x + 17, pos.y + 17), to_imu32(green));
@@ -119,7 +120,7 @@ void draw_follow_button(App& app, MapFrame& f) {
   const Response r = overlay_button("korva_follow_toggle", ImVec2(f.cam.area.left + 10, f.cam.area.top + 10),
                                     ImVec2(30, 30), ControlKind::Toggle, "korva_follow_toggle");
   ImDrawList& dl = *ImGui::GetWindowDrawList();
-  const Colour c = app.follow_pilot ? rgb(60, 255, 90) : rgb(90, 90, 90);
+  const Colour c = app.follow_pilot ? colours::follow_green : colours::off_grey;
   if (map_asset_packed(*f.cache, MapAsset::EnableLocation))
     paint_map_asset(dl, *f.cache, MapAsset::EnableLocation, r.rect.Min, r.rect.Max, to_imu32(c));
   else
@@ -146,9 +147,9 @@ void draw_legend(App& app, MapFrame& f) {
   const float bw = open ? lw + 22 + rw + 20 : 140, bh = open ? 324 + kSecurityExtra : 30;
   const float R = f.cam.area.right - 8, B = f.cam.area.bottom - 8, L = R - bw;
   ImDrawList& dl = *f.dl;
-  dl.AddRectFilled(ImVec2(L, B - bh), ImVec2(R, B), to_imu32(Colour{0, 0, 0, 170}), 3);
+  dl.AddRectFilled(ImVec2(L, B - bh), ImVec2(R, B), to_imu32(colours::legend_backing), 3);
   probe_cover(ImRect(L, B - bh, R, B));
-  dl.AddRect(ImVec2(L, B - bh), ImVec2(R, B), to_imu32(rgb(60, 150, 80)), 3, 0, 1);
+  dl.AddRect(ImVec2(L, B - bh), ImVec2(R, B), to_imu32(colours::frame_green), 3, 0, 1);
   if (open) {
     const float xl = L + 10, xr = R - 10 - rw;
     // The left column keeps to the middle of the room the taller right column makes.
@@ -185,7 +186,7 @@ void draw_legend(App& app, MapFrame& f) {
         B - 182, kTrafficBands, [](const TrafficBand& b) { return b.label; },
         [](const TrafficBand& b) { return traffic_band_colour(b.lower); });
     paint_map_line(dl, ImVec2(xr, B - 68), regular("PVP Losses:"));
-    const Colour yellow = rgb(235, 210, 70), red = rgb(220, 70, 60);
+    const Colour yellow = colours::ship_loss_yellow, red = colours::pod_loss_red;
     const float hulls = c.legend_hulls, sep = c.legend_sep;
     paint_map_line(dl, ImVec2(xr, B - 50), regular("Hulls", yellow));
     paint_map_line(dl, ImVec2(xr + hulls, B - 50), regular(" : "));
@@ -215,7 +216,7 @@ void draw_decorations(MapFrame& f) {
   ImDrawList& dl = *f.dl;
   const MapArea& a = f.cam.area;
   const MapArea wide{a.left - 200, a.top - 200, a.right + 200, a.bottom + 200};
-  const Colour grey = rgb(105, 105, 105);
+  const Colour grey = colours::map_grey;
   ImVec2 p = f.at(1.02f, 0.93f);
   p.x -= 100;
   if (wide.contains(p.x, p.y)) {
@@ -229,7 +230,7 @@ void draw_decorations(MapFrame& f) {
     paint_map_line(dl, ImVec2(p.x - t.size.x, p.y), t);
   }
   request_continuous_frames();
-  const Colour title_colour = rgb(160, 210, 170);
+  const Colour title_colour = colours::legend_title;
   const FontFamily bold = map_bold_family(*f.cache);
   const ImVec2 anchor = f.at(-0.06f, 1.1f);
   const MapLine title = map_line("NEW EDEN", bold, 34, title_colour);
@@ -237,10 +238,10 @@ void draw_decorations(MapFrame& f) {
   char era[32];
   std::snprintf(era, sizeof era, "CIRCA %d YC", utc_year() - 1898);
   paint_map_line(dl, ImVec2(anchor.x, anchor.y + 4), map_line(era, bold, 22, title_colour));
-  const MapLine hint = map_line("DRAG TO PAN   MOUSE WHEEL TO ZOOM", FontFamily::Monospace, 11, rgb(120, 120, 120));
+  const MapLine hint = map_line("DRAG TO PAN   MOUSE WHEEL TO ZOOM", FontFamily::Monospace, 11, colours::hint_grey);
   const ImVec2 hp(a.right - 10 - hint.size.x, a.top + 8);
   dl.AddRectFilled(ImVec2(hp.x - 5, hp.y - 5), ImVec2(hp.x + hint.size.x + 5, hp.y + hint.size.y + 5),
-                   to_imu32(Colour{0, 0, 0, 191}), 3);
+                   to_imu32(colours::label_backing), 3);
   probe_cover(ImRect(hp.x - 5, hp.y - 5, hp.x + hint.size.x + 5, hp.y + hint.size.y + 5));
   paint_map_line(dl, hp, hint);
 }

@@ -15,6 +15,7 @@
 #include "text/text_styles.h"
 #include "text/widget_probe.h"
 #include "ui/faction_colour.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 
@@ -27,10 +28,10 @@ struct ServiceLook {
 
 ServiceLook service_look(char32_t letter) {
   switch (letter) {
-    case 'c': return {MapAsset::Clone, rgb(60, 200, 70)};
-    case 's': return {MapAsset::Research, rgb(70, 110, 235)};
-    case 'i': return {MapAsset::Factory, rgb(235, 200, 40)};
-    default: return {MapAsset::Refining, rgb(220, 60, 50)};
+    case 'c': return {MapAsset::Clone, colours::station_clone};
+    case 's': return {MapAsset::Research, colours::station_research};
+    case 'i': return {MapAsset::Factory, colours::station_factory};
+    default: return {MapAsset::Refining, colours::station_refining};
   }
 }
 
@@ -57,10 +58,10 @@ std::uint32_t losses_of(const KillCountsMap& m, std::uint64_t id) {
 }
 
 // The station name colour: the hover-card text faded to 70 %, a premultiplied figure.
-const Colour kStationNameColour = from_premultiplied(158, 144, 116, 179);
+const Colour kStationNameColour = colours::map_station_name;
 
-constexpr Colour kScrollTrack = rgb(45, 45, 45);
-constexpr Colour kScrollThumb = rgb(120, 120, 120);
+constexpr Colour kScrollTrack = colours::scroll_track;
+constexpr Colour kScrollThumb = colours::hint_grey;
 
 }  // namespace
 
@@ -155,9 +156,9 @@ void draw_safety_panel(const App& app, MapFrame& f, const HoveredSystem& hovered
   set_panel_scroll(scroll);
   const float x = panel.x, y = panel.y, W = panel.width, Hp = panel.height;
   ImDrawList& dl = *f.dl;
-  dl.AddRectFilled(ImVec2(x, y), ImVec2(x + W, y + Hp), to_imu32(Colour{0, 0, 0, 230}), 3);
+  dl.AddRectFilled(ImVec2(x, y), ImVec2(x + W, y + Hp), to_imu32(colours::safety_panel_fill), 3);
   probe_cover(ImRect(x, y, x + W, y + Hp));
-  dl.AddRect(ImVec2(x, y), ImVec2(x + W, y + Hp), to_imu32(rgb(70, 70, 70)), 3, 0, 1);
+  dl.AddRect(ImVec2(x, y), ImVec2(x + W, y + Hp), to_imu32(colours::dim_grey), 3, 0, 1);
   const float cx = x + 12;
   float cy = y + 12;
   paint_map_line(dl, ImVec2(cx, cy), line1);
@@ -170,7 +171,7 @@ void draw_safety_panel(const App& app, MapFrame& f, const HoveredSystem& hovered
     if (row < 0 || row >= panel.rows_shown) continue;
     const float sx = cx + col * (K + 18), sy = cy + row * H + 3;
     const float ly = std::round(sy) + 0.5f;
-    dl.AddLine(ImVec2(sx, ly), ImVec2(sx + std::min(K, 110.0f), ly), to_imu32(rgb(65, 65, 65)), 1);
+    dl.AddLine(ImVec2(sx, ly), ImVec2(sx + std::min(K, 110.0f), ly), to_imu32(colours::rule_grey), 1);
     paint_map_line(dl, ImVec2(sx, sy + 6), rows[i].name);
     draw_station_services(dl, cache, stations[i].services, sx + rows[i].name.size.x + 8,
                           sy + 6 + (rows[i].name.size.y - kServiceCell) / 2 - 3);
@@ -198,9 +199,9 @@ void draw_safety_panel(const App& app, MapFrame& f, const HoveredSystem& hovered
   const KillCounts now = now_it == app.kills_now.end() ? KillCounts{} : now_it->second;
   const FontFamily loss_family = map_bold_family(cache);
   const std::string ships = std::to_string(now.ship_kills), pods = std::to_string(now.pod_kills);
-  const MapLine loss[3] = {map_line(ships, loss_family, 13, rgb(235, 210, 70)),
-                           map_line("  :  ", loss_family, 13, rgb(150, 255, 150)),
-                           map_line(pods, loss_family, 13, rgb(220, 70, 60))};
+  const MapLine loss[3] = {map_line(ships, loss_family, 13, colours::ship_loss_yellow),
+                           map_line("  :  ", loss_family, 13, colours::figure_green),
+                           map_line(pods, loss_family, 13, colours::pod_loss_red)};
   float lx = x + W - 46 - (loss[0].size.x + loss[1].size.x + loss[2].size.x);
   for (const MapLine& part : loss) {
     paint_map_line(dl, ImVec2(lx, y + 19 - part.size.y / 2), part);

@@ -14,6 +14,7 @@
 #include "shell/app.h"
 #include "text/response.h"
 #include "text/widget_probe.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 namespace {
@@ -39,12 +40,12 @@ void draw_ticker(App& app) {
   ImDrawList& dl = *ImGui::GetWindowDrawList();
   const ImVec2 p1(p0.x + w, p0.y + 30);
   dl.PushClipRect(p0, p1, true);
-  dl.AddRectFilled(p0, p1, to_imu32(Colour{0, 0, 0, 238}));
+  dl.AddRectFilled(p0, p1, to_imu32(colours::ticker_fill));
   probe_moving_view(ImRect(p0, p1));  // the line runs through the strip
-  dl.AddLine(ImVec2(p0.x, p1.y - 0.5f), ImVec2(p1.x, p1.y - 0.5f), to_imu32(rgb(45, 45, 45)), 1);
+  dl.AddLine(ImVec2(p0.x, p1.y - 0.5f), ImVec2(p1.x, p1.y - 0.5f), to_imu32(colours::scroll_track), 1);
   const FontFamily family =
       map_asset_packed(part.cache, MapAsset::TickerFont) ? FontFamily::Ticker : FontFamily::Proportional;
-  const Colour colour = rgb(90, 235, 110);
+  const Colour colour = colours::clock_green;
   auto width = [&](std::string_view s) { return map_line_width(s, family, 13); };
   if (part.ticker_text.empty()) {
     part.ticker_text = pick_ticker_line(part.ticker);

@@ -5,6 +5,7 @@
 #include "map/star_map_state.h"
 #include "map_data/faction_colour_map.h"
 #include "shell/app.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 
@@ -76,7 +77,7 @@ void build_feed_tables(const App& app, StarMapCache& c) {
   for (std::size_t i = 0; i < part.map_edges.size(); ++i) {
     const ResolvedEdge& e = part.map_edges[i];
     const double v = jumps ? std::min(jumps_of(e.system_a), jumps_of(e.system_b)) : 0.0;
-    const Colour grey = e.kind == 0 ? rgb(60, 60, 60) : rgb(95, 95, 95);
+    const Colour grey = e.kind == 0 ? colours::gate_grey : colours::region_gate_grey;
     c.core[i] = to_imu32(jumps ? traffic_band_colour(v) : grey);
   }
   const auto fw_it = app.feeds.find("fw_systems");

@@ -105,9 +105,9 @@ App build_app(Db db, const Store& store, const std::filesystem::path& pilot_path
   // The first tick asks for every price.
   app.price_outstanding = HashSet<std::uint64_t>(app.price_type_ids.begin(), app.price_type_ids.end());
   app.market_hub = std::min<std::uint64_t>(store.market, 4);
-  for (const FeedSpec& spec : feed_table) {
-    const auto it = store.feeds.find(spec.feed_name);
-    app.feeds[std::string(spec.feed_name)] = it != store.feeds.end() ? it->second : FeedMap{};
+  for (const FeedSpec& feed : feed_table) {
+    const auto it = store.feeds.find(feed.feed_name);
+    app.feeds[std::string(feed.feed_name)] = it != store.feeds.end() ? it->second : FeedMap{};
   }
   app.feed_due = initial_feed_due();
   app.location = store.location;

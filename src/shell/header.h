@@ -13,18 +13,19 @@
 
 #include "shell/app.h"
 #include "text/colour.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 
-inline constexpr Colour kSubtitleColour = rgb(150, 255, 150);
-inline constexpr Colour kHeaderTitleColour = rgb(120, 200, 255);
-inline constexpr Colour kClockColour = rgb(90, 235, 110);
-inline constexpr Colour kSeparatorColour = rgb(70, 70, 70);
-inline constexpr Colour kHourlyRing = rgb(40, 70, 50);
-inline constexpr Colour kHourlyColour = rgb(90, 220, 120);
-inline constexpr Colour kDeepRing = rgb(35, 55, 80);
-inline constexpr Colour kDeepColour = rgb(120, 190, 255);
-inline constexpr Colour kDotColour = Colour{190, 200, 195, 26};
+inline constexpr Colour kSubtitleColour = colours::figure_green;
+inline constexpr Colour kHeaderTitleColour = colours::title_blue;
+inline constexpr Colour kClockColour = colours::clock_green;
+inline constexpr Colour kSeparatorColour = colours::dim_grey;
+inline constexpr Colour kHourlyRing = colours::shell_hourly_ring;
+inline constexpr Colour kHourlyColour = colours::shell_hourly;
+inline constexpr Colour kDeepRing = colours::shell_deep_ring;
+inline constexpr Colour kDeepColour = colours::isk_blue;
+inline constexpr Colour kDotColour = colours::shell_dot;
 
 inline constexpr double kHourlyPeriod = 3600.0;
 inline constexpr double kPriceSweepPeriod = 43200.0;

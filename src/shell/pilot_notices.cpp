@@ -18,6 +18,7 @@
 #include "ui/look_button.h"
 #include "ui/middle_cut.h"
 #include "ui/theme.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 namespace {
@@ -27,7 +28,7 @@ constexpr float kNoticeWidth = 420;
 // no control needed then (JOURNAL's record sheet), never over the newest journal
 // entry's buttons or a mission's own note, which a centred box covered.
 constexpr float kCloseBoxTop = 86;
-constexpr Colour kNoticeTitle = rgb(255, 150, 140);
+constexpr Colour kNoticeTitle = colours::warning_title;
 
 // A path as a notice names it: whole; where it is drawn, it is cut only to its row.
 std::string shown_path(const std::filesystem::path& path) { return path.string(); }
@@ -95,7 +96,7 @@ void show_close_refused(App& app, FrameServices& services) {
     }
     ImGui::SameLine();
     if (look_button("quit_unsaved", "QUIT WITHOUT SAVING", ImVec2(150, 28),
-                    ButtonLook{.font_size = 12, .bold = true, .text = rgb(255, 120, 110)}))
+                    ButtonLook{.font_size = 12, .bold = true, .text = colours::danger_text}))
       services.window.close();
   }
   end_centred_window();
@@ -292,7 +293,7 @@ void show_unread_file_choices(App& app) {
   }
   if (app.pilot_status.cannot_set_aside) return;  // it could not be set aside: never offered
   if (look_button("start_afresh", "START AFRESH", ImVec2(120, 28),
-                  ButtonLook{.font_size = 12, .bold = true, .text = rgb(255, 120, 110)})) {
+                  ButtonLook{.font_size = 12, .bold = true, .text = colours::danger_text})) {
     start_pilot_file_afresh();
     note_pilot_file(app);
     app.pilot_notice_closed = false;  // the notice says where the file went, or why it did not

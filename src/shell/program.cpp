@@ -2,7 +2,6 @@
 
 #include <imgui.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -13,6 +12,7 @@
 
 #include "platform/folder_picker.h"
 #include "platform/instance_lock.h"
+#include "platform/start_hold.h"
 #include "shell/app_creator.h"
 #include "shell/pilot_notices.h"
 #include "shell/tab_dispatcher.h"
@@ -67,19 +67,6 @@ void end_stops_as_already_running() {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
-// KORVA_TEST_HOLD_START=<fifo>: tests hold a start here, holding the lock, until
-// they close the fifo's writing end (a slow disk or a loaded machine, made causal).
-void hold_start_for_tests() {
-  const char* fifo = std::getenv("KORVA_TEST_HOLD_START");
-  if (fifo == nullptr || *fifo == '\0') return;
-  const int fd = ::open(fifo, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  char byte = 0;
-  while (::read(fd, &byte, 1) > 0) {
-  }
-  ::close(fd);
-}
-
 }  // namespace
 
 int run_program(const ProgramProbe& probe) {
@@ -95,6 +82,7 @@ int run_program(const ProgramProbe& probe) {
     show_already_running(claim, probe);
     return kExitAlreadyRunning;
   }
+  // Tests hold a start here, with the lock held, until they let it go.
   hold_start_for_tests();
   // Said in the window too; nothing is saved until the lock is had.
   if (claim.result == Claim::Unlocked) std::fprintf(stderr, "Running without a lock: %s\n", claim.unlocked.why.c_str());

@@ -285,18 +285,18 @@ void autosave(App& app, double now) {
   save_pilot_store(false);
 }
 
-void pump_feed(App& app, double now, const FeedSpec& spec, const JobStarters& jobs) {
-  const std::string name(spec.feed_name);
+void pump_feed(App& app, double now, const FeedSpec& feed, const JobStarters& jobs) {
+  const std::string name(feed.feed_name);
   SweepSchedule& schedule = app.feed_schedules[name];
   auto rx = app.feed_rx.find(name);
   if (rx == app.feed_rx.end() && !app.feed_jobs[name].running()) {
     const auto due = app.feed_due.find(name);
     if (now >= (due == app.feed_due.end() ? 0.0 : due->second)) {
-      app.feed_due[name] = start_round(schedule, now, spec.period_secs);
+      app.feed_due[name] = start_round(schedule, now, feed.period_secs);
       auto [tx, receiver] = make_channel<FeedOutcome>();
       app.feed_jobs[name] = receiver.watch();
       rx = app.feed_rx.emplace(name, std::move(receiver)).first;
-      jobs.feed(spec, std::move(tx));
+      jobs.feed(feed, std::move(tx));
     }
   }
   if (rx == app.feed_rx.end()) return;
@@ -331,7 +331,7 @@ JobStarters real_job_starters() {
   jobs.follower = [](std::string folder, LogPilot pilot) {
     return start_chat_log_follower(std::move(folder), {}, std::move(pilot));
   };
-  jobs.feed = [](FeedSpec spec, Sender<FeedOutcome> tx) { spawn_feed_sweep(spec, std::move(tx)); };
+  jobs.feed = [](FeedSpec feed, Sender<FeedOutcome> tx) { spawn_feed_sweep(feed, std::move(tx)); };
   jobs.now_stamp = [] { return format_now_stamp(); };
   jobs.stamp_at = [](double web_time) { return format_now_stamp_at(static_cast<std::uint64_t>(web_time)); };
   return jobs;
@@ -362,7 +362,7 @@ void run_background_tick(App& app, double now, const JobStarters& jobs) {
   start_or_stop_follower(app, jobs);
   take_system_names(app);
   autosave(app, now);
-  for (const FeedSpec& spec : feed_table) pump_feed(app, now, spec, jobs);
+  for (const FeedSpec& feed : feed_table) pump_feed(app, now, feed, jobs);
 }
 
 void pump_background_jobs(App& app, double now) {

@@ -13,6 +13,7 @@
 #include "text/widget_probe.h"
 #include "ui/pack_images.h"
 #include "ui/texture_cache.h"
+#include "ui/theme_colours.h"
 #include "ui/tooltip_placement.h"
 
 namespace korva {
@@ -52,12 +53,12 @@ bool begin_chrome_area(const char* name, const ImRect& rect) {
 
 void draw_fallback_frame(ImDrawList& list, const ImRect& content, ImVec2 panel_min, ImVec2 panel_size) {
   list.AddRect(ImVec2(content.Min.x - 3, content.Min.y - 3), ImVec2(content.Max.x + 3, content.Max.y + 3),
-               IM_COL32(60, 60, 60, 255), 4.0f, 0, 2.0f);
+               to_imu32(colours::frame_outline), 4.0f, 0, 2.0f);
   const ImRect band = design_to_screen(kTabBand, panel_min, panel_size);
-  list.AddRectFilled(band.Min, band.Max, IM_COL32(22, 22, 22, 255));
+  list.AddRectFilled(band.Min, band.Max, to_imu32(colours::frame_band));
   for (const TabCell& cell : kTabCells) {
     const ImRect r = design_to_screen({cell.x0, kTabOutlineTop, cell.x1, kTabOutlineBottom}, panel_min, panel_size);
-    list.AddRect(r.Min, r.Max, IM_COL32(55, 55, 55, 255), 2.0f, 0, 1.0f);
+    list.AddRect(r.Min, r.Max, to_imu32(colours::frame_box), 2.0f, 0, 1.0f);
   }
   std::vector<std::string> names;
   const DataPack& pack = data_pack();
@@ -153,7 +154,7 @@ void show_window_frame(App& app, FrameServices& services) {
   const ImRect content = design_to_screen(kContentArea, panel_min, panel_size);
 
   set_tooltip_bounds(shrink(content, 4.0f));
-  list.AddRectFilled(content.Min, content.Max, IM_COL32(0, 0, 0, 255), 3.0f);
+  list.AddRectFilled(content.Min, content.Max, to_imu32(colours::black), 3.0f);
   if (picture_packed("ui/frame.png")) {
     const ImRect whole = design_to_screen(kWholeFrame, panel_min, panel_size);
     paint_pack_picture(list, "ui/frame.png", whole.Min, whole.Max);

@@ -14,6 +14,7 @@
 
 #include "shell/app.h"
 #include "text/colour.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 
@@ -50,12 +51,12 @@ inline constexpr std::array<TabCell, 9> kTabCells{{
     {"POWER", 790, 881, std::nullopt},
 }};
 
-inline constexpr Colour kPowerLabel = rgb(255, 45, 45);
-inline constexpr Colour kShownTabLabel = rgb(90, 255, 110);
-inline constexpr Colour kOtherTabLabel = rgb(14, 14, 14);
-inline constexpr Colour kPinOnText = rgb(90, 255, 110);
-inline constexpr Colour kPinOffText = rgb(90, 90, 90);
-inline constexpr Colour kDiagnosticText = rgb(220, 120, 60);
+inline constexpr Colour kPowerLabel = colours::shell_power_label;
+inline constexpr Colour kShownTabLabel = colours::lit_green;
+inline constexpr Colour kOtherTabLabel = colours::shell_other_tab_label;
+inline constexpr Colour kPinOnText = colours::lit_green;
+inline constexpr Colour kPinOffText = colours::off_grey;
+inline constexpr Colour kDiagnosticText = colours::message_orange;
 
 // The screen rectangle of a design rectangle on a panel at `min` of `size`.
 ImRect design_to_screen(const DesignRect& r, ImVec2 panel_min, ImVec2 panel_size);

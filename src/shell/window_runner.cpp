@@ -243,8 +243,10 @@ TextureBackend& gl_texture_backend() {
   return backend;
 }
 
-std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks& hooks) {
-  g_stop_signal = 0;
+namespace {
+
+// GLFW started and the window made at the desktop's scale, or why not.
+std::variant<GLFWwindow*, std::string> open_window(const WindowOptions& options) {
   glfwSetErrorCallback(on_glfw_error);
   if (glfwInit() == GLFW_FALSE) return failure("cannot start the window system");
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -266,6 +268,12 @@ std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks&
     glfwTerminate();
     return error;
   }
+  return window;
+}
+
+// The window at its own scale, with its icon and its context current; returns its
+// pixels per point.
+float set_up_window(GLFWwindow* window, const WindowOptions& options) {
   float pixels_per_point = window_pixels_per_point(window);
   fix_window_size(window, options, scale_of(window, pixels_per_point));
   scale_asked() = 0.0f;
@@ -276,7 +284,11 @@ std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks&
   }
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
+  return pixels_per_point;
+}
 
+// The GUI's context and its GLFW and OpenGL back ends, and the stop signals.
+ImGuiIO& start_gui(GLFWwindow* window, float pixels_per_point) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -289,98 +301,124 @@ std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks&
   make_backend_objects(io);
   set_texture_backend(&gl_texture_backend());
   install_stop_signals();
+  return io;
+}
 
-  GlfwWindowCommands commands(window);
-  if (hooks.create) hooks.create(commands);
-  GLuint font_texture = upload_font_atlas();
-
-  const std::array<float, 4> clear = clear_color();
+// What the loop carries from one frame to the next.
+struct FrameLoop {
+  float pixels_per_point = 1.0f;
+  GLuint font_texture = 0;
   double wait = 0.0;
   double due = 0.0;  // when the next frame is due, on the GLFW clock
   int frame_number = 0;
+  int rescaled_frames = 0;  // frames still to draw at once after a change of scale
+};
+
+// How the loop ended, for the save before exit.
+struct LoopExit {
   bool stop_signalled = false;
   bool close_asked = false;  // the window manager's close went through close_requested
-  int rescaled_frames = 0;   // frames still to draw at once after a change of scale
-  while (true) {
-    if (frame_number > 0) {
-      if (wait > 0) {
-        glfwWaitEventsTimeout(wait);
-      } else {
-        glfwPollEvents();
-      }
-    }
-    // The frame's start for the count of the next wait: when it was due, the events
-    // handled and the wait's overshoot included.
-    const double began = frame_number > 0 ? frame_began(due, glfwGetTime(), kLongestEventWait) : glfwGetTime();
-    if (g_stop_signal != 0) {
-      stop_signalled = true;
-      break;
-    }
-    if (glfwWindowShouldClose(window) != 0) {
-      if (commands.closed_by_program() || !hooks.close_requested) break;
-      if (hooks.close_requested()) {
-        close_asked = true;
-        break;
-      }
-      glfwSetWindowShouldClose(window, GLFW_FALSE);  // kept open: the program says why
-    }
-    if (take_come_forward_request()) {
-      // Another start found this one running: the window comes forward.
-      glfwRestoreWindow(window);
-      glfwShowWindow(window);
-      glfwFocusWindow(window);
-    }
-    if (scale_asked() > 0.0f) {
-      // Another monitor or another desktop setting: the fonts baked again and the
-      // window resized before this frame, which is drawn at the new scale.
-      const float asked = scale_asked();
-      scale_asked() = 0.0f;
-      if (asked != pixels_per_point) {
-        pixels_per_point = asked;
-        fix_window_size(window, options, scale_of(window, pixels_per_point));
-        io.DisplayFramebufferScale = ImVec2(pixels_per_point, pixels_per_point);
-        ImFont* default_font = io.FontDefault;
-        if (rebake_fonts(*io.Fonts, pixels_per_point, default_font)) io.FontDefault = default_font;
-        delete_texture(font_texture);
-        font_texture = upload_font_atlas();
-        rescaled_frames = 2;
-      }
-    }
-    commands.follow_drag();
-    repaint_request() = RepaintRequest{};
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    to_points(io, pixels_per_point);
-    ImGui::NewFrame();
-    if (hooks.frame) hooks.frame(commands);
-    ImGui::Render();
-    int fb_width = 0, fb_height = 0;
-    glfwGetFramebufferSize(window, &fb_width, &fb_height);
-    glViewport(0, 0, fb_width, fb_height);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    if (hooks.after_render) hooks.after_render(frame_number);
-    glfwSwapBuffers(window);
-    const WindowState state{glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0,
-                            glfwGetWindowAttrib(window, GLFW_VISIBLE) != 0 &&
-                                glfwGetWindowAttrib(window, GLFW_ICONIFIED) == 0};
-    const double swapped = glfwGetTime();
-    if (hooks.after_swap) hooks.after_swap(frame_number, swapped);
-    wait = frame_wait_seconds(repaint_request(), swapped - began, state);
-    if (rescaled_frames > 0) {
-      // The window's new size may reach the server after the frame was drawn: the
-      // next frames come at once, so none at the old size stays on screen.
-      --rescaled_frames;
-      wait = 0.0;
-    }
-    due = swapped + wait;
-    ++frame_number;
-  }
-  // Closed by the window manager or told to stop: the pilot's data is saved first.
-  if ((stop_signalled || (!commands.closed_by_program() && !close_asked)) && hooks.save_before_exit)
-    hooks.save_before_exit();
+};
 
+// Waits for the events before the frame (none before the first); returns when the
+// frame began.
+double wait_for_frame(const FrameLoop& loop) {
+  if (loop.frame_number > 0) {
+    if (loop.wait > 0) {
+      glfwWaitEventsTimeout(loop.wait);
+    } else {
+      glfwPollEvents();
+    }
+  }
+  // The frame's start for the count of the next wait: when it was due, the events
+  // handled and the wait's overshoot included.
+  return loop.frame_number > 0 ? frame_began(loop.due, glfwGetTime(), kLongestEventWait) : glfwGetTime();
+}
+
+// True when the loop ends here: told to stop, or closed and let close.
+bool loop_ends(GLFWwindow* window, const GlfwWindowCommands& commands, RunnerHooks& hooks, LoopExit& ending) {
+  if (g_stop_signal != 0) {
+    ending.stop_signalled = true;
+    return true;
+  }
+  if (glfwWindowShouldClose(window) != 0) {
+    if (commands.closed_by_program() || !hooks.close_requested) return true;
+    if (hooks.close_requested()) {
+      ending.close_asked = true;
+      return true;
+    }
+    glfwSetWindowShouldClose(window, GLFW_FALSE);  // kept open: the program says why
+  }
+  return false;
+}
+
+void come_forward_if_asked(GLFWwindow* window) {
+  if (take_come_forward_request()) {
+    // Another start found this one running: the window comes forward.
+    glfwRestoreWindow(window);
+    glfwShowWindow(window);
+    glfwFocusWindow(window);
+  }
+}
+
+void follow_scale_change(GLFWwindow* window, const WindowOptions& options, ImGuiIO& io, FrameLoop& loop) {
+  if (scale_asked() > 0.0f) {
+    // Another monitor or another desktop setting: the fonts baked again and the
+    // window resized before this frame, which is drawn at the new scale.
+    const float asked = scale_asked();
+    scale_asked() = 0.0f;
+    if (asked != loop.pixels_per_point) {
+      loop.pixels_per_point = asked;
+      fix_window_size(window, options, scale_of(window, loop.pixels_per_point));
+      io.DisplayFramebufferScale = ImVec2(loop.pixels_per_point, loop.pixels_per_point);
+      ImFont* default_font = io.FontDefault;
+      if (rebake_fonts(*io.Fonts, loop.pixels_per_point, default_font)) io.FontDefault = default_font;
+      delete_texture(loop.font_texture);
+      loop.font_texture = upload_font_atlas();
+      loop.rescaled_frames = 2;
+    }
+  }
+}
+
+// The program's frame, rendered and swapped to the screen.
+void draw_frame(GLFWwindow* window, GlfwWindowCommands& commands, RunnerHooks& hooks, ImGuiIO& io,
+                const FrameLoop& loop, const std::array<float, 4>& clear) {
+  commands.follow_drag();
+  repaint_request() = RepaintRequest{};
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  to_points(io, loop.pixels_per_point);
+  ImGui::NewFrame();
+  if (hooks.frame) hooks.frame(commands);
+  ImGui::Render();
+  int fb_width = 0, fb_height = 0;
+  glfwGetFramebufferSize(window, &fb_width, &fb_height);
+  glViewport(0, 0, fb_width, fb_height);
+  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (hooks.after_render) hooks.after_render(loop.frame_number);
+  glfwSwapBuffers(window);
+}
+
+// The wait before the next frame and when it is due, counted from `began`.
+void schedule_next_frame(GLFWwindow* window, RunnerHooks& hooks, FrameLoop& loop, double began) {
+  const WindowState state{glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0,
+                          glfwGetWindowAttrib(window, GLFW_VISIBLE) != 0 &&
+                              glfwGetWindowAttrib(window, GLFW_ICONIFIED) == 0};
+  const double swapped = glfwGetTime();
+  if (hooks.after_swap) hooks.after_swap(loop.frame_number, swapped);
+  loop.wait = frame_wait_seconds(repaint_request(), swapped - began, state);
+  if (loop.rescaled_frames > 0) {
+    // The window's new size may reach the server after the frame was drawn: the
+    // next frames come at once, so none at the old size stays on screen.
+    --loop.rescaled_frames;
+    loop.wait = 0.0;
+  }
+  loop.due = swapped + loop.wait;
+}
+
+void take_down_window(GLFWwindow* window, ImGuiIO& io, GLuint& font_texture) {
   reset_texture_cache();
   set_texture_backend(nullptr);
   delete_texture(font_texture);
@@ -390,6 +428,39 @@ std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks&
   ImGui::DestroyContext();
   glfwDestroyWindow(window);
   glfwTerminate();
+}
+
+}  // namespace
+
+std::optional<std::string> run_window(const WindowOptions& options, RunnerHooks& hooks) {
+  g_stop_signal = 0;
+  std::variant<GLFWwindow*, std::string> opened = open_window(options);
+  if (auto* error = std::get_if<std::string>(&opened)) return std::move(*error);
+  GLFWwindow* window = std::get<GLFWwindow*>(opened);
+  FrameLoop loop;
+  loop.pixels_per_point = set_up_window(window, options);
+  ImGuiIO& io = start_gui(window, loop.pixels_per_point);
+
+  GlfwWindowCommands commands(window);
+  if (hooks.create) hooks.create(commands);
+  loop.font_texture = upload_font_atlas();
+
+  const std::array<float, 4> clear = clear_color();
+  LoopExit ending;
+  while (true) {
+    const double began = wait_for_frame(loop);
+    if (loop_ends(window, commands, hooks, ending)) break;
+    come_forward_if_asked(window);
+    follow_scale_change(window, options, io, loop);
+    draw_frame(window, commands, hooks, io, loop, clear);
+    schedule_next_frame(window, hooks, loop, began);
+    ++loop.frame_number;
+  }
+  // Closed by the window manager or told to stop: the pilot's data is saved first.
+  if ((ending.stop_signalled || (!commands.closed_by_program() && !ending.close_asked)) && hooks.save_before_exit)
+    hooks.save_before_exit();
+
+  take_down_window(window, io, loop.font_texture);
   return std::nullopt;
 }
 

@@ -41,8 +41,8 @@ std::filesystem::path pilot_store_path();
 // ("it names /dev/null, which is a device or a pipe, not a file").
 struct LocationRead {
   std::filesystem::path pilot;
-  std::string unused;
-  std::filesystem::path file;  // the location file read
+  std::string unused{};
+  std::filesystem::path file{};  // the location file read
 };
 LocationRead read_store_location();
 // The last reading, from memory (for the notices: no frame reads the disk).

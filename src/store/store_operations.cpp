@@ -398,68 +398,59 @@ std::string erase_leftovers_text(const std::vector<EraseLeftover>& leftovers) {
 
 void restart_now() { restart(); }
 
-PilotMove move_pilot_store_to(const std::filesystem::path& new_path, bool replace) {
-  PilotMove out;
-  const bool was_dirty = store_dirty.exchange(false);
-  // All under the lock, so no other save lands at the old path between the write to
-  // the new one and the switch of the location file; the saves asked for before are
-  // written first (to the old path, where they were meant to go), so none of them
-  // lands at the new path after the move with an older record.
-  auto guard = lock_shared_store();
-  if (guard.pilot_file_frozen()) {
-    out.why = "the record is being erased";
-    return out;
+namespace {
+
+// What stands at the new place and is not this record's own copy: set aside (into
+// `to_set_aside`) only once the player said so. False, with the reason, when the move
+// stops there.
+bool may_set_aside(const std::filesystem::path& new_path, bool replace, PilotMove& out,
+                   std::optional<std::filesystem::path>& to_set_aside) {
+  int error = 0;
+  to_set_aside = what_to_set_aside(new_path, same_file(new_path, default_pilot_store_path()), &error);
+  if (!to_set_aside) {
+    out.why = error == EISDIR   ? "a folder stands there, and the app never moves a folder"
+              : error == ENODEV ? "something that is not a file stands there, and the app never moves it"
+                                : "what stands there cannot be looked at: " + error_cause_text(error);
+  } else if (!replace) {
+    out.occupied = true;
+    out.why = "a file is already there";
   }
-  guard.finish_saves();
-  Store& record = guard.record();  // from the old location when still empty
-  const auto old_path = pilot_store_path();
-  const bool same_place = same_file(new_path, old_path);
-  const bool on_hold = pilot_file_on_hold();
-  const auto unchanged = [&] {
-    if (was_dirty) store_dirty.store(true);
-    settle_pilot_place(old_path);
-    return out;  // nothing changed
-  };
-  std::optional<std::filesystem::path> to_set_aside;
-  Remembered remembered = read_remembered();
-  if (!same_place) {
-    // A file another running KORVA-DB keeps is refused before anything is asked.
-    if (pilot_place_in_use(new_path)) {
-      out.why = kPlaceInUse;
-      return unchanged();
-    }
-    // What stands there: nothing, exactly the copy this record left at a place it was
-    // moved from (replaced as it is), a file that is set aside only once the player
-    // said so, or something the program never moves.
-    struct stat st {};
-    const std::filesystem::path real = follow_links(new_path);
-    const bool occupied = ::lstat(real.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
-    const auto former = std::find_if(remembered.former.begin(), remembered.former.end(),
-                                     [&](const FormerPlace& p) { return same_file(p.path, new_path); });
-    const bool own_copy = former != remembered.former.end() && own_copy_at(*former);
-    if (occupied && !own_copy) {
-      int error = 0;
-      to_set_aside = what_to_set_aside(new_path, same_file(new_path, default_pilot_store_path()), &error);
-      if (!to_set_aside) {
-        out.why = error == EISDIR   ? "a folder stands there, and the app never moves a folder"
-                  : error == ENODEV ? "something that is not a file stands there, and the app never moves it"
-                                    : "what stands there cannot be looked at: " + error_cause_text(error);
-      } else if (!replace) {
-        out.occupied = true;
-        out.why = "a file is already there";
-      }
-      if (!to_set_aside || !replace) return unchanged();
-    }
-    // Going ahead: the place's lock first (made only now, so an answer that changes
-    // nothing leaves nothing there).
-    if (!claim_pilot_place(new_path, &out.why)) return unchanged();
-    // The save there replaces only this record's own copy, and nothing when the place
-    // is free (or was made free): whatever else comes meanwhile is kept.
-    take_as_own(new_path, own_copy ? former->mark : std::nullopt);
+  return to_set_aside.has_value() && replace;
+}
+
+// The new place made ready for the record, or false, with the reason, when nothing
+// changes.
+bool ready_new_place(const std::filesystem::path& new_path, bool replace, const Remembered& remembered,
+                     PilotMove& out, std::optional<std::filesystem::path>& to_set_aside) {
+  // A file another running KORVA-DB keeps is refused before anything is asked.
+  if (pilot_place_in_use(new_path)) {
+    out.why = kPlaceInUse;
+    return false;
   }
-  give_record_identity(record);
+  // What stands there: nothing, exactly the copy this record left at a place it was
+  // moved from (replaced as it is), a file that is set aside only once the player
+  // said so, or something the program never moves.
+  struct stat st {};
+  const std::filesystem::path real = follow_links(new_path);
+  const bool occupied = ::lstat(real.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+  const auto former = std::find_if(remembered.former.begin(), remembered.former.end(),
+                                   [&](const FormerPlace& p) { return same_file(p.path, new_path); });
+  const bool own_copy = former != remembered.former.end() && own_copy_at(*former);
+  if (occupied && !own_copy && !may_set_aside(new_path, replace, out, to_set_aside)) return false;
+  // Going ahead: the place's lock first (made only now, so an answer that changes
+  // nothing leaves nothing there).
+  if (!claim_pilot_place(new_path, &out.why)) return false;
+  // The save there replaces only this record's own copy, and nothing when the place
+  // is free (or was made free): whatever else comes meanwhile is kept.
+  take_as_own(new_path, own_copy ? former->mark : std::nullopt);
+  return true;
+}
+
+// The record written at the new place and the place remembered as the record's;
+// false, with the reason, when the move did not happen.
+bool write_at_new_place(const Store& record, const std::filesystem::path& new_path,
+                        const std::optional<std::filesystem::path>& to_set_aside, PilotMove& out) {
   bool moved = true;
-  const std::size_t kept_before = kept_aside_count();
   // The file already there is kept under a new name; if it cannot be, it stays
   // and nothing is written over it.
   int error = 0;
@@ -484,26 +475,64 @@ PilotMove move_pilot_store_to(const std::filesystem::path& new_path, bool replac
               std::string(kLocationFileName) + ", so the next start looks at the old place";
     moved = false;
   }
-  // What a failed move kept aside lies where no listing looks: remembered, so RESET
-  // DEVICE offers it by name (and the note names it).
-  if (!moved && !same_place) {
-    if (!out.kept_as.empty()) remember_kept(out.kept_as);
-    const std::vector<KeptAside> kept = kept_aside_files();
-    for (std::size_t i = kept_before; i < kept.size(); ++i) remember_kept(kept[i].kept_as);
-    remembered = read_remembered();
+  return moved;
+}
+
+// What a failed move kept aside lies where no listing looks: remembered, so RESET
+// DEVICE offers it by name (and the note names it).
+void remember_kept_by_failed_move(const PilotMove& out, std::size_t kept_before, Remembered& remembered) {
+  if (!out.kept_as.empty()) remember_kept(out.kept_as);
+  const std::vector<KeptAside> kept = kept_aside_files();
+  for (std::size_t i = kept_before; i < kept.size(); ++i) remember_kept(kept[i].kept_as);
+  remembered = read_remembered();
+}
+
+// The move done: the old place is remembered and the old file's hold lifted.
+void remember_moved_from(Remembered& remembered, const std::filesystem::path& new_path,
+                         const std::filesystem::path& old_path, bool on_hold, const PilotMove& out) {
+  // The copy left behind is remembered with its mark, so an erase removes it while
+  // it is still exactly that; a file on hold was never read and is no copy of this
+  // record, nor is one something else has taken the place of since.
+  std::erase_if(remembered.former, [&](const FormerPlace& p) { return same_file(p.path, new_path) || same_file(p.path, old_path); });
+  const std::optional<FileMark> left_there = own_mark_at(old_path);
+  if (!on_hold && left_there && file_is_exactly(old_path, *left_there))
+    remembered.former.push_back({old_path, left_there});
+  write_remembered(remembered);
+  lift_pilot_file_hold();
+  if (!out.kept_as.empty()) forget_unread_pilot_file(new_path);
+}
+
+}  // namespace
+
+PilotMove move_pilot_store_to(const std::filesystem::path& new_path, bool replace) {
+  PilotMove out;
+  const bool was_dirty = store_dirty.exchange(false);
+  // All under the lock, so no other save lands at the old path between the write to
+  // the new one and the switch of the location file; the saves asked for before are
+  // written first (to the old path, where they were meant to go), so none of them
+  // lands at the new path after the move with an older record.
+  auto guard = lock_shared_store();
+  if (guard.pilot_file_frozen()) {
+    out.why = "the record is being erased";
+    return out;
   }
-  if (moved && !same_place) {
-    // The copy left behind is remembered with its mark, so an erase removes it while
-    // it is still exactly that; a file on hold was never read and is no copy of this
-    // record, nor is one something else has taken the place of since.
-    std::erase_if(remembered.former, [&](const FormerPlace& p) { return same_file(p.path, new_path) || same_file(p.path, old_path); });
-    const std::optional<FileMark> left_there = own_mark_at(old_path);
-    if (!on_hold && left_there && file_is_exactly(old_path, *left_there))
-      remembered.former.push_back({old_path, left_there});
-    write_remembered(remembered);
-    lift_pilot_file_hold();
-    if (!out.kept_as.empty()) forget_unread_pilot_file(new_path);
+  guard.finish_saves();
+  Store& record = guard.record();  // from the old location when still empty
+  const auto old_path = pilot_store_path();
+  const bool same_place = same_file(new_path, old_path);
+  const bool on_hold = pilot_file_on_hold();
+  std::optional<std::filesystem::path> to_set_aside;
+  Remembered remembered = read_remembered();
+  if (!same_place && !ready_new_place(new_path, replace, remembered, out, to_set_aside)) {
+    if (was_dirty) store_dirty.store(true);
+    settle_pilot_place(old_path);
+    return out;  // nothing changed
   }
+  give_record_identity(record);
+  const std::size_t kept_before = kept_aside_count();
+  const bool moved = write_at_new_place(record, new_path, to_set_aside, out);
+  if (!moved && !same_place) remember_kept_by_failed_move(out, kept_before, remembered);
+  if (moved && !same_place) remember_moved_from(remembered, new_path, old_path, on_hold, out);
   settle_pilot_place(moved ? new_path : old_path);
   // Whatever failed, the record is written again by the next save at the location
   // the location file names.

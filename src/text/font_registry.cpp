@@ -300,8 +300,8 @@ bool rebake_fonts(ImFontAtlas& atlas, float pixels_per_point, ImFont*& keep) {
 }
 
 ImFont* font_for(TextStyle style) {
-  const TextStyleSpec spec = text_style(style);
-  return font_for(spec.family, spec.size);
+  const TextStyleSpec chosen = text_style(style);
+  return font_for(chosen.family, chosen.size);
 }
 
 bool font_family_loaded(FontFamily family) {

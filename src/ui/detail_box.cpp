@@ -8,15 +8,16 @@
 #include "text/game_markup.h"
 #include "text/rich_text_paint.h"
 #include "text/text_styles.h"
+#include "ui/theme_colours.h"
 #include "ui/tooltip.h"
 
 namespace korva {
 
 namespace {
 
-constexpr Colour kBoxFill = rgb(18, 26, 20);
-constexpr Colour kBoxBorder = rgb(60, 130, 80);
-constexpr Colour kBoxText = rgb(150, 220, 160);
+constexpr Colour kBoxFill = colours::panel_fill;
+constexpr Colour kBoxBorder = colours::panel_border;
+constexpr Colour kBoxText = colours::panel_text;
 constexpr float kBoxRounding = 4.0f;
 constexpr float kMarginLeft = 14.0f;
 constexpr float kMarginRight = 8.0f;

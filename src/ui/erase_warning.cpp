@@ -4,11 +4,12 @@
 
 #include "ui/look_button.h"
 #include "ui/theme.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 namespace {
 
-constexpr ButtonLook kDangerLook{12, true, rgb(255, 120, 110), {}, {}};
+constexpr ButtonLook kDangerLook{12, true, colours::danger_text, {}, {}};
 
 }  // namespace
 

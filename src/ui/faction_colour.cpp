@@ -3,34 +3,36 @@
 #include <array>
 #include <utility>
 
+#include "ui/theme_colours.h"
+
 namespace korva {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, Colour>, 24> kFactionColours{{
-    {"ORE", rgb(95, 180, 150)},
-    {"Khanid", rgb(155, 152, 165)},
-    {"Jovians", rgb(90, 185, 140)},
-    {"CONCORD", rgb(180, 200, 220)},
-    {"Guristas", rgb(210, 150, 60)},
-    {"Sleepers", rgb(95, 200, 200)},
-    {"Serpentis", rgb(90, 175, 95)},
-    {"Mercenaries", rgb(150, 150, 150)},
-    {"Triglavians", rgb(200, 70, 45)},
-    {"Amarr Empire", rgb(201, 162, 39)},
-    {"Angel Cartel", rgb(200, 180, 120)},
-    {"Rogue Drones", rgb(120, 165, 120)},
-    {"Caldari State", rgb(110, 140, 165)},
-    {"Blood Raiders", rgb(175, 45, 45)},
-    {"Thukker Tribe", rgb(185, 95, 105)},
-    {"The Syndicate", rgb(110, 155, 165)},
-    {"Mordu's Legion", rgb(85, 140, 210)},
-    {"Sansha's Nation", rgb(150, 95, 185)},
-    {"Ammatar Mandate", rgb(170, 135, 70)},
-    {"Minmatar Republic", rgb(176, 72, 62)},
-    {"Gallente Federation", rgb(46, 150, 110)},
-    {"Equilibrium of Mankind", rgb(210, 120, 55)},
-    {"Servant Sisters of EVE", rgb(205, 190, 170)},
-    {"The Society of Conscious Thought", rgb(130, 145, 205)},
+    {"ORE", colours::faction_ore},
+    {"Khanid", colours::faction_khanid},
+    {"Jovians", colours::faction_jovians},
+    {"CONCORD", colours::faction_concord},
+    {"Guristas", colours::faction_guristas},
+    {"Sleepers", colours::faction_sleepers},
+    {"Serpentis", colours::faction_serpentis},
+    {"Mercenaries", colours::faction_mercenaries},
+    {"Triglavians", colours::faction_triglavians},
+    {"Amarr Empire", colours::faction_amarr_empire},
+    {"Angel Cartel", colours::faction_angel_cartel},
+    {"Rogue Drones", colours::faction_rogue_drones},
+    {"Caldari State", colours::faction_caldari_state},
+    {"Blood Raiders", colours::faction_blood_raiders},
+    {"Thukker Tribe", colours::faction_thukker_tribe},
+    {"The Syndicate", colours::faction_the_syndicate},
+    {"Mordu's Legion", colours::faction_mordus_legion},
+    {"Sansha's Nation", colours::faction_sanshas_nation},
+    {"Ammatar Mandate", colours::faction_ammatar_mandate},
+    {"Minmatar Republic", colours::faction_minmatar_republic},
+    {"Gallente Federation", colours::faction_gallente_federation},
+    {"Equilibrium of Mankind", colours::faction_equilibrium_of_mankind},
+    {"Servant Sisters of EVE", colours::faction_servant_sisters_of_eve},
+    {"The Society of Conscious Thought", colours::faction_the_society_of_conscious_thought},
 }};
 
 }  // namespace

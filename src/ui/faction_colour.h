@@ -3,10 +3,11 @@
 #include <string_view>
 
 #include "text/colour.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 
-inline constexpr Colour kFallbackFactionColour = rgb(160, 160, 160);
+inline constexpr Colour kFallbackFactionColour = colours::faction_other;
 
 Colour faction_colour(std::string_view name);
 

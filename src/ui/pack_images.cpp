@@ -10,14 +10,15 @@
 #include "text/widget_probe.h"
 #include "ui/texture_cache.h"
 #include "ui/theme.h"
+#include "ui/theme_colours.h"
 #include "ui/themed.h"
 #include "ui/tooltip.h"
 
 namespace korva {
 namespace {
 
-constexpr Colour kTileFill = rgb(20, 20, 20);
-constexpr Colour kTileSlotFill = rgb(12, 12, 12);
+constexpr Colour kTileFill = colours::tile_fill;
+constexpr Colour kTileSlotFill = colours::tile_slot_fill;
 constexpr float kTileMargin = 6.0f;
 constexpr float kTileRounding = 4.0f;
 constexpr float kTileSlotHeight = 54.0f;
@@ -106,14 +107,14 @@ void paint_pack_picture(ImDrawList& list, std::string_view path, ImVec2 min, ImV
 }
 
 void paint_block_icon(ImDrawList& list, const std::string& icon, ImVec2 min, ImVec2 max) {
-  constexpr Colour kNoIconTint = rgb(70, 70, 70);
+  constexpr Colour kNoIconTint = colours::dim_grey;
   const std::string shown = first_packed_picture({icon, "ui/noicon.png"});
   if (!shown.empty()) {
     paint_pack_picture(list, shown, min, max, shown == icon ? IM_COL32_WHITE : to_imu32(kNoIconTint));
     return;
   }
   const ImVec2 a(min.x + 6, min.y + 6), b(max.x - 6, max.y - 6);
-  list.AddRect(a, b, to_imu32(rgb(55, 55, 55)), 3.0f, 0, 1.0f);
+  list.AddRect(a, b, to_imu32(colours::tile_border), 3.0f, 0, 1.0f);
   RunStyle mark;
   mark.family = bold_family();
   mark.size = 20;

@@ -9,12 +9,14 @@
 #include <optional>
 #include <unordered_map>
 
+#include "ui/theme_colours.h"
+
 namespace korva {
 namespace {
 
 constexpr int kPlaceholderSide = 32;
-constexpr ImU32 kPlaceholderFill = IM_COL32(22, 22, 22, 255);
-constexpr ImU32 kPlaceholderOutline = IM_COL32(120, 120, 120, 255);
+const ImU32 kPlaceholderFill = to_imu32(colours::placeholder_fill);
+const ImU32 kPlaceholderOutline = to_imu32(colours::hint_grey);
 
 struct Registered {
   Bytes owned;                      // copied bytes, or empty for a pack view

@@ -4,6 +4,7 @@
 
 #include "text/rich_text_paint.h"
 #include "text/widget_probe.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 namespace {
@@ -29,7 +30,7 @@ class CardFrame {
     ImGui::PushStyleColor(ImGuiCol_PopupBg, to_imvec4(kTipFill));
     ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imvec4(kTipFill));
     ImGui::PushStyleColor(ImGuiCol_Border, to_imvec4(kTipBorder));
-    ImGui::PushStyleColor(ImGuiCol_BorderShadow, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_BorderShadow, to_imvec4(colours::transparent));
   }
   ~CardFrame() {
     ImGui::PopStyleColor(4);

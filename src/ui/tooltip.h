@@ -7,12 +7,13 @@
 
 #include "text/response.h"
 #include "text/text_styles.h"
+#include "ui/theme_colours.h"
 #include "ui/tooltip_placement.h"
 
 namespace korva {
 
-inline constexpr Colour kTipFill = rgb(10, 16, 12);
-inline constexpr Colour kTipBorder = rgb(80, 190, 105);
+inline constexpr Colour kTipFill = colours::tip_fill;
+inline constexpr Colour kTipBorder = colours::tip_border;
 inline constexpr float kTipBorderWidth = 1.0f;
 
 // The card's GUI id: the widget's id combined with "__tip".

@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)korva::parse_rate_limit(body);
   const korva::KillsOutcome kills = korva::read_kills_reply(body);
   if (kills.ok == !kills.error.empty()) std::abort();
-  for (const auto& spec : korva::feed_table) {
-    const korva::FeedOutcome feed = korva::read_feed_reply(spec, body);
-    if (feed.ok == !feed.error.empty()) std::abort();
+  for (const auto& feed : korva::feed_table) {
+    const korva::FeedOutcome outcome = korva::read_feed_reply(feed, body);
+    if (outcome.ok == !outcome.error.empty()) std::abort();
   }
 
   // The character import's replies: the name lookup, then the character, its

@@ -288,7 +288,9 @@ TEST_F(JournalImportWalk, MonkeyWithImportsThatSucceedNeverAbortsAndThePilotFile
   ui.frame();
   const Store saved = ui.saved();
   EXPECT_EQ(saved.journal, journal_part(ui.app()).journal);
-  if (ui.app().character) EXPECT_EQ(saved.character, ui.app().character);
+  if (ui.app().character) {
+    EXPECT_EQ(saved.character, ui.app().character);
+  }
 }
 
 }  // namespace

@@ -1,118 +1,74 @@
 // The source tree is the architecture: every folder of src/ is a room standing on a
 // floor, and a file includes only from its own room or from a floor below. Read from
-// the code's own #include lines, so a new include that climbs, a new folder without a
-// floor or a folder grown past a newcomer's reading fails here with its name.
+// the code's own #include lines, resolved as the compiler resolves them, so a new
+// include that climbs (by a relative path or through an include folder), a new folder
+// without a floor or a folder grown past a newcomer's reading fails here with its name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <regex>
-#include <set>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "layout/house.h"
 #include "support/paths.h"
 
 namespace korva {
 namespace {
 
-namespace fs = std::filesystem;
+using layout::Tree;
 
-// Higher stands above. Rooms on one floor do not include each other.
-const std::map<std::string, int>& floors() {
-  static const std::map<std::string, int> table{
-      {"", 100},  // main.cpp
-      {"views/*", 90},    {"map", 90},     {"views/prices", 85}, {"shell", 80},
-      {"map_data", 70},   {"ui", 60},      {"text", 50},         {"feeds", 40},
-      {"web", 30},        {"chat_logs", 30}, {"threads", 25},    {"store", 20},
-      {"database", 15},   {"data_pack", 12}, {"platform", 11},   {"json", 10},
-  };
-  return table;
+const Tree& the_tree() {
+  static const Tree tree = layout::read_tree(test::source_dir());
+  return tree;
 }
 
-constexpr std::size_t kMostFilesInAFolder = 30;
-
-struct SourceFile {
-  std::string path;  // relative to src/, with '/'
-  std::string room;  // its folder, relative to src/
-  std::vector<std::string> includes;  // quoted includes naming a file of src/
-};
-
-std::string room_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+std::string listed(const std::vector<std::string>& faults) {
+  std::string text;
+  for (const std::string& fault : faults) text += "\n  " + fault;
+  return text;
 }
 
-const int* floor_of(const std::string& room) {
-  const auto& table = floors();
-  if (const auto it = table.find(room); it != table.end()) return &it->second;
-  if (room.rfind("views/", 0) == 0 && room.find('/', 6) == std::string::npos) return &table.at("views/*");
-  return nullptr;
-}
-
-std::vector<SourceFile> read_sources() {
-  const fs::path src = test::source_dir() / "src";
-  std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(src)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string ext = entry.path().extension().string();
-    if (ext == ".cpp" || ext == ".h") names.insert(fs::relative(entry.path(), src).generic_string());
-  }
-  const std::regex include(R"re(^\s*#\s*include\s+"([^"]+)")re");
-  std::vector<SourceFile> files;
-  for (const std::string& name : names) {
-    SourceFile file{.path = name, .room = room_of(name), .includes = {}};
-    std::ifstream in(src / name);
-    std::string line;
-    std::smatch m;
-    while (std::getline(in, line)) {
-      if (std::regex_search(line, m, include) && names.count(m[1].str()) != 0) file.includes.push_back(m[1].str());
-    }
-    files.push_back(std::move(file));
-  }
-  return files;
+TEST(Rooms, TheTreeIsReadWithTheLibrarysIncludeFolders) {
+  ASSERT_GT(the_tree().files.size(), 100u) << "the source tree was not found";
+  EXPECT_NE(std::find(the_tree().include_dirs.begin(), the_tree().include_dirs.end(), "src"),
+            the_tree().include_dirs.end())
+      << "src/ is no longer among the library's include folders: the includes cannot be resolved";
 }
 
 TEST(Rooms, EveryIncludePointsDownAFloor) {
-  const std::vector<SourceFile> files = read_sources();
-  ASSERT_GT(files.size(), 100u) << "the source tree was not found";
-  for (const SourceFile& file : files) {
-    const int* from = floor_of(file.room);
-    ASSERT_NE(from, nullptr) << "src/" << file.room << " has no floor: add it to the table in this test, "
-                             << "to README's layout and to the architecture page";
-    for (const std::string& target : file.includes) {
-      const std::string room = room_of(target);
-      if (room == file.room) continue;
-      const int* to = floor_of(room);
-      ASSERT_NE(to, nullptr) << "src/" << room << " has no floor";
-      EXPECT_LT(*to, *from) << file.path << " includes " << target << ", on "
-                            << (*to == *from ? "the same floor" : "a floor above");
-    }
-  }
+  EXPECT_EQ(listed(layout::rooms_without_a_floor(the_tree())), "");
+  EXPECT_EQ(listed(layout::climbing_includes(the_tree())), "");
 }
 
 TEST(Rooms, NoFolderHoldsMoreThanANewcomerReadsInOneSitting) {
-  std::map<std::string, std::size_t> counts;
-  for (const auto& entry : fs::recursive_directory_iterator(test::source_dir() / "src")) {
-    if (entry.is_regular_file()) ++counts[entry.path().parent_path().generic_string()];
-  }
-  for (const auto& [folder, count] : counts) EXPECT_LE(count, kMostFilesInAFolder) << folder;
+  EXPECT_EQ(listed(layout::crowded_folders(the_tree())), "");
 }
+
+// The environment, process start and file watching are the platform's: a room above
+// asks it, so that what the program reads of the machine is in one place.
+TEST(Rooms, OnlyThePlatformAsksTheOperatingSystem) {
+  EXPECT_EQ(listed(layout::system_calls_outside_platform(the_tree())), "");
+}
+
+TEST(Rooms, ColoursComeFromTheTheme) { EXPECT_EQ(listed(layout::written_out_colours(the_tree())), ""); }
 
 // The shell names the tabs' arms in its dispatcher table and nowhere else; what it
 // needs of a tab beyond drawing it goes through the hooks the arm returns.
 TEST(Rooms, TheShellReachesTheTabsOnlyThroughItsTable) {
-  const std::regex arm_call(R"(\b(show|start|keep)_[a-z_]+_arm\b|\b[a-z]+_arm\(\))");
-  for (const SourceFile& file : read_sources()) {
-    if (file.room != "shell" || file.path.rfind("shell/tab_dispatcher.", 0) == 0) continue;
-    std::ifstream in(test::source_dir() / "src" / file.path);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-      EXPECT_FALSE(std::regex_search(line, arm_call)) << file.path << ":" << number << ": " << line;
-    }
-  }
+  EXPECT_EQ(listed(layout::shell_naming_tab_arms(the_tree())), "");
+}
+
+TEST(Rooms, ReadmeAndArchitectureNameEveryRoom) {
+  EXPECT_EQ(listed(layout::rooms_missing_from_the_pages(the_tree())), "");
+}
+
+// Printed for whoever reshapes the house, never asserted.
+TEST(Rooms, Figures) {
+  const layout::Figures f = layout::figures_of(the_tree());
+  std::cout << "rooms " << f.rooms << ", floors " << f.floors << ", arrows " << f.arrows << " (" << f.arrows_up
+            << " not pointing down), circles " << f.circles << ", largest folder " << f.largest_folder << " ("
+            << f.largest_folder_files << " files)\n";
 }
 
 }  // namespace

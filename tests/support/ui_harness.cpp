@@ -346,6 +346,10 @@ void UiHarness::await_folder_chooser() {
   // Open, or answered with the answer not taken yet (a quick chooser on a slow frame).
   if (!folder_chooser_busy(app().folder_ask)) return;
   frames_until([this] { return !folder_chooser_open(app().folder_ask); });
+  // The view that asked takes the answer as it draws, so the frame that takes it may
+  // have drawn the notice or card before that point: the frame after the one that
+  // took it is the first to show what the answer did.
+  for (int i = 0; i < 3 && folder_chooser_busy(app().folder_ask); ++i) frame();
   frame();
 }
 

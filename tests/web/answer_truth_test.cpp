@@ -75,7 +75,7 @@ TEST_F(AnswerTruthTest, A304WithNothingToKeepIsAFailedAnswer) {
   api.answer_everything_with_304(true);
   api.serve();
   std::vector<std::string> urls = {kills_address(), price_page_address(10000002, 1)};
-  for (const FeedSpec& spec : feed_table) urls.push_back(feed_address(spec));
+  for (const FeedSpec& feed : feed_table) urls.push_back(feed_address(feed));
   {
     StoreGuard guard = lock_shared_store();
     for (const std::string& url : urls)
@@ -89,9 +89,9 @@ TEST_F(AnswerTruthTest, A304WithNothingToKeepIsAFailedAnswer) {
   EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
   EXPECT_TRUE(app.kills_status.empty()) << "no kills stand on nothing";
   EXPECT_EQ(app.kills_schedule.failures, 1);
-  for (const FeedSpec& spec : feed_table) {
-    EXPECT_TRUE(feed_stamp(app, spec.feed_name).empty()) << spec.feed_name;
-    EXPECT_EQ(app.feed_schedules[std::string(spec.feed_name)].failures, 1) << spec.feed_name;
+  for (const FeedSpec& feed : feed_table) {
+    EXPECT_TRUE(feed_stamp(app, feed.feed_name).empty()) << feed.feed_name;
+    EXPECT_EQ(app.feed_schedules[std::string(feed.feed_name)].failures, 1) << feed.feed_name;
   }
   for (const test::SeenRequest& r : server().requests())
     EXPECT_TRUE(r.if_none_match.empty()) << r.line() << ": an entry without its value names nothing";
@@ -329,7 +329,9 @@ TEST_F(AnswerTruthTest, AWaitTheClientChoosesReadsAsWaiting) {
     EXPECT_EQ(lack, "PRICE FEED WAITING");
     EXPECT_TRUE(has(price_lack_detail(price_board(app), PriceLack::Waiting), "Nothing failed"));
     EXPECT_GE(app.price_report.retry_at, clock.now() + 50) << "it asks again once the wait is over";
-    if (c.kills_too) EXPECT_TRUE(has(kills, "waiting (") && !has(kills, "failed")) << kills;
+    if (c.kills_too) {
+      EXPECT_TRUE(has(kills, "waiting (") && !has(kills, "failed")) << kills;
+    }
   }
 }
 

@@ -23,9 +23,9 @@ inline App small_app(std::vector<std::uint64_t> type_ids, const Store& store = {
   app.kills_now = store.kills_now;
   app.kills_prev = store.kills_prev;
   app.kills_avg = store.kills_avg;
-  for (const FeedSpec& spec : feed_table) {
-    const auto it = store.feeds.find(spec.feed_name);
-    app.feeds[std::string(spec.feed_name)] = it != store.feeds.end() ? it->second : FeedMap{};
+  for (const FeedSpec& feed : feed_table) {
+    const auto it = store.feeds.find(feed.feed_name);
+    app.feeds[std::string(feed.feed_name)] = it != store.feeds.end() ? it->second : FeedMap{};
   }
   app.feed_due = initial_feed_due();
   app.next_autosave = 1e12;  // the tests save when they mean to

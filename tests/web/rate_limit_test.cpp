@@ -197,12 +197,12 @@ TEST_F(RateLimitTest, A429OfTheMarketHoldsOnlyTheMarket) {
   const std::vector<KillsOutcome> kills = test::drain(krx);
   ASSERT_EQ(kills.size(), 1u);
   EXPECT_TRUE(kills[0].ok) << kills[0].error;
-  for (const FeedSpec& spec : feed_table) {
+  for (const FeedSpec& feed : feed_table) {
     auto [ftx, frx] = make_channel<FeedOutcome>();
-    run_feed_sweep(spec, std::move(ftx));
-    const std::vector<FeedOutcome> feed = test::drain(frx);
-    ASSERT_EQ(feed.size(), 1u);
-    EXPECT_TRUE(feed[0].ok) << spec.feed_name << ": " << feed[0].error;
+    run_feed_sweep(feed, std::move(ftx));
+    const std::vector<FeedOutcome> outcomes = test::drain(frx);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].ok) << feed.feed_name << ": " << outcomes[0].error;
   }
   const ImportOutcome imported = import_character("Kiri Vance");
   ASSERT_TRUE(imported.ok) << imported.error;

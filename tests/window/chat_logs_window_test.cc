@@ -17,7 +17,7 @@
 
 #include "chat_logs/chat_log_follower.h"
 #include "shell/pump.h"
-#include "follower/log_files.h"
+#include "chat_logs/log_files.h"
 #include "map/pilot_card.h"
 #include "shell/window_runner.h"
 

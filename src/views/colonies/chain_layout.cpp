@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 
+#include "ui/theme_colours.h"
 #include "views/colonies/colonies_walks.h"
 
 namespace korva {
@@ -121,10 +122,10 @@ NodeBox chain_node_box(std::size_t column, std::size_t row, const float pan[2]) 
 
 Colour chain_line_colour(std::size_t column, std::size_t row) {
   static constexpr Colour palette[10] = {
-      rgb(220, 70, 70),  rgb(230, 150, 60), rgb(225, 200, 70), rgb(90, 200, 110),  rgb(70, 200, 200),
-      rgb(80, 150, 230), rgb(175, 110, 220), rgb(220, 90, 180), rgb(150, 210, 90), rgb(120, 180, 230),
+      colours::chain_red,  colours::chain_orange, colours::chain_yellow, colours::chain_green,  colours::chain_teal,
+      colours::chain_blue, colours::chain_violet, colours::chain_pink, colours::chain_lime, colours::chain_sky,
   };
-  if (column == 0) return rgb(90, 90, 90);
+  if (column == 0) return colours::off_grey;
   return palette[row % 10];
 }
 

@@ -4,6 +4,7 @@
 #include "shell/tab_dispatcher.h"
 #include "text/colour.h"
 #include "text/widget_probe.h"
+#include "ui/theme_colours.h"
 #include "views/colonies/colonies_logic.h"
 #include "views/colonies/colonies_state.h"
 #include "views/colonies/colonies_views.h"
@@ -12,10 +13,10 @@ namespace korva {
 
 namespace {
 
-constexpr Colour kGripBand = rgb(0, 0, 0);
-constexpr Colour kGripFill = rgb(18, 18, 18);
-constexpr Colour kGripHot = rgb(110, 235, 130);
-constexpr Colour kGripCold = rgb(60, 150, 80);
+constexpr Colour kGripBand = colours::black;
+constexpr Colour kGripFill = colours::colonies_grip_fill;
+constexpr Colour kGripHot = colours::colonies_grip_hot;
+constexpr Colour kGripCold = colours::frame_green;
 constexpr ImGuiWindowFlags kPaneFlags =
     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground;
 

@@ -11,6 +11,7 @@
 #include "database/industry_records.h"
 #include "database/type_records.h"
 #include "text/colour.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 
@@ -35,11 +36,11 @@ struct TierLook {
   Colour colour;
 };
 inline constexpr TierLook kTierLooks[5] = {
-    {"P0 - RAW RESOURCES", rgb(80, 150, 230)},
-    {"P1 - PROCESSED MATERIALS", rgb(230, 210, 80)},
-    {"P2 - REFINED COMMODITIES", rgb(235, 150, 60)},
-    {"P3 - SPECIALIZED COMMODITIES", rgb(220, 70, 70)},
-    {"P4 - ADVANCED COMMODITIES", rgb(214, 190, 150)},
+    {"P0 - RAW RESOURCES", colours::tier_p0},
+    {"P1 - PROCESSED MATERIALS", colours::tier_p1},
+    {"P2 - REFINED COMMODITIES", colours::tier_p2},
+    {"P3 - SPECIALIZED COMMODITIES", colours::tier_p3},
+    {"P4 - ADVANCED COMMODITIES", colours::tier_p4},
 };
 // The tier colour at 60 %: a card's border when it is not selected. Tiers above 3
 // take the P4 colour.

@@ -7,13 +7,14 @@
 #include "text/rich_text_paint.h"
 #include "text/text_styles.h"
 #include "ui/pack_images.h"
+#include "ui/theme_colours.h"
 #include "views/colonies/colonies_views.h"
 
 namespace korva {
 
 namespace {
 
-constexpr Colour kHeadingRest = rgb(150, 255, 150);
+constexpr Colour kHeadingRest = colours::figure_green;
 constexpr float kHeadingSize = 15.0f;
 constexpr float kEmptyTileHeight = 66.0f;
 constexpr float kFrameBorderRoom = 2.0f;  // the framed card's border below its 66 units

@@ -1,5 +1,7 @@
 #include "views/colonies/colonies_walks.h"
 
+#include "ui/theme_colours.h"
+
 namespace korva {
 
 void collect_raw_inputs(const PiDb& pi, std::uint64_t type_id, std::set<std::uint64_t>& out, std::uint8_t depth) {
@@ -28,13 +30,13 @@ Colour planet_type_colour(std::string_view name) {
     Colour colour;
   };
   static constexpr Row rows[] = {
-      {"Barren", rgb(245, 224, 66)},   {"Gas", rgb(252, 134, 167)},   {"Ice", rgb(230, 248, 250)},
-      {"Lava", rgb(255, 140, 26)},     {"Oceanic", rgb(90, 130, 255)}, {"Plasma", rgb(0, 255, 251)},
-      {"Storm", rgb(162, 177, 186)},   {"Temperate", rgb(98, 214, 69)},
+      {"Barren", colours::planet_barren},   {"Gas", colours::planet_gas},   {"Ice", colours::planet_ice},
+      {"Lava", colours::planet_lava},     {"Oceanic", colours::planet_oceanic}, {"Plasma", colours::planet_plasma},
+      {"Storm", colours::planet_storm},   {"Temperate", colours::planet_temperate},
   };
   for (const Row& row : rows)
     if (row.name == name) return row.colour;
-  return rgb(180, 180, 180);
+  return colours::planet_other;
 }
 
 }  // namespace korva

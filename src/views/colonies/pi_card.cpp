@@ -14,6 +14,7 @@
 #include "ui/pack_images.h"
 #include "ui/texture_cache.h"
 #include "ui/theme.h"
+#include "ui/theme_colours.h"
 #include "ui/themed.h"
 #include "ui/tooltip.h"
 #include "views/colonies/colonies_views.h"
@@ -24,11 +25,11 @@ namespace korva {
 namespace {
 
 constexpr std::string_view kFramePicture = "ui/materialblock.png";
-constexpr Colour kNameColour = rgb(100, 255, 120);
-constexpr Colour kSelectedStroke = rgb(120, 230, 120);
-constexpr Colour kDarkDot = rgb(50, 50, 50);
-constexpr Colour kPipeColour = rgb(110, 110, 110);
-constexpr Colour kFramedFill = rgb(28, 28, 28);
+constexpr Colour kNameColour = colours::item_name_green;
+constexpr Colour kSelectedStroke = colours::colonies_selected_stroke;
+constexpr Colour kDarkDot = colours::colonies_dark_dot;
+constexpr Colour kPipeColour = colours::colonies_pipe;
+constexpr Colour kFramedFill = colours::card_fill;
 constexpr float kHoverWidth = 360.0f;
 constexpr ImGuiWindowFlags kRegionFlags =
     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground |

@@ -11,6 +11,7 @@
 #include "text/widget_probe.h"
 #include "ui/pack_images.h"
 #include "ui/texture_cache.h"
+#include "ui/theme_colours.h"
 #include "ui/tooltip.h"
 #include "views/colonies/colonies_views.h"
 #include "views/colonies/colonies_walks.h"
@@ -19,8 +20,8 @@ namespace korva {
 
 namespace {
 
-constexpr Colour kSelectedRed = rgb(235, 60, 55);
-constexpr Colour kSquareFill = rgb(20, 20, 20);
+constexpr Colour kSelectedRed = colours::colonies_selected_red;
+constexpr Colour kSquareFill = colours::colonies_square_fill;
 constexpr float kCellExtra = 30.0f;  // the caption below the square
 constexpr float kHoverWidth = 340.0f;
 

@@ -9,6 +9,7 @@
 #include "text/rich_text_paint.h"
 #include "text/text_styles.h"
 #include "text/widget_probe.h"
+#include "ui/theme_colours.h"
 #include "views/colonies/colonies_views.h"
 
 namespace korva {
@@ -16,9 +17,9 @@ namespace korva {
 namespace {
 
 constexpr std::string_view kHint = "Click a commodity to see its production chain (drag to pan).";
-constexpr Colour kHintColour = rgb(120, 120, 120);
-constexpr Colour kAreaFill = rgb(8, 12, 9);
-constexpr Colour kAreaTopLine = rgb(60, 150, 80);
+constexpr Colour kHintColour = colours::hint_grey;
+constexpr Colour kAreaFill = colours::colonies_area_fill;
+constexpr Colour kAreaTopLine = colours::frame_green;
 constexpr ImGuiWindowFlags kGraphFlags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove;
 

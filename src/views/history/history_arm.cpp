@@ -3,6 +3,7 @@
 #include "json/unicode_text.h"
 #include "shell/tab_dispatcher.h"
 #include "text/text_styles.h"
+#include "ui/theme_colours.h"
 #include "ui/themed.h"
 #include "views/history/history_state.h"
 #include "views/history/history_views.h"
@@ -10,8 +11,8 @@
 namespace korva {
 namespace {
 
-constexpr Colour kNoLoreColour = rgb(220, 120, 60);
-constexpr Colour kTabFill = rgb(8, 8, 8);
+constexpr Colour kNoLoreColour = colours::message_orange;
+constexpr Colour kTabFill = colours::history_tab_fill;
 constexpr float kTabMarginY = 8;
 
 void show_history_arm(App& app) {
@@ -21,7 +22,7 @@ void show_history_arm(App& app) {
                           kNoLoreColour));
   const float height = ImGui::GetContentRegionAvail().y - 2 * kTabMarginY;
   begin_themed_frame(FrameStyle{.fill = kTabFill,
-                                .border = Stroke{0, Colour{0, 0, 0, 0}},
+                                .border = Stroke{0, colours::transparent},
                                 .rounding = 0,
                                 .inner_margin = ImVec2(0, kTabMarginY)});
   show_history_tab(HistoryView{app.factions, part.lore, part.lore_names_lower, part.history, part.open_ages,

@@ -6,19 +6,20 @@
 #include <utility>
 
 #include "json/unicode_text.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, AgeColours>, 6> kAgePalette{{
-    {"Empyrean Age", {rgb(10, 32, 38), rgb(90, 200, 210)}},
-    {"Jovian Age", {rgb(12, 32, 26), rgb(90, 190, 150)}},
-    {"Gate Age", {rgb(26, 34, 48), rgb(140, 165, 200)}},
-    {"New Eden", {rgb(46, 22, 26), rgb(210, 130, 140)}},
-    {"Eden Age", {rgb(26, 28, 34), rgb(140, 150, 165)}},
-    {"Dark Age", {rgb(38, 30, 12), rgb(215, 170, 70)}},
+    {"Empyrean Age", {colours::age_empyrean_fill, colours::age_empyrean_text}},
+    {"Jovian Age", {colours::age_jovian_fill, colours::age_jovian_text}},
+    {"Gate Age", {colours::age_gate_fill, colours::age_gate_text}},
+    {"New Eden", {colours::age_new_eden_fill, colours::age_new_eden_text}},
+    {"Eden Age", {colours::age_eden_fill, colours::age_eden_text}},
+    {"Dark Age", {colours::age_dark_fill, colours::age_dark_text}},
 }};
-constexpr AgeColours kOtherAge{rgb(26, 26, 26), rgb(220, 220, 220)};
+constexpr AgeColours kOtherAge{colours::age_other_fill, colours::age_other_text};
 
 constexpr std::string_view kSubnetLead = "The Subnet";
 

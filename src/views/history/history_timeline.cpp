@@ -12,6 +12,7 @@
 #include "ui/pack_images.h"
 #include "ui/texture_cache.h"
 #include "ui/theme.h"
+#include "ui/theme_colours.h"
 #include "ui/themed.h"
 #include "ui/tooltip.h"
 #include "views/history/history_logic.h"
@@ -26,7 +27,7 @@ constexpr float kPanelShare = 0.92f;
 constexpr float kGroupMargin = 12;
 constexpr float kDarkMargin = 10;
 constexpr float kDarkRounding = 6;
-constexpr Colour kDarkFill = rgb(16, 16, 16);
+constexpr Colour kDarkFill = colours::history_dark_fill;
 constexpr float kPanelGap = 6;
 constexpr float kAgeEndGap = 4;
 constexpr float kAgeTitleSize = 16;
@@ -41,7 +42,7 @@ constexpr float kEntryTextGap = 4;
 constexpr float kRuleGapAbove = 8;
 constexpr float kRuleGapBelow = 7;
 constexpr float kRuleLength = 110;
-constexpr Colour kRuleColour = rgb(65, 65, 65);
+constexpr Colour kRuleColour = colours::history_rule;
 
 void add_space(float height) { ImGui::Dummy(ImVec2(0, height)); }
 
@@ -62,7 +63,7 @@ FrameStyle group_frame(Colour fill) {
 
 FrameStyle dark_panel() {
   return FrameStyle{.fill = kDarkFill,
-                    .border = Stroke{0, Colour{0, 0, 0, 0}},
+                    .border = Stroke{0, colours::transparent},
                     .rounding = kDarkRounding,
                     .inner_margin = ImVec2(kDarkMargin, kDarkMargin)};
 }

@@ -10,12 +10,13 @@
 #include "database/history_records.h"
 #include "database/shared_readers.h"
 #include "text/colour.h"
+#include "ui/theme_colours.h"
 #include "views/history/lore_text.h"
 
 namespace korva {
 
-inline constexpr Colour kHistoryTextColour = rgb(150, 220, 160);
-inline constexpr Colour kEntryTitleColour = rgb(150, 255, 150);
+inline constexpr Colour kHistoryTextColour = colours::panel_text;
+inline constexpr Colour kEntryTitleColour = colours::figure_green;
 inline constexpr int kSubnetNotePercent = 78;
 
 using OpenAges = std::set<std::size_t>;

@@ -14,15 +14,16 @@
 #include "database/history_records.h"
 #include "database/shared_readers.h"
 #include "text/colour.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 
 // What a match names: an entity position in `lore`, or the EVE term.
 inline constexpr std::size_t kEveTag = std::numeric_limits<std::size_t>::max();
-inline constexpr Colour kEveColour = rgb(120, 200, 255);
+inline constexpr Colour kEveColour = colours::title_blue;
 inline constexpr std::string_view kEveNeedle = "EVE";
 inline constexpr std::string_view kEveCard = "Buddy if you don't know what the game is why are you here.";
-inline constexpr Colour kPlainEntityColour = rgb(226, 205, 165);
+inline constexpr Colour kPlainEntityColour = colours::parchment;
 
 // A byte range [start, end) of a line and the tag of what matched.
 struct LoreMatch {

@@ -16,6 +16,7 @@
 #include "ui/markup_tooltip.h"
 #include "ui/pack_images.h"
 #include "ui/theme.h"
+#include "ui/theme_colours.h"
 #include "ui/themed.h"
 #include "ui/tooltip.h"
 #include "views/industry/industry_views.h"
@@ -26,9 +27,9 @@ namespace korva {
 namespace {
 
 constexpr float kItemIcon = 64.0f;
-constexpr Colour kLabelGrey = rgb(130, 130, 130);
-constexpr Colour kProductName = rgb(100, 255, 120);
-constexpr Colour kIconBorder = rgb(95, 95, 95);
+constexpr Colour kLabelGrey = colours::label_grey;
+constexpr Colour kProductName = colours::item_name_green;
+constexpr Colour kIconBorder = colours::industry_icon_border;
 constexpr float kItemFaceSize = 16.0f;
 
 std::string item_icon_path(const IndustryItem& item, const TypeMap& types, const IdTextMap& hull_icons) {
@@ -123,7 +124,7 @@ void show_industry_item(const IndustryItem& item, const TypeMap& types, const Id
   const ImVec2 top = ImGui::GetCursorScreenPos();
   ImGui::BeginGroup();
   begin_themed_frame(FrameStyle{
-      .fill = Colour{0, 0, 0, 0}, .border = Stroke{1, kIconBorder}, .rounding = 4, .inner_margin = ImVec2(4, 4)});
+      .fill = colours::transparent, .border = Stroke{1, kIconBorder}, .rounding = 4, .inner_margin = ImVec2(4, 4)});
   const Response icon = show_pack_image(pack_image(item_icon_path(item, types, hull_icons), kItemIcon));
   show_markup_tooltip(icon, description);
   end_themed_frame();

@@ -18,6 +18,7 @@
 #include "ui/pack_images.h"
 #include "ui/texture_cache.h"
 #include "ui/theme.h"
+#include "ui/theme_colours.h"
 #include "ui/themed.h"
 #include "ui/tooltip.h"
 #include "views/industry/industry_views.h"
@@ -29,10 +30,10 @@ namespace {
 
 constexpr float kPlainBlockHeight = 54.0f;
 constexpr float kEmptyTileHeight = 66.0f;
-constexpr Colour kMaterialName = rgb(100, 255, 120);
-constexpr Colour kTimes = rgb(220, 60, 60);
-constexpr Colour kQuantity = rgb(150, 255, 150);
-constexpr Colour kOldPrice = rgb(130, 140, 132);
+constexpr Colour kMaterialName = colours::item_name_green;
+constexpr Colour kTimes = colours::industry_times;
+constexpr Colour kQuantity = colours::figure_green;
+constexpr Colour kOldPrice = colours::industry_old_price;
 
 
 TextLayout line_in(std::string_view text, float size, Colour colour, FontFamily family) {
@@ -138,8 +139,8 @@ void draw_material_cell(const Material& material, const TypeMap& types, const Pr
     lack = draw_material_block(list, ImVec2(icon_max.x + 8, min.y + 5), ImVec2(max.x - 8, max.y - 5), material,
                                types, prices);
   } else {
-    list.AddRectFilled(min, max, to_imu32(rgb(28, 28, 28)), 4);
-    list.AddRect(min, max, to_imu32(rgb(60, 153, 72)), 4, 0, 1);
+    list.AddRectFilled(min, max, to_imu32(colours::card_fill), 4);
+    list.AddRect(min, max, to_imu32(colours::material_card_border), 4, 0, 1);
     const ImVec2 icon_min(min.x + 6, min.y + 6);
     const ImVec2 icon_max(icon_min.x + kPlainBlockHeight, icon_min.y + kPlainBlockHeight);
     paint_pack_picture(list, icon, icon_min, icon_max);

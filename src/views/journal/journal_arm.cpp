@@ -22,6 +22,7 @@
 #include "ui/pack_images.h"
 #include "ui/texture_cache.h"
 #include "ui/theme.h"
+#include "ui/theme_colours.h"
 #include "ui/tooltip.h"
 #include "views/journal/journal_entries.h"
 #include "views/journal/journal_logic.h"
@@ -32,8 +33,8 @@
 namespace korva {
 namespace {
 
-constexpr Colour kRecordTint = rgb(255, 90, 80);
-constexpr Colour kMessageColour = rgb(220, 120, 60);
+constexpr Colour kRecordTint = colours::journal_record_tint;
+constexpr Colour kMessageColour = colours::message_orange;
 const ImVec2 kRecordArea(92, 96);
 
 void paint_import_spinner(ImVec2 centre) {
@@ -45,7 +46,7 @@ void paint_import_spinner(ImVec2 centre) {
   }
   const float last = 2.2f * t + 0.9f * std::numbers::pi_v<float>;
   points[28] = ImVec2(centre.x + 32 * std::cos(last), centre.y + 32 * std::sin(last));
-  ImGui::GetWindowDrawList()->AddPolyline(points, 29, to_imu32(rgb(90, 235, 110)), 0, 2.5f);
+  ImGui::GetWindowDrawList()->AddPolyline(points, 29, to_imu32(colours::clock_green), 0, 2.5f);
   request_continuous_frames();
 }
 
@@ -58,7 +59,7 @@ void show_record_button(App& app) {
   ImGui::SetCursorPos(ImVec2(right - kRecordArea.x, flow.y));
   ImGui::BeginChild("##record_button", kRecordArea, false, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar);
   const bool has_pilot = app.character.has_value();
-  const Colour tint = has_pilot ? kRecordTint : rgb(255, 255, 255);
+  const Colour tint = has_pilot ? kRecordTint : colours::white;
   const std::string_view label = has_pilot ? "Delete\nRecord" : "Import\nCharacter";
   const std::string_view control_label = has_pilot ? "Delete Record" : "Import Character";
   const float centre_x = ImGui::GetWindowPos().x + kRecordArea.x * 0.5f;
@@ -85,7 +86,7 @@ void show_record_button(App& app) {
   } else {
     clicked = look_button(
         "record", control_label, ImVec2(kRecordArea.x, 28),
-        ButtonLook{.font_size = 13, .bold = true, .text = tint, .fill = rgb(14, 40, 20), .border = rgb(110, 30, 30)});
+        ButtonLook{.font_size = 13, .bold = true, .text = tint, .fill = colours::button_fill, .border = colours::button_border});
     response = item_response();
   }
   show_tooltip(response, tip_text(has_pilot            ? "Delete this pilot's record, notes and journal"
@@ -210,8 +211,8 @@ void show_journal_arm(App& app) {
   // adding or removing one never moves the others sideways.
   const bool scrolls = entries_scroll_before();
   if (!scrolls) {
-    ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, ImVec4(0, 0, 0, 0));
-    ImGui::PushStyleColor(ImGuiCol_ScrollbarGrab, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, to_imvec4(colours::transparent));
+    ImGui::PushStyleColor(ImGuiCol_ScrollbarGrab, to_imvec4(colours::transparent));
   }
   ImGui::BeginChild(kEntriesRegion, ImVec2(0, 0), false, ImGuiWindowFlags_AlwaysVerticalScrollbar);
   if (!scrolls) ImGui::PopStyleColor(2);

@@ -17,6 +17,7 @@
 #include "ui/clock_text.h"
 #include "ui/look_button.h"
 #include "ui/text_field.h"
+#include "ui/theme_colours.h"
 #include "ui/themed.h"
 #include "ui/tooltip.h"
 #include "views/journal/journal_logic.h"
@@ -24,17 +25,17 @@
 namespace korva {
 namespace {
 
-constexpr Colour kEntryFill = rgb(18, 26, 20);
-constexpr Colour kConfirmedBorder = rgb(60, 130, 80);
-constexpr Colour kOpenBorder = rgb(90, 200, 120);
-constexpr Colour kTitleColour = rgb(120, 235, 140);
-constexpr Colour kKindColour = rgb(120, 200, 255);
-constexpr Colour kEntryText = rgb(150, 220, 160);
+constexpr Colour kEntryFill = colours::panel_fill;
+constexpr Colour kConfirmedBorder = colours::panel_border;
+constexpr Colour kOpenBorder = colours::journal_open_border;
+constexpr Colour kTitleColour = colours::fold_green;
+constexpr Colour kKindColour = colours::title_blue;
+constexpr Colour kEntryText = colours::panel_text;
 
 void show_entry_confirm_row(JournalEntry& entry, std::size_t position, float width, bool& changed,
                             std::optional<std::size_t>& delete_request) {
-  const ButtonLook confirm{13, true, rgb(150, 255, 160), rgb(14, 46, 22), rgb(80, 220, 110)};
-  const ButtonLook cancel{13, true, rgb(255, 140, 130), rgb(46, 14, 14), rgb(220, 70, 60)};
+  const ButtonLook confirm{13, true, colours::button_text, colours::confirm_fill, colours::confirm_border};
+  const ButtonLook cancel{13, true, colours::cancel_text, colours::cancel_fill, colours::cancel_border};
   const ImVec2 size(150, 28);
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, width - size.x * 2 - spacing));
@@ -57,10 +58,10 @@ std::size_t char_count(std::string_view text) {
 // The confirmed title as it fits `room`: whole, or cut with ".." to the most
 // characters that fit, so it never runs into the kind and the stamp.
 std::string title_fitting(const std::string& title, float room) {
-  const TextStyleSpec spec = bold_font(kTitleSize);
-  ImFont* font = font_for(spec.family, spec.size);
+  const TextStyleSpec title_font = bold_font(kTitleSize);
+  ImFont* font = font_for(title_font.family, title_font.size);
   if (font == nullptr) return title;
-  auto width = [&](const std::string& t) { return font->CalcTextSizeA(spec.size, FLT_MAX, 0, t.data(), t.data() + t.size()).x; };
+  auto width = [&](const std::string& t) { return font->CalcTextSizeA(title_font.size, FLT_MAX, 0, t.data(), t.data() + t.size()).x; };
   if (width(title) <= room) return title;
   std::size_t fits = 2;  // ".." alone
   std::size_t wider = char_count(title);
@@ -139,7 +140,7 @@ void forget_entry_edit_history() {
 }
 
 bool show_report_kinds(float row_width, float spacing, float button_width, std::vector<JournalEntry>& journal) {
-  const ButtonLook look{13, true, rgb(150, 255, 160), rgb(14, 40, 20), rgb(110, 30, 30)};
+  const ButtonLook look{13, true, colours::button_text, colours::button_fill, colours::button_border};
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max((ImGui::GetContentRegionAvail().x - row_width) / 2, 0.0f));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing, ImGui::GetStyle().ItemSpacing.y));
   bool appended = false;

@@ -8,6 +8,7 @@
 #include "store/pilot_store.h"
 #include "store/store_operations.h"
 #include "views/journal/journal_state.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 
@@ -101,18 +102,18 @@ Colour bloodline_colour(std::string_view bloodline) {
     Colour colour;
   };
   static constexpr Row rows[] = {
-      {"Amarr", rgb(230, 200, 120)},    {"Khanid", rgb(180, 145, 200)},   {"Ni-Kunni", rgb(205, 170, 95)},
-      {"Achura", rgb(150, 210, 245)},   {"Civire", rgb(80, 150, 210)},    {"Deteis", rgb(120, 190, 235)},
-      {"Gallente", rgb(110, 205, 175)}, {"Intaki", rgb(90, 185, 205)},    {"Jin-Mei", rgb(140, 220, 150)},
-      {"Brutor", rgb(180, 80, 70)},     {"Sebiestor", rgb(210, 120, 90)}, {"Vherokior", rgb(225, 155, 110)},
-      {"Static", rgb(150, 160, 200)},   {"Modifier", rgb(150, 160, 200)}, {"Drifter", rgb(120, 200, 255)},
-      {"Koschoi", rgb(200, 70, 45)},    {"Narodnya", rgb(200, 70, 45)},   {"Nakva", rgb(200, 70, 45)},
+      {"Amarr", colours::bloodline_amarr},    {"Khanid", colours::bloodline_khanid},   {"Ni-Kunni", colours::bloodline_ni_kunni},
+      {"Achura", colours::bloodline_achura},   {"Civire", colours::bloodline_civire},    {"Deteis", colours::bloodline_deteis},
+      {"Gallente", colours::bloodline_gallente}, {"Intaki", colours::bloodline_intaki},    {"Jin-Mei", colours::bloodline_jin_mei},
+      {"Brutor", colours::bloodline_brutor},     {"Sebiestor", colours::bloodline_sebiestor}, {"Vherokior", colours::bloodline_vherokior},
+      {"Static", colours::bloodline_static},   {"Modifier", colours::bloodline_modifier}, {"Drifter", colours::bloodline_drifter},
+      {"Koschoi", colours::bloodline_koschoi},    {"Narodnya", colours::bloodline_narodnya},   {"Nakva", colours::bloodline_nakva},
       // The game's own spelling of the third of these bloodlines.
-      {"Navka", rgb(200, 70, 45)},
+      {"Navka", colours::bloodline_navka},
   };
   for (const Row& row : rows)
     if (row.name == bloodline) return row.colour;
-  return rgb(110, 110, 110);
+  return colours::bloodline_other;
 }
 
 std::string_view militia_faction(std::string_view corp_name) {

@@ -13,6 +13,7 @@
 #include "ui/look_button.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
+#include "ui/theme_colours.h"
 #include "views/journal/journal_logic.h"
 #include "views/journal/journal_state.h"
 
@@ -63,7 +64,7 @@ void show_import_panel(App& app) {
 }
 
 void show_delete_pilot_warning(bool& delete_window_open, std::optional<std::string>& erase_refused) {
-  const EraseWarning look{.warning = style_text(15, false, kDeleteRecordWarning, rgb(255, 150, 140)),
+  const EraseWarning look{.warning = style_text(15, false, kDeleteRecordWarning, colours::warning_title),
                           .width = 320,
                           .button_id = "delete",
                           .button_width = 150,

@@ -9,15 +9,16 @@
 #include "text/text_styles.h"
 #include "text/widget_probe.h"
 #include "ui/faction_colour.h"
+#include "ui/theme_colours.h"
 #include "ui/tooltip.h"
 #include "views/journal/journal_logic.h"
 
 namespace korva {
 namespace {
 
-constexpr Colour kGrey = rgb(140, 140, 140);
-constexpr Colour kNameColour = rgb(150, 220, 160);
-constexpr Colour kBloodlineColour = rgb(226, 205, 165);
+constexpr Colour kGrey = colours::journal_grey;
+constexpr Colour kNameColour = colours::panel_text;
+constexpr Colour kBloodlineColour = colours::parchment;
 constexpr float kCardWidth = 380;
 
 void markup_card(const Response& response, const std::string& text) {
@@ -73,7 +74,7 @@ void show_pilot_sheet(const CharProfile& profile, const NamedDesc& race, const N
     ImGui::Image(portrait->id, ImVec2(kPortraitSide, kPortraitSide));
     probe_image("portrait", ImRect(min, max));
   } else {
-    list.AddRectFilled(min, max, to_imu32(rgb(24, 24, 24)), 4);
+    list.AddRectFilled(min, max, to_imu32(colours::portrait_fill), 4);
     ImGui::Dummy(ImVec2(kPortraitSide, kPortraitSide));
   }
   list.AddRect(min, max, to_imu32(bloodline_colour(bloodline.n)), 4, 0, 2);
@@ -85,7 +86,7 @@ void show_pilot_sheet(const CharProfile& profile, const NamedDesc& race, const N
 
 void show_no_pilot() {
   ImGui::Dummy(ImVec2(0, 24));
-  const StyledText text = style_text(15, false, "No pilot imported yet.", rgb(120, 120, 120));
+  const StyledText text = style_text(15, false, "No pilot imported yet.", colours::hint_grey);
   const TextLayout layout = layout_gui_text(plain_rich_text(text.text, resolve_style(text, label_defaults())));
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (ImGui::GetContentRegionAvail().x - layout.size.x) * 0.5f));
   add_text_layout(layout);

@@ -5,6 +5,7 @@
 
 #include "shell/tab_dispatcher.h"
 #include "text/widget_probe.h"
+#include "ui/theme_colours.h"
 #include "ui/themed.h"
 #include "views/mining/mining_logic.h"
 #include "views/mining/mining_state.h"
@@ -67,8 +68,8 @@ void show_mining_arm(App& app) {
     part.selected_grade = repair_grade(family, part.selected_grade);
     const OreGrade* shown = grade_at(family, part.selected_grade);
     std::optional<std::size_t> clicked;
-    begin_themed_frame(FrameStyle{.fill = Colour{0, 0, 0, 0},
-                                  .border = Stroke{0, Colour{0, 0, 0, 0}},
+    begin_themed_frame(FrameStyle{.fill = colours::transparent,
+                                  .border = Stroke{0, colours::transparent},
                                   .rounding = 0,
                                   .inner_margin = kDetailMargin});
     // The frame's right margin: the detail lays itself out 16 units short of the edge.

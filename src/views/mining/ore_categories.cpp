@@ -16,6 +16,7 @@
 #include "ui/look_button.h"
 #include "ui/pack_images.h"
 #include "ui/theme.h"
+#include "ui/theme_colours.h"
 #include "ui/themed.h"
 #include "ui/tooltip.h"
 #include "views/mining/mining_logic.h"
@@ -32,9 +33,9 @@ constexpr float kTileNameHeight = 15.0f;
 constexpr float kTileBorderWidth = 1.5f;
 constexpr float kTileNameInset = kTileMargin + kTileBorderWidth;
 constexpr float kCardWidth = 320.0f;
-constexpr Colour kDimmed = rgb(70, 70, 70);
-constexpr Colour kOrangeBorder = rgb(235, 140, 30);
-constexpr Colour kRedBorder = rgb(220, 60, 60);
+constexpr Colour kDimmed = colours::dim_grey;
+constexpr Colour kOrangeBorder = colours::mining_orange_border;
+constexpr Colour kRedBorder = colours::mining_red_border;
 
 // A centred block: the cursor moves right so content of `width` is centred.
 void centre_next(float width) {
@@ -123,7 +124,7 @@ void draw_ore_tile(const MiningState& part, const OreTileRef& tile, float spacin
   const bool lit = ore_tile_lit(part.mining, tile, part.space, part.mineral);
   const OreLabel label = ore_tile_label(family, tile);
   const std::string shown_name = to_upper(label.name);
-  const Colour tint = lit ? rgb(255, 255, 255) : kDimmed;
+  const Colour tint = lit ? colours::white : kDimmed;
   const bool selected = part.selected_ore_family == tile.family && (!tile.grade || part.selected_grade == *tile.grade);
   const bool bordered = has_border(family);
   const float inset = bordered ? kTileNameInset : 0.0f;
@@ -223,7 +224,7 @@ float ore_tile_row_height(const MiningState& part, const std::vector<OreTileRef>
 void show_classified_toggle(bool& open) {
   ButtonLook look;
   look.text = kRedBorder;
-  look.fill = rgb(0, 0, 0);
+  look.fill = colours::black;
   look.border = kRedBorder;
   const TextLayout face = layout_text_line("CLASSIFIED", look.font_size, kRedBorder);
   const ImVec2 size(face.size.x + 24, face.size.y + 10);

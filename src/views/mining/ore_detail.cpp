@@ -15,6 +15,7 @@
 #include "ui/pack_images.h"
 #include "ui/texture_cache.h"
 #include "ui/theme.h"
+#include "ui/theme_colours.h"
 #include "ui/themed.h"
 #include "ui/tooltip.h"
 #include "views/mining/mining_logic.h"
@@ -32,11 +33,11 @@ constexpr float kDetailHeight = 214.0f;
 constexpr float kDescriptionScroll = 196.0f;
 constexpr float kOreImage = 93.0f;
 constexpr float kMineralIcon = 32.0f;
-constexpr Colour kLabelGrey = rgb(130, 130, 130);
-constexpr Colour kAmount = rgb(150, 255, 150);
-constexpr Colour kMineralName = rgb(170, 170, 170);
-constexpr Colour kGradeSelected = rgb(32, 96, 32);
-constexpr Colour kGradeIdle = rgb(30, 30, 30);
+constexpr Colour kLabelGrey = colours::label_grey;
+constexpr Colour kAmount = colours::figure_green;
+constexpr Colour kMineralName = colours::mining_mineral_name;
+constexpr Colour kGradeSelected = colours::mining_grade_selected;
+constexpr Colour kGradeIdle = colours::mining_grade_idle;
 
 void show_grade_selector(const OreFamily& family, std::size_t selected, std::optional<std::size_t>& clicked) {
   const float top = ImGui::GetCursorPosY();
@@ -46,7 +47,7 @@ void show_grade_selector(const OreFamily& family, std::size_t selected, std::opt
       if (family.grades[i]) present.push_back(i);
     // The row runs right to left: the buttons end at the right edge, "GRADE " left of them.
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    const TextLayout label = layout_text_line("GRADE ", 15.0f, rgb(255, 255, 255));
+    const TextLayout label = layout_text_line("GRADE ", 15.0f, colours::white);
     const float total = label.size.x + static_cast<float>(present.size()) * (kGradeButton.x + spacing);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(ImGui::GetContentRegionAvail().x - total, 0.0f));
     ImGui::SetCursorPosY(top + (kGradeRowHeight - label.size.y) / 2);

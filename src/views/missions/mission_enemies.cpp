@@ -18,6 +18,7 @@
 #include "ui/pack_images.h"
 #include "ui/texture_cache.h"
 #include "ui/theme.h"
+#include "ui/theme_colours.h"
 #include "ui/themed.h"
 #include "ui/tooltip.h"
 #include "views/missions/mission_frames.h"
@@ -27,11 +28,11 @@
 namespace korva {
 namespace {
 
-constexpr Colour kHullTint = rgb(220, 50, 50);
-constexpr Colour kBlockTint = rgb(255, 120, 120);
-constexpr Colour kUnitNameColour = rgb(255, 150, 145);
-constexpr Colour kBountyColour = rgb(150, 255, 150);
-constexpr Colour kIskColour = rgb(120, 190, 255);
+constexpr Colour kHullTint = colours::missions_hull_tint;
+constexpr Colour kBlockTint = colours::missions_block_tint;
+constexpr Colour kUnitNameColour = colours::missions_unit_name;
+constexpr Colour kBountyColour = colours::figure_green;
+constexpr Colour kIskColour = colours::isk_blue;
 constexpr float kHullIconSize = 22.0f;
 constexpr float kUnitIconSize = 54.0f;
 constexpr std::string_view kMaterialBlock = "ui/materialblock.png";
@@ -147,7 +148,7 @@ void show_unit_card(const Unit& unit, const std::string& hull_text, const TextMa
     ImGui::SetCursorScreenPos(min);
     ImGui::BeginChild("unit_frame", ImVec2(w, h + 12), false,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs);
-    begin_themed_frame({rgb(28, 28, 28), {1.0f, rgb(153, 72, 72)}, 4.0f, ImVec2(6, 6)});
+    begin_themed_frame({colours::card_fill, {1.0f, colours::enemy_card_border}, 4.0f, ImVec2(6, 6)});
     show_pack_image(pack_image(icon, kUnitIconSize));
     ImGui::SameLine(0, 6);
     ImGui::BeginChild("unit_text", ImVec2(std::max(w - kUnitIconSize - 24, 1.0f), kUnitIconSize), false,

@@ -26,9 +26,9 @@ constexpr float kRowLineSize = 13.0f;
 
 // Each button gets an explicit width, so the row can be laid out from its right edge.
 float note_button_width(const char* label) {
-  const TextStyleSpec spec = text_style(TextStyle::Button);
-  ImFont* font = font_for(spec.family, spec.size);
-  const float text = font != nullptr ? font->CalcTextSizeA(spec.size, FLT_MAX, 0.0f, label).x : 0.0f;
+  const TextStyleSpec button_font = text_style(TextStyle::Button);
+  ImFont* font = font_for(button_font.family, button_font.size);
+  const float text = font != nullptr ? font->CalcTextSizeA(button_font.size, FLT_MAX, 0.0f, label).x : 0.0f;
   return text + 2 * kButtonSidePadding;
 }
 

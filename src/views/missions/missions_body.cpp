@@ -11,6 +11,7 @@
 #include "ui/faction_colour.h"
 #include "ui/pack_images.h"
 #include "ui/theme.h"
+#include "ui/theme_colours.h"
 #include "ui/themed.h"
 #include "ui/tooltip.h"
 #include "views/missions/mission_enemies.h"
@@ -22,19 +23,19 @@
 namespace korva {
 namespace {
 
-constexpr Colour kPanelFill = rgb(18, 26, 20);
-constexpr Colour kWarningFill = rgb(58, 18, 18);
-constexpr Colour kWarningText = rgb(255, 120, 120);
-constexpr Colour kLevelColour = rgb(255, 170, 0);
-constexpr Colour kBodyText = rgb(150, 220, 160);
-constexpr Colour kSubnetColour = rgb(0, 190, 190);
-constexpr Colour kNoPocketColour = rgb(120, 120, 120);
-constexpr Colour kOpenColour = rgb(220, 60, 60);
-constexpr Colour kFoldedColour = rgb(60, 220, 60);
+constexpr Colour kPanelFill = colours::panel_fill;
+constexpr Colour kWarningFill = colours::missions_warning_fill;
+constexpr Colour kWarningText = colours::missions_warning_text;
+constexpr Colour kLevelColour = colours::missions_level;
+constexpr Colour kBodyText = colours::panel_text;
+constexpr Colour kSubnetColour = colours::missions_subnet;
+constexpr Colour kNoPocketColour = colours::hint_grey;
+constexpr Colour kOpenColour = colours::missions_open;
+constexpr Colour kFoldedColour = colours::missions_folded;
 constexpr float kCombatIconSize = 22.5f;
 constexpr float kPanelMargin = 12.0f;
-constexpr Colour kGroupFill = rgb(30, 17, 17);
-constexpr Colour kTriggerFill = rgb(48, 24, 24);
+constexpr Colour kGroupFill = colours::missions_group_fill;
+constexpr Colour kTriggerFill = colours::missions_trigger_fill;
 constexpr float kGroupMargin = 10.0f;
 // The pocket's fold toggle: its picture's size, its centre below the panel's top,
 // and the room between it and the open content.

@@ -4,12 +4,13 @@
 #include <string_view>
 
 #include "text/colour.h"
+#include "ui/theme_colours.h"
 #include "views/prices/price_board.h"
 
 namespace korva {
 
 // The colour of a missing price's line.
-inline constexpr Colour kMissingPriceColour = rgb(225, 80, 70);
+inline constexpr Colour kMissingPriceColour = colours::prices_missing_price;
 
 // In place of a missing price, in (225,80,70) at `size` points, bold when the bold
 // font is packed: why it is missing ("PRICE FEED UPDATING", "PRICE FEED FAILED",

@@ -13,6 +13,7 @@
 #include "text/widget_probe.h"
 #include "ui/look_button.h"
 #include "ui/theme.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 namespace {
@@ -218,7 +219,7 @@ void show_credits(bool& thanks_open, double& thanks_opened_at) {
     thanks_opened_at = ImGui::GetTime();
   }
   ImGui::Dummy(ImVec2(0, 14));
-  const StyledText version = style_text(12, true, kVersionLine, rgb(90, 200, 120));
+  const StyledText version = style_text(12, true, kVersionLine, colours::version_green);
   const TextLayout layout = layout_gui_text(plain_rich_text(version.text, resolve_style(version, label_defaults())));
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (ImGui::GetContentRegionAvail().x - layout.size.x) * 0.5f));
   add_text_layout(layout);

@@ -1,9 +1,9 @@
 #include "views/root/local_data.h"
 
-#include <cstdlib>
 #include <system_error>
 
 #include "json/unicode_text.h"
+#include "platform/user_folders.h"
 #include "shell/app.h"
 #include "shell/pilot_file_state.h"
 #include "shell/pilot_notices.h"
@@ -18,9 +18,9 @@ TypedPilotPath typed_pilot_path(std::string_view text) {
   std::string typed(trim(text));
   if (typed.empty()) return {std::nullopt, "Type the path of a folder or of a .korva file first."};
   if (typed == "~" || typed.starts_with("~/")) {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home != '/') return {std::nullopt, "The home folder is not known: type the full path."};
-    typed = std::string(home) + typed.substr(1);
+    const std::optional<std::filesystem::path> home = home_folder();
+    if (!home || !home->is_absolute()) return {std::nullopt, "The home folder is not known: type the full path."};
+    typed = home->string() + typed.substr(1);
   }
   const std::filesystem::path path{std::u8string(typed.begin(), typed.end())};
   if (!path.is_absolute()) return {std::nullopt, "Type a full path, starting with /."};

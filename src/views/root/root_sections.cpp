@@ -25,6 +25,7 @@
 #include "ui/pack_images.h"
 #include "ui/text_field.h"
 #include "ui/texture_cache.h"
+#include "ui/theme_colours.h"
 #include "ui/themed.h"
 #include "views/root/local_data.h"
 #include "views/root/root_logic.h"
@@ -34,8 +35,8 @@ namespace korva {
 namespace {
 
 constexpr float kCardMargin = 12;
-constexpr Colour kNoteColour = rgb(110, 110, 110);
-constexpr Colour kFoldColour = rgb(120, 235, 140);
+constexpr Colour kNoteColour = colours::root_note;
+constexpr Colour kFoldColour = colours::fold_green;
 
 RunStyle note_style(Colour colour) {
   RunStyle style;
@@ -74,7 +75,7 @@ float begin_root_card(std::string_view id) {
   const float outer = std::min(avail, kRootCardWidth);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (avail - outer) * 0.5f));
   const Theme& t = theme();
-  begin_themed_frame(FrameStyle{.fill = rgb(18, 26, 20),
+  begin_themed_frame(FrameStyle{.fill = colours::panel_fill,
                                 .border = t.non_interactive.border,
                                 .rounding = t.non_interactive.rounding,
                                 .inner_margin = ImVec2(kCardMargin, kCardMargin)});
@@ -94,9 +95,9 @@ void show_reset_device_button(bool& reset_window_open) {
   if (look_button("reset_device", "RESET DEVICE", ImVec2(180, 30),
                   ButtonLook{.font_size = 13,
                              .bold = true,
-                             .text = rgb(255, 150, 140),
-                             .fill = rgb(40, 14, 14),
-                             .border = rgb(140, 40, 40)}))
+                             .text = colours::warning_title,
+                             .fill = colours::reset_fill,
+                             .border = colours::reset_border}))
     reset_window_open = true;
 }
 
@@ -214,7 +215,7 @@ void show_local_data_card(App& app) {
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 268) * 0.5f));
     if (look_button("replace_it", kReplaceButton, ImVec2(120, 28),
-                    ButtonLook{.font_size = 12, .bold = true, .text = rgb(255, 120, 110)}))
+                    ButtonLook{.font_size = 12, .bold = true, .text = colours::danger_text}))
       answer_pilot_move(app, true);
     ImGui::SameLine();
     if (look_button("leave_everything", kLeaveButton, ImVec2(140, 28), ButtonLook{.font_size = 12, .bold = true}))
@@ -351,7 +352,7 @@ void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log
                          folder_asked_by(chooser, ChooserFor::ChatLogReading);
     std::vector<std::string> named = named_files;
     named.push_back(log_dir);
-    const PathTextLook look{.style = note_style(rgb(140, 140, 140)), .centred = true};
+    const PathTextLook look{.style = note_style(colours::path_grey), .centred = true};
     const std::string line = chatlog_status_line(waiting ? std::string(kChooserOpen) : log_dir_status, count_text);
     if (!line.empty()) show_text_naming_paths("status_line", line, named, width, look);
     if (!followed_text.empty()) show_text_naming_paths("followed", followed_text, named, width, look);

@@ -3,8 +3,7 @@
 #include <thread>
 
 #include "chat_logs/chat_log_follower.h"
-#include "follower/log_files.h"
-#include "platform/file_watcher.h"
+#include "chat_logs/log_files.h"
 #include "support/paths.h"
 
 namespace korva {
@@ -32,50 +31,6 @@ bool closes_within(Receiver<SystemNameUpdate>& rx, std::chrono::steady_clock::du
     std::this_thread::sleep_for(5ms);
   }
   return false;
-}
-
-TEST(FolderWatch, ReportsABurstAsOneChangeAndNoticesTheFolderGoing) {
-  test::TempDir dir;
-  const auto folder = dir.path() / "logs";
-  StopSignal stop;
-  FolderWatch watch;
-  EXPECT_FALSE(watch.watch(folder)) << "a missing folder cannot be watched";
-  EXPECT_FALSE(watch.watching());
-  EXPECT_EQ(watch.wait(10ms, stop), WatchWait::TimedOut);
-
-  std::filesystem::create_directory(folder);
-  ASSERT_TRUE(watch.watch(folder));
-  EXPECT_EQ(watch.wait(10ms, stop), WatchWait::TimedOut);
-  for (int i = 0; i < 50; ++i) write_bytes(folder / ("Local_" + std::to_string(i) + ".txt"), "ab");
-  EXPECT_EQ(watch.wait(5s, stop), WatchWait::Changed);
-  EXPECT_EQ(watch.wait(10ms, stop), WatchWait::TimedOut) << "the whole burst was taken at once";
-
-  std::filesystem::create_directory(folder / "sub");
-  EXPECT_EQ(watch.wait(5s, stop), WatchWait::Changed);
-  write_bytes(folder / "sub" / "deep.txt", "x");
-  EXPECT_EQ(watch.wait(10ms, stop), WatchWait::TimedOut) << "subfolders are not watched";
-
-  std::filesystem::remove_all(folder);
-  WatchWait seen = watch.wait(5s, stop);
-  if (seen == WatchWait::Changed) seen = watch.wait(5s, stop);
-  EXPECT_EQ(seen, WatchWait::Lost);
-  EXPECT_FALSE(watch.watching());
-}
-
-TEST(FolderWatch, AStopEndsAWaitAtOnce) {
-  test::TempDir dir;
-  StopSignal stop;
-  FolderWatch watch;
-  ASSERT_TRUE(watch.watch(dir.path()));
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(20ms);
-    stop.raise();
-  });
-  EXPECT_EQ(watch.wait(60s, stop), WatchWait::Stopped);
-  stopper.join();
-  EXPECT_TRUE(stop.raised());
-  FolderWatch unwatched;
-  EXPECT_EQ(unwatched.wait(60s, stop), WatchWait::Stopped) << "a raised stop stays raised";
 }
 
 TEST(ChatLogFollower, ReportsAtStartAndOnEveryAppendedJumpUntilStopped) {

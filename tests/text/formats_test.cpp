@@ -9,7 +9,6 @@
 #include "text/colour.h"
 #include "text/number_format.h"
 #include "text/text_format.h"
-#include "ui/faction_colour.h"
 
 namespace korva {
 namespace {
@@ -193,15 +192,6 @@ TEST(TextFormat, Slugs) {
       {"\xC3\x89QUILIBRIUM", "\xC3\xA9quilibrium"},
   };
   for (const auto& [in, out] : faction_slugs) EXPECT_EQ(slugify_faction(in), out) << in;
-}
-
-TEST(FactionColour, ExactNamesOnly) {
-  EXPECT_EQ(faction_colour("Amarr Empire"), rgb(201, 162, 39));
-  EXPECT_EQ(faction_colour("ORE"), rgb(95, 180, 150));
-  EXPECT_EQ(faction_colour("Mordu's Legion"), rgb(85, 140, 210));
-  EXPECT_EQ(faction_colour("The Society of Conscious Thought"), rgb(130, 145, 205));
-  for (const char* other : {"amarr empire", "Amarr Empire ", "", "Unknown"})
-    EXPECT_EQ(faction_colour(other), rgb(160, 160, 160)) << other;
 }
 
 TEST(Colour, PremultipliedFiguresBecomeStraightAlpha) {

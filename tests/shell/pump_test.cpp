@@ -53,10 +53,10 @@ struct FakeJobs {
       log_dirs.push_back(folder);
       return ChatLogFollower{folder, std::move(rx), stop};
     };
-    jobs.feed = [this](FeedSpec spec, Sender<FeedOutcome> tx) {
-      started.push_back(std::string(spec.feed_name));
-      if (on_feed) on_feed(tx, spec);
-      feed_tx.insert_or_assign(std::string(spec.feed_name), std::move(tx));
+    jobs.feed = [this](FeedSpec feed, Sender<FeedOutcome> tx) {
+      started.push_back(std::string(feed.feed_name));
+      if (on_feed) on_feed(tx, feed);
+      feed_tx.insert_or_assign(std::string(feed.feed_name), std::move(tx));
     };
     jobs.now_stamp = [this] { return "stamp " + std::to_string(++stamps); };
     jobs.stamp_at = [](double web_time) { return "at " + std::to_string(static_cast<long long>(web_time)); };
@@ -437,8 +437,8 @@ TEST_F(PumpTest, FeedsMergeSameTickAndRecomputeOwners) {
   app_.map.systems[30000142] = {"Jita", 0, 0, 0.9f, 1, 10000002};
   app_.map.region_faction[10000002] = 0;
   app_.feeds["fw_systems"] = {};
-  fake_.on_feed = [](Sender<FeedOutcome>& tx, const FeedSpec& spec) {
-    if (spec.feed_name == "fw_systems") {
+  fake_.on_feed = [](Sender<FeedOutcome>& tx, const FeedSpec& feed) {
+    if (feed.feed_name == "fw_systems") {
       ASSERT_TRUE(tx.send(FeedOutcome{true, {{30000142, 500001}}, ""}));
     } else {
       ASSERT_TRUE(tx.send(FeedOutcome{false, {}, "unexpected response shape"}));

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "chat_logs/chat_log_follower.h"
-#include "follower/log_files.h"
+#include "chat_logs/log_files.h"
 #include "support/paths.h"
 
 namespace korva {
