@@ -8,7 +8,7 @@
 #include <imgui.h>
 
 #include "map/map_camera.h"
-#include "map_data/star_map_cache.h"
+#include "map/star_map_cache.h"
 #include "text/font_registry.h"
 
 namespace korva {

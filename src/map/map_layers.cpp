@@ -9,6 +9,7 @@
 #include "map/map_draw.h"
 #include "map/map_frame.h"
 #include "map/map_text.h"
+#include "map/star_map_state.h"
 #include "map_data/faction_colour_map.h"
 #include "shell/app.h"
 #include "text/game_markup.h"
@@ -124,14 +125,15 @@ void draw_map_background(const App& app, MapFrame& f) {
 }
 
 void draw_gate_edges(const App& app, MapFrame& f) {
+  const StarMapState& part = star_map_part(app);
   if (f.cam.zoom < 1) return;
   StarMapCache& c = *f.cache;
   const MapArea& a = f.cam.area;
   std::vector<VisibleEdge>& shown = c.visible_edges;
   shown.clear();
   std::size_t kind0 = 0, kind1 = 0, two_colour = 0;
-  for (std::size_t i = 0; i < app.map_edges.size(); ++i) {
-    const ResolvedEdge& e = app.map_edges[i];
+  for (std::size_t i = 0; i < part.map_edges.size(); ++i) {
+    const ResolvedEdge& e = part.map_edges[i];
     const ImVec2 pa = f.at(e.ax, e.ay), pb = f.at(e.bx, e.by);
     if (!a.contains(pa.x, pa.y) && !a.contains(pb.x, pb.y)) continue;
     if (!edge_kind_shown(e.kind, f.cam.zoom)) continue;
@@ -142,7 +144,7 @@ void draw_gate_edges(const App& app, MapFrame& f) {
   }
   if (shown.empty()) return;
   const ImU32 shade = to_imu32(colours::map_shade);
-  auto kind_of = [&](const VisibleEdge& v) { return app.map_edges[v.edge].kind; };
+  auto kind_of = [&](const VisibleEdge& v) { return part.map_edges[v.edge].kind; };
   auto core_width = [](std::uint8_t kind) { return kind == 3 ? 3.0f : 2.1f; };
   // Batches in order: kind-0 shadows, common shadows, kind-0 cores, kind-1 cores.
   auto batch = [&](std::size_t count, auto&& wanted, auto&& width, auto&& colour) {
@@ -177,12 +179,13 @@ void draw_gate_edges(const App& app, MapFrame& f) {
 }
 
 void draw_constellation_shapes(const App& app, MapFrame& f) {
+  const StarMapState& part = star_map_part(app);
   StarMapCache& c = *f.cache;
   c.con_labels.clear();
   if (!constellations_shown(f.cam.zoom)) return;
   const MapDb& map = app.map;
   for (const auto& [id, polys] : map.con_polys) {
-    if (bounds_off_screen(app.constellation_bounds, id, f)) continue;
+    if (bounds_off_screen(part.constellation_bounds, id, f)) continue;
     const auto con = map.constellations.find(id);
     const Colour* cached = find_in(c.con_colour, id);
     // A constellation missing from the table counts as one of region 0.
@@ -201,18 +204,19 @@ void draw_constellation_shapes(const App& app, MapFrame& f) {
 }
 
 void draw_region_shapes(const App& app, MapFrame& f) {
+  const StarMapState& part = star_map_part(app);
   StarMapCache& c = *f.cache;
   c.region_labels.clear();
   if (!regions_shown(f.cam.zoom)) return;
   const MapDb& map = app.map;
   for (const auto& [id, polys] : map.region_polys) {
-    if (bounds_off_screen(app.region_bounds, id, f)) continue;
+    if (bounds_off_screen(part.region_bounds, id, f)) continue;
     const Colour* cached = find_in(c.region_colour, id);
     const std::uint64_t* owner = cached ? nullptr : find_in(app.fw_owners, id);
     const Colour colour = cached ? *cached : faction_map_colour(owner ? *owner : 0, id);
     const PolygonList* tris = find_in(map.region_tris, id);
     if (tris) add_polygon_triangles(f, *tris, with_alpha(colour, 10));
-    const std::vector<MapPolygon>* insets = find_in(app.region_insets, id);
+    const std::vector<MapPolygon>* insets = find_in(part.region_insets, id);
     BoxAcc box;
     for (std::size_t i = 0; i < polys.size(); ++i) {
       if (!project_outline(f, polys[i], c.points, box)) continue;

@@ -6,6 +6,7 @@
 
 #include "map/map_frame.h"
 #include "map/map_text.h"
+#include "map/star_map_state.h"
 #include "shell/app.h"
 #include "text/widget_probe.h"
 #include "ui/theme_colours.h"
@@ -13,6 +14,7 @@
 namespace korva {
 
 std::optional<HoveredSystem> draw_system_nodes(const App& app, MapFrame& f) {
+  const StarMapState& part = star_map_part(app);
   if (!system_nodes_shown(f.cam.zoom)) return std::nullopt;
   StarMapCache& c = *f.cache;
   const NodeSizes n = node_sizes(f.cam.zoom);
@@ -21,8 +23,8 @@ std::optional<HoveredSystem> draw_system_nodes(const App& app, MapFrame& f) {
   std::optional<HoveredSystem> hovered;
   float hovered_distance = 0;  // squared, from the pointer
   const bool mixed = map_asset_packed(c, MapAsset::MixedNode);
-  for (std::size_t i = 0; i < app.system_nodes.size(); ++i) {
-    const SystemNode& node = app.system_nodes[i];
+  for (std::size_t i = 0; i < part.system_nodes.size(); ++i) {
+    const SystemNode& node = part.system_nodes[i];
     const ImVec2 p = f.at(node.x, node.y);
     if (!f.cam.area.contains(p.x, p.y)) continue;
     if (c.node_occupied[i] && mixed) {
@@ -37,7 +39,7 @@ std::optional<HoveredSystem> draw_system_nodes(const App& app, MapFrame& f) {
     } else {
       f.dl->AddCircleFilled(p, n.dot_radius, c.node_colour[i]);
     }
-    if (app.selected_system == node.system_id) f.dl->AddCircle(p, n.reach, IM_COL32_WHITE, 0, 1.5f);
+    if (part.selected_system == node.system_id) f.dl->AddCircle(p, n.reach, IM_COL32_WHITE, 0, 1.5f);
     labels.push_back(NodeLabel{static_cast<std::uint32_t>(i), ImVec2(p.x, p.y + n.label_drop)});
     if (f.hovering) {
       // The pointer is on the node anywhere on its round icon (on the dot and 3
@@ -55,7 +57,7 @@ std::optional<HoveredSystem> draw_system_nodes(const App& app, MapFrame& f) {
   // Every other label first, the hovered system's last so it lies on top.
   auto draw_label = [&](const NodeLabel& l) {
     const MapLine t = map_line(c.node_label[l.node], FontFamily::Proportional, n.label_size,
-                               security_colour(app.system_nodes[l.node].security));
+                               security_colour(part.system_nodes[l.node].security));
     const float w = t.size.x, h = t.size.y;
     const MapArea box{l.pos.x - (w + 6) / 2, l.pos.y - 1.5f, l.pos.x + (w + 6) / 2, l.pos.y + h + 1.5f};
     f.dl->AddRectFilled(ImVec2(box.left, box.top), ImVec2(box.right, box.bottom), to_imu32(colours::label_backing), 2);
@@ -64,7 +66,7 @@ std::optional<HoveredSystem> draw_system_nodes(const App& app, MapFrame& f) {
     return box;
   };
   auto is_hovered = [&](const NodeLabel& l) {
-    return hovered && app.system_nodes[l.node].system_id == hovered->id;
+    return hovered && part.system_nodes[l.node].system_id == hovered->id;
   };
   for (const NodeLabel& l : labels)
     if (!is_hovered(l)) draw_label(l);

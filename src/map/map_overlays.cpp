@@ -11,6 +11,7 @@
 #include "map/map_frame.h"
 #include "map/map_text.h"
 #include "map/pilot_card.h"
+#include "map/star_map_state.h"
 #include "shell/app.h"
 #include "shell/window_runner.h"
 #include "text/text_styles.h"
@@ -133,6 +134,7 @@ void draw_follow_button(App& app, MapFrame& f) {
 }
 
 void draw_legend(App& app, MapFrame& f) {
+  StarMapState& part = star_map_part(app);
   StarMapCache& c = *f.cache;
   measure_legend(c);
   const FontFamily header = map_bold_family(c);
@@ -140,7 +142,7 @@ void draw_legend(App& app, MapFrame& f) {
     return map_line(s, FontFamily::Proportional, kLegendText, colour);
   };
   auto head = [&](std::string_view s) { return map_line(s, header, kLegendText, kLegendGreen); };
-  const bool open = app.map_legend_open;
+  const bool open = part.legend_open;
   const float lw = c.legend_left, rw = c.legend_right;
   const float bw = open ? lw + 22 + rw + 20 : 140, bh = open ? 324 + kSecurityExtra : 30;
   const float R = f.cam.area.right - 8, B = f.cam.area.bottom - 8, L = R - bw;
@@ -206,7 +208,7 @@ void draw_legend(App& app, MapFrame& f) {
     paint_map_asset(bl, c, icon, ImVec2(ic.x - 11, ic.y - 11), ImVec2(ic.x + 11, ic.y + 11), to_imu32(kLegendGreen));
   else
     centre_line(bl, ic, open ? "v" : "^", map_bold_family(c), 14, kLegendGreen);
-  if (bar.clicked) app.map_legend_open = !app.map_legend_open;
+  if (bar.clicked) part.legend_open = !part.legend_open;
   end_overlay_button();
 }
 

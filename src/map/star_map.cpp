@@ -10,6 +10,7 @@
 
 #include "map/map_frame.h"
 #include "map/map_text.h"
+#include "map/star_map_state.h"
 #include "shell/app.h"
 #include "text/response.h"
 #include "text/widget_probe.h"
@@ -32,6 +33,7 @@ std::string_view pick_ticker_line(const TextList& lines) {
 }
 
 void draw_ticker(App& app) {
+  StarMapState& part = star_map_part(app);
   const ImVec2 p0 = ImGui::GetCursorScreenPos();
   const float w = std::max(1.0f, ImGui::GetContentRegionAvail().x);
   ImGui::Dummy(ImVec2(w, 30));
@@ -42,36 +44,37 @@ void draw_ticker(App& app) {
   probe_moving_view(ImRect(p0, p1));  // the line runs through the strip
   dl.AddLine(ImVec2(p0.x, p1.y - 0.5f), ImVec2(p1.x, p1.y - 0.5f), to_imu32(colours::scroll_track), 1);
   const FontFamily family =
-      map_asset_packed(app.map_cache, MapAsset::TickerFont) ? FontFamily::Ticker : FontFamily::Proportional;
+      map_asset_packed(part.cache, MapAsset::TickerFont) ? FontFamily::Ticker : FontFamily::Proportional;
   const Colour colour = colours::clock_green;
   auto width = [&](std::string_view s) { return map_line_width(s, family, 13); };
-  if (app.ticker_text.empty()) {
-    app.ticker_text = pick_ticker_line(app.ticker);
-    app.ticker_offset = w;
+  if (part.ticker_text.empty()) {
+    part.ticker_text = pick_ticker_line(part.ticker);
+    part.ticker_offset = w;
   }
   // Room for a few strip widths of text, so refilling does not reallocate each time.
-  if (app.ticker_text.capacity() < 1024) app.ticker_text.reserve(1024);
-  for (int guard = 0; guard < 256 && app.ticker_offset + width(app.ticker_text) < 2 * w; ++guard) {
-    app.ticker_text += kTickerSeparator;
-    app.ticker_text += pick_ticker_line(app.ticker);
+  if (part.ticker_text.capacity() < 1024) part.ticker_text.reserve(1024);
+  for (int guard = 0; guard < 256 && part.ticker_offset + width(part.ticker_text) < 2 * w; ++guard) {
+    part.ticker_text += kTickerSeparator;
+    part.ticker_text += pick_ticker_line(part.ticker);
   }
-  const std::size_t sep = app.ticker_text.find(kTickerSeparator);
+  const std::size_t sep = part.ticker_text.find(kTickerSeparator);
   if (sep != std::string::npos) {
     const std::size_t cut = sep + kTickerSeparator.size();
-    const float pw = width(std::string_view(app.ticker_text).substr(0, cut));
-    if (app.ticker_offset + pw < 0) {
-      app.ticker_text.erase(0, cut);
-      app.ticker_offset += pw;
+    const float pw = width(std::string_view(part.ticker_text).substr(0, cut));
+    if (part.ticker_offset + pw < 0) {
+      part.ticker_text.erase(0, cut);
+      part.ticker_offset += pw;
     }
   }
-  app.ticker_offset -= std::min(ImGui::GetIO().DeltaTime, 0.1f) * 55;
-  const MapLine line = map_line(app.ticker_text, family, 13, colour);
+  part.ticker_offset -= std::min(ImGui::GetIO().DeltaTime, 0.1f) * 55;
+  const MapLine line = map_line(part.ticker_text, family, 13, colour);
   if (!line.text.empty())
-    paint_map_line(dl, ImVec2(p0.x + app.ticker_offset, (p0.y + p1.y) / 2 - line.size.y / 2), line);
+    paint_map_line(dl, ImVec2(p0.x + part.ticker_offset, (p0.y + p1.y) / 2 - line.size.y / 2), line);
   dl.PopClipRect();
 }
 
 void take_camera_input(App& app, MapFrame& f) {
+  StarMapState& part = star_map_part(app);
   const ImVec2 p0 = ImGui::GetCursorScreenPos();
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   const ImVec2 size(std::max(1.0f, avail.x), std::max(1.0f, avail.y));
@@ -83,9 +86,9 @@ void take_camera_input(App& app, MapFrame& f) {
   f.pointer = io.MousePos;
   f.pressed = ImGui::IsItemActivated();
   f.clicked = item_response().clicked;  // the program's one click rule
-  f.cam.pan_x = app.map_pan[0];
-  f.cam.pan_y = app.map_pan[1];
-  f.cam.zoom = app.map_zoom;
+  f.cam.pan_x = part.pan[0];
+  f.cam.pan_y = part.pan[1];
+  f.cam.zoom = part.zoom;
   if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0)) {
     f.cam.pan_x += io.MouseDelta.x;
     f.cam.pan_y += io.MouseDelta.y;
@@ -103,13 +106,13 @@ void take_camera_input(App& app, MapFrame& f) {
       if (it != app.map.systems.end()) centre_camera_on(f.cam, it->second.x, it->second.y);
     }
   }
-  if (app.map_first_show) {
-    app.map_first_show = false;
+  if (part.first_show) {
+    part.first_show = false;
     f.cam.pan_y = pan_range_y(f.cam.area, f.cam.world_size()).upper;
   }
-  app.map_pan[0] = f.cam.pan_x;
-  app.map_pan[1] = f.cam.pan_y;
-  app.map_zoom = f.cam.zoom;
+  part.pan[0] = f.cam.pan_x;
+  part.pan[1] = f.cam.pan_y;
+  part.zoom = f.cam.zoom;
 }
 
 }  // namespace
@@ -136,12 +139,13 @@ std::optional<std::uint64_t> kept_system(const char* key) {
 }
 
 void draw_star_map(App& app) {
+  StarMapState& part = star_map_part(app);
   refresh_star_map_cache(app);
   ImGui::PushID("star_map");
   draw_ticker(app);
   ImGui::Dummy(ImVec2(0, 4));
   MapFrame f;
-  f.cache = &app.map_cache;
+  f.cache = &part.cache;
   take_camera_input(app, f);
   f.dl = ImGui::GetWindowDrawList();
   const MapArea& a = f.cam.area;
@@ -159,7 +163,7 @@ void draw_star_map(App& app) {
   else set_panel_scroll({});
   // A click: pressed and released on the same system without a drag past the threshold.
   if (f.pressed) keep_system("pressed_system", hovered ? std::optional(hovered->id) : std::nullopt);
-  if (hovered && f.clicked && kept_system("pressed_system") == hovered->id) app.selected_system = hovered->id;
+  if (hovered && f.clicked && kept_system("pressed_system") == hovered->id) part.selected_system = hovered->id;
   draw_follow_button(app, f);
   draw_legend(app, f);
   draw_decorations(f);

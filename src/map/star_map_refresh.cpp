@@ -1,8 +1,9 @@
 // Brings the star map's cache up to date with the tables and feeds App holds.
 #include "json/unicode_text.h"
 #include "map/map_frame.h"
+#include "map/star_map_cache.h"
+#include "map/star_map_state.h"
 #include "map_data/faction_colour_map.h"
-#include "map_data/star_map_cache.h"
 #include "shell/app.h"
 #include "ui/theme_colours.h"
 
@@ -32,37 +33,39 @@ const std::string* description(const Map& by_name, std::string_view name) {
 
 // What depends only on the map tables.
 void build_tables(const App& app, StarMapCache& c) {
+  const StarMapState& part = star_map_part(app);
   const MapDb& map = app.map;
-  const std::size_t edges = app.map_edges.size();
+  const std::size_t edges = part.map_edges.size();
   c.band_at_a.resize(edges);
   c.band_at_b.resize(edges);
   for (std::size_t i = 0; i < edges; ++i) {
-    const ResolvedEdge& e = app.map_edges[i];
+    const ResolvedEdge& e = part.map_edges[i];
     // Each end shows the colour of the region at the other end.
     c.band_at_a[i] = to_imu32(faction_map_colour(region_faction(map, e.group_b), e.group_b));
     c.band_at_b[i] = to_imu32(faction_map_colour(region_faction(map, e.group_a), e.group_a));
   }
-  const std::size_t nodes = app.system_nodes.size();
+  const std::size_t nodes = part.system_nodes.size();
   c.node_label.assign(nodes, std::string());
   c.node_colour.resize(nodes);
   for (std::size_t i = 0; i < nodes; ++i) {
-    const SystemNode& n = app.system_nodes[i];
+    const SystemNode& n = part.system_nodes[i];
     append_security_label(c.node_label[i], n.name, n.security, " ");
     c.node_colour[i] = to_imu32(security_colour(n.security));
   }
   c.con_desc.clear();
   c.con_colour.clear();
   for (const auto& [id, entry] : map.constellations) {
-    c.con_desc[id] = description(app.constellation_descs_by_name, entry.name);
+    c.con_desc[id] = description(part.constellation_descs_by_name, entry.name);
     const std::uint64_t region = entry.parent_id;
     c.con_colour[id] = lighten_channel_mix(faction_map_colour(region_faction(map, region), region));
   }
   c.region_desc.clear();
-  for (const auto& [id, entry] : map.regions) c.region_desc[id] = description(app.region_descs_by_name, entry.name);
+  for (const auto& [id, entry] : map.regions) c.region_desc[id] = description(part.region_descs_by_name, entry.name);
 }
 
 // What depends on the feeds and the owner table too.
 void build_feed_tables(const App& app, StarMapCache& c) {
+  const StarMapState& part = star_map_part(app);
   const MapDb& map = app.map;
   const auto jumps_it = app.feeds.find("system_jumps");
   const FeedMap* jumps = jumps_it == app.feeds.end() ? nullptr : &jumps_it->second;
@@ -70,20 +73,20 @@ void build_feed_tables(const App& app, StarMapCache& c) {
     const auto it = jumps->find(id);
     return it == jumps->end() ? 0.0 : static_cast<double>(it->second);
   };
-  c.core.resize(app.map_edges.size());
-  for (std::size_t i = 0; i < app.map_edges.size(); ++i) {
-    const ResolvedEdge& e = app.map_edges[i];
+  c.core.resize(part.map_edges.size());
+  for (std::size_t i = 0; i < part.map_edges.size(); ++i) {
+    const ResolvedEdge& e = part.map_edges[i];
     const double v = jumps ? std::min(jumps_of(e.system_a), jumps_of(e.system_b)) : 0.0;
     const Colour grey = e.kind == 0 ? colours::gate_grey : colours::region_gate_grey;
     c.core[i] = to_imu32(jumps ? traffic_band_colour(v) : grey);
   }
   const auto fw_it = app.feeds.find("fw_systems");
   const FeedMap* fw = fw_it == app.feeds.end() ? nullptr : &fw_it->second;
-  const std::size_t nodes = app.system_nodes.size();
+  const std::size_t nodes = part.system_nodes.size();
   c.node_icon.resize(nodes);
   c.node_occupied.resize(nodes);
   for (std::size_t i = 0; i < nodes; ++i) {
-    const SystemNode& node = app.system_nodes[i];
+    const SystemNode& node = part.system_nodes[i];
     const auto reg = map.regions.find(node.region_id);
     std::optional<std::uint64_t> occupier;
     if (fw) {
@@ -111,21 +114,22 @@ void build_feed_tables(const App& app, StarMapCache& c) {
 }  // namespace
 
 void refresh_star_map_cache(App& app) {
-  StarMapCache& c = app.map_cache;
-  const bool tables = c.owner != &app || c.built_edges != app.map_edges.size() ||
-                      c.built_nodes != app.system_nodes.size() || c.built_regions != app.map.regions.size() ||
+  StarMapState& part = star_map_part(app);
+  StarMapCache& c = part.cache;
+  const bool tables = c.owner != &app || c.built_edges != part.map_edges.size() ||
+                      c.built_nodes != part.system_nodes.size() || c.built_regions != app.map.regions.size() ||
                       c.built_constellations != app.map.constellations.size();
   if (tables) {
     build_tables(app, c);
     c.owner = &app;
-    c.built_edges = app.map_edges.size();
-    c.built_nodes = app.system_nodes.size();
+    c.built_edges = part.map_edges.size();
+    c.built_nodes = part.system_nodes.size();
     c.built_regions = app.map.regions.size();
     c.built_constellations = app.map.constellations.size();
   }
-  if (tables || c.built_feeds != c.feeds_generation) {
+  if (tables || c.built_feeds != app.feeds_generation) {
     build_feed_tables(app, c);
-    c.built_feeds = c.feeds_generation;
+    c.built_feeds = app.feeds_generation;
   }
 }
 

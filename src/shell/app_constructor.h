@@ -10,11 +10,6 @@
 
 namespace korva {
 
-// A region outline moved inwards (fewer than 3 points: unchanged), in 32-bit floats.
-MapPolygon inset_polygon(const MapPolygon& polygon);
-// The rectangle around every point of every polygon; none without points.
-std::optional<MapRect> polygon_bounds(const PolygonList& polygons);
-
 // The steps after the database has been read: everything App derives from the
 // database and the pilot's record. No files are touched.
 App build_app(Db db, const Store& store, const std::filesystem::path& pilot_path);

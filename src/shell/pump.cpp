@@ -398,7 +398,7 @@ void forget_prices(App& app) {
 
 void recompute_fw_owners(App& app) {
   app.fw_owners = compute_fw_owners(app.feeds, app.map);
-  ++app.map_cache.feeds_generation;  // the map's feed colours and icons follow
+  ++app.feeds_generation;  // the map's feed colours and icons follow
 }
 
 }  // namespace korva

@@ -36,9 +36,9 @@ void show_current_tab(App& app) {
   }
 }
 
-void start_tabs(App& app) {
+void start_tabs(App& app, TabStart& start) {
   for (const TabEntry& entry : tab_table()) {
-    if (entry.arm.start != nullptr) entry.arm.start(app);
+    if (entry.arm.start != nullptr) entry.arm.start(app, start);
   }
 }
 

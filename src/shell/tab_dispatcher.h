@@ -8,9 +8,19 @@
 
 namespace korva {
 
+// What a tab's start hook makes its part from: the database's sections App does not
+// hold (each is read by one tab alone, which moves it into its part) and the pilot's
+// record as read at start.
+struct TabStart {
+  Db& db;
+  const Store& store;
+};
+
 struct TabArm {
-  void (*show)(App&) = nullptr;   // draws the tab into the current window
-  void (*start)(App&) = nullptr;  // what the tab prepares as the program starts, off the frame
+  void (*show)(App&) = nullptr;  // draws the tab into the current window
+  // Makes the tab's part of App as the program starts, and what the tab prepares off
+  // the frame.
+  void (*start)(App&, TabStart&) = nullptr;
   // What the tab holds that the pilot record should keep (typed but not saved yet),
   // put into the record for the ways out of the program; the caller saves.
   void (*keep)(App&) = nullptr;
@@ -29,7 +39,7 @@ TabArm main_arm();
 // Draws the current tab into the current window (the header's content region).
 void show_current_tab(App& app);
 // Every tab's start hook, as the program starts.
-void start_tabs(App& app);
+void start_tabs(App& app, TabStart& start);
 // Every tab's keep hook, before the program closes or restarts.
 void keep_what_tabs_hold(App& app);
 

@@ -9,6 +9,7 @@
 #include "support/gui_harness.h"
 #include "text/widget_probe.h"
 #include "views/colonies/chain_layout.h"
+#include "views/colonies/colonies_state.h"
 
 namespace korva {
 namespace {
@@ -40,44 +41,44 @@ class ColoniesFrames : public ::testing::Test {
 };
 
 TEST_F(ColoniesFrames, NoPlanetTypes) {
-  app.pi.commodities[1] = commodity(0);
+  colonies_part(app).pi.commodities[1] = commodity(0);
   const WidgetProbe probe = frame();
-  EXPECT_FALSE(app.selected_planet_type.has_value());
-  EXPECT_EQ(app.commodity_columns_for, std::string());
-  for (const auto& column : app.commodity_columns) EXPECT_TRUE(column.empty());
+  EXPECT_FALSE(colonies_part(app).selected_planet_type.has_value());
+  EXPECT_EQ(colonies_part(app).commodity_columns_for, std::string());
+  for (const auto& column : colonies_part(app).commodity_columns) EXPECT_TRUE(column.empty());
   EXPECT_NE(probe.find_control(ControlKind::Area, "grip"), nullptr);
   EXPECT_NE(probe.find_text(kHint), nullptr);
 }
 
 TEST_F(ColoniesFrames, CyclesKeepTheirDepthLimits) {
-  app.pi.planets["Gas"] = {1};
-  app.pi.commodities[1] = commodity(0);
-  app.pi.commodities[5] = commodity(1, {6});  // 5 and 6 need each other
-  app.pi.commodities[6] = commodity(1, {5, 1});
-  app.pi.commodities[7] = commodity(2, {7});  // needs itself
+  colonies_part(app).pi.planets["Gas"] = {1};
+  colonies_part(app).pi.commodities[1] = commodity(0);
+  colonies_part(app).pi.commodities[5] = commodity(1, {6});  // 5 and 6 need each other
+  colonies_part(app).pi.commodities[6] = commodity(1, {5, 1});
+  colonies_part(app).pi.commodities[7] = commodity(2, {7});  // needs itself
   name(5, "Loop A");
   name(6, "Loop B");
   name(7, "Self");
   frame();
-  EXPECT_EQ(app.selected_planet_type, "Gas");
+  EXPECT_EQ(colonies_part(app).selected_planet_type, "Gas");
   // 6 reaches the resource 1 on one path; 5 reaches it through 6; 7 never does.
-  ASSERT_EQ(app.commodity_columns[1].size(), 2u);
-  EXPECT_EQ(app.commodity_columns[1][0].second, "Loop A");
-  EXPECT_TRUE(app.commodity_columns[2].empty());
-  app.selected_commodity = 7;
+  ASSERT_EQ(colonies_part(app).commodity_columns[1].size(), 2u);
+  EXPECT_EQ(colonies_part(app).commodity_columns[1][0].second, "Loop A");
+  EXPECT_TRUE(colonies_part(app).commodity_columns[2].empty());
+  colonies_part(app).selected_commodity = 7;
   frame();
-  EXPECT_EQ(app.chain_layout, (ChainColumns{{}, {}, {7}}));
-  app.selected_commodity = 5;
+  EXPECT_EQ(colonies_part(app).chain_layout, (ChainColumns{{}, {}, {7}}));
+  colonies_part(app).selected_commodity = 5;
   const WidgetProbe probe = frame();
-  EXPECT_EQ(app.chain_layout, (ChainColumns{{1}, {5, 6}}));
+  EXPECT_EQ(colonies_part(app).chain_layout, (ChainColumns{{1}, {5, 6}}));
   EXPECT_NE(probe.find_control(ControlKind::Button, "Loop B"), nullptr);
 }
 
 TEST_F(ColoniesFrames, PaneTallerThanTheRoomLeavesNoTierArea) {
-  app.pi.planets["Gas"] = {1};
-  app.pi.commodities[1] = commodity(0);
+  colonies_part(app).pi.planets["Gas"] = {1};
+  colonies_part(app).pi.commodities[1] = commodity(0);
   name(1, "Ionic Solutions");
-  app.colonies_graph_height = 5000;
+  colonies_part(app).graph_height = 5000;
   frame();
   WidgetProbe probe = frame();
   EXPECT_EQ(probe.find_text("P0"), nullptr);  // no tier area at all
@@ -98,20 +99,20 @@ TEST_F(ColoniesFrames, PaneTallerThanTheRoomLeavesNoTierArea) {
   }
   gui.release();
   probe = frame();
-  EXPECT_FLOAT_EQ(app.colonies_graph_height, 120);
+  EXPECT_FLOAT_EQ(colonies_part(app).graph_height, 120);
   EXPECT_NE(probe.find_text("P0"), nullptr);
   EXPECT_NE(probe.find_control(ControlKind::Button, "Ionic Solutions"), nullptr);
 }
 
 TEST_F(ColoniesFrames, TwoCommoditiesOfOneNameAreTwoCards) {
-  app.pi.planets["Gas"] = {1, 2};
-  app.pi.commodities[1] = commodity(0);
-  app.pi.commodities[2] = commodity(0);
-  app.pi.commodities[3] = commodity(1, {1, 2});
+  colonies_part(app).pi.planets["Gas"] = {1, 2};
+  colonies_part(app).pi.commodities[1] = commodity(0);
+  colonies_part(app).pi.commodities[2] = commodity(0);
+  colonies_part(app).pi.commodities[3] = commodity(1, {1, 2});
   name(1, "Twin");
   name(2, "Twin");
   name(3, "Twin");
-  app.selected_commodity = 3;
+  colonies_part(app).selected_commodity = 3;
   frame();
   const WidgetProbe probe = frame();  // the chain shows both inputs of one name too
   int twins = 0;

@@ -15,6 +15,7 @@
 #include "support/ui_harness.h"
 #include "views/colonies/chain_layout.h"
 #include "views/colonies/colonies_logic.h"
+#include "views/colonies/colonies_state.h"
 
 namespace korva {
 namespace {
@@ -77,10 +78,10 @@ class ColoniesWalk : public test::TabWalk<Tab::Colonies> {
 
 TEST_F(ColoniesWalk, PlanetButtonsAndCards) {
   App& app = ui.app();
-  ASSERT_FALSE(app.pi.planets.empty());
-  const std::string first = app.pi.planets.begin()->first;
-  EXPECT_EQ(app.selected_planet_type, first);
-  EXPECT_EQ(app.commodity_columns_for, first);
+  ASSERT_FALSE(colonies_part(app).pi.planets.empty());
+  const std::string first = colonies_part(app).pi.planets.begin()->first;
+  EXPECT_EQ(colonies_part(app).selected_planet_type, first);
+  EXPECT_EQ(colonies_part(app).commodity_columns_for, first);
   EXPECT_NE(ui.probe().find_text(kHint), nullptr);
   EXPECT_NE(ui.probe().find_text(" - RAW RESOURCES"), nullptr);
   // The selected planet's caption is red, the others in their planet colour.
@@ -91,15 +92,15 @@ TEST_F(ColoniesWalk, PlanetButtonsAndCards) {
   };
   EXPECT_EQ(caption_colour(first), rgb(235, 60, 55));
 
-  for (const auto& [planet, resources] : app.pi.planets) {
+  for (const auto& [planet, resources] : colonies_part(app).pi.planets) {
     ASSERT_TRUE(ui.press(ControlKind::Button, planet)) << planet;
-    EXPECT_EQ(app.selected_planet_type, planet);
-    EXPECT_EQ(app.commodity_columns_for, planet);
+    EXPECT_EQ(colonies_part(app).selected_planet_type, planet);
+    EXPECT_EQ(colonies_part(app).commodity_columns_for, planet);
     EXPECT_EQ(caption_colour(planet), rgb(235, 60, 55)) << planet;
-    const CommodityColumns expected = build_commodity_columns(app.pi, app.types, planet);
-    EXPECT_EQ(app.commodity_columns, expected) << planet;
+    const CommodityColumns expected = build_commodity_columns(colonies_part(app).pi, app.types, planet);
+    EXPECT_EQ(colonies_part(app).commodity_columns, expected) << planet;
     // Every listed P0 resource is one the planet type lists.
-    for (const auto& [id, name] : app.commodity_columns[0])
+    for (const auto& [id, name] : colonies_part(app).commodity_columns[0])
       EXPECT_NE(std::find(resources.begin(), resources.end(), id), resources.end()) << planet << " " << name;
     expect_store_untouched();
   }
@@ -108,18 +109,18 @@ TEST_F(ColoniesWalk, PlanetButtonsAndCards) {
   // opens its chain with the chosen commodity in view.
   ASSERT_TRUE(ui.press(ControlKind::Button, first));
   int pressed = 0;
-  for (const auto& tier : app.commodity_columns) {
+  for (const auto& tier : colonies_part(app).commodity_columns) {
     for (const auto& [id, name] : tier) {
       ASSERT_TRUE(press_card_in_list(ui, name)) << name;
-      EXPECT_EQ(app.selected_commodity, id) << name;
-      EXPECT_EQ(app.chain_layout_for, id);
+      EXPECT_EQ(colonies_part(app).selected_commodity, id) << name;
+      EXPECT_EQ(colonies_part(app).chain_layout_for, id);
       EXPECT_EQ(ui.probe().find_text(kHint), nullptr);
       EXPECT_TRUE(wholly_in_view(ui.probe(), name)) << name;
       // A chain that fits the pane shows its raw resources on the left too.
       const ProbeControl* graph = area(ui.probe(), "chain");
       ASSERT_NE(graph, nullptr);
-      if (app.chain_layout.size() * 210 <= graph->rect.GetWidth()) {
-        EXPECT_TRUE(wholly_in_view(ui.probe(), name_of(app.chain_layout[0].front()))) << name;
+      if (colonies_part(app).chain_layout.size() * 210 <= graph->rect.GetWidth()) {
+        EXPECT_TRUE(wholly_in_view(ui.probe(), name_of(colonies_part(app).chain_layout[0].front()))) << name;
       }
       ++pressed;
     }
@@ -132,60 +133,60 @@ TEST_F(ColoniesWalk, PlanetButtonsAndCards) {
 // threshold: planet buttons and tier cards choose nothing otherwise.
 TEST_F(ColoniesWalk, OnlyAPressAndReleaseInPlaceChooses) {
   App& app = ui.app();
-  const std::string first = app.pi.planets.begin()->first;
-  const std::string second = std::next(app.pi.planets.begin())->first;
+  const std::string first = colonies_part(app).pi.planets.begin()->first;
+  const std::string second = std::next(colonies_part(app).pi.planets.begin())->first;
   const auto centre = [&](std::string_view label) {
     const ProbeControl* c = ui.probe().find_control(ControlKind::Button, label);
     return c != nullptr ? c->visible.GetCenter() : ImVec2(-1, -1);
   };
-  ASSERT_EQ(app.selected_planet_type, first);
+  ASSERT_EQ(colonies_part(app).selected_planet_type, first);
   ui.drag(centre(second), centre(first), 4);  // pressed on one, released over the other
-  EXPECT_EQ(app.selected_planet_type, first);
+  EXPECT_EQ(colonies_part(app).selected_planet_type, first);
   ui.drag(centre(first), centre(second), 4);
-  EXPECT_EQ(app.selected_planet_type, first);
+  EXPECT_EQ(colonies_part(app).selected_planet_type, first);
   ui.drag(centre(second), centre(second), 0);  // pressed and released in place
-  EXPECT_EQ(app.selected_planet_type, second);
+  EXPECT_EQ(colonies_part(app).selected_planet_type, second);
 
   // A card pressed and dragged 30 units along itself: released over it, still no click.
-  const std::string name = app.commodity_columns[0].front().second;
+  const std::string name = colonies_part(app).commodity_columns[0].front().second;
   std::optional<ProbeControl> card;
   for (const ProbeControl& c : controls_named(ui.probe(), ControlKind::Button, name)) card = c;
   ASSERT_TRUE(card.has_value());
   ASSERT_GT(card->visible.GetWidth(), 60);
   const ImVec2 at(card->visible.Min.x + 10, card->visible.GetCenter().y);
   ui.drag(at, ImVec2(at.x + 30, at.y), 3);
-  EXPECT_EQ(app.selected_commodity, std::nullopt);
+  EXPECT_EQ(colonies_part(app).selected_commodity, std::nullopt);
   ui.drag(at, ImVec2(at.x + 3, at.y), 1);  // within the threshold: a click
-  EXPECT_EQ(app.selected_commodity, app.commodity_columns[0].front().first);
+  EXPECT_EQ(colonies_part(app).selected_commodity, colonies_part(app).commodity_columns[0].front().first);
 }
 
 TEST_F(ColoniesWalk, GripToBothEndsAndBack) {
   App& app = ui.app();
   const ProbeControl* grip = area(ui.probe(), "grip");
   ASSERT_NE(grip, nullptr);
-  const float start = app.colonies_graph_height;
+  const float start = colonies_part(app).graph_height;
   EXPECT_FLOAT_EQ(start, 220);
   const ImVec2 centre = grip->visible.GetCenter();
   // Up to the planet row and beyond: the pane as tall as the room allows.
   ui.drag(centre, ImVec2(centre.x, 0), 12);
-  const float tallest = app.colonies_graph_height;
+  const float tallest = colonies_part(app).graph_height;
   EXPECT_GT(tallest, 600);
   ASSERT_NE(area(ui.probe(), "grip"), nullptr);
   const ImVec2 high = area(ui.probe(), "grip")->visible.GetCenter();
   EXPECT_LT(high.y, centre.y - 300);
   // Further up changes nothing.
   ui.drag(high, ImVec2(high.x, high.y - 200), 4);
-  EXPECT_FLOAT_EQ(app.colonies_graph_height, tallest);
+  EXPECT_FLOAT_EQ(colonies_part(app).graph_height, tallest);
   // Down to the bottom: the pane keeps 120, and the grip is still in reach.
   const ImVec2 now = area(ui.probe(), "grip")->visible.GetCenter();
   ui.drag(now, ImVec2(now.x, 2000), 12);
-  EXPECT_FLOAT_EQ(app.colonies_graph_height, 120);
+  EXPECT_FLOAT_EQ(colonies_part(app).graph_height, 120);
   const ProbeControl* low = area(ui.probe(), "grip");
   ASSERT_NE(low, nullptr);
   // And back up by 100: taller by exactly that.
   const ImVec2 low_centre = low->visible.GetCenter();
   ui.drag(low_centre, ImVec2(low_centre.x, low_centre.y - 100), 5);
-  EXPECT_NEAR(app.colonies_graph_height, 220, 0.01);
+  EXPECT_NEAR(colonies_part(app).graph_height, 220, 0.01);
   EXPECT_NE(area(ui.probe(), "grip"), nullptr);
   expect_store_untouched();
 }
@@ -195,8 +196,8 @@ TEST_F(ColoniesWalk, PanTheChainAndWalkDownIt) {
   // A P4 commodity, selected from the planet type that lists it.
   std::optional<std::uint64_t> p4;
   std::string planet;
-  for (const auto& [name, ids] : app.pi.planets) {
-    const CommodityColumns columns = build_commodity_columns(app.pi, app.types, name);
+  for (const auto& [name, ids] : colonies_part(app).pi.planets) {
+    const CommodityColumns columns = build_commodity_columns(colonies_part(app).pi, app.types, name);
     if (!columns[4].empty()) {
       p4 = columns[4].front().first;
       planet = name;
@@ -206,49 +207,49 @@ TEST_F(ColoniesWalk, PanTheChainAndWalkDownIt) {
   ASSERT_TRUE(p4.has_value());
   ASSERT_TRUE(ui.press(ControlKind::Button, planet));
   ASSERT_TRUE(press_card_in_list(ui, name_of(*p4)));
-  ASSERT_EQ(app.selected_commodity, p4);
-  ASSERT_EQ(app.chain_layout.size(), 5u);
+  ASSERT_EQ(colonies_part(app).selected_commodity, p4);
+  ASSERT_EQ(colonies_part(app).chain_layout.size(), 5u);
   ASSERT_NE(area(ui.probe(), "chain"), nullptr);
   const ProbeControl chain = *area(ui.probe(), "chain");  // the probe changes with every frame
-  const PanRange range = chain_pan_range(chain.rect.GetWidth(), chain.rect.GetHeight(), app.chain_layout);
+  const PanRange range = chain_pan_range(chain.rect.GetWidth(), chain.rect.GetHeight(), colonies_part(app).chain_layout);
   EXPECT_LT(range.min_x, 0);  // five columns are wider than the pane
   // The chosen P4, in the last column, starts in view.
   EXPECT_TRUE(wholly_in_view(ui.probe(), name_of(*p4)));
 
   // Dragged from an input's node: the chain pans with the pointer and nothing is
   // chosen, also when the release lands on a node.
-  const std::string raw = name_of(app.chain_layout[3].front());
+  const std::string raw = name_of(colonies_part(app).chain_layout[3].front());
   ASSERT_TRUE(chain_node(ui.probe(), raw).has_value());
   const ProbeControl node = *chain_node(ui.probe(), raw);
-  const float pan_before[2] = {app.chain_pan[0], app.chain_pan[1]};
+  const float pan_before[2] = {colonies_part(app).chain_pan[0], colonies_part(app).chain_pan[1]};
   ui.drag_from(node, 60, -20);
-  EXPECT_EQ(app.selected_commodity, p4);
-  EXPECT_FLOAT_EQ(app.chain_pan[0], std::min(pan_before[0] + 60, range.max_x));
-  EXPECT_FLOAT_EQ(app.chain_pan[1], std::max(pan_before[1] - 20, range.min_y));
+  EXPECT_EQ(colonies_part(app).selected_commodity, p4);
+  EXPECT_FLOAT_EQ(colonies_part(app).chain_pan[0], std::min(pan_before[0] + 60, range.max_x));
+  EXPECT_FLOAT_EQ(colonies_part(app).chain_pan[1], std::max(pan_before[1] - 20, range.min_y));
   // The same node pressed and released in place is a click.
   ASSERT_TRUE(chain_node(ui.probe(), raw).has_value());
   ui.press_control(*chain_node(ui.probe(), raw));
-  EXPECT_EQ(app.selected_commodity, app.chain_layout_for);
-  EXPECT_EQ(name_of(*app.selected_commodity), raw);
+  EXPECT_EQ(colonies_part(app).selected_commodity, colonies_part(app).chain_layout_for);
+  EXPECT_EQ(name_of(*colonies_part(app).selected_commodity), raw);
   ASSERT_TRUE(press_card_in_list(ui, name_of(*p4)));
-  ASSERT_EQ(app.selected_commodity, p4);
+  ASSERT_EQ(colonies_part(app).selected_commodity, p4);
 
   // Drag the empty top strip of the graph far left and up: the pan stops at the bounds.
   const ImVec2 grab(chain.visible.Min.x + 4, chain.visible.Min.y + 4);
   ui.drag(grab, ImVec2(grab.x - 2000, grab.y - 2000), 6);
-  EXPECT_FLOAT_EQ(app.chain_pan[0], range.min_x);
-  EXPECT_FLOAT_EQ(app.chain_pan[1], range.min_y);
+  EXPECT_FLOAT_EQ(colonies_part(app).chain_pan[0], range.min_x);
+  EXPECT_FLOAT_EQ(colonies_part(app).chain_pan[1], range.min_y);
   // Dragging back moves at once.
   const ImVec2 grab2(chain.visible.Max.x - 4, chain.visible.Max.y - 4);
   ui.drag(grab2, ImVec2(grab2.x + 30, grab2.y + 10), 3);
-  EXPECT_FLOAT_EQ(app.chain_pan[0], range.min_x + 30);
-  EXPECT_FLOAT_EQ(app.chain_pan[1], std::min(range.min_y + 10, range.max_y));
+  EXPECT_FLOAT_EQ(colonies_part(app).chain_pan[0], range.min_x + 30);
+  EXPECT_FLOAT_EQ(colonies_part(app).chain_pan[1], std::min(range.min_y + 10, range.max_y));
   expect_store_untouched();
 
   // Walk down: click the first input of each selected node until a P0 is reached.
   for (int depth = 0; depth < 6; ++depth) {
-    const auto record = app.pi.commodities.find(*app.selected_commodity);
-    if (record == app.pi.commodities.end() || record->second.inputs.empty()) break;
+    const auto record = colonies_part(app).pi.commodities.find(*colonies_part(app).selected_commodity);
+    if (record == colonies_part(app).pi.commodities.end() || record->second.inputs.empty()) break;
     const std::uint64_t input = record->second.inputs.front().type_id;
     std::optional<ProbeControl> node = chain_node(ui.probe(), name_of(input));
     for (int tries = 0; !node && tries < 3; ++tries) {  // pan it into view
@@ -260,32 +261,32 @@ TEST_F(ColoniesWalk, PanTheChainAndWalkDownIt) {
     }
     ASSERT_TRUE(node.has_value()) << name_of(input);
     ui.press_control(*node);
-    EXPECT_EQ(app.selected_commodity, input);
-    EXPECT_EQ(app.chain_layout_for, input);
+    EXPECT_EQ(colonies_part(app).selected_commodity, input);
+    EXPECT_EQ(colonies_part(app).chain_layout_for, input);
     EXPECT_TRUE(wholly_in_view(ui.probe(), name_of(input))) << name_of(input);
   }
-  const auto last = app.pi.commodities.find(*app.selected_commodity);
-  ASSERT_NE(last, app.pi.commodities.end());
+  const auto last = colonies_part(app).pi.commodities.find(*colonies_part(app).selected_commodity);
+  ASSERT_NE(last, colonies_part(app).pi.commodities.end());
   EXPECT_EQ(last->second.tier, 0);
-  EXPECT_EQ(app.chain_layout.size(), 2u);  // a P0: itself and an empty column
-  EXPECT_TRUE(app.chain_layout[1].empty());
+  EXPECT_EQ(colonies_part(app).chain_layout.size(), 2u);  // a P0: itself and an empty column
+  EXPECT_TRUE(colonies_part(app).chain_layout[1].empty());
   expect_store_untouched();
 }
 
 TEST_F(ColoniesWalk, HoverCards) {
   App& app = ui.app();
   // A planet button's card: its description.
-  const std::string planet = app.pi.planets.begin()->first;
+  const std::string planet = colonies_part(app).pi.planets.begin()->first;
   const ProbeControl* button = ui.probe().find_control(ControlKind::Button, planet);
   ASSERT_NE(button, nullptr);
   ui.hover(button->visible.GetCenter());
   ui.frame();
   EXPECT_FALSE(ui.probe().cards.empty());
-  const auto desc = app.planet_desc.find(planet);
-  ASSERT_NE(desc, app.planet_desc.end());
+  const auto desc = colonies_part(app).planet_desc.find(planet);
+  ASSERT_NE(desc, colonies_part(app).planet_desc.end());
   EXPECT_NE(ui.probe().all_text().find(desc->second.substr(0, 20)), std::string::npos);
   // A card's: the supplying planet types after the description.
-  const auto& [id, name] = app.commodity_columns[1].front();
+  const auto& [id, name] = colonies_part(app).commodity_columns[1].front();
   ASSERT_TRUE(press_card_in_list(ui, name));
   std::optional<ProbeControl> card;
   for (const ProbeControl& c : controls_named(ui.probe(), ControlKind::Button, name)) card = c;
@@ -293,16 +294,16 @@ TEST_F(ColoniesWalk, HoverCards) {
   ui.hover(card->visible.GetCenter());
   ui.frame();
   EXPECT_FALSE(ui.probe().cards.empty());
-  for (const std::string& supplier : supplying_planet_types(app.pi, id))
+  for (const std::string& supplier : supplying_planet_types(colonies_part(app).pi, id))
     EXPECT_NE(ui.probe().find_text(supplier), nullptr) << supplier;
 
   // A description in the game's markup reads as words, never as its tags.
   std::optional<std::uint64_t> marked;
-  for (const auto& [commodity_id, commodity] : app.pi.commodities)
+  for (const auto& [commodity_id, commodity] : colonies_part(app).pi.commodities)
     if (!marked && commodity.tier > 0 && lookup_type_desc(app.types, commodity_id).find("<i>") != std::string_view::npos)
       marked = commodity_id;
   ASSERT_TRUE(marked.has_value());
-  const std::vector<std::string> planets = supplying_planet_types(app.pi, *marked);
+  const std::vector<std::string> planets = supplying_planet_types(colonies_part(app).pi, *marked);
   ASSERT_FALSE(planets.empty());
   const ProbeControl* planet_button = ui.probe().find_control(ControlKind::Button, planets.front());
   ASSERT_NE(planet_button, nullptr);
@@ -317,9 +318,9 @@ TEST_F(ColoniesWalk, HoverCards) {
   // A commodity found on all eight planet types: its planet row wraps inside the
   // card, every name shown whole (neither cut nor scrolled out of sight).
   std::optional<CommodityEntry> everywhere;
-  for (const auto& tier : app.commodity_columns)
+  for (const auto& tier : colonies_part(app).commodity_columns)
     for (const CommodityEntry& entry : tier)
-      if (!everywhere && supplying_planet_types(app.pi, entry.first).size() == 8) everywhere = entry;
+      if (!everywhere && supplying_planet_types(colonies_part(app).pi, entry.first).size() == 8) everywhere = entry;
   ASSERT_TRUE(everywhere.has_value());
   ASSERT_TRUE(press_card_in_list(ui, everywhere->second));
   ui.frame();
@@ -328,7 +329,7 @@ TEST_F(ColoniesWalk, HoverCards) {
   char window[32];
   std::snprintf(window, sizeof window, "##tip_%08X", shown.id);
   const ImGuiID card_layer = ImHashStr(window);
-  for (const std::string& supplier : supplying_planet_types(app.pi, everywhere->first)) {
+  for (const std::string& supplier : supplying_planet_types(colonies_part(app).pi, everywhere->first)) {
     const auto text = std::find_if(ui.probe().texts.begin(), ui.probe().texts.end(), [&](const ProbeText& t) {
       return t.text == supplier && t.place.layer == card_layer;
     });
@@ -342,14 +343,14 @@ TEST_F(ColoniesWalk, HoverCards) {
 TEST_F(ColoniesWalk, EveryControlAndMonkey) {
   const std::vector<std::string> labels = test::walk_every_control(ui, Tab::Colonies);
   const std::set<std::string> seen(labels.begin(), labels.end());
-  for (const auto& [planet, ids] : ui.app().pi.planets) EXPECT_TRUE(seen.count(planet)) << planet;
+  for (const auto& [planet, ids] : colonies_part(ui.app()).pi.planets) EXPECT_TRUE(seen.count(planet)) << planet;
   EXPECT_TRUE(seen.count("grip"));
   EXPECT_TRUE(seen.count("chain"));
   EXPECT_GT(labels.size(), 15u);
   test::run_monkey(ui, Tab::Colonies, 17, 300);
   ui.open_tab(Tab::Colonies);
   EXPECT_NE(area(ui.probe(), "grip"), nullptr);
-  EXPECT_GE(ui.app().colonies_graph_height, 120);
+  EXPECT_GE(colonies_part(ui.app()).graph_height, 120);
   expect_store_untouched();
 }
 

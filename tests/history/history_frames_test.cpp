@@ -17,6 +17,7 @@
 #include "text/widget_probe.h"
 #include "ui/faction_colour.h"
 #include "views/history/history_logic.h"
+#include "views/history/history_state.h"
 #include "views/history/history_views.h"
 #include "views/history/lore_text.h"
 
@@ -40,11 +41,11 @@ HistoryEntry entry(std::string date, std::string title, std::string text, std::s
 class HistoryFrames : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_.lore = {entity("Amarr Empire", "faction", "", "Amarr Empire"),
+    history_part(app_).lore = {entity("Amarr Empire", "faction", "", "Amarr Empire"),
                  entity("Jovians", "people", "An old people.", "", std::array<std::uint8_t, 3>{90, 185, 140}),
                  entity("Quiet One", "person", "", ""),
                  entity("Brotherhood of the Endless Stars", "order", "A long-named order.", "")};
-    for (const LoreEntity& e : app_.lore) app_.lore_names_lower.push_back(to_lower(e.name));
+    for (const LoreEntity& e : history_part(app_).lore) history_part(app_).lore_names_lower.push_back(to_lower(e.name));
     app_.factions.emplace("Amarr Empire", "The Empire's lore.");
     HistoryAge dark;
     dark.age = "Dark Age";
@@ -63,7 +64,7 @@ class HistoryFrames : public ::testing::Test {
     empty_intro.age = "Gate Age";
     empty_intro.time = "Later";
     empty_intro.intro = "";
-    app_.history = {dark, odd, empty_intro};
+    history_part(app_).history = {dark, odd, empty_intro};
   }
 
   void draw() {
@@ -135,26 +136,26 @@ TEST_F(HistoryFrames, ClosedAgesShowTheirHeadingsInThePaletteColours) {
 TEST_F(HistoryFrames, FoldsOpenAgesAndEntriesAndKeepEntryStatesAcrossTheirAge) {
   frame();
   press_fold("fold Dark Age");
-  EXPECT_EQ(app_.history_open_ages, (OpenAges{0}));
+  EXPECT_EQ(history_part(app_).open_ages, (OpenAges{0}));
   EXPECT_TRUE(probe().find_text("AD 10"));
   EXPECT_TRUE(probe().find_text("THE FALL"));
   EXPECT_FALSE(probe().find_text("The Jovians fell."));
   EXPECT_TRUE(probe().find_image("collapse.png"));
 
   press_fold("fold Dark Age 1: AD 10 The fall");
-  EXPECT_EQ(app_.history_open_entries, (OpenEntries{{0, 0}}));
+  EXPECT_EQ(history_part(app_).open_entries, (OpenEntries{{0, 0}}));
   EXPECT_TRUE(text_in("Jovians", rgb(90, 185, 140)));
   EXPECT_EQ(probe().find_text("Jovians")->style.family, bold_family());
 
   press_fold("fold Dark Age");
-  EXPECT_TRUE(app_.history_open_ages.empty());
+  EXPECT_TRUE(history_part(app_).open_ages.empty());
   EXPECT_FALSE(probe().find_text("AD 10"));
-  EXPECT_EQ(app_.history_open_entries, (OpenEntries{{0, 0}}));
+  EXPECT_EQ(history_part(app_).open_entries, (OpenEntries{{0, 0}}));
   press_fold("fold Dark Age");
   EXPECT_TRUE(text_in("Jovians", rgb(90, 185, 140)));  // the entry is still open
 
   press_fold("fold Dark Age 1: AD 10 The fall");
-  EXPECT_TRUE(app_.history_open_entries.empty());
+  EXPECT_TRUE(history_part(app_).open_entries.empty());
   EXPECT_FALSE(probe().find_text("Jovians"));
 }
 
@@ -188,8 +189,8 @@ std::vector<ImRect> filled_boxes(Colour colour) {
 }
 
 TEST_F(HistoryFrames, AnOpenEntrysTextPanelLeavesItsFoldIconUncovered) {
-  app_.history_open_ages = {0};
-  app_.history_open_entries = {{0, 0}, {0, 1}};
+  history_part(app_).open_ages = {0};
+  history_part(app_).open_entries = {{0, 0}, {0, 1}};
   frame();
   frame();
   std::vector<ImRect> icons;
@@ -216,8 +217,8 @@ TEST_F(HistoryFrames, AnOpenEntrysTextPanelLeavesItsFoldIconUncovered) {
 }
 
 TEST_F(HistoryFrames, EntryTextSplitsOffItsSubnetNoteInTheFainterGreen) {
-  app_.history_open_ages = {0};
-  app_.history_open_entries = {{0, 0}};
+  history_part(app_).open_ages = {0};
+  history_part(app_).open_entries = {{0, 0}};
   frame();
   const Colour note = scale_colour(kHistoryTextColour, 78);
   EXPECT_EQ(note, from_premultiplied(117, 172, 125, 199));
@@ -231,8 +232,8 @@ TEST_F(HistoryFrames, EntryTextSplitsOffItsSubnetNoteInTheFainterGreen) {
 }
 
 TEST_F(HistoryFrames, BlankLinesAreSpaceAndEveryOtherLineIsDrawn) {
-  app_.history_open_ages = {0};
-  app_.history_open_entries = {{0, 2}};
+  history_part(app_).open_ages = {0};
+  history_part(app_).open_entries = {{0, 2}};
   frame();
   const ProbeText* first = probe().find_text("First.");
   const ProbeText* last = probe().find_text("Last line");
@@ -242,8 +243,8 @@ TEST_F(HistoryFrames, BlankLinesAreSpaceAndEveryOtherLineIsDrawn) {
 }
 
 TEST_F(HistoryFrames, EveIsHighlightedOnceAndOnlyInTheFirstAgesIntroduction) {
-  app_.history_open_ages = {0, 1};
-  app_.history_open_entries = {{1, 0}};
+  history_part(app_).open_ages = {0, 1};
+  history_part(app_).open_entries = {{1, 0}};
   frame();
   const std::vector<const ProbeText*> eve = texts_in(kEveColour);
   ASSERT_EQ(eve.size(), 1u);
@@ -256,8 +257,8 @@ TEST_F(HistoryFrames, EveIsHighlightedOnceAndOnlyInTheFirstAgesIntroduction) {
 }
 
 TEST_F(HistoryFrames, HoverCardsOfTermsAndTitles) {
-  app_.history_open_ages = {0};
-  app_.history_open_entries = {{0, 0}, {0, 1}};
+  history_part(app_).open_ages = {0};
+  history_part(app_).open_entries = {{0, 0}, {0, 1}};
   frame();
   hover(probe().find_text("Jovians")->rect.GetCenter());
   ASSERT_EQ(probe().cards.size(), 1u);
@@ -281,8 +282,8 @@ TEST_F(HistoryFrames, HoverCardsOfTermsAndTitles) {
 }
 
 TEST_F(HistoryFrames, AnEmptyIntroductionShowsNoPanelButTheEntriesStillShow) {
-  app_.history[2].entries = {entry("AD 90", "After", "Text.", "")};
-  app_.history_open_ages = {2};
+  history_part(app_).history[2].entries = {entry("AD 90", "After", "Text.", "")};
+  history_part(app_).open_ages = {2};
   frame();
   EXPECT_TRUE(probe().find_text("AD 90"));
   const float heading_bottom = probe().find_text("GATE AGE")->rect.Max.y;
@@ -290,10 +291,10 @@ TEST_F(HistoryFrames, AnEmptyIntroductionShowsNoPanelButTheEntriesStillShow) {
 }
 
 TEST_F(HistoryFrames, WithoutLoreTheLabelShowsAndNothingIsHighlighted) {
-  app_.lore.clear();
-  app_.lore_names_lower.clear();
-  app_.history_open_ages = {0};
-  app_.history_open_entries = {{0, 0}};
+  history_part(app_).lore.clear();
+  history_part(app_).lore_names_lower.clear();
+  history_part(app_).open_ages = {0};
+  history_part(app_).open_entries = {{0, 0}};
   frame();
   const ProbeText* label = probe().find_text("db/lore_entities.json not packed: entity highlighting is off");
   ASSERT_TRUE(label);
@@ -303,7 +304,7 @@ TEST_F(HistoryFrames, WithoutLoreTheLabelShowsAndNothingIsHighlighted) {
 }
 
 TEST_F(HistoryFrames, AnEmptyHistoryDrawsNoControls) {
-  app_.history.clear();
+  history_part(app_).history.clear();
   frame();
   EXPECT_TRUE(probe().controls.empty());
   EXPECT_TRUE(probe().texts.empty());
@@ -315,8 +316,8 @@ TEST_F(HistoryFrames, ATermWrappedOverTwoRowsCanBeHoveredOnEither) {
   const std::string line = "Then came the Brotherhood of the Endless Stars";
   const LoreLineDrawing* d = nullptr;
   gui_.frame([&] {
-    d = &lore_line_drawing(cache, line, kHistoryTextColour, 260, false, app_.factions, app_.lore,
-                           app_.lore_names_lower);
+    d = &lore_line_drawing(cache, line, kHistoryTextColour, 260, false, app_.factions, history_part(app_).lore,
+                           history_part(app_).lore_names_lower);
   });
   ASSERT_GE(d->layout.rows.size(), 2u);
   ASSERT_EQ(d->areas.size(), 2u);
@@ -327,22 +328,22 @@ TEST_F(HistoryFrames, ATermWrappedOverTwoRowsCanBeHoveredOnEither) {
   // The same line again comes from the cache.
   const LoreLineDrawing* again = nullptr;
   gui_.frame([&] {
-    again = &lore_line_drawing(cache, line, kHistoryTextColour, 260, false, app_.factions, app_.lore,
-                               app_.lore_names_lower);
+    again = &lore_line_drawing(cache, line, kHistoryTextColour, 260, false, app_.factions, history_part(app_).lore,
+                               history_part(app_).lore_names_lower);
   });
   EXPECT_EQ(again, d);
   EXPECT_EQ(cache.lines.size(), 1u);
 }
 
 TEST_F(HistoryFrames, FramesAfterTheFirstDrawTheSame) {
-  app_.history_open_ages = {0, 1, 2};
-  app_.history_open_entries = {{0, 0}, {0, 1}, {0, 2}, {1, 0}};
+  history_part(app_).open_ages = {0, 1, 2};
+  history_part(app_).open_entries = {{0, 0}, {0, 1}, {0, 2}, {1, 0}};
   frame();
   const std::string first = probe().all_text();
-  const std::size_t cached = app_.history_text_cache->lines.size();
+  const std::size_t cached = history_part(app_).text_cache.lines.size();
   frame();
   EXPECT_EQ(probe().all_text(), first);
-  EXPECT_EQ(app_.history_text_cache->lines.size(), cached);
+  EXPECT_EQ(history_part(app_).text_cache.lines.size(), cached);
 }
 
 }  // namespace

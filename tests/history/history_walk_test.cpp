@@ -10,6 +10,7 @@
 
 #include "support/ui_harness.h"
 #include "views/history/history_logic.h"
+#include "views/history/history_state.h"
 #include "views/history/history_views.h"
 #include "views/history/lore_match.h"
 
@@ -66,36 +67,36 @@ class HistoryWalk : public ::testing::Test {
 
 TEST_F(HistoryWalk, EveryAgeAndEntryOpensAndClosesAndItsTermsShowTheirCards) {
   App& app = ui_.app();
-  ASSERT_FALSE(app.history.empty());
-  ASSERT_FALSE(app.lore.empty());
+  ASSERT_FALSE(history_part(app).history.empty());
+  ASSERT_FALSE(history_part(app).lore.empty());
   ui_.open_tab(Tab::History);
   const Store before = ui_.saved();
   EXPECT_EQ(ui_.probe().all_text().find("db/lore_entities.json not packed"), std::string::npos);
 
   // "New Eden" starts open, every other age closed.
-  for (std::size_t a = 0; a < app.history.size(); ++a)
-    EXPECT_EQ(app.history_open_ages.contains(a), app.history[a].age == "New Eden") << app.history[a].age;
+  for (std::size_t a = 0; a < history_part(app).history.size(); ++a)
+    EXPECT_EQ(history_part(app).open_ages.contains(a), history_part(app).history[a].age == "New Eden") << history_part(app).history[a].age;
 
   std::set<std::string> cards_possible{std::string(kEveCard)};
-  for (const LoreEntity& e : app.lore) cards_possible.insert(lore_term_style(e, app.factions).card);
+  for (const LoreEntity& e : history_part(app).lore) cards_possible.insert(lore_term_style(e, app.factions).card);
   std::size_t cards_seen = 0, terms_hovered = 0;
 
-  for (std::size_t a = 0; a < app.history.size(); ++a) {
-    const HistoryAge& age = app.history[a];
+  for (std::size_t a = 0; a < history_part(app).history.size(); ++a) {
+    const HistoryAge& age = history_part(app).history[a];
     const std::string age_label = age_fold_label(age.age);
-    if (app.history_open_ages.contains(a)) {
+    if (history_part(app).open_ages.contains(a)) {
       ASSERT_TRUE(press_fold(ui_, age_label)) << age_label;
-      EXPECT_FALSE(app.history_open_ages.contains(a));
+      EXPECT_FALSE(history_part(app).open_ages.contains(a));
     }
     ASSERT_TRUE(press_fold(ui_, age_label)) << age_label;
-    ASSERT_TRUE(app.history_open_ages.contains(a)) << age_label;
+    ASSERT_TRUE(history_part(app).open_ages.contains(a)) << age_label;
     if (!age.entries.empty()) {
       EXPECT_TRUE(scroll_to(ui_, ControlKind::Toggle, entry_fold_label(age.age, 0, age.entries[0])));
     }
     for (std::size_t e = 0; e < age.entries.size(); ++e) {
       const std::string label = entry_fold_label(age.age, e, age.entries[e]);
       ASSERT_TRUE(press_fold(ui_, label)) << label;
-      ASSERT_TRUE(app.history_open_entries.contains({a, e})) << label;
+      ASSERT_TRUE(history_part(app).open_entries.contains({a, e})) << label;
       // Its text shows: bring the fold to the top part of the view, where the text follows it.
       ui_.frame();
       EXPECT_GT(count_in(ui_.probe(), kHistoryTextColour) + visible_terms(ui_.probe()).size(), 0u) << label;
@@ -111,11 +112,11 @@ TEST_F(HistoryWalk, EveryAgeAndEntryOpensAndClosesAndItsTermsShowTheirCards) {
         }
       }
       ASSERT_TRUE(press_fold(ui_, label)) << label;
-      EXPECT_FALSE(app.history_open_entries.contains({a, e})) << label;
+      EXPECT_FALSE(history_part(app).open_entries.contains({a, e})) << label;
       EXPECT_EQ(ui_.saved(), before);
     }
     ASSERT_TRUE(press_fold(ui_, age_label)) << age_label;
-    EXPECT_FALSE(app.history_open_ages.contains(a)) << age_label;
+    EXPECT_FALSE(history_part(app).open_ages.contains(a)) << age_label;
     if (!age.entries.empty()) {
       EXPECT_FALSE(ui_.probe().find_control(ControlKind::Toggle, entry_fold_label(age.age, 0, age.entries[0])));
     }
@@ -131,7 +132,7 @@ TEST_F(HistoryWalk, TheSharedWalkDrivesTheFoldsAndTheMonkeyRuns) {
   const std::vector<std::string> labels = test::walk_every_control(ui_, Tab::History);
   const std::size_t folds = static_cast<std::size_t>(
       std::count_if(labels.begin(), labels.end(), [](const std::string& l) { return l.starts_with("fold "); }));
-  EXPECT_GE(folds, ui_.app().history.size());
+  EXPECT_GE(folds, history_part(ui_.app()).history.size());
   EXPECT_EQ(ui_.saved(), before);
 
   test::run_monkey(ui_, Tab::History, 1812, 300);

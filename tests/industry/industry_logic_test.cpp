@@ -6,6 +6,7 @@
 #include "text/number_format.h"
 #include "text/text_styles.h"
 #include "views/industry/industry_logic.h"
+#include "views/industry/industry_state.h"
 
 namespace korva {
 namespace {
@@ -69,36 +70,36 @@ TEST(IndustryChoices, RepairClearsInOrder) {
   };
   for (const Case& c : cases) {
     App app;
-    app.industry = sample();
-    app.industry_class = c.before.industry_class;
-    app.industry_type = c.before.industry_type;
-    app.industry_subtype = c.before.industry_subtype;
+    industry_part(app).industry = sample();
+    industry_part(app).industry_class = c.before.industry_class;
+    industry_part(app).industry_type = c.before.industry_type;
+    industry_part(app).industry_subtype = c.before.industry_subtype;
     repair_industry_filters(app);
-    EXPECT_EQ((IndustryFilters{app.industry_class, app.industry_type, app.industry_subtype}), c.after);
+    EXPECT_EQ((IndustryFilters{industry_part(app).industry_class, industry_part(app).industry_type, industry_part(app).industry_subtype}), c.after);
   }
 }
 
 TEST(IndustryMatches, RebuiltOnlyWhenFiltersChange) {
   App app;
-  app.industry = sample();
+  industry_part(app).industry = sample();
   refresh_industry_matches(app);  // never built: built now even with no filter
-  EXPECT_EQ(app.industry_matches, (std::vector<std::size_t>{0, 1, 2, 3}));
-  app.industry_matches = {42};  // a stale list stays while the filters are the same
+  EXPECT_EQ(industry_part(app).matches, (std::vector<std::size_t>{0, 1, 2, 3}));
+  industry_part(app).matches = {42};  // a stale list stays while the filters are the same
   refresh_industry_matches(app);
-  EXPECT_EQ(app.industry_matches, (std::vector<std::size_t>{42}));
-  app.industry_type = "Frigate";
+  EXPECT_EQ(industry_part(app).matches, (std::vector<std::size_t>{42}));
+  industry_part(app).industry_type = "Frigate";
   refresh_industry_matches(app);
-  EXPECT_EQ(app.industry_matches, (std::vector<std::size_t>{0, 3}));
+  EXPECT_EQ(industry_part(app).matches, (std::vector<std::size_t>{0, 3}));
 
-  app.selected_industry_item = 3;
+  industry_part(app).selected_item = 3;
   keep_selection_in_matches(app);
-  EXPECT_EQ(app.selected_industry_item, 3u);
-  app.selected_industry_item = 2;
+  EXPECT_EQ(industry_part(app).selected_item, 3u);
+  industry_part(app).selected_item = 2;
   keep_selection_in_matches(app);
-  EXPECT_EQ(app.selected_industry_item, 0u);
-  app.selected_industry_item.reset();
+  EXPECT_EQ(industry_part(app).selected_item, 0u);
+  industry_part(app).selected_item.reset();
   keep_selection_in_matches(app);
-  EXPECT_EQ(app.selected_industry_item, 0u);
+  EXPECT_EQ(industry_part(app).selected_item, 0u);
 }
 
 // Filter values sharing their opening words keep the ends that tell them apart when
@@ -119,35 +120,35 @@ TEST(IndustryChoices, CutValuesSharingTheirOpeningKeepTheirEnds) {
 // used; the list without filters takes what the start-up job made.
 TEST(IndustryMatches, LabelsOfAListAreMadeOnce) {
   App app;
-  app.industry = sample();
+  industry_part(app).industry = sample();
   app.types[1].n = "Rifter";
   start_match_labels(app);
-  ASSERT_TRUE(app.industry_start_labels.labels.valid());
+  ASSERT_TRUE(industry_part(app).start_labels.labels.valid());
   refresh_industry_matches(app);
-  EXPECT_FALSE(app.industry_start_labels.labels.valid());  // taken, with the lists of each class and type
-  EXPECT_EQ(app.industry_match_labels.size(), 1u + 2u + 3u);
-  ASSERT_EQ(app.industry_match_rows.size(), 4u);
-  EXPECT_EQ(app.industry_match_rows[0], "Rifter");
-  app.industry_match_labels[IndustryFilters{}].rows[0] = "kept";  // what a second build would not give
-  app.industry_type = "Frigate";
+  EXPECT_FALSE(industry_part(app).start_labels.labels.valid());  // taken, with the lists of each class and type
+  EXPECT_EQ(industry_part(app).match_labels.size(), 1u + 2u + 3u);
+  ASSERT_EQ(industry_part(app).match_rows.size(), 4u);
+  EXPECT_EQ(industry_part(app).match_rows[0], "Rifter");
+  industry_part(app).match_labels[IndustryFilters{}].rows[0] = "kept";  // what a second build would not give
+  industry_part(app).industry_type = "Frigate";
   refresh_industry_matches(app);
-  EXPECT_EQ(app.industry_match_rows.size(), 2u);
-  app.industry_type.reset();
+  EXPECT_EQ(industry_part(app).match_rows.size(), 2u);
+  industry_part(app).industry_type.reset();
   refresh_industry_matches(app);
-  EXPECT_EQ(app.industry_match_rows[0], "kept");
-  app.industry_subtype = "T2";  // a list the start did not make: made now, and kept
+  EXPECT_EQ(industry_part(app).match_rows[0], "kept");
+  industry_part(app).industry_subtype = "T2";  // a list the start did not make: made now, and kept
   refresh_industry_matches(app);
-  EXPECT_EQ(app.industry_match_rows.size(), 2u);
-  EXPECT_EQ(app.industry_match_labels.size(), 8u);
+  EXPECT_EQ(industry_part(app).match_rows.size(), 2u);
+  EXPECT_EQ(industry_part(app).match_labels.size(), 8u);
 
   // The filter lists: one per list, by the filters that narrow it.
-  app.industry_subtype.reset();
+  industry_part(app).industry_subtype.reset();
   const IndustryChoiceList& types = industry_choice_list(app, IndustryList::Type);
   EXPECT_EQ(types.entries, (std::vector<std::string>{"Armor", "Cruiser", "Frigate"}));
-  app.industry_type = "Frigate";  // does not narrow its own list
+  industry_part(app).industry_type = "Frigate";  // does not narrow its own list
   EXPECT_EQ(&industry_choice_list(app, IndustryList::Type), &types);
   EXPECT_EQ(industry_choice_list(app, IndustryList::Subtype).entries, (std::vector<std::string>{"T1", "T2"}));
-  EXPECT_EQ(app.industry_choice_lists.size(), 2u);
+  EXPECT_EQ(industry_part(app).choice_lists.size(), 2u);
 }
 
 TEST(IndustryCost, SumsOrMissing) {

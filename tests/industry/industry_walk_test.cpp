@@ -23,6 +23,7 @@
 #include "ui/themed.h"
 #include "views/industry/industry_logic.h"
 #include "views/industry/industry_predicates.h"
+#include "views/industry/industry_state.h"
 #include "views/prices/price_board.h"
 #include "web/web_clock.h"
 
@@ -36,7 +37,7 @@ std::size_t groups_of(const IndustryItem& item, const TypeMap& types) {
 }
 
 std::string item_name(const App& app, std::size_t index) {
-  return std::string(lookup_type_name(app.types, app.industry.items[index].product_id));
+  return std::string(lookup_type_name(app.types, industry_part(app).industry.items[index].product_id));
 }
 
 // The texts of the last frame equal to `text` and drawn at `size` points.
@@ -49,7 +50,7 @@ std::size_t count_text(const WidgetProbe& probe, std::string_view text, float si
 // The product names of the items the item list offers now, in its order.
 std::vector<std::string_view> match_names(const App& app) {
   std::vector<std::string_view> names;
-  for (std::size_t m : app.industry_matches) names.push_back(lookup_type_name(app.types, app.industry.items[m].product_id));
+  for (std::size_t m : industry_part(app).matches) names.push_back(lookup_type_name(app.types, industry_part(app).industry.items[m].product_id));
   return names;
 }
 
@@ -58,10 +59,10 @@ using IndustryWalk = test::TabWalk<Tab::Industry>;
 
 TEST_F(IndustryWalk, FiltersItemsAndPrices) {
   App& app = ui.app();
-  ASSERT_FALSE(app.industry.items.empty());
+  ASSERT_FALSE(industry_part(app).industry.items.empty());
   // At start: the item whose product is named "Arbitrator", no prices yet.
-  ASSERT_TRUE(app.selected_industry_item);
-  EXPECT_EQ(item_name(app, *app.selected_industry_item), "Arbitrator");
+  ASSERT_TRUE(industry_part(app).selected_item);
+  EXPECT_EQ(item_name(app, *industry_part(app).selected_item), "Arbitrator");
   EXPECT_TRUE(ui.probe().find_text("ARBITRATOR"));
   // The product's price and the material cost (at 11 points), and each block's price
   // (smaller, shrunk with its quantity to fit the block).
@@ -73,13 +74,13 @@ TEST_F(IndustryWalk, FiltersItemsAndPrices) {
 
   // From the packed data: an item whose materials fill at least three groups.
   std::optional<std::size_t> rich;
-  for (std::size_t i = 0; i < app.industry.items.size() && !rich; ++i)
-    if (groups_of(app.industry.items[i], app.types) >= 3) rich = i;
+  for (std::size_t i = 0; i < industry_part(app).industry.items.size() && !rich; ++i)
+    if (groups_of(industry_part(app).industry.items[i], app.types) >= 3) rich = i;
   ASSERT_TRUE(rich);
-  const IndustryItem& item = app.industry.items[*rich];
+  const IndustryItem& item = industry_part(app).industry.items[*rich];
   const std::string name = item_name(app, *rich);
   std::optional<std::string> other_class;
-  for (const IndustryItem& i : app.industry.items)
+  for (const IndustryItem& i : industry_part(app).industry.items)
     if (i.class_ != item.class_) other_class = i.class_;
   ASSERT_TRUE(other_class);
 
@@ -91,25 +92,25 @@ TEST_F(IndustryWalk, FiltersItemsAndPrices) {
   const Step steps[] = {
       {"CLASS", [&] { return ui.choose("-", truncate_chars(item.class_, 24)); },
        [&] {
-         EXPECT_EQ(app.industry_class, item.class_);
-         for (std::size_t m : app.industry_matches) EXPECT_EQ(app.industry.items[m].class_, item.class_);
+         EXPECT_EQ(industry_part(app).industry_class, item.class_);
+         for (std::size_t m : industry_part(app).matches) EXPECT_EQ(industry_part(app).industry.items[m].class_, item.class_);
        }},
       {"TYPE", [&] { return ui.choose("-", truncate_chars(item.type, 28)); },
-       [&] { EXPECT_EQ(app.industry_type, item.type); }},
+       [&] { EXPECT_EQ(industry_part(app).industry_type, item.type); }},
       {"SUBTYPE", [&] { return ui.choose("-", truncate_chars(item.subtype, 28)); },
        [&] {
-         EXPECT_EQ(app.industry_subtype, item.subtype);
-         ASSERT_TRUE(app.selected_industry_item);
-         EXPECT_TRUE(industry_item_matches(app.industry.items[*app.selected_industry_item], app.industry_class,
-                                           app.industry_type, app.industry_subtype));
+         EXPECT_EQ(industry_part(app).industry_subtype, item.subtype);
+         ASSERT_TRUE(industry_part(app).selected_item);
+         EXPECT_TRUE(industry_item_matches(industry_part(app).industry.items[*industry_part(app).selected_item], industry_part(app).industry_class,
+                                           industry_part(app).industry_type, industry_part(app).industry_subtype));
        }},
       {"the item list picks the item",
        [&] {
-         const std::string face = truncate_apart(item_name(app, *app.selected_industry_item), match_names(app), 20);
+         const std::string face = truncate_apart(item_name(app, *industry_part(app).selected_item), match_names(app), 20);
          return ui.choose(face, truncate_apart(name, match_names(app), 26));
        },
        [&] {
-         EXPECT_EQ(app.selected_industry_item, rich);
+         EXPECT_EQ(industry_part(app).selected_item, rich);
          EXPECT_TRUE(ui.probe().find_text(to_upper(name)) || ui.probe().all_text().find(to_upper(name)) !=
                                                                   std::string::npos);
          std::size_t shown = 0;
@@ -166,21 +167,21 @@ TEST_F(IndustryWalk, FiltersItemsAndPrices) {
          const bool card = !ui.probe().cards.empty();
          return ui.press(ControlKind::Button, material) && card;
        },
-       [&] { EXPECT_EQ(app.selected_industry_item, rich); }},
+       [&] { EXPECT_EQ(industry_part(app).selected_item, rich); }},
       {"another CLASS clears TYPE and SUBTYPE and moves the selection",
        [&] { return ui.choose(truncate_chars(item.class_, 24), truncate_chars(*other_class, 24)); },
        [&] {
-         EXPECT_EQ(app.industry_class, other_class);
-         EXPECT_FALSE(app.industry_type);
-         EXPECT_FALSE(app.industry_subtype);
-         ASSERT_TRUE(app.selected_industry_item);
-         EXPECT_EQ(app.industry.items[*app.selected_industry_item].class_, *other_class);
-         EXPECT_EQ(app.selected_industry_item, app.industry_matches.front());
+         EXPECT_EQ(industry_part(app).industry_class, other_class);
+         EXPECT_FALSE(industry_part(app).industry_type);
+         EXPECT_FALSE(industry_part(app).industry_subtype);
+         ASSERT_TRUE(industry_part(app).selected_item);
+         EXPECT_EQ(industry_part(app).industry.items[*industry_part(app).selected_item].class_, *other_class);
+         EXPECT_EQ(industry_part(app).selected_item, industry_part(app).matches.front());
        }},
       {"CLASS back to -", [&] { return ui.choose(truncate_chars(*other_class, 24), "-"); },
        [&] {
-         EXPECT_FALSE(app.industry_class);
-         EXPECT_EQ(app.industry_matches.size(), app.industry.items.size());
+         EXPECT_FALSE(industry_part(app).industry_class);
+         EXPECT_EQ(industry_part(app).matches.size(), industry_part(app).industry.items.size());
        }},
   };
   for (const Step& step : steps) {
@@ -195,14 +196,14 @@ TEST_F(IndustryWalk, FiltersItemsAndPrices) {
 TEST_F(IndustryWalk, WheelOverTheBlocksScrollsTheMaterials) {
   App& app = ui.app();
   // An item of forty materials, far more than the area shows at once.
-  IndustryItem big = app.industry.items.front();
+  IndustryItem big = industry_part(app).industry.items.front();
   const Material sample = big.materials.empty() ? Material{34, 1, "standard"} : big.materials.front();
   big.materials.assign(40, sample);
-  app.industry.items.push_back(big);
-  app.industry_matches_filters.reset();  // the item list changed: build the matches again
-  app.selected_industry_item = app.industry.items.size() - 1;
+  industry_part(app).industry.items.push_back(big);
+  industry_part(app).matches_filters.reset();  // the item list changed: build the matches again
+  industry_part(app).selected_item = industry_part(app).industry.items.size() - 1;
   ui.frame(2);
-  ASSERT_EQ(app.selected_industry_item, app.industry.items.size() - 1);
+  ASSERT_EQ(industry_part(app).selected_item, industry_part(app).industry.items.size() - 1);
   const std::string name(lookup_type_name(app.types, sample.type_id));
   const ProbeControl* block = ui.probe().find_control(ControlKind::Button, name);
   ASSERT_TRUE(block);
@@ -234,7 +235,7 @@ TEST_F(IndustryWalk, FilterListsGrowToTheirOwnHeights) {
   };
   // The packed database: every class shown at once, far more types and subtypes than
   // either list shows.
-  ASSERT_LT(app.industry.classes.size(), 16u);
+  ASSERT_LT(industry_part(app).industry.classes.size(), 16u);
   EXPECT_LT(list_height(0), 600);
   EXPECT_FLOAT_EQ(list_height(1), 400);
   EXPECT_FLOAT_EQ(list_height(2), 600);
@@ -242,18 +243,18 @@ TEST_F(IndustryWalk, FilterListsGrowToTheirOwnHeights) {
   // up to its own 600.
   const auto add_classes = [&](std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-      const std::string name = "Extra class " + std::to_string(app.industry.classes.size());
-      app.industry.classes.push_back(name);
-      IndustryItem item = app.industry.items.front();
+      const std::string name = "Extra class " + std::to_string(industry_part(app).industry.classes.size());
+      industry_part(app).industry.classes.push_back(name);
+      IndustryItem item = industry_part(app).industry.items.front();
       item.class_ = name;
-      app.industry.items.push_back(item);
+      industry_part(app).industry.items.push_back(item);
     }
-    app.industry_matches_filters.reset();
-    app.industry_choice_lists.clear();  // the lists are kept for a database that never changes
-    app.industry_match_labels.clear();
+    industry_part(app).matches_filters.reset();
+    industry_part(app).choice_lists.clear();  // the lists are kept for a database that never changes
+    industry_part(app).match_labels.clear();
     ui.frame();
   };
-  add_classes(16 - app.industry.classes.size());
+  add_classes(16 - industry_part(app).industry.classes.size());
   const float sixteen = list_height(0);
   EXPECT_GT(sixteen, kComboListHeight);
   EXPECT_LT(sixteen, 600);
@@ -267,11 +268,11 @@ TEST_F(IndustryWalk, FilterListsGrowToTheirOwnHeights) {
 TEST_F(IndustryWalk, LongQuantitiesStayClearOfThePrice) {
   App& app = ui.app();
   std::uint64_t most = 0;
-  for (std::size_t i = 0; i < app.industry.items.size(); ++i)
-    for (const Material& m : app.industry.items[i].materials)
-      if (m.qty > most) most = m.qty, app.selected_industry_item = i;
+  for (std::size_t i = 0; i < industry_part(app).industry.items.size(); ++i)
+    for (const Material& m : industry_part(app).industry.items[i].materials)
+      if (m.qty > most) most = m.qty, industry_part(app).selected_item = i;
   ASSERT_GE(most, 1'000'000u);
-  const IndustryItem& item = app.industry.items[*app.selected_industry_item];
+  const IndustryItem& item = industry_part(app).industry.items[*industry_part(app).selected_item];
   const std::string number = split_isk_price(987'654'321.0).number;
   for (const bool priced : {false, true}) {
     if (priced)
@@ -301,12 +302,12 @@ TEST_F(IndustryWalk, LongQuantitiesStayClearOfThePrice) {
 TEST_F(IndustryWalk, ARunOfManyUnitsShowsTheCostOfOne) {
   App& app = ui.app();
   std::optional<std::size_t> charges;
-  for (std::size_t i = 0; i < app.industry.items.size() && !charges; ++i)
+  for (std::size_t i = 0; i < industry_part(app).industry.items.size() && !charges; ++i)
     if (item_name(app, i) == "Antimatter Charge S") charges = i;
   ASSERT_TRUE(charges);
-  const IndustryItem& item = app.industry.items[*charges];
+  const IndustryItem& item = industry_part(app).industry.items[*charges];
   ASSERT_EQ(item.units_per_run, 100u);
-  app.selected_industry_item = charges;
+  industry_part(app).selected_item = charges;
   app.prices[item.product_id] = 24.5;
   double run = 0;
   for (const Material& m : item.materials) {
@@ -351,8 +352,8 @@ TEST_F(IndustryWalk, ARunOfManyUnitsShowsTheCostOfOne) {
   EXPECT_NE(ui.probe().cards[0].text, price_lack_detail(price_board(app), PriceLack::Failed));
   ui.hover(ImVec2(-100, -100));
 
-  app.selected_industry_item = 0;  // a hull: one a run
-  ASSERT_EQ(app.industry.items[0].units_per_run, 1u);
+  industry_part(app).selected_item = 0;  // a hull: one a run
+  ASSERT_EQ(industry_part(app).industry.items[0].units_per_run, 1u);
   ui.frame(2);
   EXPECT_TRUE(ui.probe().find_text("MATERIAL COST"));
   EXPECT_FALSE(ui.probe().find_text("MATERIAL COST PER UNIT"));
@@ -362,34 +363,34 @@ TEST_F(IndustryWalk, ARunOfManyUnitsShowsTheCostOfOne) {
 TEST_F(IndustryWalk, ATechOneAndTwoModuleReadApartInTheListAndOnTheFace) {
   App& app = ui.app();
   std::optional<std::size_t> t1, t2;
-  for (std::size_t i = 0; i < app.industry.items.size(); ++i) {
+  for (std::size_t i = 0; i < industry_part(app).industry.items.size(); ++i) {
     if (item_name(app, i) == "Drone Navigation Computer I") t1 = i;
     if (item_name(app, i) == "Drone Navigation Computer II") t2 = i;
   }
   ASSERT_TRUE(t1 && t2);
-  const IndustryItem& item = app.industry.items[*t1];
-  app.industry_class = item.class_;
-  app.industry_type = item.type;
-  app.industry_subtype = item.subtype;
+  const IndustryItem& item = industry_part(app).industry.items[*t1];
+  industry_part(app).industry_class = item.class_;
+  industry_part(app).industry_type = item.type;
+  industry_part(app).industry_subtype = item.subtype;
   ui.frame(2);
-  ASSERT_EQ(app.industry_subtype, item.subtype);
+  ASSERT_EQ(industry_part(app).industry_subtype, item.subtype);
   const std::vector<std::string_view> names = match_names(app);
   const auto face_of = [&](std::size_t index) { return truncate_apart(item_name(app, index), names, 20); };
   const auto row_of = [&](std::size_t index) { return truncate_apart(item_name(app, index), names, 26); };
   ASSERT_NE(face_of(*t1), face_of(*t2));
 
   // Every row of the open list reads differently.
-  ASSERT_TRUE(ui.press(ControlKind::Combo, face_of(*app.selected_industry_item)));
+  ASSERT_TRUE(ui.press(ControlKind::Combo, face_of(*industry_part(app).selected_item)));
   std::vector<std::string> rows;
   for (const ProbeControl& c : ui.probe().controls)
     if (c.kind == ControlKind::ComboItem) rows.push_back(c.label);
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()).size(), rows.size());
   ASSERT_TRUE(ui.press(ControlKind::ComboItem, row_of(*t2)));
-  EXPECT_EQ(app.selected_industry_item, t2);
+  EXPECT_EQ(industry_part(app).selected_item, t2);
   ui.frame();
   ASSERT_TRUE(ui.choose(face_of(*t2), row_of(*t1)));
-  EXPECT_EQ(app.selected_industry_item, t1);
+  EXPECT_EQ(industry_part(app).selected_item, t1);
   ui.frame();
   EXPECT_NE(ui.probe().find_control(ControlKind::Combo, face_of(*t1)), nullptr);
   expect_store_untouched();
@@ -397,7 +398,7 @@ TEST_F(IndustryWalk, ATechOneAndTwoModuleReadApartInTheListAndOnTheFace) {
   // Over the whole list and every subtype's, at both widths: setting names apart never
   // makes two labels alike that were not alike before.
   std::map<std::string, std::vector<std::string_view>> lists;
-  for (const IndustryItem& i : app.industry.items) {
+  for (const IndustryItem& i : industry_part(app).industry.items) {
     const std::string_view product = lookup_type_name(app.types, i.product_id);
     lists[""].push_back(product);
     lists[i.class_ + "/" + i.type + "/" + i.subtype].push_back(product);
@@ -486,30 +487,30 @@ TEST_F(IndustryWalk, EveryListTheFiltersGiveReadsApart) {
   App& app = ui.app();
   using Filter = std::optional<std::string>;
   std::set<std::tuple<Filter, Filter, Filter>> lists;
-  for (const IndustryItem& i : app.industry.items)
+  for (const IndustryItem& i : industry_part(app).industry.items)
     for (int mask = 0; mask < 8; ++mask)
       lists.insert({mask & 1 ? Filter(i.class_) : std::nullopt, mask & 2 ? Filter(i.type) : std::nullopt,
                     mask & 4 ? Filter(i.subtype) : std::nullopt});
   ASSERT_GT(lists.size(), 100u);
   LabelFaults rows, faces, choices;
   for (const auto& [c, t, s] : lists) {
-    app.industry_class = c;
-    app.industry_type = t;
-    app.industry_subtype = s;
+    industry_part(app).industry_class = c;
+    industry_part(app).industry_type = t;
+    industry_part(app).industry_subtype = s;
     refresh_industry_matches(app);
     const std::string list = c.value_or("-") + " / " + t.value_or("-") + " / " + s.value_or("-");
     const std::vector<std::string_view> names = match_names(app);
-    judge_labels(names, app.industry_match_rows, kItemListChars, list, rows);
-    judge_labels(names, app.industry_match_faces, kItemFaceChars, list, faces);
+    judge_labels(names, industry_part(app).match_rows, kItemListChars, list, rows);
+    judge_labels(names, industry_part(app).match_faces, kItemFaceChars, list, faces);
     const IndustryFilters filters{c, t, s};
     for (const auto& [choice_names, width] :
-         {std::pair{industry_type_choices(app.industry, filters), kTypeChoiceChars},
-          std::pair{industry_subtype_choices(app.industry, filters), kSubtypeChoiceChars}}) {
+         {std::pair{industry_type_choices(industry_part(app).industry, filters), kTypeChoiceChars},
+          std::pair{industry_subtype_choices(industry_part(app).industry, filters), kSubtypeChoiceChars}}) {
       const std::vector<std::string_view> views(choice_names.begin(), choice_names.end());
       judge_labels(views, choice_labels(choice_names, width), width, list, choices);
     }
   }
-  const std::vector<std::string> classes = industry_class_choices(app.industry);
+  const std::vector<std::string> classes = industry_class_choices(industry_part(app).industry);
   judge_labels(std::vector<std::string_view>(classes.begin(), classes.end()), choice_labels(classes, kClassChoiceChars),
                kClassChoiceChars, "CLASS", choices);
   for (const auto& [what, faults] : {std::pair{"list", &rows}, std::pair{"face", &faces}, std::pair{"filter", &choices}}) {
@@ -524,8 +525,8 @@ TEST_F(IndustryWalk, EveryListTheFiltersGiveReadsApart) {
 // shows each cut one by the end that tells it apart, and its whole name on hover.
 TEST_F(IndustryWalk, SubtypesSharingTheirOpeningShowTheirEnds) {
   App& app = ui.app();
-  app.industry_class = "Ships";
-  app.industry_type = "Special Edition Ships";
+  industry_part(app).industry_class = "Ships";
+  industry_part(app).industry_type = "Special Edition Ships";
   ui.frame(2);
   std::vector<ProbeControl> faces;
   for (const ProbeControl& c : ui.probe().controls)
@@ -556,8 +557,8 @@ TEST_F(IndustryWalk, SubtypesSharingTheirOpeningShowTheirEnds) {
 
 TEST_F(IndustryWalk, NoItemsShowsThePlaceholder) {
   App& app = ui.app();
-  app.industry.items.clear();
-  app.selected_industry_item.reset();
+  industry_part(app).industry.items.clear();
+  industry_part(app).selected_item.reset();
   ui.frame();
   EXPECT_TRUE(ui.probe().find_text("No industry data packed (db/industry.json)."));
   EXPECT_FALSE(ui.probe().find_text("MATERIAL COST"));
@@ -571,9 +572,9 @@ TEST_F(IndustryWalk, NoItemsShowsThePlaceholder) {
 
 TEST_F(IndustryWalk, AFilterNoItemHasIsCleared) {
   App& app = ui.app();
-  app.industry_subtype = "No Such Subtype";
+  industry_part(app).industry_subtype = "No Such Subtype";
   ui.frame();
-  EXPECT_FALSE(app.industry_subtype);
+  EXPECT_FALSE(industry_part(app).industry_subtype);
   EXPECT_TRUE(ui.probe().find_text("MATERIAL COST"));
 }
 
@@ -584,8 +585,8 @@ TEST_F(IndustryWalk, EveryControlAndMonkey) {
   expect_store_untouched();
   test::run_monkey(ui, Tab::Industry, 1601, 300);
   const App& app = ui.app();
-  ASSERT_TRUE(app.selected_industry_item);
-  EXPECT_LT(*app.selected_industry_item, app.industry.items.size());
+  ASSERT_TRUE(industry_part(app).selected_item);
+  EXPECT_LT(*industry_part(app).selected_item, industry_part(app).industry.items.size());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "support/tab_walk_fixture.h"
 #include "support/ui_harness.h"
 #include "views/industry/industry_logic.h"
+#include "views/industry/industry_state.h"
 
 namespace korva {
 namespace {
@@ -44,21 +45,21 @@ void open_class_list(test::UiHarness& ui) {
 
 TEST_F(OpenListWalk, APressOutsideTheListIsAlsoThePressItWasAimedAt) {
   App& app = ui.app();
-  ASSERT_TRUE(app.selected_industry_item);
+  ASSERT_TRUE(industry_part(app).selected_item);
   // On another box (SUBTYPE, beside the list): its list opens with that one press.
   open_class_list(ui);
   ASSERT_TRUE(ui.press_control(dash_box(ui.probe(), 2)));
   EXPECT_EQ(ui.probe().find_control(ControlKind::ComboItem, "Ships"), nullptr);
-  const std::vector<std::string> subtypes = industry_subtype_choices(app.industry, {});
+  const std::vector<std::string> subtypes = industry_subtype_choices(industry_part(app).industry, {});
   ASSERT_FALSE(subtypes.empty());
   EXPECT_NE(ui.probe().find_control(ControlKind::ComboItem, subtypes.front()), nullptr);
 
   // Escape closes it, and nothing is chosen.
-  const auto selected = app.selected_industry_item;
+  const auto selected = industry_part(app).selected_item;
   ui.key(ImGuiKey_Escape);
   ui.frame();
   EXPECT_TRUE(entries(ui.probe()).empty());
-  EXPECT_EQ(app.selected_industry_item, selected);
+  EXPECT_EQ(industry_part(app).selected_item, selected);
 
   // A press on its own box closes it and does not open it again.
   open_class_list(ui);
@@ -84,18 +85,18 @@ TEST_F(OpenListWalk, APressOutsideTheListIsAlsoThePressItWasAimedAt) {
 
 TEST_F(OpenListWalk, TheListOpensAtItsChosenEntryAndACutEntryShowsItsName) {
   App& app = ui.app();
-  app.industry_class = "Structure Rigs";
+  industry_part(app).industry_class = "Structure Rigs";
   ui.frame(2);
-  ASSERT_GT(app.industry_matches.size(), 100u);
+  ASSERT_GT(industry_part(app).matches.size(), 100u);
   // The last entry: far below the list's first page.
-  const std::size_t last = app.industry_matches.back();
-  app.selected_industry_item = last;
+  const std::size_t last = industry_part(app).matches.back();
+  industry_part(app).selected_item = last;
   ui.frame();
   ASSERT_TRUE(ui.press(ControlKind::Combo, industry_face_label(app, last)));
-  const ProbeControl* chosen = ui.probe().find_control(ControlKind::ComboItem, app.industry_match_rows.back());
+  const ProbeControl* chosen = ui.probe().find_control(ControlKind::ComboItem, industry_part(app).match_rows.back());
   ASSERT_NE(chosen, nullptr);
   EXPECT_GT(chosen->visible.GetArea(), 0.0f) << "the chosen entry is scrolled out of view";
-  const ProbeControl* first = ui.probe().find_control(ControlKind::ComboItem, app.industry_match_rows.front());
+  const ProbeControl* first = ui.probe().find_control(ControlKind::ComboItem, industry_part(app).match_rows.front());
   EXPECT_TRUE(first == nullptr || first->visible.GetArea() == 0.0f);
 
   // Hovering a cut entry in view shows the whole name.
@@ -103,10 +104,10 @@ TEST_F(OpenListWalk, TheListOpensAtItsChosenEntryAndACutEntryShowsItsName) {
   for (const ProbeControl& c : ui.probe().controls)
     if (c.kind == ControlKind::ComboItem && c.visible.GetArea() > 0 && c.label.find("..") != std::string::npos) cut = &c;
   ASSERT_NE(cut, nullptr);
-  const auto row = std::find(app.industry_match_rows.begin(), app.industry_match_rows.end(), cut->label);
-  ASSERT_NE(row, app.industry_match_rows.end());
-  const std::size_t item = app.industry_matches[static_cast<std::size_t>(row - app.industry_match_rows.begin())];
-  const std::string name(lookup_type_name(app.types, app.industry.items[item].product_id));
+  const auto row = std::find(industry_part(app).match_rows.begin(), industry_part(app).match_rows.end(), cut->label);
+  ASSERT_NE(row, industry_part(app).match_rows.end());
+  const std::size_t item = industry_part(app).matches[static_cast<std::size_t>(row - industry_part(app).match_rows.begin())];
+  const std::string name(lookup_type_name(app.types, industry_part(app).industry.items[item].product_id));
   ui.hover(cut->visible.GetCenter());
   ui.frame();
   bool shown = false;

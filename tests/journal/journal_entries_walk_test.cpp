@@ -16,6 +16,7 @@
 #include "store/store_operations.h"
 #include "support/ui_harness.h"
 #include "views/journal/journal_logic.h"
+#include "views/journal/journal_state.h"
 
 namespace korva {
 namespace {
@@ -102,7 +103,7 @@ class JournalEntriesWalk : public ::testing::Test {
   }
 
   void expect_saved_as_shown(const std::string& step) {
-    EXPECT_EQ(ui.saved().journal, ui.app().journal) << step;
+    EXPECT_EQ(ui.saved().journal, journal_part(ui.app()).journal) << step;
   }
 
   test::UiHarness ui;
@@ -113,8 +114,8 @@ TEST_F(JournalEntriesWalk, EveryReportKindIsWrittenConfirmedAndStored) {
   for (std::size_t k = 0; k < std::size(kReportKinds); ++k) {
     const std::string kind(kReportKinds[k]);
     ASSERT_TRUE(press(ControlKind::Button, kind)) << kind;
-    ASSERT_EQ(ui.app().journal.size(), k + 1);
-    EXPECT_EQ(ui.app().journal.back(), report_entry(kind));
+    ASSERT_EQ(journal_part(ui.app()).journal.size(), k + 1);
+    EXPECT_EQ(journal_part(ui.app()).journal.back(), report_entry(kind));
     expect_saved_as_shown(kind + " added");
     ASSERT_EQ(controls(ControlKind::TextField, "##title").size(), 1u) << "only the new entry is open";
 
@@ -122,21 +123,21 @@ TEST_F(JournalEntriesWalk, EveryReportKindIsWrittenConfirmedAndStored) {
     for (std::string_view text : kTyped) {
       ASSERT_TRUE(type_into("##title", text)) << kind;
       title += text;
-      EXPECT_EQ(ui.app().journal.back().title, title);
+      EXPECT_EQ(journal_part(ui.app()).journal.back().title, title);
       expect_saved_as_shown(kind + " title typed: " + std::string(text));
     }
     ASSERT_TRUE(type_into("##body", std::string(kTyped[0]) + "\n")) << kind;
-    EXPECT_EQ(ui.app().journal.back().body, std::string(kTyped[0]) + "\n");
+    EXPECT_EQ(journal_part(ui.app()).journal.back().body, std::string(kTyped[0]) + "\n");
     expect_saved_as_shown(kind + " body typed");
     const float five_rows = reveal(ControlKind::TextField, "##body")->rect.GetHeight();
     ASSERT_TRUE(type_into("##body", body)) << kind;
-    EXPECT_EQ(ui.app().journal.back().body, std::string(kTyped[0]) + "\n" + body);
+    EXPECT_EQ(journal_part(ui.app()).journal.back().body, std::string(kTyped[0]) + "\n" + body);
     expect_saved_as_shown(kind + " long body typed");
     const float thirty_rows = reveal(ControlKind::TextField, "##body")->rect.GetHeight();
     EXPECT_NEAR(thirty_rows - 4, (five_rows - 4) * 6, 2.5f) << "41 lines: the field stops at 30 rows";
 
     ASSERT_TRUE(press(ControlKind::Button, "CONFIRM ENTRY")) << kind;
-    const JournalEntry& entry = ui.app().journal.back();
+    const JournalEntry& entry = journal_part(ui.app()).journal.back();
     EXPECT_TRUE(entry.confirmed);
     EXPECT_TRUE(entry.stamp.starts_with("STARDATE ")) << entry.stamp;
     EXPECT_EQ(entry.title, title);
@@ -147,11 +148,11 @@ TEST_F(JournalEntriesWalk, EveryReportKindIsWrittenConfirmedAndStored) {
   }
   // Newest first: each title shown as typed, the stamps and kinds beside them.
   ui.wheel(ImVec2(list_left_x(), list_middle_y()), 60);
-  const ProbeText* title = ui.probe().find_text(ui.app().journal.back().title);
+  const ProbeText* title = ui.probe().find_text(journal_part(ui.app()).journal.back().title);
   ASSERT_NE(title, nullptr) << ui.probe().all_text();
   const ProbeText* kind = ui.probe().find_text("Personal Log");
   ASSERT_NE(kind, nullptr);
-  EXPECT_NE(ui.probe().find_text(ui.app().journal.back().stamp), nullptr);
+  EXPECT_NE(ui.probe().find_text(journal_part(ui.app()).journal.back().stamp), nullptr);
   EXPECT_NE(ui.probe().all_text().find("line 1 \xC3\x86r\xC3\xB8 100% ## "), std::string::npos);
   const std::vector<JournalEntry> journal = ui.saved().journal;
   ASSERT_EQ(journal.size(), 3u);
@@ -169,8 +170,8 @@ TEST_F(JournalEntriesWalk, CancellingAnEditDeletesTheEntryAndStoresTheRest) {
   EXPECT_EQ(ui.saved().journal[1].body, "not yet %s ##");
 
   ASSERT_TRUE(press(ControlKind::Button, "CANCEL ENTRY"));
-  ASSERT_EQ(ui.app().journal.size(), 1u);
-  EXPECT_EQ(ui.app().journal[0].title, "kept");
+  ASSERT_EQ(journal_part(ui.app()).journal.size(), 1u);
+  EXPECT_EQ(journal_part(ui.app()).journal[0].title, "kept");
   expect_saved_as_shown("the draft cancelled");
   ui.frame();
   EXPECT_EQ(std::count_if(ui.probe().texts.begin(), ui.probe().texts.end(),
@@ -191,22 +192,22 @@ TEST_F(JournalEntriesWalk, DeletingAnEntryFromBetweenOthersKeepsEveryOtherText) 
   // one goes.
   ASSERT_EQ(controls(ControlKind::Button, "CANCEL ENTRY").size(), 3u);
   ASSERT_TRUE(press(ControlKind::Button, "CANCEL ENTRY", 1));
-  ASSERT_EQ(ui.app().journal.size(), 2u);
-  EXPECT_EQ(ui.app().journal[0].title, "Combat Report \xC3\x86r\xC3\xB8");
-  EXPECT_EQ(ui.app().journal[1].title, "Personal Log \xC3\x86r\xC3\xB8");
+  ASSERT_EQ(journal_part(ui.app()).journal.size(), 2u);
+  EXPECT_EQ(journal_part(ui.app()).journal[0].title, "Combat Report \xC3\x86r\xC3\xB8");
+  EXPECT_EQ(journal_part(ui.app()).journal[1].title, "Personal Log \xC3\x86r\xC3\xB8");
   expect_saved_as_shown("the middle entry deleted");
 
   // What is typed next lands in the entry under the pointer, now one place down.
   ASSERT_TRUE(type_into("##body", " + more", 0));
-  EXPECT_EQ(ui.app().journal[1].body, "body of Personal Log + more");
-  EXPECT_EQ(ui.app().journal[0].body, "body of Combat Report");
+  EXPECT_EQ(journal_part(ui.app()).journal[1].body, "body of Personal Log + more");
+  EXPECT_EQ(journal_part(ui.app()).journal[0].body, "body of Combat Report");
   ASSERT_TRUE(type_into("##title", " %", 1));
-  EXPECT_EQ(ui.app().journal[0].title, "Combat Report \xC3\x86r\xC3\xB8 %");
+  EXPECT_EQ(journal_part(ui.app()).journal[0].title, "Combat Report \xC3\x86r\xC3\xB8 %");
   expect_saved_as_shown("typed after the delete");
 
   ASSERT_TRUE(press(ControlKind::Button, "CANCEL ENTRY", 1));
   ASSERT_TRUE(press(ControlKind::Button, "CANCEL ENTRY", 0));
-  EXPECT_TRUE(ui.app().journal.empty());
+  EXPECT_TRUE(journal_part(ui.app()).journal.empty());
   EXPECT_TRUE(ui.saved().journal.empty()) << "the empty list is stored";
 }
 
@@ -228,29 +229,29 @@ TEST_F(JournalEntriesWalk, OnePressOnAButtonAboveTheTypedFieldIsItsClickAndTheEn
   ASSERT_TRUE(press(ControlKind::TextField, "##body"));
   ui.type("first body");
   ASSERT_TRUE(press(ControlKind::Button, "Status Report"));
-  ASSERT_EQ(ui.app().journal.size(), 2u);
-  EXPECT_EQ(ui.app().journal[0].body, "first body");
+  ASSERT_EQ(journal_part(ui.app()).journal.size(), 2u);
+  EXPECT_EQ(journal_part(ui.app()).journal[0].body, "first body");
   // Typing in the new entry's title, then one press on the older entry's confirm
   // button below it: confirmed.
   ASSERT_TRUE(press(ControlKind::TextField, "##title"));
   ui.type("second title");
   ASSERT_TRUE(press(ControlKind::Button, "CONFIRM ENTRY", 1));
-  EXPECT_TRUE(ui.app().journal[0].confirmed);
+  EXPECT_TRUE(journal_part(ui.app()).journal[0].confirmed);
   // Typing in the open entry's body, then one press on its title field above.
   ASSERT_TRUE(press(ControlKind::TextField, "##body"));
   ui.type("second body");
   ASSERT_TRUE(press(ControlKind::TextField, "##title"));
   ui.type(" more");
   ui.key(ImGuiKey_Escape);
-  EXPECT_EQ(ui.app().journal[1].title, "second title more");
-  EXPECT_EQ(ui.app().journal[1].body, "second body");
+  EXPECT_EQ(journal_part(ui.app()).journal[1].title, "second title more");
+  EXPECT_EQ(journal_part(ui.app()).journal[1].body, "second body");
   expect_saved_as_shown("after the presses");
 
   ASSERT_TRUE(ui.press(ControlKind::Button, "POWER"));
   wait_for_pilot_saves();
   reset_shared_store_for_tests();
   const App again = new_app();
-  EXPECT_EQ(again.journal, ui.app().journal);
+  EXPECT_EQ(journal_part(again).journal, journal_part(ui.app()).journal);
 }
 
 int full_disk(const std::filesystem::path&) { return ENOSPC; }
@@ -309,8 +310,8 @@ TEST_F(JournalEntriesWalk, ALongConfirmedTitleIsCutBeforeTheKindAndTheStardate) 
   ASSERT_TRUE(press(ControlKind::TextField, "##title"));
   ui.type(title);
   ASSERT_TRUE(press(ControlKind::Button, "CONFIRM ENTRY"));
-  ASSERT_TRUE(ui.app().journal[0].confirmed);
-  EXPECT_EQ(ui.app().journal[0].title, title) << "the cut is only how it is shown";
+  ASSERT_TRUE(journal_part(ui.app()).journal[0].confirmed);
+  EXPECT_EQ(journal_part(ui.app()).journal[0].title, title) << "the cut is only how it is shown";
   ui.frame(2);
   const ProbeText* shown = nullptr;
   for (const ProbeText& t : ui.probe().texts)
@@ -333,7 +334,7 @@ TEST_F(JournalEntriesWalk, ALongConfirmedTitleIsCutBeforeTheKindAndTheStardate) 
   ui.frame();
   ASSERT_EQ(ui.probe().cards.size(), 1u);
   EXPECT_EQ(ui.probe().cards[0].text, title);
-  ui.app().journal[0].title = "Short";
+  journal_part(ui.app()).journal[0].title = "Short";
   ui.frame(2);
   const ProbeText* short_title = ui.probe().find_text("Short");
   ASSERT_NE(short_title, nullptr);
@@ -349,7 +350,7 @@ TEST_F(JournalEntriesWalk, UndoInANewEntryNeverReplaysADeletedNeighboursTyping) 
   // one moves down a place.
   ASSERT_TRUE(type_into("##title", "a title typed into the second entry"));
   ASSERT_TRUE(press(ControlKind::Button, "CANCEL ENTRY", 1));
-  ASSERT_EQ(ui.app().journal.size(), 1u);
+  ASSERT_EQ(journal_part(ui.app()).journal.size(), 1u);
   // A new entry takes the place the typed one had; undo in its empty title.
   ASSERT_TRUE(press(ControlKind::Button, "Personal Log"));
   ASSERT_TRUE(press(ControlKind::TextField, "##title", 0));
@@ -357,9 +358,9 @@ TEST_F(JournalEntriesWalk, UndoInANewEntryNeverReplaysADeletedNeighboursTyping) 
   ui.key(ImGuiKey_Z, true);
   ui.type("x");
   ui.key(ImGuiKey_Escape);
-  ASSERT_EQ(ui.app().journal.size(), 2u);
-  EXPECT_EQ(ui.app().journal[1].title, "x") << "the new entry holds only what was typed into it";
-  EXPECT_EQ(ui.app().journal[0].title, "a title typed into the second entry");
+  ASSERT_EQ(journal_part(ui.app()).journal.size(), 2u);
+  EXPECT_EQ(journal_part(ui.app()).journal[1].title, "x") << "the new entry holds only what was typed into it";
+  EXPECT_EQ(journal_part(ui.app()).journal[0].title, "a title typed into the second entry");
   expect_saved_as_shown("after the undo");
 }
 

@@ -16,8 +16,10 @@
 #include "text/widget_probe.h"
 #include "threads/channel.h"
 #include "views/journal/journal_logic.h"
+#include "views/journal/journal_state.h"
 #include "views/journal/journal_windows.h"
 #include "views/root/root_logic.h"
+#include "views/root/root_state.h"
 
 namespace korva {
 namespace {
@@ -82,11 +84,11 @@ CharProfile pilot(std::string bio) {
 TEST_F(JournalFrames, ImportResultIntake) {
   // No message yet: the channel stays and the import keeps waiting.
   auto [tx, rx] = make_channel<ImportOutcome>();
-  app.import_rx = std::move(rx);
-  app.import_pending = true;
+  journal_part(app).import_rx = std::move(rx);
+  journal_part(app).import_pending = true;
   gui.frame(arm(journal_arm().show));
-  EXPECT_TRUE(app.import_rx.has_value());
-  EXPECT_TRUE(app.import_pending);
+  EXPECT_TRUE(journal_part(app).import_rx.has_value());
+  EXPECT_TRUE(journal_part(app).import_pending);
 
   // An error keeps the previous pilot and shows its plain words, not the detail.
   app.character = pilot("");
@@ -97,15 +99,15 @@ TEST_F(JournalFrames, ImportResultIntake) {
     EXPECT_NE(recording.probe().find_text("no such character"), nullptr);
     EXPECT_EQ(recording.probe().all_text().find("status code"), std::string::npos);
   }
-  EXPECT_FALSE(app.import_rx.has_value());
-  EXPECT_FALSE(app.import_pending);
+  EXPECT_FALSE(journal_part(app).import_rx.has_value());
+  EXPECT_FALSE(journal_part(app).import_pending);
   EXPECT_EQ(app.character->name, "Ria Vask");
 
   // A profile with a biography adds the Bio entry at the front and saves it.
-  app.journal = {report_entry("Status Report")};
+  journal_part(app).journal = {report_entry("Status Report")};
   auto [tx2, rx2] = make_channel<ImportOutcome>();
-  app.import_rx = std::move(rx2);
-  app.import_pending = true;
+  journal_part(app).import_rx = std::move(rx2);
+  journal_part(app).import_pending = true;
   CharProfile next = pilot("A quiet life");
   next.name = "Ona Holt";
   tx2.send(ImportOutcome{.ok = true, .profile = next});
@@ -115,49 +117,49 @@ TEST_F(JournalFrames, ImportResultIntake) {
     EXPECT_NE(recording.probe().find_text("Ona Holt"), nullptr);  // the sheet in the same frame
     EXPECT_NE(recording.probe().find_text("Minmatar Republic MILITIA"), nullptr);
   }
-  EXPECT_TRUE(app.import_message.empty());
-  EXPECT_FALSE(app.import_pending);
-  ASSERT_EQ(app.journal.size(), 2u);
-  EXPECT_EQ(app.journal[0].kind, "Bio");
-  EXPECT_EQ(app.journal[0].title, "Ona Holt - Personal Record");
-  EXPECT_EQ(saved().journal, app.journal);
+  EXPECT_TRUE(journal_part(app).import_message.empty());
+  EXPECT_FALSE(journal_part(app).import_pending);
+  ASSERT_EQ(journal_part(app).journal.size(), 2u);
+  EXPECT_EQ(journal_part(app).journal[0].kind, "Bio");
+  EXPECT_EQ(journal_part(app).journal[0].title, "Ona Holt - Personal Record");
+  EXPECT_EQ(saved().journal, journal_part(app).journal);
 
   // A channel closed without a message ends the wait.
   {
     auto [tx3, rx3] = make_channel<ImportOutcome>();
-    app.import_rx = std::move(rx3);
+    journal_part(app).import_rx = std::move(rx3);
   }
-  app.import_pending = true;
+  journal_part(app).import_pending = true;
   gui.frame(arm(journal_arm().show));
-  EXPECT_FALSE(app.import_pending);
-  EXPECT_FALSE(app.import_rx.has_value());
+  EXPECT_FALSE(journal_part(app).import_pending);
+  EXPECT_FALSE(journal_part(app).import_rx.has_value());
 }
 
 TEST_F(JournalFrames, ReportKindClickAppendsAndSavesAtOnce) {
   app.character = pilot("");
   click_text(journal_arm().show, "Status Report");
-  ASSERT_EQ(app.journal.size(), 1u);
-  EXPECT_EQ(app.journal[0], report_entry("Status Report"));
-  EXPECT_EQ(saved().journal, app.journal);
+  ASSERT_EQ(journal_part(app).journal.size(), 1u);
+  EXPECT_EQ(journal_part(app).journal[0], report_entry("Status Report"));
+  EXPECT_EQ(saved().journal, journal_part(app).journal);
 
   // CANCEL ENTRY removes it and the empty list is stored.
   click_text(journal_arm().show, "CANCEL ENTRY");
-  EXPECT_TRUE(app.journal.empty());
+  EXPECT_TRUE(journal_part(app).journal.empty());
   EXPECT_TRUE(saved().journal.empty());
 }
 
 TEST_F(JournalFrames, ConfirmStampsTheEntry) {
   app.character = pilot("");
-  app.journal = {report_entry("Personal Log")};
+  journal_part(app).journal = {report_entry("Personal Log")};
   click_text(journal_arm().show, "CONFIRM ENTRY");
-  ASSERT_EQ(app.journal.size(), 1u);
-  EXPECT_TRUE(app.journal[0].confirmed);
-  EXPECT_TRUE(app.journal[0].stamp.starts_with("STARDATE "));
-  EXPECT_EQ(saved().journal, app.journal);
+  ASSERT_EQ(journal_part(app).journal.size(), 1u);
+  EXPECT_TRUE(journal_part(app).journal[0].confirmed);
+  EXPECT_TRUE(journal_part(app).journal[0].stamp.starts_with("STARDATE "));
+  EXPECT_EQ(saved().journal, journal_part(app).journal);
 }
 
 TEST_F(JournalFrames, NoPilotShowsPlaceholderOnly) {
-  app.journal = {report_entry("Status Report")};
+  journal_part(app).journal = {report_entry("Status Report")};
   ProbeRecording recording;
   gui.frame(arm(journal_arm().show));
   EXPECT_NE(recording.probe().find_text("No pilot imported yet."), nullptr);
@@ -185,27 +187,27 @@ TEST_F(JournalFrames, PilotNameHoverShowsTheBiography) {
 
 TEST_F(JournalFrames, DeleteWarningCancelAndDelete) {
   app.character = pilot("");
-  app.delete_window_open = true;
+  journal_part(app).delete_window_open = true;
   click_text(journal_arm().show, "CANCEL");
-  EXPECT_FALSE(app.delete_window_open);
+  EXPECT_FALSE(journal_part(app).delete_window_open);
   EXPECT_EQ(restarts, 0);
   EXPECT_TRUE(app.character.has_value());
 
   store_set_character(pilot("kept until deleted"));
   save_pilot_store(true);
-  app.delete_window_open = true;
+  journal_part(app).delete_window_open = true;
   click_text(journal_arm().show, "DELETE AND RESTART");
   EXPECT_EQ(restarts, 1);
   EXPECT_FALSE(saved().character.has_value());
 }
 
 TEST_F(JournalFrames, BlankImportNameStartsNothing) {
-  app.import_name = "   ";
-  app.import_window_open = true;
+  journal_part(app).import_name = "   ";
+  journal_part(app).import_window_open = true;
   EXPECT_FALSE(begin_character_import(app));
-  EXPECT_TRUE(app.import_window_open);
-  EXPECT_FALSE(app.import_pending);
-  EXPECT_FALSE(app.import_rx.has_value());
+  EXPECT_TRUE(journal_part(app).import_window_open);
+  EXPECT_FALSE(journal_part(app).import_pending);
+  EXPECT_FALSE(journal_part(app).import_rx.has_value());
 }
 
 TEST_F(JournalFrames, HubChangeResetsPricesAndSaves) {
@@ -252,7 +254,7 @@ TEST_F(JournalFrames, HubChangeResetsPricesAndSaves) {
 
 TEST_F(JournalFrames, RootResetWindowOpensAndCancels) {
   click_text(root_arm().show, "RESET DEVICE");
-  EXPECT_TRUE(app.reset_window_open);
+  EXPECT_TRUE(root_part(app).reset_window_open);
   {
     ProbeRecording recording;
     gui.frame(arm(root_arm().show));
@@ -261,16 +263,16 @@ TEST_F(JournalFrames, RootResetWindowOpensAndCancels) {
     EXPECT_NE(recording.probe().find_text("KORVA-DB  0.51 Alpha"), nullptr);
   }
   click_text(root_arm().show, "CANCEL");
-  EXPECT_FALSE(app.reset_window_open);
+  EXPECT_FALSE(root_part(app).reset_window_open);
   EXPECT_EQ(restarts, 0);
 }
 
 TEST_F(JournalFrames, CreditsButtonOpensTheRollingWindow) {
   click_text(root_arm().show, "Credits");
-  EXPECT_TRUE(app.thanks_open);
+  EXPECT_TRUE(root_part(app).thanks_open);
   ProbeRecording recording;
   gui.frame(arm(root_arm().show), 1.0f);
-  EXPECT_TRUE(app.thanks_open);
+  EXPECT_TRUE(root_part(app).thanks_open);
 }
 
 }  // namespace

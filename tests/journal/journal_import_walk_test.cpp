@@ -16,6 +16,7 @@
 #include "support/png_bytes.h"
 #include "support/ui_harness.h"
 #include "views/journal/journal_logic.h"
+#include "views/journal/journal_state.h"
 #include "web/test_network.h"
 
 namespace korva {
@@ -63,8 +64,8 @@ void import(test::UiHarness& ui, std::string_view typed) {
   ASSERT_TRUE(ui.press(ControlKind::Button, "Import Character")) << ui.probe().all_text();
   if (!typed.empty()) { ASSERT_TRUE(ui.type_into("##import_name", typed)); }
   ASSERT_TRUE(ui.press(ControlKind::Button, "IMPORT"));
-  EXPECT_FALSE(ui.app().import_window_open);
-  ASSERT_TRUE(ui.frames_until([&] { return !ui.app().import_pending; })) << "the import answered";
+  EXPECT_FALSE(journal_part(ui.app()).import_window_open);
+  ASSERT_TRUE(ui.frames_until([&] { return !journal_part(ui.app()).import_pending; })) << "the import answered";
   ui.frame(2);
 }
 
@@ -80,8 +81,8 @@ TEST_F(JournalImportWalk, ASuccessfulImportShowsTheSheetPortraitAndBioAndStoresT
   ASSERT_TRUE(ui.press(ControlKind::Button, "Import Character"));
   ASSERT_TRUE(ui.type_into("##import_name", "  Ria Vask  "));
   ui.key(ImGuiKey_Enter);  // Enter imports like the button
-  EXPECT_FALSE(ui.app().import_window_open);
-  ASSERT_TRUE(ui.frames_until([&] { return !ui.app().import_pending; }));
+  EXPECT_FALSE(journal_part(ui.app()).import_window_open);
+  ASSERT_TRUE(ui.frames_until([&] { return !journal_part(ui.app()).import_pending; }));
   ui.frame(2);
 
   const std::vector<test::SeenRequest> seen = test::TestWebServer::get().requests();
@@ -104,7 +105,7 @@ TEST_F(JournalImportWalk, ASuccessfulImportShowsTheSheetPortraitAndBioAndStoresT
   EXPECT_EQ(p.start_corp_faction, 500002u);
   EXPECT_EQ(p.corp_name, "Tribal Liberation Force");
   EXPECT_EQ(bytes_text(p.portrait), portrait);
-  EXPECT_TRUE(ui.app().import_message.empty());
+  EXPECT_TRUE(journal_part(ui.app()).import_message.empty());
   EXPECT_EQ(ui.saved().character, p) << "the import thread stored and saved the profile";
 
   // The sheet, its portrait and the Bio entry made from the biography.
@@ -116,12 +117,12 @@ TEST_F(JournalImportWalk, ASuccessfulImportShowsTheSheetPortraitAndBioAndStoresT
   ASSERT_NE(shown, nullptr) << "the portrait is drawn";
   EXPECT_FLOAT_EQ(shown->rect.GetWidth(), 128);
   EXPECT_FLOAT_EQ(shown->rect.GetHeight(), 128);
-  EXPECT_TRUE(ui.app().portrait_texture.has_value());
-  ASSERT_EQ(ui.app().journal.size(), 1u);
-  EXPECT_EQ(ui.app().journal[0].kind, "Bio");
-  EXPECT_EQ(ui.app().journal[0].body, "Raised on <b>Pator</b>, 100% ## \xC3\x86r\xC3\xB8.");
-  EXPECT_TRUE(ui.app().journal[0].confirmed);
-  EXPECT_EQ(ui.saved().journal, ui.app().journal);
+  EXPECT_TRUE(journal_part(ui.app()).portrait_texture.has_value());
+  ASSERT_EQ(journal_part(ui.app()).journal.size(), 1u);
+  EXPECT_EQ(journal_part(ui.app()).journal[0].kind, "Bio");
+  EXPECT_EQ(journal_part(ui.app()).journal[0].body, "Raised on <b>Pator</b>, 100% ## \xC3\x86r\xC3\xB8.");
+  EXPECT_TRUE(journal_part(ui.app()).journal[0].confirmed);
+  EXPECT_EQ(ui.saved().journal, journal_part(ui.app()).journal);
   EXPECT_NE(ui.probe().find_control(ControlKind::Button, "Delete Record"), nullptr);
   // The name's hover card holds the biography as the game marked it up.
   ui.hover(ui.probe().find_text("Ria Vask")->rect.GetCenter());
@@ -160,16 +161,16 @@ TEST_F(JournalImportWalk, WhileTheImportRunsItsWindowCanCallItOff) {
   ASSERT_TRUE(ui.press(ControlKind::Button, "Import Character"));
   ASSERT_TRUE(ui.type_into("##import_name", "Ria Vask"));
   ASSERT_TRUE(ui.press(ControlKind::Button, "IMPORT"));
-  EXPECT_TRUE(ui.app().import_pending);
-  EXPECT_FALSE(ui.app().import_window_open);
+  EXPECT_TRUE(journal_part(ui.app()).import_pending);
+  EXPECT_FALSE(journal_part(ui.app()).import_window_open);
   ASSERT_TRUE(ui.press(ControlKind::Button, "Import Character"));
-  EXPECT_TRUE(ui.app().import_window_open);
+  EXPECT_TRUE(journal_part(ui.app()).import_window_open);
   ui.frame();
   EXPECT_NE(ui.probe().find_control(ControlKind::Button, "IMPORTING..."), nullptr) << ui.probe().all_text();
   EXPECT_EQ(ui.probe().find_control(ControlKind::Button, "IMPORT"), nullptr);
   ASSERT_TRUE(ui.press(ControlKind::Button, "CANCEL IMPORT"));
-  EXPECT_FALSE(ui.app().import_pending);
-  EXPECT_FALSE(ui.app().import_window_open);
+  EXPECT_FALSE(journal_part(ui.app()).import_pending);
+  EXPECT_FALSE(journal_part(ui.app()).import_window_open);
   server.release_stalls();  // the called-off import gets its answers now
   for (int i = 0; i < 50 && server.requests().size() < 6; ++i) ui.frame();
   ui.frame(5);
@@ -190,7 +191,7 @@ TEST_F(JournalImportWalk, AFailedImportShowsItsMessageAndThePilotFileKeepsItsPro
   import(ui, "Ria Vask");
   ASSERT_TRUE(ui.app().character.has_value());
   EXPECT_TRUE(ui.app().character->portrait.empty());
-  EXPECT_EQ(ui.app().import_message, kPortraitRejected);
+  EXPECT_EQ(journal_part(ui.app()).import_message, kPortraitRejected);
   EXPECT_NE(ui.probe().find_text(kPortraitRejected), nullptr);
   EXPECT_NE(ui.probe().find_text("Ria Vask - Personal Record"), nullptr);
   const std::optional<CharProfile> stored = ui.saved().character;
@@ -224,7 +225,7 @@ TEST_F(JournalImportWalk, AFailedImportShowsItsMessageAndThePilotFileKeepsItsPro
     replies[f.path] = f.reply;
     serve(replies);
     import(ui, "");  // the name typed before is kept
-    const std::string& message = ui.app().import_message;
+    const std::string& message = journal_part(ui.app()).import_message;
     if (f.prefix) {
       EXPECT_TRUE(message.starts_with(f.message)) << f.what << ": " << message;
     } else {
@@ -248,7 +249,7 @@ TEST_F(JournalImportWalk, AFailedImportShowsItsMessageAndThePilotFileKeepsItsPro
   broken["esi.evetech.net/latest/characters/90000001/"] = {200, "{\"name\": "};
   serve(broken);
   import(ui, "");
-  EXPECT_EQ(ui.app().import_message, kImportUnreadable);
+  EXPECT_EQ(journal_part(ui.app()).import_message, kImportUnreadable);
   EXPECT_EQ(ui.saved().character, stored);
 
   // A portrait over the byte limit is left out: the sheet shows the dark square.
@@ -256,7 +257,7 @@ TEST_F(JournalImportWalk, AFailedImportShowsItsMessageAndThePilotFileKeepsItsPro
   import(ui, "");
   ASSERT_TRUE(ui.app().character.has_value());
   EXPECT_TRUE(ui.app().character->portrait.empty());
-  EXPECT_TRUE(ui.app().import_message.empty());
+  EXPECT_TRUE(journal_part(ui.app()).import_message.empty());
   EXPECT_EQ(ui.probe().find_image("portrait"), nullptr);
   EXPECT_NE(ui.probe().find_text("NOW Tribal Liberation Force"), nullptr);
   EXPECT_EQ(ui.saved().character, ui.app().character);
@@ -281,12 +282,12 @@ TEST_F(JournalImportWalk, TheWalkImportsAPilotAndThenReachesItsJournal) {
 
 TEST_F(JournalImportWalk, MonkeyWithImportsThatSucceedNeverAbortsAndThePilotFileReadsBack) {
   serve(pilot_replies(bytes_text(test::png_of(256, 256))));
-  ui.app().import_name = "Ria Vask";
+  journal_part(ui.app()).import_name = "Ria Vask";
   test::run_monkey(ui, Tab::Journal, 4242, 250);
-  ui.frames_until([&] { return !ui.app().import_pending; });
+  ui.frames_until([&] { return !journal_part(ui.app()).import_pending; });
   ui.frame();
   const Store saved = ui.saved();
-  EXPECT_EQ(saved.journal, ui.app().journal);
+  EXPECT_EQ(saved.journal, journal_part(ui.app()).journal);
   if (ui.app().character) {
     EXPECT_EQ(saved.character, ui.app().character);
   }

@@ -8,6 +8,7 @@
 #include "support/png_bytes.h"
 #include "support/ui_harness.h"
 #include "views/journal/journal_logic.h"
+#include "views/journal/journal_state.h"
 
 namespace korva {
 namespace {
@@ -23,11 +24,11 @@ TEST(JournalWalk, ImportCharacterOpensTheImportWindowAndCancelClosesIt) {
   test::UiHarness ui;
   ui.open_tab(Tab::Journal);
   ASSERT_TRUE(ui.press(ControlKind::Button, "Import Character"));
-  EXPECT_TRUE(ui.app().import_window_open);
+  EXPECT_TRUE(journal_part(ui.app()).import_window_open);
   ui.frame();
   EXPECT_NE(ui.probe().find_control(ControlKind::Button, "IMPORT"), nullptr);
   ASSERT_TRUE(ui.press(ControlKind::Button, "CANCEL"));
-  EXPECT_FALSE(ui.app().import_window_open);
+  EXPECT_FALSE(journal_part(ui.app()).import_window_open);
   EXPECT_EQ(ui.probe().find_control(ControlKind::Button, "IMPORT"), nullptr);
 }
 
@@ -49,7 +50,7 @@ TEST(JournalWalk, ThePortraitsPixelSizeIsJudgedWhenItIsShown) {
     ui.open_tab(Tab::Journal);
     ui.frame();
     const std::string at = std::to_string(c.width) + "x" + std::to_string(c.height);
-    EXPECT_EQ(ui.app().portrait_texture.has_value(), c.shown) << at;
+    EXPECT_EQ(journal_part(ui.app()).portrait_texture.has_value(), c.shown) << at;
     EXPECT_TRUE(ui.app().character.has_value()) << at;
     EXPECT_NE(ui.probe().find_text("Ria Vask"), nullptr) << at;
     EXPECT_NE(ui.probe().find_control(ControlKind::Button, "Combat Report"), nullptr) << "the journal: " << at;
@@ -66,14 +67,14 @@ TEST(JournalWalk, ImportWithATypedNameReportsTheFailureAndKeepsTheWindowUsable) 
   ui.open_tab(Tab::Journal);
   ASSERT_TRUE(ui.press(ControlKind::Button, "Import Character"));
   ASSERT_TRUE(ui.type_into("##import_name", "Ria %s ## \xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC"));
-  EXPECT_EQ(ui.app().import_name, "Ria %s ## \xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC");
+  EXPECT_EQ(journal_part(ui.app()).import_name, "Ria %s ## \xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC");
   ASSERT_TRUE(ui.press(ControlKind::Button, "IMPORT"));
-  EXPECT_FALSE(ui.app().import_window_open);
+  EXPECT_FALSE(journal_part(ui.app()).import_window_open);
   // No web from here (offline): the request is refused and the JOURNAL says so in
   // plain words, without the address or the web library's own words.
-  EXPECT_TRUE(ui.frames_until([&] { return !ui.app().import_pending; }));
+  EXPECT_TRUE(ui.frames_until([&] { return !journal_part(ui.app()).import_pending; }));
   ui.frame();
-  const std::string& message = ui.app().import_message;
+  const std::string& message = journal_part(ui.app()).import_message;
   EXPECT_TRUE(message.starts_with("No answer from the game's servers (offline")) << message;
   EXPECT_NE(ui.probe().find_text(message), nullptr);
   const std::string shown = ui.probe().all_text();
@@ -83,7 +84,7 @@ TEST(JournalWalk, ImportWithATypedNameReportsTheFailureAndKeepsTheWindowUsable) 
   EXPECT_FALSE(ui.saved().character.has_value());
   ASSERT_TRUE(ui.press(ControlKind::Button, "Import Character"));
   ASSERT_TRUE(ui.press(ControlKind::Button, "close IMPORT CHARACTER"));
-  EXPECT_FALSE(ui.app().import_window_open);
+  EXPECT_FALSE(journal_part(ui.app()).import_window_open);
 }
 
 TEST(JournalWalk, EntriesAndTheDeleteWarningWithAPilot) {
@@ -93,20 +94,20 @@ TEST(JournalWalk, EntriesAndTheDeleteWarningWithAPilot) {
   ui.app().character = pilot();
   ui.open_tab(Tab::Journal);
   ASSERT_TRUE(ui.click_text("Combat Report"));
-  ASSERT_EQ(ui.app().journal.size(), 1u);
-  EXPECT_EQ(ui.saved().journal, ui.app().journal);
+  ASSERT_EQ(journal_part(ui.app()).journal.size(), 1u);
+  EXPECT_EQ(ui.saved().journal, journal_part(ui.app()).journal);
   ui.frame();
   ASSERT_TRUE(ui.click_text("CONFIRM ENTRY"));
-  EXPECT_TRUE(ui.app().journal[0].confirmed);
-  EXPECT_EQ(ui.saved().journal, ui.app().journal);
+  EXPECT_TRUE(journal_part(ui.app()).journal[0].confirmed);
+  EXPECT_EQ(ui.saved().journal, journal_part(ui.app()).journal);
 
   ASSERT_TRUE(ui.press(ControlKind::Button, "Delete Record"));
-  EXPECT_TRUE(ui.app().delete_window_open);
+  EXPECT_TRUE(journal_part(ui.app()).delete_window_open);
   ASSERT_TRUE(ui.press(ControlKind::Button, "close DELETE RECORD"));
-  EXPECT_FALSE(ui.app().delete_window_open);
+  EXPECT_FALSE(journal_part(ui.app()).delete_window_open);
   ASSERT_TRUE(ui.press(ControlKind::Button, "Delete Record"));
   ASSERT_TRUE(ui.press(ControlKind::Button, "CANCEL"));
-  EXPECT_FALSE(ui.app().delete_window_open);
+  EXPECT_FALSE(journal_part(ui.app()).delete_window_open);
   EXPECT_EQ(ui.restarts(), 0);
   ASSERT_TRUE(ui.press(ControlKind::Button, "Delete Record"));
   ASSERT_TRUE(ui.press(ControlKind::Button, "DELETE AND RESTART"));
@@ -118,8 +119,8 @@ TEST(JournalWalk, EntriesAndTheDeleteWarningWithAPilot) {
 
 TEST(JournalWalk, EveryBloodlineOfTheGameDatabaseFramesThePortraitInItsColour) {
   test::UiHarness ui;
-  ASSERT_FALSE(ui.app().bloodlines.empty());
-  for (const auto& [id, bloodline] : ui.app().bloodlines)
+  ASSERT_FALSE(journal_part(ui.app()).bloodlines.empty());
+  for (const auto& [id, bloodline] : journal_part(ui.app()).bloodlines)
     EXPECT_NE(bloodline_colour(bloodline.n), rgb(110, 110, 110)) << id << " " << bloodline.n;
   EXPECT_EQ(bloodline_colour("Navka"), bloodline_colour("Koschoi"));
 }
@@ -132,7 +133,7 @@ TEST(JournalMonkey, RandomInputNeverAbortsAndThePilotFileReadsBack) {
   test::run_monkey(ui, Tab::Journal, 1313, 250);
   ui.open_tab(Tab::Journal);
   EXPECT_EQ(ui.app().current_tab, Tab::Journal);
-  EXPECT_EQ(ui.saved().journal, ui.app().journal);
+  EXPECT_EQ(ui.saved().journal, journal_part(ui.app()).journal);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "map/map_camera.h"
+#include "map/star_map_state.h"
 #include "support/ui_harness.h"
 
 namespace korva {
@@ -25,7 +26,7 @@ ImRect map_rect(const test::UiHarness& ui) {
 MapArea to_area(const ImRect& r) { return MapArea{r.Min.x, r.Min.y, r.Max.x, r.Max.y}; }
 
 ImVec2 screen_of(const App& app, const ImRect& rect, float x, float y) {
-  const MapCamera cam{to_area(rect), app.map_pan[0], app.map_pan[1], app.map_zoom};
+  const MapCamera cam{to_area(rect), star_map_part(app).pan[0], star_map_part(app).pan[1], star_map_part(app).zoom};
   ImVec2 p;
   cam.to_screen(x, y, p.x, p.y);
   return p;
@@ -36,7 +37,7 @@ const SystemNode* node_in_view(const App& app, const ImRect& rect) {
   const ImVec2 c = rect.GetCenter();
   const SystemNode* best = nullptr;
   float best_d = 1e30f;
-  for (const SystemNode& n : app.system_nodes) {
+  for (const SystemNode& n : star_map_part(app).system_nodes) {
     const ImVec2 p = screen_of(app, rect, n.x, n.y);
     const float d = std::hypot(p.x - c.x, p.y - c.y);
     if (d < best_d) best_d = d, best = &n;
@@ -77,20 +78,20 @@ TEST(MainWalk, EveryStepShowsItsResultAndLeavesThePilotFileAlone) {
          EXPECT_FALSE(shows(ui, "kills rising"));
        }},
       {"the wheel over the ticker does not zoom", [&] { ui.wheel(ImVec2(centre.x, rect.Min.y - 20), 2); },
-       [&] { EXPECT_FLOAT_EQ(app.map_zoom, 0.5f); }},
+       [&] { EXPECT_FLOAT_EQ(star_map_part(app).zoom, 0.5f); }},
       {"two notches over the map zoom by 1.15", [&] { ui.wheel(centre, 2); },
-       [&] { EXPECT_NEAR(app.map_zoom, 0.575f, 1e-5); }},
+       [&] { EXPECT_NEAR(star_map_part(app).zoom, 0.575f, 1e-5); }},
       {"the legend bar opens the legend", [&] { ASSERT_TRUE(ui.press(ControlKind::Toggle, "LEGEND")); },
        [&] {
-         EXPECT_TRUE(app.map_legend_open);
+         EXPECT_TRUE(star_map_part(app).legend_open);
          for (const char* row : {"SYSTEM SAFETY", "kills rising", "cloning", "1.0 to 0.9", "2000 and above", "Pods"})
            EXPECT_TRUE(shows(ui, row)) << row;
        }},
       {"a click inside the open legend keeps it open",
-       [&] { ui.click(ImVec2(rect.Max.x - 100, rect.Max.y - 200)); }, [&] { EXPECT_TRUE(app.map_legend_open); }},
+       [&] { ui.click(ImVec2(rect.Max.x - 100, rect.Max.y - 200)); }, [&] { EXPECT_TRUE(star_map_part(app).legend_open); }},
       {"the bar closes it again", [&] { ASSERT_TRUE(ui.press(ControlKind::Toggle, "LEGEND")); },
        [&] {
-         EXPECT_FALSE(app.map_legend_open);
+         EXPECT_FALSE(star_map_part(app).legend_open);
          EXPECT_FALSE(shows(ui, "kills rising"));
        }},
       {"wheeling in past 6 shows system nodes and labels",
@@ -100,7 +101,7 @@ TEST(MainWalk, EveryStepShowsItsResultAndLeavesThePilotFileAlone) {
          ASSERT_NE(node, nullptr);
        },
        [&] {
-         EXPECT_GT(app.map_zoom, 6);
+         EXPECT_GT(star_map_part(app).zoom, 6);
          EXPECT_TRUE(shows(ui, security_label(node->name, node->security, " ")));
        }},
       {"hovering a node opens its safety panel",
@@ -110,31 +111,31 @@ TEST(MainWalk, EveryStepShowsItsResultAndLeavesThePilotFileAlone) {
          EXPECT_TRUE(shows(ui, "  :  "));
        }},
       {"a click selects it", [&] { ui.click(screen_of(app, rect, node->x, node->y)); },
-       [&] { EXPECT_EQ(app.selected_system, node->system_id); }},
+       [&] { EXPECT_EQ(star_map_part(app).selected_system, node->system_id); }},
       {"a drag from another node pans and selects nothing",
        [&] {
          const SystemNode* other = nullptr;
          float nearest = 1e30f;
          const ImVec2 at = screen_of(app, rect, node->x, node->y);
-         for (const SystemNode& n : app.system_nodes) {
+         for (const SystemNode& n : star_map_part(app).system_nodes) {
            const ImVec2 q = screen_of(app, rect, n.x, n.y);
            const float d = std::hypot(q.x - at.x, q.y - at.y);
            if (n.system_id != node->system_id && d > 60 && d < nearest) nearest = d, other = &n;
          }
          ASSERT_NE(other, nullptr);
          const ImVec2 from = screen_of(app, rect, other->x, other->y);
-         const float pan = app.map_pan[1];
+         const float pan = star_map_part(app).pan[1];
          ui.drag(from, ImVec2(from.x, from.y + 80));
-         EXPECT_NEAR(app.map_pan[1], pan + 80, 1);
+         EXPECT_NEAR(star_map_part(app).pan[1], pan + 80, 1);
        },
-       [&] { EXPECT_EQ(app.selected_system, node->system_id); }},
+       [&] { EXPECT_EQ(star_map_part(app).selected_system, node->system_id); }},
       {"a drag pans and is no click",
        [&] {
-         const float pan = app.map_pan[0];
+         const float pan = star_map_part(app).pan[0];
          ui.drag(ImVec2(centre.x - 100, centre.y + 60), ImVec2(centre.x + 20, centre.y + 60));
-         EXPECT_NEAR(app.map_pan[0], pan + 120, 1);
+         EXPECT_NEAR(star_map_part(app).pan[0], pan + 120, 1);
        },
-       [&] { EXPECT_EQ(app.selected_system, node->system_id); }},
+       [&] { EXPECT_EQ(star_map_part(app).selected_system, node->system_id); }},
       {"with a pilot reading logs the follow button shows",
        [&] {
          app.log_read = true;
@@ -192,13 +193,13 @@ TEST(MainWalk, JitaPanelLeavesItsNodeInSightAndScrolls) {
   const Store before = ui.saved();
   App& app = ui.app();
   const SystemNode* jita = nullptr;
-  for (const SystemNode& n : app.system_nodes)
+  for (const SystemNode& n : star_map_part(app).system_nodes)
     if (n.name == "Jita") jita = &n;
   ASSERT_NE(jita, nullptr);
   const std::vector<StationEntry>& stations = app.map.stations.at(jita->system_id);
   ASSERT_GE(stations.size(), 15u);
-  app.map_first_show = false;
-  app.map_zoom = 9;
+  star_map_part(app).first_show = false;
+  star_map_part(app).zoom = 9;
   app.pilot_system = jita->system_id;
   app.centre_on_pilot = true;
   ui.frame();
@@ -210,7 +211,7 @@ TEST(MainWalk, JitaPanelLeavesItsNodeInSightAndScrolls) {
   ASSERT_TRUE(ui.probe().find_text(title)) << ui.probe().all_text();
   const ProbeText* label = ui.probe().find_text(security_label(jita->name, jita->security, " "));
   ASSERT_NE(label, nullptr);
-  const float half = node_sizes(app.map_zoom).icon_side / 2;
+  const float half = node_sizes(star_map_part(app).zoom).icon_side / 2;
   const ImRect icon(ImVec2(p.x - half, p.y - half), ImVec2(p.x + half, p.y + half));
   const ImRect name = label->rect;
 
@@ -235,16 +236,16 @@ TEST(MainWalk, JitaPanelLeavesItsNodeInSightAndScrolls) {
     EXPECT_FALSE(overlap(*panel, name)) << "the panel covers Jita's name";
   };
   check_panel("hovered");
-  const float zoom = app.map_zoom;
+  const float zoom = star_map_part(app).zoom;
   for (int turn = 0; turn < 20 && seen.size() < panel_texts.size(); ++turn) {
     ui.wheel(p, -1);
-    EXPECT_FLOAT_EQ(app.map_zoom, zoom);  // the wheel scrolls the list, the map keeps its zoom
+    EXPECT_FLOAT_EQ(star_map_part(app).zoom, zoom);  // the wheel scrolls the list, the map keeps its zoom
     check_panel("scrolled down");
   }
   for (const StationEntry& s : stations) EXPECT_TRUE(seen.count(s.name)) << s.name;
   // At the list's end the wheel zooms again.
   ui.wheel(p, -1);
-  EXPECT_LT(app.map_zoom, zoom);
+  EXPECT_LT(star_map_part(app).zoom, zoom);
   EXPECT_TRUE(ui.saved() == before);
 }
 
@@ -257,8 +258,8 @@ TEST(MainWalk, SeededMonkeyNeverAbortsAndThePilotFileReadsBack) {
   test::run_monkey(ui, Tab::Main, 13, 1500);
   EXPECT_EQ(ui.app().current_tab, Tab::Main);
   EXPECT_TRUE(ui.saved() == before);
-  EXPECT_GE(ui.app().map_zoom, kMinMapZoom);
-  EXPECT_LE(ui.app().map_zoom, kMaxMapZoom);
+  EXPECT_GE(star_map_part(ui.app()).zoom, kMinMapZoom);
+  EXPECT_LE(star_map_part(ui.app()).zoom, kMaxMapZoom);
   std::printf("monkey: %.1f s\n",
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }

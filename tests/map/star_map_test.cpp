@@ -13,6 +13,7 @@
 #include "map/map_draw.h"
 #include "map/map_text.h"
 #include "map/star_map.h"
+#include "map/star_map_state.h"
 #include "map_data/faction_colour_map.h"
 #include "map_data/fw_owners.h"
 #include "shell/app.h"
@@ -60,7 +61,7 @@ App sample_app() {
   auto built = build_app_from_pack(data_pack(), Store{}, "pilot");
   EXPECT_TRUE(std::holds_alternative<App>(built));
   App app = std::move(std::get<App>(built));
-  app.map_first_show = false;
+  star_map_part(app).first_show = false;
   return app;
 }
 
@@ -86,7 +87,7 @@ std::vector<ImDrawVert> vertices_of(ImU32 colour) {
 // each, and gate edges of every kind across them.
 App shapes_app() {
   App app;
-  app.map_first_show = false;
+  star_map_part(app).first_show = false;
   auto square = [](float x0, float y0, float x1, float y1) {
     return MapPolygon{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
   };
@@ -101,8 +102,8 @@ App shapes_app() {
   for (auto [id, x0] : {std::pair{10, 0.40f}, std::pair{11, 0.50f}}) {
     app.map.region_tris[id] = {{{x0, 0.45f}, {x0 + 0.1f, 0.45f}, {x0 + 0.1f, 0.55f}},
                                {{x0, 0.45f}, {x0 + 0.1f, 0.55f}, {x0, 0.55f}}};
-    app.region_insets[id] = {square(x0 + 0.005f, 0.455f, x0 + 0.095f, 0.545f)};
-    app.region_bounds[id] = MapRect{x0, 0.45f, x0 + 0.1f, 0.55f};
+    star_map_part(app).region_insets[id] = {square(x0 + 0.005f, 0.455f, x0 + 0.095f, 0.545f)};
+    star_map_part(app).region_bounds[id] = MapRect{x0, 0.45f, x0 + 0.1f, 0.55f};
   }
   for (auto [id, x0] : {std::pair{20, 0.42f}, std::pair{21, 0.52f}})
     app.map.con_tris[id] = {{{x0, 0.47f}, {x0 + 0.06f, 0.47f}, {x0 + 0.06f, 0.53f}}};
@@ -111,7 +112,7 @@ App shapes_app() {
   app.map.systems[3] = SystemEntry{"C", 0.45f, 0.52f, 0.5f, 20, 10};
   for (std::uint8_t kind : {0, 1, 2, 3}) {
     const float y = 0.49f + 0.005f * kind;
-    app.map_edges.push_back(ResolvedEdge{1, 2, 10, 11, 0.48f, y, 0.52f, y, kind});
+    star_map_part(app).map_edges.push_back(ResolvedEdge{1, 2, 10, 11, 0.48f, y, 0.52f, y, kind});
   }
   recompute_fw_owners(app);
   return app;
@@ -119,9 +120,9 @@ App shapes_app() {
 
 TEST(StarMap, EveryMeshSamplesTheAtlasWhiteTexel) {
   App app = shapes_app();
-  app.map_zoom = 7;  // every edge kind
+  star_map_part(app).zoom = 7;  // every edge kind
   MapFrames f(app);
-  app.map_pan[0] = app.map_pan[1] = 0;
+  star_map_part(app).pan[0] = star_map_part(app).pan[1] = 0;
   f.frame();
   const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
   // Edges and constellations take the region's own faction; regions their owner's
@@ -144,8 +145,8 @@ TEST(StarMap, EveryMeshSamplesTheAtlasWhiteTexel) {
       {"region rim", to_imu32(with_alpha(west_region, 55)), 3},
   };
   for (const Case& c : cases) {
-    app.map_zoom = c.zoom;
-    app.map_pan[0] = app.map_pan[1] = 0;
+    star_map_part(app).zoom = c.zoom;
+    star_map_part(app).pan[0] = star_map_part(app).pan[1] = 0;
     f.frame();
     const std::vector<ImDrawVert> found = vertices_of(c.colour);
     EXPECT_FALSE(found.empty()) << c.what;
@@ -204,21 +205,21 @@ TEST(StarMap, LargeMeshesSplitIntoAddressableBatches) {
 
 TEST(StarMap, WheelZoomsOnlyOverTheMapAndDragPans) {
   App app = sample_app();
-  app.map_zoom = 1;
+  star_map_part(app).zoom = 1;
   MapFrames f(app);
   f.gui.move_to(ImVec2(400, 15));  // over the ticker
   f.frame();
   f.wheel(2);
-  EXPECT_FLOAT_EQ(app.map_zoom, 1);
+  EXPECT_FLOAT_EQ(star_map_part(app).zoom, 1);
   f.gui.move_to(ImVec2(kArea.cx(), kArea.cy()));
   f.frame();
   f.wheel(2);  // 100 points
-  EXPECT_NEAR(app.map_zoom, 1.15f, 1e-5);
+  EXPECT_NEAR(star_map_part(app).zoom, 1.15f, 1e-5);
   for (int i = 0; i < 40; ++i) f.wheel(-2);
-  EXPECT_FLOAT_EQ(app.map_zoom, 0.5f);
+  EXPECT_FLOAT_EQ(star_map_part(app).zoom, 0.5f);
 
-  app.map_zoom = 4;
-  app.map_pan[0] = app.map_pan[1] = 0;
+  star_map_part(app).zoom = 4;
+  star_map_part(app).pan[0] = star_map_part(app).pan[1] = 0;
   f.frame();
   f.gui.press();
   f.frame();
@@ -228,61 +229,61 @@ TEST(StarMap, WheelZoomsOnlyOverTheMapAndDragPans) {
   }
   f.gui.release();
   f.frame();
-  EXPECT_NEAR(app.map_pan[0], 100, 1e-3);
-  EXPECT_NEAR(app.map_pan[1], 50, 1e-3);
-  EXPECT_FALSE(app.selected_system.has_value());  // a drag is no click
+  EXPECT_NEAR(star_map_part(app).pan[0], 100, 1e-3);
+  EXPECT_NEAR(star_map_part(app).pan[1], 50, 1e-3);
+  EXPECT_FALSE(star_map_part(app).selected_system.has_value());  // a drag is no click
 }
 
 TEST(StarMap, FirstShowAndCentringRequestsAreConsumed) {
   App app = sample_app();
-  app.map_first_show = true;
+  star_map_part(app).first_show = true;
   MapFrames f(app);
   f.frame();
-  EXPECT_FALSE(app.map_first_show);
-  MapCamera cam{kArea, 0, 0, app.map_zoom};
-  EXPECT_FLOAT_EQ(app.map_pan[1], pan_range_y(kArea, cam.world_size()).upper);
+  EXPECT_FALSE(star_map_part(app).first_show);
+  MapCamera cam{kArea, 0, 0, star_map_part(app).zoom};
+  EXPECT_FLOAT_EQ(star_map_part(app).pan[1], pan_range_y(kArea, cam.world_size()).upper);
 
-  app.map_zoom = 8;
-  app.map_pan[0] = 12;
-  app.map_pan[1] = -7;
+  star_map_part(app).zoom = 8;
+  star_map_part(app).pan[0] = 12;
+  star_map_part(app).pan[1] = -7;
   app.pilot_system = 1;  // no such system
   app.centre_on_pilot = true;
   f.frame();
   EXPECT_FALSE(app.centre_on_pilot);
-  EXPECT_FLOAT_EQ(app.map_pan[0], 12);
-  EXPECT_FLOAT_EQ(app.map_pan[1], -7);
+  EXPECT_FLOAT_EQ(star_map_part(app).pan[0], 12);
+  EXPECT_FLOAT_EQ(star_map_part(app).pan[1], -7);
 
-  const SystemNode& node = app.system_nodes.front();
+  const SystemNode& node = star_map_part(app).system_nodes.front();
   app.pilot_system = node.system_id;
   app.centre_on_pilot = true;
   f.frame();
   EXPECT_FALSE(app.centre_on_pilot);
-  MapCamera centred{kArea, app.map_pan[0], app.map_pan[1], app.map_zoom};
+  MapCamera centred{kArea, star_map_part(app).pan[0], star_map_part(app).pan[1], star_map_part(app).zoom};
   float x, y;
   centred.to_screen(node.x, node.y, x, y);
   MapCamera want{kArea, 0, 0, 8};
   centre_camera_on(want, node.x, node.y);
-  EXPECT_FLOAT_EQ(app.map_pan[0], want.pan_x);
-  EXPECT_FLOAT_EQ(app.map_pan[1], want.pan_y);
+  EXPECT_FLOAT_EQ(star_map_part(app).pan[0], want.pan_x);
+  EXPECT_FLOAT_EQ(star_map_part(app).pan[1], want.pan_y);
 }
 
 TEST(StarMap, HoveredSystemShowsItsPanelAndClickSelectsIt) {
   App app = sample_app();
-  ASSERT_FALSE(app.system_nodes.empty());
-  const SystemNode node = app.system_nodes[app.system_nodes.size() / 2];
-  app.map_zoom = 9;
+  ASSERT_FALSE(star_map_part(app).system_nodes.empty());
+  const SystemNode node = star_map_part(app).system_nodes[star_map_part(app).system_nodes.size() / 2];
+  star_map_part(app).zoom = 9;
   app.pilot_system = node.system_id;
   app.centre_on_pilot = true;
   MapFrames f(app);
   f.frame();
-  MapCamera cam{kArea, app.map_pan[0], app.map_pan[1], app.map_zoom};
+  MapCamera cam{kArea, star_map_part(app).pan[0], star_map_part(app).pan[1], star_map_part(app).zoom};
   float x, y;
   cam.to_screen(node.x, node.y, x, y);
   f.gui.move_to(ImVec2(x, y));
   f.frame();
   f.click(ImVec2(x, y));
-  ASSERT_TRUE(app.selected_system.has_value());
-  const auto& sys = app.map.systems.at(*app.selected_system);
+  ASSERT_TRUE(star_map_part(app).selected_system.has_value());
+  const auto& sys = app.map.systems.at(*star_map_part(app).selected_system);
   float sx, sy;
   cam.to_screen(sys.x, sys.y, sx, sy);
   EXPECT_LE(std::hypot(sx - x, sy - y), node_sizes(9).reach);
@@ -311,23 +312,23 @@ struct NearPair {
   App app;
   ImVec2 a, b;  // their screen positions
   explicit NearPair(float x0 = 0.5f) {
-    app.map_first_show = false;
+    star_map_part(app).first_show = false;
     app.map.regions[10] = AreaEntry{"West", 500001};
-    app.map_zoom = 9;
+    star_map_part(app).zoom = 9;
     const float apart = 30 / MapCamera{kArea, 0, 0, 9}.world_size();
     const std::pair<std::uint64_t, float> systems[] = {{1, x0}, {2, x0 + apart}, {3, 0.7f}};
     for (auto [id, x] : systems) {
       const std::string name = id == 1 ? "Aa" : id == 2 ? "Bb" : "Cc";
       app.map.systems[id] = SystemEntry{name, x, 0.5f, 0.5f, 0, 10};
-      app.system_nodes.push_back(SystemNode{id, 10, x, 0.5f, 0.5f, name});
+      star_map_part(app).system_nodes.push_back(SystemNode{id, 10, x, 0.5f, 0.5f, name});
     }
     app.pilot_system = 1;
     app.centre_on_pilot = true;
   }
   void locate() {
-    MapCamera cam{kArea, app.map_pan[0], app.map_pan[1], app.map_zoom};
-    cam.to_screen(app.system_nodes[0].x, 0.5f, a.x, a.y);
-    cam.to_screen(app.system_nodes[1].x, 0.5f, b.x, b.y);
+    MapCamera cam{kArea, star_map_part(app).pan[0], star_map_part(app).pan[1], star_map_part(app).zoom};
+    cam.to_screen(star_map_part(app).system_nodes[0].x, 0.5f, a.x, a.y);
+    cam.to_screen(star_map_part(app).system_nodes[1].x, 0.5f, b.x, b.y);
   }
 };
 
@@ -367,7 +368,7 @@ TEST(StarMap, TheNodeIconIsWhatThePointerHoversAndClicks) {
 
   // A click anywhere on the icon selects its system.
   f.click(ImVec2(a.x, a.y - 0.45f * n.icon_side));
-  EXPECT_EQ(near.app.selected_system, 1u);
+  EXPECT_EQ(star_map_part(near.app).selected_system, 1u);
 }
 
 // The map pans with every unit the pointer moves while pressed, so a press keeps its
@@ -378,7 +379,7 @@ TEST(StarMap, AClickIsAPressAndReleaseOnTheSameSystem) {
   MapFrames f(near.app);
   f.frame();
   near.locate();
-  const float pan = near.app.map_pan[0];
+  const float pan = star_map_part(near.app).pan[0];
   ASSERT_FLOAT_EQ(pan, pan_range_x(kArea, MapCamera{kArea, 0, 0, 9}.world_size()).upper);
   ASSERT_LT(5, ImGui::GetIO().MouseDragThreshold);
   auto press_move_release = [&](ImVec2 from, ImVec2 to) {
@@ -394,11 +395,11 @@ TEST(StarMap, AClickIsAPressAndReleaseOnTheSameSystem) {
   // Pressed on Aa (12 from it, 18 from Bb), released 5 units on, nearer Bb: within
   // the threshold, but on another system, so no click.
   press_move_release(ImVec2(near.a.x + 12, near.a.y), ImVec2(near.a.x + 17, near.a.y));
-  EXPECT_FLOAT_EQ(near.app.map_pan[0], pan);
-  EXPECT_FALSE(near.app.selected_system.has_value());
+  EXPECT_FLOAT_EQ(star_map_part(near.app).pan[0], pan);
+  EXPECT_FALSE(star_map_part(near.app).selected_system.has_value());
   // Pressed and released on Bb, a little apart: a click on Bb.
   press_move_release(ImVec2(near.b.x - 2, near.b.y), ImVec2(near.b.x + 2, near.b.y));
-  EXPECT_EQ(near.app.selected_system, 2u);
+  EXPECT_EQ(star_map_part(near.app).selected_system, 2u);
   // A drag that starts on a node pans and selects nothing.
   f.gui.move_to(near.a);
   f.frame();
@@ -410,23 +411,23 @@ TEST(StarMap, AClickIsAPressAndReleaseOnTheSameSystem) {
   }
   f.gui.release();
   f.frame();
-  EXPECT_NEAR(near.app.map_pan[0], pan - 40, 1e-3);
-  EXPECT_EQ(near.app.selected_system, 2u);
+  EXPECT_NEAR(star_map_part(near.app).pan[0], pan - 40, 1e-3);
+  EXPECT_EQ(star_map_part(near.app).selected_system, 2u);
 }
 
 // Region descriptions come in the game's markup: the card draws its italics, never
 // the tags as text.
 TEST(StarMap, RegionCardDrawsTheGamesMarkup) {
   App app = sample_app();
-  app.map_zoom = 1.5f;
+  star_map_part(app).zoom = 1.5f;
   MapFrames f(app);
   f.gui.move_to(ImVec2(kArea.left + 3, kArea.bottom - 3));
   ProbeRecording rec;
   f.frame();
   std::size_t hovered = 0;
   for (const auto& [id, region] : app.map.regions) {
-    const auto desc = app.region_descs_by_name.find(to_upper(region.name));
-    if (desc == app.region_descs_by_name.end() || desc->second.find("<i>") == std::string::npos) continue;
+    const auto desc = star_map_part(app).region_descs_by_name.find(to_upper(region.name));
+    if (desc == star_map_part(app).region_descs_by_name.end() || desc->second.find("<i>") == std::string::npos) continue;
     const ProbeText* label = rec.probe().find_text(region.name);
     if (label == nullptr || !kArea.contains(label->rect.GetCenter().x, label->rect.GetCenter().y)) continue;
     SCOPED_TRACE(region.name);
@@ -454,15 +455,15 @@ TEST(StarMap, TheWheelScrollsATallRegionCardInsteadOfZooming) {
   App app = shapes_app();
   std::string long_text;
   for (int i = 0; i < 120; ++i) long_text += "A long history of the western region, told at length. ";
-  app.region_descs_by_name["WEST"] = long_text;
+  star_map_part(app).region_descs_by_name["WEST"] = long_text;
   // The window frame bounds every card by the content area; this test stands in for it.
   struct Bounds {
     ImRect before = tooltip_bounds();
     Bounds() { set_tooltip_bounds(ImRect(kArea.left, kArea.top, kArea.right, kArea.bottom)); }
     ~Bounds() { set_tooltip_bounds(before); }
   } bounds;
-  app.map_zoom = 3;
-  app.map_pan[0] = app.map_pan[1] = 0;
+  star_map_part(app).zoom = 3;
+  star_map_part(app).pan[0] = star_map_part(app).pan[1] = 0;
   MapFrames f(app);
   f.gui.move_to(ImVec2(kArea.left + 3, kArea.bottom - 3));
   ProbeRecording rec;
@@ -475,16 +476,16 @@ TEST(StarMap, TheWheelScrollsATallRegionCardInsteadOfZooming) {
   f.frame();
   ASSERT_FALSE(rec.probe().cards.empty());
   EXPECT_LE(rec.probe().cards.back().rect.Max.y, kArea.bottom);  // kept in its room: it scrolls
-  const float zoom = app.map_zoom;
+  const float zoom = star_map_part(app).zoom;
   f.wheel(-2);
   f.frame();
-  EXPECT_FLOAT_EQ(app.map_zoom, zoom);
+  EXPECT_FLOAT_EQ(star_map_part(app).zoom, zoom);
   // Off the label the wheel zooms again.
   f.gui.move_to(ImVec2(kArea.left + 3, kArea.bottom - 3));
   f.frame();
   f.frame();
   f.wheel(2);
-  EXPECT_GT(app.map_zoom, zoom);
+  EXPECT_GT(star_map_part(app).zoom, zoom);
 }
 
 TEST(StarMap, LegendBarTogglesAndOpenLegendListsBands) {
@@ -493,15 +494,15 @@ TEST(StarMap, LegendBarTogglesAndOpenLegendListsBands) {
   f.frame();
   const ImVec2 bar(kArea.right - 8 - 70, kArea.bottom - 8 - 14);
   f.click(bar);
-  EXPECT_TRUE(app.map_legend_open);
+  EXPECT_TRUE(star_map_part(app).legend_open);
   ProbeRecording rec;
   f.frame();
   for (const char* label : {"kills rising", "cloning", "-0.5 and below", "2000 and above", "PVP Losses:"})
     EXPECT_NE(rec.probe().all_text().find(label), std::string::npos) << label;
   f.click(ImVec2(kArea.right - 100, kArea.bottom - 200));  // inside the open box, away from the bar
-  EXPECT_TRUE(app.map_legend_open);
+  EXPECT_TRUE(star_map_part(app).legend_open);
   f.click(ImVec2(kArea.right - 30, kArea.bottom - 8 - 14));
-  EXPECT_FALSE(app.map_legend_open);
+  EXPECT_FALSE(star_map_part(app).legend_open);
 }
 
 // The legend bar, like every control, acts on a press and release over it: not on
@@ -514,10 +515,10 @@ TEST(StarMap, LegendBarActsOnTheReleaseOverIt) {
   f.frame();
   f.gui.press();
   f.frame();
-  EXPECT_FALSE(app.map_legend_open);  // pressed, not yet released
+  EXPECT_FALSE(star_map_part(app).legend_open);  // pressed, not yet released
   f.gui.release();
   f.frame();
-  EXPECT_TRUE(app.map_legend_open);
+  EXPECT_TRUE(star_map_part(app).legend_open);
   f.frame();
   f.gui.press();
   f.frame();
@@ -525,13 +526,13 @@ TEST(StarMap, LegendBarActsOnTheReleaseOverIt) {
   f.frame();
   f.gui.release();
   f.frame();
-  EXPECT_TRUE(app.map_legend_open);
+  EXPECT_TRUE(star_map_part(app).legend_open);
 }
 
 TEST(StarMap, StationNamesShowTheFadedCardColour) {
   App app = sample_app();
   const SystemNode* with_stations = nullptr;
-  for (const SystemNode& node : app.system_nodes) {
+  for (const SystemNode& node : star_map_part(app).system_nodes) {
     const auto it = app.map.stations.find(node.system_id);
     if (it != app.map.stations.end() && !it->second.empty()) {
       with_stations = &node;
@@ -540,12 +541,12 @@ TEST(StarMap, StationNamesShowTheFadedCardColour) {
   }
   ASSERT_NE(with_stations, nullptr);
   const StationEntry& station = app.map.stations.at(with_stations->system_id).front();
-  app.map_zoom = 9;
+  star_map_part(app).zoom = 9;
   app.pilot_system = with_stations->system_id;
   app.centre_on_pilot = true;
   MapFrames f(app);
   f.frame();
-  MapCamera cam{kArea, app.map_pan[0], app.map_pan[1], app.map_zoom};
+  MapCamera cam{kArea, star_map_part(app).pan[0], star_map_part(app).pan[1], star_map_part(app).zoom};
   float x, y;
   cam.to_screen(with_stations->x, with_stations->y, x, y);
   f.gui.move_to(ImVec2(x, y));
@@ -570,47 +571,47 @@ TEST(StarMap, OverlayButtonsTakeNoInputBeyondTheirRectangles) {
   const ImVec2 points[] = {ImVec2(kArea.left + 10 + 31, kArea.top + 20), ImVec2(kArea.left + 20, kArea.top + 10 + 31),
                            ImVec2(L + 20, B - 25 + 22 + 2), ImVec2(L + 3 + 134 + 1, B - 10)};
   for (const ImVec2 p : points) {
-    app.map_zoom = 1;
+    star_map_part(app).zoom = 1;
     f.gui.move_to(p);
     f.frame();
     f.wheel(2);
-    EXPECT_NEAR(app.map_zoom, 1.15f, 1e-5) << p.x << "," << p.y;
+    EXPECT_NEAR(star_map_part(app).zoom, 1.15f, 1e-5) << p.x << "," << p.y;
   }
   // The rectangles themselves still take the pointer: the wheel does not reach the map.
   for (const ImVec2 p : {ImVec2(kArea.left + 25, kArea.top + 25), ImVec2(L + 40, B - 14)}) {
-    app.map_zoom = 1;
+    star_map_part(app).zoom = 1;
     f.gui.move_to(p);
     f.frame();
     f.wheel(2);
-    EXPECT_FLOAT_EQ(app.map_zoom, 1) << p.x << "," << p.y;
+    EXPECT_FLOAT_EQ(star_map_part(app).zoom, 1) << p.x << "," << p.y;
   }
 }
 
 TEST(StarMap, TickerRefillsAndTrimsWithoutMovingTheText) {
   App app;
-  app.map_first_show = false;
-  app.ticker = {"ALPHA"};
+  star_map_part(app).first_show = false;
+  star_map_part(app).ticker = {"ALPHA"};
   MapFrames f(app);
   f.frame(0.5f);  // a long pause counts as 0.1 s
   const FontFamily font = pack_has_asset("fonts/tickertext.ttf") ? FontFamily::Ticker : FontFamily::Proportional;
   auto width = [&](std::string_view s) { return map_line_width(s, font, 13); };
-  ASSERT_EQ(app.ticker_text.rfind("ALPHA  ::  ALPHA", 0), 0u) << app.ticker_text;
-  EXPECT_FLOAT_EQ(app.ticker_offset, 895 - 5.5f);
-  EXPECT_GE(app.ticker_offset + 5.5f + width(app.ticker_text), 2 * 895);
+  ASSERT_EQ(star_map_part(app).ticker_text.rfind("ALPHA  ::  ALPHA", 0), 0u) << star_map_part(app).ticker_text;
+  EXPECT_FLOAT_EQ(star_map_part(app).ticker_offset, 895 - 5.5f);
+  EXPECT_GE(star_map_part(app).ticker_offset + 5.5f + width(star_map_part(app).ticker_text), 2 * 895);
   const float piece = width("ALPHA  ::  ");
   bool trimmed = false;
   for (int i = 0; i < 400 && !trimmed; ++i) {
-    const std::string text = app.ticker_text;
-    const float offset = app.ticker_offset;
+    const std::string text = star_map_part(app).ticker_text;
+    const float offset = star_map_part(app).ticker_offset;
     f.frame(0.1f);
-    if (app.ticker_text.size() < text.size() ||
-        (app.ticker_text.size() == text.size() && app.ticker_offset > offset)) {
+    if (star_map_part(app).ticker_text.size() < text.size() ||
+        (star_map_part(app).ticker_text.size() == text.size() && star_map_part(app).ticker_offset > offset)) {
       trimmed = true;
       // One line and its separator left; what remains stays where it was, less the step.
-      EXPECT_NEAR(app.ticker_offset, offset + piece - 5.5f, 1e-3);
-      EXPECT_GE(app.ticker_offset + 5.5f + width(app.ticker_text), 2 * 895);
+      EXPECT_NEAR(star_map_part(app).ticker_offset, offset + piece - 5.5f, 1e-3);
+      EXPECT_GE(star_map_part(app).ticker_offset + 5.5f + width(star_map_part(app).ticker_text), 2 * 895);
     } else {
-      EXPECT_NEAR(app.ticker_offset, offset - 5.5f, 1e-3);
+      EXPECT_NEAR(star_map_part(app).ticker_offset, offset - 5.5f, 1e-3);
     }
   }
   EXPECT_TRUE(trimmed);
@@ -618,11 +619,11 @@ TEST(StarMap, TickerRefillsAndTrimsWithoutMovingTheText) {
 
 TEST(StarMap, GateColoursFollowTrafficFeedOrGrey) {
   App app;
-  app.map_first_show = false;
+  star_map_part(app).first_show = false;
   app.map.systems[1] = SystemEntry{"A", 0.45f, 0.5f, 0.5f, 0, 0};
   app.map.systems[2] = SystemEntry{"B", 0.55f, 0.5f, 0.5f, 0, 0};
-  app.map_edges.push_back(ResolvedEdge{1, 2, 0, 0, 0.45f, 0.5f, 0.55f, 0.5f, 1});
-  app.map_zoom = 3;
+  star_map_part(app).map_edges.push_back(ResolvedEdge{1, 2, 0, 0, 0.45f, 0.5f, 0.55f, 0.5f, 1});
+  star_map_part(app).zoom = 3;
   app.feeds.clear();  // traffic off
   MapFrames f(app);
   f.frame();
@@ -632,7 +633,7 @@ TEST(StarMap, GateColoursFollowTrafficFeedOrGrey) {
   f.frame();
   EXPECT_FALSE(vertex_colour_drawn(to_imu32(rgb(95, 95, 95))));
   EXPECT_TRUE(vertex_colour_drawn(to_imu32(rgb(225, 210, 70))));
-  app.map_zoom = 1.5f;  // kind 1 hides below zoom 2
+  star_map_part(app).zoom = 1.5f;  // kind 1 hides below zoom 2
   f.frame();
   EXPECT_FALSE(vertex_colour_drawn(to_imu32(rgb(225, 210, 70))));
 }
@@ -643,13 +644,13 @@ TEST(StarMap, EmptyMapDrawsFixedElementsAndFollowButton) {
   app.character = CharProfile{};
   MapFrames f(app);
   for (float zoom : {0.5f, 3.0f, 8.0f, 14.0f}) {
-    app.map_zoom = zoom;
+    star_map_part(app).zoom = zoom;
     f.gui.move_to(ImVec2(kArea.cx(), kArea.cy()));
     f.frame(5.0f);
   }
-  EXPECT_FALSE(app.ticker_text.empty());
-  EXPECT_NE(app.ticker_text.find("KORVA SUBNET  //  NO RECORDS LOADED"), std::string::npos);
-  app.map_zoom = 0.5f;
+  EXPECT_FALSE(star_map_part(app).ticker_text.empty());
+  EXPECT_NE(star_map_part(app).ticker_text.find("KORVA SUBNET  //  NO RECORDS LOADED"), std::string::npos);
+  star_map_part(app).zoom = 0.5f;
   ProbeRecording rec;
   f.frame();
   EXPECT_NE(rec.probe().all_text().find("NEW EDEN"), std::string::npos);

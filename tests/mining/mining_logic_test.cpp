@@ -5,6 +5,7 @@
 #include "support/fake_measure.h"
 #include "views/mining/mining_logic.h"
 #include "views/mining/mining_predicates.h"
+#include "views/mining/mining_state.h"
 
 namespace korva {
 namespace {
@@ -69,13 +70,13 @@ TEST(OreFamilyMatches, SecurityAndMineral) {
         << db.families[c.family].name << " " << int(c.space) << " " << c.mineral.value_or("-");
 
   App app;
-  app.mining = db;
-  EXPECT_TRUE(any_ore_family_matches(app, 2));
-  EXPECT_FALSE(any_ore_family_matches(app, 3));
-  app.mining_mineral = "Pyerite";
-  EXPECT_FALSE(any_ore_family_matches(app, 0));  // the mineral filter counts too
-  EXPECT_TRUE(any_ore_family_matches(app, 1));
-  EXPECT_FALSE(any_ore_family_matches(App{}, 5));  // no family at all
+  mining_part(app).mining = db;
+  EXPECT_TRUE(any_ore_family_matches(mining_part(app), 2));
+  EXPECT_FALSE(any_ore_family_matches(mining_part(app), 3));
+  mining_part(app).mineral = "Pyerite";
+  EXPECT_FALSE(any_ore_family_matches(mining_part(app), 0));  // the mineral filter counts too
+  EXPECT_TRUE(any_ore_family_matches(mining_part(app), 1));
+  EXPECT_FALSE(any_ore_family_matches(MiningState{}, 5));  // no family at all
 }
 
 TEST(MiningChoices, FollowTheOtherFilter) {
@@ -107,12 +108,12 @@ TEST(MiningChoices, RepairResetsClassThenMineral) {
   };
   for (const Case& c : cases) {
     App app;
-    app.mining = sample();
-    app.mining_space = c.space;
-    app.mining_mineral = c.mineral;
-    repair_mining_filters(app);
-    EXPECT_EQ(app.mining_space, c.space_after) << int(c.space);
-    EXPECT_EQ(app.mining_mineral, c.mineral_after) << int(c.space);
+    mining_part(app).mining = sample();
+    mining_part(app).space = c.space;
+    mining_part(app).mineral = c.mineral;
+    repair_mining_filters(mining_part(app));
+    EXPECT_EQ(mining_part(app).space, c.space_after) << int(c.space);
+    EXPECT_EQ(mining_part(app).mineral, c.mineral_after) << int(c.space);
   }
 }
 
@@ -185,12 +186,12 @@ TEST(OreTiles, NamesFitTheRoomUnderTheTile) {
 
 TEST(OreTiles, OnlyClassifiedLit) {
   App app;
-  app.mining = sample();
+  mining_part(app).mining = sample();
   OreFamily deep = family("Deep", "special", {"pv"}, {"Tritanium"});
-  app.mining.families.push_back(deep);
-  app.asteroid_families = {{0, std::nullopt}, {1, std::nullopt}};
-  app.ice_grades = {{2, 1}, {2, 2}};
-  app.classified_families = {{4, std::nullopt}};
+  mining_part(app).mining.families.push_back(deep);
+  mining_part(app).asteroid_families = {{0, std::nullopt}, {1, std::nullopt}};
+  mining_part(app).ice_grades = {{2, 1}, {2, 2}};
+  mining_part(app).classified_families = {{4, std::nullopt}};
   struct Case {
     std::uint8_t space;
     std::optional<std::string> mineral;
@@ -200,9 +201,9 @@ TEST(OreTiles, OnlyClassifiedLit) {
                         {4, std::string("Pyerite"), false},  // nothing at all is lit
                         {2, std::nullopt, false}};
   for (const Case& c : cases) {
-    app.mining_space = c.space;
-    app.mining_mineral = c.mineral;
-    EXPECT_EQ(only_classified_lit(app), c.only_classified) << int(c.space);
+    mining_part(app).space = c.space;
+    mining_part(app).mineral = c.mineral;
+    EXPECT_EQ(only_classified_lit(mining_part(app)), c.only_classified) << int(c.space);
   }
 }
 
@@ -262,13 +263,13 @@ TEST(OreTiles, LitNamesAndCards) {
   }
 
   App app;
-  app.selected_grade = 4;
-  select_ore_tile(app, OreTileRef{0, std::nullopt});
-  EXPECT_EQ(app.selected_ore_family, 0u);
-  EXPECT_EQ(app.selected_grade, 4u);  // a family tile keeps the grade
-  select_ore_tile(app, icicle);
-  EXPECT_EQ(app.selected_ore_family, 2u);
-  EXPECT_EQ(app.selected_grade, 1u);
+  mining_part(app).selected_grade = 4;
+  select_ore_tile(mining_part(app), OreTileRef{0, std::nullopt});
+  EXPECT_EQ(mining_part(app).selected_ore_family, 0u);
+  EXPECT_EQ(mining_part(app).selected_grade, 4u);  // a family tile keeps the grade
+  select_ore_tile(mining_part(app), icicle);
+  EXPECT_EQ(mining_part(app).selected_ore_family, 2u);
+  EXPECT_EQ(mining_part(app).selected_grade, 1u);
 }
 
 TEST(OreDetail, NamesYieldsAndPrice) {

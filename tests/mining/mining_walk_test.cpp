@@ -14,6 +14,7 @@
 #include "support/tab_walk_fixture.h"
 #include "support/ui_harness.h"
 #include "views/mining/mining_logic.h"
+#include "views/mining/mining_state.h"
 
 namespace korva {
 namespace {
@@ -54,34 +55,34 @@ TEST_F(MiningWalk, FiltersTilesGradesAndPrices) {
   // From the packed data: an asteroid family found in wormholes (with its first
   // mineral and a grade 3) and one that is not, an ice tile and a classified tile.
   std::optional<std::size_t> wormhole_family, other_family;
-  for (const OreTileRef& t : app.asteroid_families) {
-    const OreFamily& f = app.mining.families[t.family];
+  for (const OreTileRef& t : mining_part(app).asteroid_families) {
+    const OreFamily& f = mining_part(app).mining.families[t.family];
     const bool wh = found_in(f.space, "wh");
     if (wh && !wormhole_family && !f.minerals.empty() && grade_at(f, 3)) wormhole_family = t.family;
     if (!wh && !other_family) other_family = t.family;
   }
   ASSERT_TRUE(wormhole_family && other_family);
-  ASSERT_FALSE(app.ice_grades.empty());
-  ASSERT_FALSE(app.classified_families.empty());
-  const OreFamily& target = app.mining.families[*wormhole_family];
+  ASSERT_FALSE(mining_part(app).ice_grades.empty());
+  ASSERT_FALSE(mining_part(app).classified_families.empty());
+  const OreFamily& target = mining_part(app).mining.families[*wormhole_family];
   const std::string target_tile = to_upper(target.name);
-  const std::string other_tile = to_upper(app.mining.families[*other_family].name);
+  const std::string other_tile = to_upper(mining_part(app).mining.families[*other_family].name);
   const std::string mineral = target.minerals.front();
   const std::string mineral_face = to_upper(mineral);
-  const OreTileRef classified = app.classified_families.front();
-  const std::string classified_tile = to_upper(app.mining.families[classified.family].name);
+  const OreTileRef classified = mining_part(app).classified_families.front();
+  const std::string classified_tile = to_upper(mining_part(app).mining.families[classified.family].name);
   const Colour lit = rgb(255, 255, 255);
   const Colour dimmed = rgb(70, 70, 70);
 
   // At start: the family named "Veldspar" in the detail over the four sections, no prices yet.
-  ASSERT_TRUE(app.selected_ore_family);
-  EXPECT_EQ(app.mining.families[*app.selected_ore_family].name, "Veldspar");
+  ASSERT_TRUE(mining_part(app).selected_ore_family);
+  EXPECT_EQ(mining_part(app).mining.families[*mining_part(app).selected_ore_family].name, "Veldspar");
   const std::string all = ui.probe().all_text();
   for (const char* text : {"SECURITY", "MINERAL", "VELDSPAR", "GRADE", "PRICE PER M3", "PRICE FEED UPDATING",
                            "ASTEROIDS", "ICES"})
     EXPECT_NE(all.find(text), std::string::npos) << text;
   EXPECT_TRUE(shows_in_colour(ui.probe(), other_tile, lit));
-  EXPECT_EQ(app.selected_grade, 1u);
+  EXPECT_EQ(mining_part(app).selected_grade, 1u);
 
   struct Step {
     const char* what;
@@ -92,30 +93,30 @@ TEST_F(MiningWalk, FiltersTilesGradesAndPrices) {
       {"SECURITY Wormhole dims the high-sec-only tiles",
        [&] { return ui.choose("-", "Wormhole"); },
        [&] {
-         EXPECT_EQ(app.mining_space, 3);
+         EXPECT_EQ(mining_part(app).space, 3);
          EXPECT_TRUE(shows_in_colour(ui.probe(), other_tile, dimmed));
          EXPECT_TRUE(shows_in_colour(ui.probe(), target_tile, lit));
        }},
       {"MINERAL under Wormhole",
        [&] { return ui.choose("-", mineral_face); },
        [&] {
-         EXPECT_EQ(app.mining_mineral, mineral);  // stored as written, shown in capitals
+         EXPECT_EQ(mining_part(app).mineral, mineral);  // stored as written, shown in capitals
          EXPECT_TRUE(control(ui.probe(), ControlKind::Combo, mineral_face));
          EXPECT_TRUE(shows_in_colour(ui.probe(), target_tile, lit));
        }},
       {"a lit tile selects its family",
        [&] { return press_in_view(ui, ControlKind::Button, target_tile); },
        [&] {
-         EXPECT_EQ(app.selected_ore_family, wormhole_family);
+         EXPECT_EQ(mining_part(app).selected_ore_family, wormhole_family);
          EXPECT_TRUE(ui.probe().find_text(target_tile));
        }},
       {"a dimmed tile does nothing",
        [&] { return press_in_view(ui, ControlKind::Button, other_tile); },
-       [&] { EXPECT_EQ(app.selected_ore_family, wormhole_family); }},
+       [&] { EXPECT_EQ(mining_part(app).selected_ore_family, wormhole_family); }},
       {"a grade button selects the grade",
        [&] { return ui.press(ControlKind::Button, "grade3"); },
        [&] {
-         EXPECT_EQ(app.selected_grade, 3u);
+         EXPECT_EQ(mining_part(app).selected_grade, 3u);
          EXPECT_NE(ui.probe().all_text().find("per "), std::string::npos);
        }},
       {"a price arrives: the price of one cubic metre",
@@ -130,39 +131,39 @@ TEST_F(MiningWalk, FiltersTilesGradesAndPrices) {
          EXPECT_TRUE(ui.probe().find_text("ISK"));
        }},
       {"SECURITY back to -", [&] { return ui.choose("Wormhole", "-"); },
-       [&] { EXPECT_EQ(app.mining_space, 5); }},
+       [&] { EXPECT_EQ(mining_part(app).space, 5); }},
       {"MINERAL back to -", [&] { return ui.choose(mineral_face, "-"); },
        [&] {
-         EXPECT_FALSE(app.mining_mineral);
+         EXPECT_FALSE(mining_part(app).mineral);
          EXPECT_TRUE(shows_in_colour(ui.probe(), other_tile, lit));
        }},
       {"an ice tile selects family and grade",
        [&] {
-         const OreTileRef& first = app.ice_grades.front();
+         const OreTileRef& first = mining_part(app).ice_grades.front();
          return press_in_view(ui, ControlKind::Button,
-                              to_upper(app.mining.families[first.family].grades[*first.grade]->name));
+                              to_upper(mining_part(app).mining.families[first.family].grades[*first.grade]->name));
        },
        [&] {
-         const OreTileRef& first = app.ice_grades.front();
-         EXPECT_EQ(app.selected_ore_family, first.family);
-         EXPECT_EQ(app.selected_grade, *first.grade);
+         const OreTileRef& first = mining_part(app).ice_grades.front();
+         EXPECT_EQ(mining_part(app).selected_ore_family, first.family);
+         EXPECT_EQ(mining_part(app).selected_grade, *first.grade);
          EXPECT_FALSE(control(ui.probe(), ControlKind::Button, "grade1"));  // ices have no grade buttons
        }},
       {"CLASSIFIED opens the UNKNOWN section",
        [&] { return press_in_view(ui, ControlKind::Button, "CLASSIFIED"); },
        [&] {
-         EXPECT_TRUE(app.classified_open);
+         EXPECT_TRUE(mining_part(app).classified_open);
          EXPECT_TRUE(control(ui.probe(), ControlKind::Button, classified_tile));
        }},
       {"a classified tile selects its family",
        [&] { return press_in_view(ui, ControlKind::Button, classified_tile); },
-       [&] { EXPECT_EQ(app.selected_ore_family, classified.family); }},
+       [&] { EXPECT_EQ(mining_part(app).selected_ore_family, classified.family); }},
       {"CLASSIFIED closes it again",
        [&] { return press_in_view(ui, ControlKind::Button, "CLASSIFIED"); },
        [&] {
-         EXPECT_FALSE(app.classified_open);
+         EXPECT_FALSE(mining_part(app).classified_open);
          // A classified family may also stand under Moons: only the UNKNOWN copy goes.
-         EXPECT_EQ(app.selected_ore_family, classified.family);
+         EXPECT_EQ(mining_part(app).selected_ore_family, classified.family);
        }},
   };
   for (const Step& step : steps) {
@@ -181,13 +182,13 @@ TEST_F(MiningWalk, ATileIsChosenByAClickNotADrag) {
   const ProbeControl* tile = control(ui.probe(), ControlKind::Button, "SCORDITE");
   ASSERT_TRUE(tile);
   const ImVec2 at = tile->visible.GetCenter();
-  const std::optional<std::size_t> veldspar = app.selected_ore_family;
+  const std::optional<std::size_t> veldspar = mining_part(app).selected_ore_family;
   ui.drag(ImVec2(at.x - 12, at.y), ImVec2(at.x + 12, at.y), 4);  // 24 units across the tile
   ui.frame();
-  EXPECT_EQ(app.selected_ore_family, veldspar);
+  EXPECT_EQ(mining_part(app).selected_ore_family, veldspar);
   ui.drag(at, ImVec2(at.x + 2, at.y + 1), 1);  // a wobble under the threshold is still a click
   ui.frame();
-  EXPECT_NE(app.selected_ore_family, veldspar);
+  EXPECT_NE(mining_part(app).selected_ore_family, veldspar);
   expect_store_untouched();
 }
 
@@ -202,15 +203,15 @@ TEST_F(MiningWalk, TileHoverShowsItsCard) {
 // The names the tiles show, each once.
 std::set<std::string> tile_labels(const App& app) {
   std::set<std::string> out;
-  for (const auto* list : {&app.asteroid_families, &app.ice_grades, &app.moon_families, &app.classified_families})
-    for (const OreTileRef& t : *list) out.insert(to_upper(ore_tile_label(app.mining.families[t.family], t).name));
+  for (const auto* list : {&mining_part(app).asteroid_families, &mining_part(app).ice_grades, &mining_part(app).moon_families, &mining_part(app).classified_families})
+    for (const OreTileRef& t : *list) out.insert(to_upper(ore_tile_label(mining_part(app).mining.families[t.family], t).name));
   return out;
 }
 
 TEST_F(MiningWalk, TilesShowingOnePictureKeepTheirOwnIds) {
   // With the UNKNOWN section open a red-bordered moon family is drawn twice, and every
   // tile whose picture is missing shows the same placeholder.
-  ui.app().classified_open = true;
+  mining_part(ui.app()).classified_open = true;
   ui.frame(2);
   const std::set<std::string> labels = tile_labels(ui.app());
   std::set<ImGuiID> ids;
@@ -221,15 +222,15 @@ TEST_F(MiningWalk, TilesShowingOnePictureKeepTheirOwnIds) {
     EXPECT_TRUE(ids.insert(c.id).second) << c.label;
   }
   const App& app = ui.app();
-  EXPECT_EQ(tiles, app.asteroid_families.size() + app.ice_grades.size() + app.moon_families.size() +
-                       app.classified_families.size());
+  EXPECT_EQ(tiles, mining_part(app).asteroid_families.size() + mining_part(app).ice_grades.size() + mining_part(app).moon_families.size() +
+                       mining_part(app).classified_families.size());
 }
 
 // Every tile, grade button and the CLASSIFIED switch pressed, scrolling the tile area
 // down as needed; each press shows its effect.
 TEST_F(MiningWalk, EveryTileAndGrade) {
   App& app = ui.app();
-  app.classified_open = true;
+  mining_part(app).classified_open = true;
   ui.frame();
   const std::set<std::string> labels = tile_labels(app);
   std::set<ImGuiID> pressed;
@@ -244,23 +245,23 @@ TEST_F(MiningWalk, EveryTileAndGrade) {
       if (now == nullptr) continue;
       pressed.insert(c.id);
       SCOPED_TRACE(c.label);
-      const bool open_before = app.classified_open;
+      const bool open_before = mining_part(app).classified_open;
       ASSERT_TRUE(ui.press_control(*now));
       ui.frame();
       if (c.label == "CLASSIFIED") {
-        EXPECT_NE(app.classified_open, open_before);
+        EXPECT_NE(mining_part(app).classified_open, open_before);
         ASSERT_TRUE(ui.press(ControlKind::Button, "CLASSIFIED"));
         ui.frame();
-        EXPECT_EQ(app.classified_open, open_before);
+        EXPECT_EQ(mining_part(app).classified_open, open_before);
       } else if (c.label.rfind("grade", 0) == 0) {
-        EXPECT_EQ(std::to_string(app.selected_grade), c.label.substr(5));
+        EXPECT_EQ(std::to_string(mining_part(app).selected_grade), c.label.substr(5));
       } else {
         ASSERT_TRUE(labels.count(c.label));
-        ASSERT_TRUE(app.selected_ore_family);
-        const OreFamily& f = app.mining.families[*app.selected_ore_family];
-        const OreGrade* g = grade_at(f, app.selected_grade);
+        ASSERT_TRUE(mining_part(app).selected_ore_family);
+        const OreFamily& f = mining_part(app).mining.families[*mining_part(app).selected_ore_family];
+        const OreGrade* g = grade_at(f, mining_part(app).selected_grade);
         EXPECT_TRUE(to_upper(f.name) == c.label || (g && to_upper(g->name) == c.label))
-            << f.name << " " << app.selected_grade << " at " << now->visible.GetCenter().y;
+            << f.name << " " << mining_part(app).selected_grade << " at " << now->visible.GetCenter().y;
       }
       expect_store_untouched();
     }
@@ -269,8 +270,8 @@ TEST_F(MiningWalk, EveryTileAndGrade) {
   std::size_t tiles_pressed = 0;
   for (const ProbeControl& c : ui.probe().controls)
     if (labels.count(c.label) && pressed.count(c.id)) ++tiles_pressed;
-  EXPECT_EQ(tiles_pressed, app.asteroid_families.size() + app.ice_grades.size() + app.moon_families.size() +
-                               app.classified_families.size());
+  EXPECT_EQ(tiles_pressed, mining_part(app).asteroid_families.size() + mining_part(app).ice_grades.size() + mining_part(app).moon_families.size() +
+                               mining_part(app).classified_families.size());
   EXPECT_TRUE(ui.probe().find_text("UNKNOWN"));
 }
 
@@ -300,13 +301,13 @@ float overlap(const ImRect& a, const ImRect& b) {
 // take), clear of the 1.5-unit line, so it reads whole.
 TEST_F(MiningWalk, TileNamesReadWholeInsideTheirTiles) {
   App& app = ui.app();
-  app.classified_open = true;
+  mining_part(app).classified_open = true;
   ui.frame(2);
   const std::set<std::string> labels = tile_labels(app);
   std::set<std::string> bordered;  // tiles that draw their frame
-  for (const auto* list : {&app.asteroid_families, &app.ice_grades, &app.moon_families, &app.classified_families})
+  for (const auto* list : {&mining_part(app).asteroid_families, &mining_part(app).ice_grades, &mining_part(app).moon_families, &mining_part(app).classified_families})
     for (const OreTileRef& t : *list) {
-      const OreFamily& f = app.mining.families[t.family];
+      const OreFamily& f = mining_part(app).mining.families[t.family];
       if (f.border == "red" || f.border == "orange") bordered.insert(to_upper(ore_tile_label(f, t).name));
     }
   ASSERT_FALSE(bordered.empty());
@@ -352,15 +353,15 @@ TEST_F(MiningWalk, TheGridKeepsItsPlaceWhateverTheOreShows) {
   App& app = ui.app();
   // The most yields of any family's grade 1, and a family made to yield everything.
   std::size_t richest = 0, most = 0;
-  for (const OreTileRef& t : app.asteroid_families) {
-    const OreGrade* g = grade_at(app.mining.families[t.family], 1);
+  for (const OreTileRef& t : mining_part(app).asteroid_families) {
+    const OreGrade* g = grade_at(mining_part(app).mining.families[t.family], 1);
     if (g && g->yield.size() > most) most = g->yield.size(), richest = t.family;
   }
   ASSERT_GT(most, 3u);
-  const std::size_t everything = app.moon_families.front().family;
-  OreGrade& all = *app.mining.families[everything].grades[1];
-  for (const std::string& m : app.mining.minerals) all.yield[m] = 7;
-  const std::string last_mineral = to_upper(app.mining.minerals.back());
+  const std::size_t everything = mining_part(app).moon_families.front().family;
+  OreGrade& all = *mining_part(app).mining.families[everything].grades[1];
+  for (const std::string& m : mining_part(app).mining.minerals) all.yield[m] = 7;
+  const std::string last_mineral = to_upper(mining_part(app).mining.minerals.back());
 
   // Each tile's label and rectangle (x, y, right, bottom).
   auto tile_rects = [&] {
@@ -373,19 +374,19 @@ TEST_F(MiningWalk, TheGridKeepsItsPlaceWhateverTheOreShows) {
   ui.frame();
   const auto before = tile_rects();
   ASSERT_FALSE(before.empty());
-  for (std::size_t family : {richest, everything, app.ice_grades.back().family, std::size_t{0}}) {
-    const OreFamily& f = app.mining.families[family];
+  for (std::size_t family : {richest, everything, mining_part(app).ice_grades.back().family, std::size_t{0}}) {
+    const OreFamily& f = mining_part(app).mining.families[family];
     SCOPED_TRACE(f.name);
-    app.selected_ore_family = family;
-    if (f.kind == "ice") app.selected_grade = *app.ice_grades.back().grade;
-    else app.selected_grade = 1;
+    mining_part(app).selected_ore_family = family;
+    if (f.kind == "ice") mining_part(app).selected_grade = *mining_part(app).ice_grades.back().grade;
+    else mining_part(app).selected_grade = 1;
     ui.frame(2);
     EXPECT_EQ(tile_rects(), before);
   }
   // The ore yielding everything: the cells that do not fit scroll into view inside
   // the detail, above the tiles.
-  app.selected_ore_family = everything;
-  app.selected_grade = 1;
+  mining_part(app).selected_ore_family = everything;
+  mining_part(app).selected_grade = 1;
   ui.frame(2);
   const ImRect area = tile_area(ui);
   auto last_shown = [&] {
@@ -393,7 +394,7 @@ TEST_F(MiningWalk, TheGridKeepsItsPlaceWhateverTheOreShows) {
       if (t.text == last_mineral && t.rect.Max.y <= area.Min.y) return true;
     return false;
   };
-  const ProbeText* name = ui.probe().find_text(to_upper(app.mining.families[everything].name + " - " + all.name));
+  const ProbeText* name = ui.probe().find_text(to_upper(mining_part(app).mining.families[everything].name + " - " + all.name));
   ASSERT_NE(name, nullptr);
   const ImVec2 over_yields(name->rect.Min.x + 20, name->rect.Max.y + 60);
   EXPECT_FALSE(last_shown());
@@ -406,15 +407,15 @@ TEST_F(MiningWalk, TheGridKeepsItsPlaceWhateverTheOreShows) {
 // section opens and scrolls into view with them lit. Closed again, it stays closed.
 TEST_F(MiningWalk, PochvenShowsTheOresOnlyTheClassifiedSectionHolds) {
   App& app = ui.app();
-  ASSERT_FALSE(app.classified_open);
+  ASSERT_FALSE(mining_part(app).classified_open);
   ASSERT_TRUE(ui.choose("-", "Pochven"));
   ui.frame(2);
-  EXPECT_TRUE(app.classified_open);
+  EXPECT_TRUE(mining_part(app).classified_open);
   const ImRect area = tile_area(ui);
   std::size_t lit_in_view = 0;
-  for (const OreTileRef& t : app.classified_families) {
-    if (!ore_tile_lit(app.mining, t, app.mining_space, app.mining_mineral)) continue;
-    const std::string label = to_upper(ore_tile_label(app.mining.families[t.family], t).name);
+  for (const OreTileRef& t : mining_part(app).classified_families) {
+    if (!ore_tile_lit(mining_part(app).mining, t, mining_part(app).space, mining_part(app).mineral)) continue;
+    const std::string label = to_upper(ore_tile_label(mining_part(app).mining.families[t.family], t).name);
     const ProbeControl* c = control(ui.probe(), ControlKind::Button, label);
     // A red moon family stands under Moons too: the lit one is the classified copy.
     if (c && inside(area, c->rect) && shows_in_colour(ui.probe(), label, rgb(255, 255, 255))) ++lit_in_view;
@@ -422,13 +423,13 @@ TEST_F(MiningWalk, PochvenShowsTheOresOnlyTheClassifiedSectionHolds) {
   EXPECT_GE(lit_in_view, 1u);
   ASSERT_TRUE(press_in_view(ui, ControlKind::Button, "CLASSIFIED"));
   ui.frame(3);
-  EXPECT_FALSE(app.classified_open);  // the pilot's choice holds while Pochven stays
+  EXPECT_FALSE(mining_part(app).classified_open);  // the pilot's choice holds while Pochven stays
   ASSERT_TRUE(ui.choose("Pochven", "Low Sec"));
   ui.frame();
-  EXPECT_FALSE(app.classified_open);  // low-sec ores are in sight: nothing opens
+  EXPECT_FALSE(mining_part(app).classified_open);  // low-sec ores are in sight: nothing opens
   ASSERT_TRUE(ui.choose("Low Sec", "Pochven"));
   ui.frame(2);
-  EXPECT_TRUE(app.classified_open);
+  EXPECT_TRUE(mining_part(app).classified_open);
   expect_store_untouched();
 }
 
@@ -436,7 +437,7 @@ TEST_F(MiningWalk, PochvenShowsTheOresOnlyTheClassifiedSectionHolds) {
 // leaves every tile above it where it was, in that frame and the ones after.
 TEST_F(MiningWalk, TheClassifiedSwitchMovesNoTileAboveIt) {
   App& app = ui.app();
-  app.classified_open = true;
+  mining_part(app).classified_open = true;
   ui.frame();
   for (int turn = 0; turn < 12; ++turn) ui.wheel(ImVec2(447, 900), -3);  // to the end
   const std::set<std::string> labels = tile_labels(app);
@@ -454,7 +455,7 @@ TEST_F(MiningWalk, TheClassifiedSwitchMovesNoTileAboveIt) {
   for (bool open : {false, true}) {
     SCOPED_TRACE(open ? "opened again" : "closed");
     ASSERT_TRUE(ui.press(ControlKind::Button, "CLASSIFIED"));
-    EXPECT_EQ(app.classified_open, open);
+    EXPECT_EQ(mining_part(app).classified_open, open);
     EXPECT_EQ(rects(), before);
     ui.frame(3);
     EXPECT_EQ(rects(), before);
@@ -463,19 +464,19 @@ TEST_F(MiningWalk, TheClassifiedSwitchMovesNoTileAboveIt) {
 
 TEST_F(MiningWalk, ArmRepairsFiltersAndGrade) {
   App& app = ui.app();
-  ASSERT_TRUE(app.selected_ore_family);
-  const OreFamily& shown = app.mining.families[*app.selected_ore_family];
+  ASSERT_TRUE(mining_part(app).selected_ore_family);
+  const OreFamily& shown = mining_part(app).mining.families[*mining_part(app).selected_ore_family];
   std::optional<std::size_t> first_present;
   for (std::size_t i = 0; i < shown.grades.size() && !first_present; ++i)
     if (shown.grades[i]) first_present = i;
   ASSERT_TRUE(first_present);
-  app.selected_grade = 99;                 // past the end of the grade list
-  app.mining_space = 3;                    // a class ...
-  app.mining_mineral = "No Such Mineral";  // ... that no family has with this mineral
+  mining_part(app).selected_grade = 99;                 // past the end of the grade list
+  mining_part(app).space = 3;                    // a class ...
+  mining_part(app).mineral = "No Such Mineral";  // ... that no family has with this mineral
   ui.frame();
-  EXPECT_EQ(app.mining_space, 5);          // the class goes first,
-  EXPECT_FALSE(app.mining_mineral);        // then the mineral no family yields
-  EXPECT_EQ(app.selected_grade, *first_present);
+  EXPECT_EQ(mining_part(app).space, 5);          // the class goes first,
+  EXPECT_FALSE(mining_part(app).mineral);        // then the mineral no family yields
+  EXPECT_EQ(mining_part(app).selected_grade, *first_present);
   EXPECT_TRUE(control(ui.probe(), ControlKind::Button, "grade" + std::to_string(*first_present)));
   expect_store_untouched();
 }
@@ -493,9 +494,9 @@ TEST_F(MiningWalk, EveryControlAndMonkey) {
   expect_store_untouched();
   test::run_monkey(ui, Tab::Mining, 1501, 300);
   const App& app = ui.app();
-  EXPECT_LE(app.mining_space, 5);
-  ASSERT_TRUE(app.selected_ore_family);
-  EXPECT_LT(*app.selected_ore_family, app.mining.families.size());
+  EXPECT_LE(mining_part(app).space, 5);
+  ASSERT_TRUE(mining_part(app).selected_ore_family);
+  EXPECT_LT(*mining_part(app).selected_ore_family, mining_part(app).mining.families.size());
 }
 
 }  // namespace

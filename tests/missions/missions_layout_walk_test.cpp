@@ -17,6 +17,7 @@
 #include "json/unicode_text.h"
 #include "support/tab_walk_fixture.h"
 #include "views/missions/missions_logic.h"
+#include "views/missions/missions_state.h"
 
 namespace korva {
 namespace {
@@ -132,10 +133,10 @@ TEST_F(MissionsLayout, LevelsNotOfferedAreGreyedAndAGreyedPickLeavesTheListUsabl
   const ProbeControl* greyed = ui.probe().find_control(ControlKind::ComboItem, "2");
   ASSERT_NE(greyed, nullptr);
   ASSERT_TRUE(ui.press_control(*greyed));
-  EXPECT_FALSE(ui.app().mission_level);
+  EXPECT_FALSE(missions_part(ui.app()).level);
   EXPECT_EQ(test::shown_popups().size(), 1u);
   ASSERT_TRUE(ui.press(ControlKind::ComboItem, "4"));
-  EXPECT_EQ(ui.app().mission_level, 4);
+  EXPECT_EQ(missions_part(ui.app()).level, 4);
   EXPECT_TRUE(test::shown_popups().empty());
   expect_store_untouched();
 }
@@ -231,7 +232,7 @@ TEST_F(MissionsLayout, APickedMissionOpensAtItsTop) {
   ASSERT_GT(body->Scroll.y, 0.0f);
   const ProbeControl combo = controls_of(ui.probe(), ControlKind::Combo).at(1);
   ASSERT_TRUE(ui.press_control(combo));
-  ASSERT_TRUE(ui.press(ControlKind::ComboItem, app.mission_labels[mission_index(app, "angel_extravaganza_l4_p2")]));
+  ASSERT_TRUE(ui.press(ControlKind::ComboItem, missions_part(app).labels[mission_index(app, "angel_extravaganza_l4_p2")]));
   body = body_window();
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->Scroll.y, 0.0f);
@@ -268,7 +269,7 @@ TEST_F(MissionsLayout, ALongNoteWrapsInsideItsFieldAndIsStoredAsTyped) {
   ui.key(ImGuiKey_Escape);
   ui.frame(2);
   const Mission& mission = ui.app().missions.at(*ui.app().selected_mission);
-  EXPECT_EQ((ui.app().note_buffers[NoteKey{mission.id, std::nullopt}]), note);  // no line feed added
+  EXPECT_EQ((missions_part(ui.app()).note_buffers[NoteKey{mission.id, std::nullopt}]), note);  // no line feed added
 
   // Nothing of the field's drawing reaches past its frame.
   const ImGuiWindow* area = field_window(label);

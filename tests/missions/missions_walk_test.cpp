@@ -19,6 +19,7 @@
 #include "store/store_files.h"
 #include "support/ui_harness.h"
 #include "views/missions/missions_logic.h"
+#include "views/missions/missions_state.h"
 
 namespace korva {
 namespace {
@@ -155,18 +156,18 @@ TEST_F(MissionsWalk, MissionAndPocketNotesSaveResetAndDefaultWithThePilotFileAft
     }
     const std::optional<std::size_t> pocket =
         s.key == mission_key ? std::nullopt : std::optional<std::size_t>(0);
-    EXPECT_EQ((app().note_buffers[NoteKey{kAngel, pocket}]), s.buffer);
+    EXPECT_EQ((missions_part(app()).note_buffers[NoteKey{kAngel, pocket}]), s.buffer);
     const Store file = ui_.saved();
-    const auto in_app = app().notes.find(s.key);
+    const auto in_app = missions_part(app()).notes.find(s.key);
     const auto in_file = file.notes.find(s.key);
     if (s.stored) {
-      ASSERT_NE(in_app, app().notes.end());
+      ASSERT_NE(in_app, missions_part(app()).notes.end());
       ASSERT_NE(in_file, file.notes.end());
       EXPECT_EQ(in_app->second, *s.stored);
       EXPECT_EQ(in_file->second, *s.stored);
       EXPECT_EQ(pocket ? app().missions[m].pockets[0].notes : app().missions[m].notes, *s.stored);
     } else {
-      EXPECT_EQ(in_app, app().notes.end());
+      EXPECT_EQ(in_app, missions_part(app()).notes.end());
       EXPECT_EQ(in_file, file.notes.end());
     }
   }
@@ -188,7 +189,7 @@ TEST_F(MissionsWalk, DefaultBringsBackTheShippedTip) {
   ASSERT_TRUE(press_note_button(key, "Save"));
   EXPECT_EQ(ui_.saved().notes.at(key), "mine");
   ASSERT_TRUE(press_note_button(key, "Default"));
-  EXPECT_EQ((app().note_buffers[NoteKey{key, std::nullopt}]), tip);
+  EXPECT_EQ((missions_part(app()).note_buffers[NoteKey{key, std::nullopt}]), tip);
   ASSERT_TRUE(press_note_button(key, "Save"));
   EXPECT_EQ(ui_.saved().notes.at(key), tip);
 }
@@ -210,16 +211,16 @@ TEST_F(MissionsWalk, ANoteTypedThenSavedWithOnePressIsThereAfterPowerAndARestart
   retype(mission_key + "#0", "draft");
   ui_.open_tab(Tab::Journal);
   ui_.open_tab(Tab::Missions);
-  EXPECT_EQ((app().note_buffers[NoteKey{kAngel, 0}]), "draft");
+  EXPECT_EQ((missions_part(app()).note_buffers[NoteKey{kAngel, 0}]), "draft");
   ASSERT_TRUE(ui_.press(ControlKind::Button, "POWER"));
   ASSERT_EQ(ui_.window().log.back(), WindowCommandKind::Close);
 
   const App again = restarted();
-  EXPECT_EQ(again.notes.at(mission_key), note);
+  EXPECT_EQ(missions_part(again).notes.at(mission_key), note);
   const auto m = std::find_if(again.missions.begin(), again.missions.end(), [](const Mission& x) { return x.id == kAngel; });
   ASSERT_NE(m, again.missions.end());
   EXPECT_EQ(m->notes, note);
-  EXPECT_EQ(again.notes.at(mission_key + "#0"), "draft") << "a note typed and not saved is kept at POWER";
+  EXPECT_EQ(missions_part(again).notes.at(mission_key + "#0"), "draft") << "a note typed and not saved is kept at POWER";
   EXPECT_EQ(m->pockets.at(0).notes, "draft");
 }
 
@@ -359,16 +360,16 @@ TEST_F(MissionsWalk, PickerLevelsAndTheDashRow) {
   copy.id = "angel_extravaganza_l3_p1";
   copy.level = 3;
   app().missions.push_back(copy);
-  app().mission_labels.push_back(app().mission_labels[*app().selected_mission]);
-  app().mission_order.push_back(app().missions.size() - 1);
+  missions_part(app()).labels.push_back(missions_part(app()).labels[*app().selected_mission]);
+  missions_part(app()).order.push_back(app().missions.size() - 1);
   ui_.frame();
 
   // Level 1 has no Angel Extravaganza: the entry is greyed and does nothing.
   ASSERT_TRUE(choose(0, "1"));
-  EXPECT_FALSE(app().mission_level);
+  EXPECT_FALSE(missions_part(app()).level);
   ui_.press_control(combo(0));  // a greyed entry leaves the list open
   ASSERT_TRUE(choose(0, "3"));
-  EXPECT_EQ(app().mission_level, 3);
+  EXPECT_EQ(missions_part(app()).level, 3);
   EXPECT_EQ(shown().id, "angel_extravaganza_l3_p1");
   EXPECT_EQ(ui_.saved().last_mission, "angel_extravaganza_l3_p1");
   EXPECT_EQ(combo(0).label, "3");
@@ -380,7 +381,7 @@ TEST_F(MissionsWalk, PickerLevelsAndTheDashRow) {
   ASSERT_TRUE(choose(0, "4"));
   EXPECT_EQ(shown().id, kAngel);
   ASSERT_TRUE(choose(0, "-"));
-  EXPECT_FALSE(app().mission_level);
+  EXPECT_FALSE(missions_part(app()).level);
   EXPECT_EQ(shown().id, kAngel);  // the filter goes, the mission stays
 
   ASSERT_TRUE(choose(1, "-"));
@@ -399,8 +400,8 @@ TEST_F(MissionsWalk, PickerLevelsAndTheDashRow) {
 
 TEST_F(MissionsWalk, NoMissionsShowsThePickerWithTheDashAloneAndFiveGreyLevels) {
   app().missions.clear();
-  app().mission_labels.clear();
-  app().mission_order.clear();
+  missions_part(app()).labels.clear();
+  missions_part(app()).order.clear();
   app().selected_mission.reset();
   ui_.frame(2);
   EXPECT_EQ(combo(0).label, "-");
@@ -413,7 +414,7 @@ TEST_F(MissionsWalk, NoMissionsShowsThePickerWithTheDashAloneAndFiveGreyLevels) 
   ui_.press_control(rows[0]);
   for (const char* level : {"1", "2", "3", "4", "5"}) {
     ASSERT_TRUE(choose(0, level)) << level;
-    EXPECT_FALSE(app().mission_level) << level;
+    EXPECT_FALSE(missions_part(app()).level) << level;
     ui_.press_control(combo(0));
   }
   EXPECT_FALSE(app().selected_mission);
@@ -427,15 +428,15 @@ TEST_F(MissionsWalk, FoldsHideThePocketPerMissionId) {
   std::vector<ProbeControl> folds = controls(ui_.probe(), ControlKind::Toggle, "fold pocket");
   ASSERT_FALSE(folds.empty());
   ASSERT_TRUE(ui_.press_control(folds[0]));
-  EXPECT_EQ(app().collapsed_pockets, (CollapsedPockets{{id, 0}}));
+  EXPECT_EQ(missions_part(app()).collapsed_pockets, (CollapsedPockets{{id, 0}}));
   EXPECT_EQ(controls(ui_.probe(), ControlKind::Toggle, "expand pocket").size(), 1u);
   EXPECT_EQ(note_editors(ui_.probe()), 3u);
   EXPECT_EQ(ui_.probe().find_control(ControlKind::TextField, "##notes " + id + "#0"), nullptr);
 
   // The second mission of the same name folds on its own.
-  ASSERT_TRUE(choose(1, app().mission_labels[mission_index(app(), "angel_extravaganza_l4_p2")]));
+  ASSERT_TRUE(choose(1, missions_part(app()).labels[mission_index(app(), "angel_extravaganza_l4_p2")]));
   EXPECT_TRUE(controls(ui_.probe(), ControlKind::Toggle, "expand pocket").empty());
-  ASSERT_TRUE(choose(1, app().mission_labels[mission_index(app(), kAngel)]));
+  ASSERT_TRUE(choose(1, missions_part(app()).labels[mission_index(app(), kAngel)]));
   ASSERT_EQ(controls(ui_.probe(), ControlKind::Toggle, "expand pocket").size(), 1u);
 
   // Every pocket folded, then every one opened again.
@@ -445,16 +446,16 @@ TEST_F(MissionsWalk, FoldsHideThePocketPerMissionId) {
     if (open == folds.end()) break;
     ui_.press_control(*open);
   }
-  EXPECT_EQ(app().collapsed_pockets.size(), 3u);
+  EXPECT_EQ(missions_part(app()).collapsed_pockets.size(), 3u);
   EXPECT_EQ(note_editors(ui_.probe()), 1u);  // the mission's own note only
-  for (int guard = 0; guard < 6 && !app().collapsed_pockets.empty(); ++guard) {
+  for (int guard = 0; guard < 6 && !missions_part(app()).collapsed_pockets.empty(); ++guard) {
     const std::vector<ProbeControl> closed = controls(ui_.probe(), ControlKind::Toggle, "expand pocket");
     // From the bottom up, so the toggles above stay in view.
     const auto shown_toggle = std::find_if(closed.rbegin(), closed.rend(), usable);
     ASSERT_NE(shown_toggle, closed.rend());
     ui_.press_control(*shown_toggle);
   }
-  EXPECT_TRUE(app().collapsed_pockets.empty());
+  EXPECT_TRUE(missions_part(app()).collapsed_pockets.empty());
   EXPECT_TRUE(ui_.saved().notes.empty());  // folding is never saved
 }
 
@@ -499,8 +500,8 @@ TEST_F(MissionsWalk, HoverCardsOfTagsDamageFactionsPocketsAndUnits) {
   for (const ProbeControl& c : units) {
     const std::string shown_card = card_at(c.visible.GetCenter());
     EXPECT_NE(shown_card.find(c.label), std::string::npos) << c.label;
-    const auto lore = app().enemies.find(c.label);
-    EXPECT_EQ(shown_card.find("no lore on record") != std::string::npos, lore == app().enemies.end()) << c.label;
+    const auto lore = missions_part(app()).enemies.find(c.label);
+    EXPECT_EQ(shown_card.find("no lore on record") != std::string::npos, lore == missions_part(app()).enemies.end()) << c.label;
     ++cards_seen;
   }
   EXPECT_GE(cards_seen, 2);
@@ -553,7 +554,7 @@ TEST_F(MissionsWalk, WalkEveryControlThenMonkey) {
     if (turn > 0 && idle >= 3) break;
     ui_.wheel(ImVec2(447, 600), -2);
   }
-  EXPECT_TRUE(app().collapsed_pockets.empty());
+  EXPECT_TRUE(missions_part(app()).collapsed_pockets.empty());
   auto count = [&](ControlKind kind, std::string_view prefix) {
     return std::count_if(driven.begin(), driven.end(), [&](const auto& d) {
       return d.first == static_cast<int>(kind) && d.second.rfind(prefix, 0) == 0;
@@ -571,18 +572,18 @@ TEST_F(MissionsWalk, WalkEveryControlThenMonkey) {
   for (const std::string& key : {std::string(kAngel), std::string(kAngel) + "#0", std::string(kAngel) + "#1",
                                  std::string(kAngel) + "#2"}) {
     ASSERT_TRUE(file.notes.count(key)) << key;
-    EXPECT_EQ(file.notes.at(key), app().notes.at(key)) << key;
+    EXPECT_EQ(file.notes.at(key), missions_part(app()).notes.at(key)) << key;
   }
 
   const std::vector<std::string> walked = test::walk_every_control(ui_, Tab::Missions);
   EXPECT_NE(std::find(walked.begin(), walked.end(), "Save"), walked.end());
   EXPECT_NE(std::find(walked.begin(), walked.end(), "fold pocket"), walked.end());
   EXPECT_NE(std::find(walked.begin(), walked.end(), "-"), walked.end());  // the level combo
-  EXPECT_NE(std::find(walked.begin(), walked.end(), app().mission_labels[mission_index(app(), kAngel)]), walked.end());
+  EXPECT_NE(std::find(walked.begin(), walked.end(), missions_part(app()).labels[mission_index(app(), kAngel)]), walked.end());
   test::run_monkey(ui_, Tab::Missions, 1407, 250);
   if (app().selected_mission) { EXPECT_LT(*app().selected_mission, app().missions.size()); }
   const Store after_monkey = ui_.saved();
-  for (const auto& [key, text] : after_monkey.notes) EXPECT_EQ(app().notes.at(key), text) << key;
+  for (const auto& [key, text] : after_monkey.notes) EXPECT_EQ(missions_part(app()).notes.at(key), text) << key;
 }
 
 }  // namespace

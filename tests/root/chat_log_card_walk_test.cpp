@@ -8,6 +8,7 @@
 
 #include "support/ui_harness.h"
 #include "views/root/root_sections.h"
+#include "views/root/root_state.h"
 
 namespace korva {
 namespace {
@@ -21,7 +22,7 @@ TEST(ChatLogCardWalk, CancelSearchAndTypingEachSayWhatHappened) {
   EXPECT_TRUE(ui.app().log_read);
   EXPECT_EQ(ui.app().log_dir, "");
   // The field stands above the status line.
-  EXPECT_EQ(ui.app().log_dir_status, kNoFolderChosen);
+  EXPECT_EQ(root_part(ui.app()).log_dir_status, kNoFolderChosen);
 
   // An empty Documents folder of the game, and the game's Flatpak prefix holding a German client's logs.
   const std::filesystem::path home = ui.data_home() / "home";
@@ -32,11 +33,11 @@ TEST(ChatLogCardWalk, CancelSearchAndTypingEachSayWhatHappened) {
   std::ofstream(flatpak / "Lokal_20261216_040506_90000001.txt") << "x";
   ASSERT_TRUE(ui.press(ControlKind::Button, "Search for it"));
   EXPECT_EQ(std::filesystem::path(ui.app().log_dir), flatpak);
-  EXPECT_EQ(ui.app().log_dir_status, "found automatically");
+  EXPECT_EQ(root_part(ui.app()).log_dir_status, "found automatically");
   EXPECT_EQ(ui.saved().log_dir, ui.app().log_dir);
 
   ASSERT_TRUE(ui.type_into("##log_dir", "/"));
-  EXPECT_EQ(ui.app().log_dir_status, "") << "a folder typed by hand was not found automatically";
+  EXPECT_EQ(root_part(ui.app()).log_dir_status, "") << "a folder typed by hand was not found automatically";
 }
 
 }  // namespace

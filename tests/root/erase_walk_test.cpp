@@ -15,6 +15,7 @@
 #include "store/store_operations.h"
 #include "support/notice_walk.h"
 #include "support/ui_harness.h"
+#include "views/journal/journal_state.h"
 #include "views/root/root_logic.h"
 
 namespace korva {
@@ -172,7 +173,7 @@ TEST(EraseWalk, AnEraseWhoseFirstStepFailsDeletesNothingAndSaysWhy) {
     start_again(ui);  // RESTART
     ASSERT_TRUE(ui.app().character.has_value()) << "the record is back";
     EXPECT_EQ(ui.app().character->name, "Ria Vask");
-    EXPECT_EQ(ui.app().journal.size(), 1u);
+    EXPECT_EQ(journal_part(ui.app()).journal.size(), 1u);
     EXPECT_EQ(load_pilot_file(former).character->name, "Ria Vask");
   }
 }

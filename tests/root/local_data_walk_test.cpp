@@ -22,6 +22,7 @@
 #include "views/root/local_data.h"
 #include "views/root/root_logic.h"
 #include "views/root/root_sections.h"
+#include "views/root/root_state.h"
 
 namespace korva {
 namespace {
@@ -83,7 +84,7 @@ TEST(LocalDataWalk, EveryWayAMoveEndsShowsWhereThePilotFileIs) {
          ui.app().pilot_path_input.clear();
          ASSERT_TRUE(ui.type_into("##pilot_path", synced.string()));
          ui.key(ImGuiKey_Enter);
-         EXPECT_EQ(ui.app().pilot_move_asked, (synced / "pilot.korva").string());
+         EXPECT_EQ(root_part(ui.app()).pilot_move_asked, (synced / "pilot.korva").string());
          // The question names the file found and the pilot file, and how to open the
          // file found instead.
          EXPECT_TRUE(shows(ui, "To open that file instead, close the app")) << ui.probe().all_text();
@@ -177,7 +178,7 @@ int chooser_starts(test::UiHarness& ui) {
 
 TEST(FolderChooserWalk, TheWindowDrawsAndAnswersWhileTheChooserIsOpen) {
   test::UiHarness ui;
-  ui.app().log_section_open = true;  // the chat-log card's own Browse in sight
+  root_part(ui.app()).log_section_open = true;  // the chat-log card's own Browse in sight
   ui.open_tab(Tab::Root);
   const std::filesystem::path chosen = ui.data_home() / "home" / "chosen";
   std::filesystem::create_directories(chosen);

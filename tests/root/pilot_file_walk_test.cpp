@@ -9,6 +9,7 @@
 
 #include <imgui_internal.h>
 
+#include "root/path_rows.h"
 #include "shell/app_constructor.h"
 #include "shell/program.h"
 #include "store/pilot_store.h"
@@ -17,12 +18,13 @@
 #include "store/store_operations.h"
 #include "support/notice_walk.h"
 #include "support/paths.h"
-#include "root/path_rows.h"
 #include "support/ui_harness.h"
 #include "ui/middle_cut.h"
+#include "views/journal/journal_state.h"
 #include "views/root/local_data.h"
 #include "views/root/root_logic.h"
 #include "views/root/root_sections.h"
+#include "views/root/root_state.h"
 
 namespace korva {
 namespace {
@@ -124,7 +126,7 @@ TEST_F(PilotFileWalk, AFileThatCannotBeReadNowIsSaidAtOnceAndKeptAcrossPower) {
   set_read_hook(unreadable_pilot);
   start_again(ui);
   ui.frame();
-  EXPECT_TRUE(ui.app().journal.empty());
+  EXPECT_TRUE(journal_part(ui.app()).journal.empty());
   EXPECT_NE(ui.probe().find_control(ControlKind::Button, "close PILOT FILE"), nullptr);
   EXPECT_TRUE(shows(ui, "cannot be read now (the disk reported an input/output error). It is left exactly as it is"))
       << ui.probe().all_text();
@@ -147,7 +149,7 @@ TEST_F(PilotFileWalk, AFileThatCannotBeReadNowIsSaidAtOnceAndKeptAcrossPower) {
   const int restarts = ui.restarts();
   ASSERT_TRUE(ui.press(ControlKind::Button, "TRY AGAIN"));
   EXPECT_EQ(ui.restarts(), restarts + 1);
-  EXPECT_EQ(ui.app().journal.size(), 1u);
+  EXPECT_EQ(journal_part(ui.app()).journal.size(), 1u);
   EXPECT_EQ(bytes_of(pilot(ui)), intact);
 }
 
@@ -285,7 +287,7 @@ TEST_F(PilotFileWalk, MovingOntoAnotherPilotFileAsksFirst) {
     ui.answer_folder_dialog(synced);
     ASSERT_TRUE(ui.press(ControlKind::Button, "Browse"));
     ui.await_folder_chooser();
-    EXPECT_EQ(ui.app().pilot_move_asked, target.string());
+    EXPECT_EQ(root_part(ui.app()).pilot_move_asked, target.string());
     EXPECT_TRUE(shows(ui, "There is already a file at")) << ui.probe().all_text();
     test::expect_path_in_one_row(ui, target.string(), "the question names the file found");
     EXPECT_EQ(bytes_of(target), their_bytes) << "nothing changes before the answer";
@@ -407,8 +409,8 @@ TEST_F(PilotFileWalk, TheNotSavedBoxCoversNoControlOfTheTabBeneath) {
     pilot.name = "Ria Vask";
     store_set_character(pilot);
     ui.app().character = pilot;
-    ui.app().journal = {JournalEntry{"Combat Report", "", "", false, ""}};
-    store_set_journal(ui.app().journal);
+    journal_part(ui.app()).journal = {JournalEntry{"Combat Report", "", "", false, ""}};
+    store_set_journal(journal_part(ui.app()).journal);
     ui.open_tab(c.tab);
     fill_the_disk_after_a_save(ui);
     ASSERT_TRUE(ui.press(ControlKind::Button, "POWER"));

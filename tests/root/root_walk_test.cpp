@@ -13,6 +13,7 @@
 #include "ui/pack_images.h"
 #include "views/root/local_data.h"
 #include "views/root/root_logic.h"
+#include "views/root/root_state.h"
 
 namespace korva {
 namespace {
@@ -67,11 +68,11 @@ TEST(RootWalk, TheChatLogFoldShowsTheSharedFoldIconsAndWhatItHolds) {
     ui.app().log_read = reading;
     ui.open_tab(Tab::Root);
     ASSERT_TRUE(ui.press(ControlKind::Toggle, "##fold"));
-    EXPECT_TRUE(ui.app().log_section_open);
+    EXPECT_TRUE(root_part(ui.app()).log_section_open);
     EXPECT_NE(ui.probe().find_control(ControlKind::Button, "Search for it"), nullptr);
     EXPECT_NE(ui.probe().find_control(ControlKind::TextField, "##log_dir"), nullptr);
     ASSERT_TRUE(ui.press(ControlKind::Toggle, "##fold"));
-    EXPECT_FALSE(ui.app().log_section_open);
+    EXPECT_FALSE(root_part(ui.app()).log_section_open);
     EXPECT_EQ(ui.probe().find_control(ControlKind::Button, "Search for it"), nullptr);
   }
 }
@@ -94,12 +95,12 @@ TEST(RootWalk, EveryButtonWindowAndFieldInTurn) {
        "RESET DEVICE opens the warning"},
       {[](auto& u) { return u.press(ControlKind::Button, "CANCEL"); },
        [](auto& u) {
-         EXPECT_FALSE(u.app().reset_window_open);
+         EXPECT_FALSE(root_part(u.app()).reset_window_open);
          EXPECT_EQ(u.restarts(), 0);
        },
        "CANCEL closes it"},
       {[](auto& u) { return u.press(ControlKind::Button, "RESET DEVICE") && u.press(ControlKind::Button, "close RESET DEVICE"); },
-       [](auto& u) { EXPECT_FALSE(u.app().reset_window_open); }, "the close box closes it"},
+       [](auto& u) { EXPECT_FALSE(root_part(u.app()).reset_window_open); }, "the close box closes it"},
       {[](auto& u) { return u.choose("JITA - THE FORGE", "RENS - HEIMATAR"); },
        [](auto& u) {
          EXPECT_EQ(u.app().market_hub, 3u);
@@ -140,12 +141,12 @@ TEST(RootWalk, EveryButtonWindowAndFieldInTurn) {
        "a support link opens the maker's page"},
       {[](auto& u) { return u.press(ControlKind::Button, "Credits"); },
        [](auto& u) {
-         EXPECT_TRUE(u.app().thanks_open);
+         EXPECT_TRUE(root_part(u.app()).thanks_open);
          EXPECT_NE(u.probe().find_control(ControlKind::Button, "close Credits"), nullptr);
        },
        "Credits opens the rolling window"},
       {[](auto& u) { return u.press(ControlKind::Button, "close Credits"); },
-       [](auto& u) { EXPECT_FALSE(u.app().thanks_open); }, "its close box closes it"},
+       [](auto& u) { EXPECT_FALSE(root_part(u.app()).thanks_open); }, "its close box closes it"},
   };
   for (const Step& step : steps) {
     ASSERT_TRUE(step.act(ui)) << step.what;
@@ -171,7 +172,7 @@ TEST(RootWalk, DeleteAndRestartClearsEverythingAndStartsAgain) {
   ASSERT_TRUE(ui.press(ControlKind::Button, "DELETE AND RESTART"));
   EXPECT_EQ(ui.restarts(), 1);
   EXPECT_TRUE(ui.saved().journal.empty());
-  EXPECT_FALSE(ui.app().reset_window_open) << "the restarted program";
+  EXPECT_FALSE(root_part(ui.app()).reset_window_open) << "the restarted program";
 }
 
 TEST(RootMonkey, RandomInputNeverAbortsAndThePilotFileReadsBack) {

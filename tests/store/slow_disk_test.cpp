@@ -15,6 +15,7 @@
 #include "store/store_operations.h"
 #include "store_fixture.h"
 #include "support/ui_harness.h"
+#include "views/journal/journal_state.h"
 
 namespace korva {
 namespace {
@@ -46,7 +47,7 @@ TEST(SlowDisk, FramesKeepComingWhileTheSaveIsWrittenAndWhatIsTypedMeanwhileIsInT
   test::DiskGate disk;
   disk.close();
   ASSERT_TRUE(ui.click_text("Combat Report"));  // a new entry, saved at once
-  ASSERT_EQ(ui.app().journal.size(), 1u);
+  ASSERT_EQ(journal_part(ui.app()).journal.size(), 1u);
   ASSERT_TRUE(disk.wait_for_arrivals(1));
   ASSERT_TRUE(ui.type_into("##body", kTyped));  // every keystroke asks for a save
   ui.frame(kFramesWhileHeld);

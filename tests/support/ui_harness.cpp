@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "data_pack/data_pack.h"
+#include "map/star_map_state.h"
 #include "shell/app_constructor.h"
 #include "shell/window_frame.h"
 #include "store/pilot_store.h"
@@ -22,6 +23,8 @@
 #include "store/store_operations.h"
 #include "support/frame_checks.h"
 #include "ui/texture_cache.h"
+#include "views/colonies/colonies_state.h"
+#include "views/journal/journal_state.h"
 #include "web/web_client.h"
 
 namespace korva::test {
@@ -444,8 +447,8 @@ std::string optional_text(const std::optional<T>& v) {
   return v ? std::to_string(*v) : std::string("none");
 }
 constexpr PanArea kPanAreas[] = {
-    {Tab::Colonies, "chain", [](const App& app) { return optional_text(app.selected_commodity); }},
-    {Tab::Main, "star map", [](const App& app) { return optional_text(app.selected_system); }},
+    {Tab::Colonies, "chain", [](const App& app) { return optional_text(colonies_part(app).selected_commodity); }},
+    {Tab::Main, "star map", [](const App& app) { return optional_text(star_map_part(app).selected_system); }},
 };
 
 // Controls that belong to what a selection shows (an ore's grade buttons): they may
@@ -661,8 +664,8 @@ std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab, const std::v
       }
       // A background job (an import) may still bring new controls: wait for its
       // answer (a loaded machine takes its time) before judging the walk done.
-      if (next == nullptr && ui.app().import_pending &&
-          ui.frames_until([&] { return !ui.app().import_pending; }))
+      if (next == nullptr && journal_part(ui.app()).import_pending &&
+          ui.frames_until([&] { return !journal_part(ui.app()).import_pending; }))
         continue;
       if (next == nullptr) {
         // Everything in sight is driven: press again a control that opened something
@@ -680,7 +683,7 @@ std::vector<std::string> walk_every_control(UiHarness& ui, Tab tab, const std::v
         const ProbeControl copy = *opener;
         ++reopens[key_of(copy)];
         // A disabled opener waits for a background job (an import) to end.
-        if (ui.app().import_pending) ui.frames_until([&] { return !ui.app().import_pending; });
+        if (journal_part(ui.app()).import_pending) ui.frames_until([&] { return !journal_part(ui.app()).import_pending; });
         ui.frame();
         ui.name_step(step_name(tab, copy) + " again");
         ui.press_control(copy);

@@ -22,11 +22,13 @@
 #include "shell/window_runner.h"
 
 #include "frame_capture.h"
+#include "map/star_map_state.h"
 #include "shell/program.h"
-#include "text/widget_probe.h"
 #include "store/pilot_store.h"
 #include "store/store_location.h"
 #include "support/paths.h"
+#include "text/widget_probe.h"
+#include "views/root/root_state.h"
 
 namespace korva {
 namespace {
@@ -99,7 +101,7 @@ TEST(ChatLogsWindow, TickingLogReadingFindsTheProtonPrefix) {
     if (n == 14) {
       log_read = app.log_read;
       log_dir = app.log_dir;
-      status = app.log_dir_status;
+      status = root_part(app).log_dir_status;
       window.close();
     }
   };
@@ -190,8 +192,8 @@ TEST(ChatLogsWindow, TheMarkerStaysWithTheImportedPilotInEveryLanguage) {
     switch (step) {
       case 0:
         app.current_tab = Tab::Main;
-        app.map_first_show = false;
-        app.map_zoom = 3;
+        star_map_part(app).first_show = false;
+        star_map_part(app).zoom = 3;
         app.follow_pilot = true;
         app.character = CharProfile{.id = 90000001, .name = "Ria Ashdown"};
         app.log_read = true;
@@ -253,7 +255,7 @@ TEST(ChatLogsWindow, TheMarkerStaysWithTheImportedPilotInEveryLanguage) {
         break;
       case 10:
         app.current_tab = Tab::Root;
-        app.log_section_open = true;
+        root_part(app).log_section_open = true;
         next();
         break;
       case 11:

@@ -8,6 +8,7 @@
 #include "shell/program.h"
 #include "store/pilot_store.h"
 #include "support/paths.h"
+#include "views/journal/journal_state.h"
 
 namespace korva {
 namespace {
@@ -31,10 +32,10 @@ TEST(JournalWindow, TheImportWindowOpensAndClosesInTheRealWindow) {
   probe.pump = [](App&, double) {};
   probe.after_update = [&](App& app, WindowCommands& window, int n) {
     if (n == 0) app.current_tab = Tab::Journal;
-    if (n == 3) app.import_window_open = true;  // as the record button sets it
+    if (n == 3) journal_part(app).import_window_open = true;  // as the record button sets it
     if (n == 7) {
-      was_open = app.import_window_open;
-      app.import_window_open = false;  // as CANCEL sets it
+      was_open = journal_part(app).import_window_open;
+      journal_part(app).import_window_open = false;  // as CANCEL sets it
     }
     if (n == 10) window.close();
   };

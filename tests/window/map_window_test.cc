@@ -12,10 +12,11 @@
 
 #include "frame_capture.h"
 #include "map/map_camera.h"
+#include "map/star_map_state.h"
 #include "shell/program.h"
-#include "text/widget_probe.h"
 #include "store/pilot_store.h"
 #include "support/paths.h"
+#include "text/widget_probe.h"
 
 namespace korva {
 namespace {
@@ -24,7 +25,7 @@ namespace {
 std::uint64_t central_system(const App& app) {
   std::uint64_t best = 0;
   float best_d = 1e30f;
-  for (const SystemNode& n : app.system_nodes) {
+  for (const SystemNode& n : star_map_part(app).system_nodes) {
     const float d = std::hypot(n.x - 0.5f, n.y - 0.5f);
     if (d < best_d) best_d = d, best = n.system_id;
   }
@@ -48,8 +49,8 @@ TEST(MapWindow, ZoomedInTheGateEdgesAndAreaFillsShow) {
   probe.after_update = [&](App& app, WindowCommands& window, int n) {
     if (n == 1) {
       app.current_tab = Tab::Main;
-      app.map_first_show = false;
-      app.map_zoom = 4;  // constellations and regions both, gate kinds 1 to 3
+      star_map_part(app).first_show = false;
+      star_map_part(app).zoom = 4;  // constellations and regions both, gate kinds 1 to 3
       app.pilot_system = central_system(app);
       app.centre_on_pilot = true;
     }
@@ -63,7 +64,7 @@ TEST(MapWindow, ZoomedInTheGateEdgesAndAreaFillsShow) {
       if (c.kind == ControlKind::Area && c.label == "star map") area = &c;
     ASSERT_NE(area, nullptr);
     const MapArea a{area->rect.Min.x, area->rect.Min.y, area->rect.Max.x, area->rect.Max.y};
-    const MapCamera cam{a, app.map_pan[0], app.map_pan[1], app.map_zoom};
+    const MapCamera cam{a, star_map_part(app).pan[0], star_map_part(app).pan[1], star_map_part(app).zoom};
     auto screen = [&](float x, float y) {
       ImVec2 p;
       cam.to_screen(x, y, p.x, p.y);
@@ -87,7 +88,7 @@ TEST(MapWindow, ZoomedInTheGateEdgesAndAreaFillsShow) {
         }
       return best;
     };
-    for (const ResolvedEdge& e : app.map_edges) {
+    for (const ResolvedEdge& e : star_map_part(app).map_edges) {
       if (e.kind == 0) continue;  // not drawn at zoom 4
       const ImVec2 pa = screen(e.ax, e.ay), pb = screen(e.bx, e.by);
       const ImVec2 mid((pa.x + pb.x) / 2, (pa.y + pb.y) / 2);

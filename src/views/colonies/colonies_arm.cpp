@@ -6,6 +6,7 @@
 #include "text/widget_probe.h"
 #include "ui/theme_colours.h"
 #include "views/colonies/colonies_logic.h"
+#include "views/colonies/colonies_state.h"
 #include "views/colonies/colonies_views.h"
 
 namespace korva {
@@ -19,11 +20,11 @@ constexpr Colour kGripCold = colours::frame_green;
 constexpr ImGuiWindowFlags kPaneFlags =
     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground;
 
-void refresh_commodity_columns(App& app) {
-  const std::string planet = app.selected_planet_type.value_or(std::string());
-  if (app.commodity_columns_for == planet) return;
-  app.commodity_columns_for = planet;
-  app.commodity_columns = build_commodity_columns(app.pi, app.types, planet);
+void refresh_commodity_columns(ColoniesState& part, const TypeMap& types) {
+  const std::string planet = part.selected_planet_type.value_or(std::string());
+  if (part.commodity_columns_for == planet) return;
+  part.commodity_columns_for = planet;
+  part.commodity_columns = build_commodity_columns(part.pi, types, planet);
 }
 
 // The strip between the tier area and the chain pane; dragging it changes the
@@ -50,15 +51,16 @@ void show_colonies_grip(float& graph_height, float available) {
 }
 
 void show_colonies_arm(App& app) {
-  if (!app.selected_planet_type && !app.pi.planets.empty()) app.selected_planet_type = app.pi.planets.begin()->first;
-  const std::vector<std::string> names = planet_type_names(app.pi);
+  ColoniesState& part = colonies_part(app);
+  if (!part.selected_planet_type && !part.pi.planets.empty()) part.selected_planet_type = part.pi.planets.begin()->first;
+  const std::vector<std::string> names = planet_type_names(part.pi);
   ImGui::Dummy(ImVec2(0, 4));
-  show_planet_types(kPlanetCellWidth, names, app.selected_planet_type, app.planet_desc, kPlanetSquare);
-  refresh_commodity_columns(app);
+  show_planet_types(kPlanetCellWidth, names, part.selected_planet_type, part.planet_desc, kPlanetSquare);
+  refresh_commodity_columns(part, app.types);
 
   // Separator, tier area, grip and pane fill the rest exactly, one below the other.
   const float available = ImGui::GetContentRegionAvail().y;
-  const ColoniesHeights heights = colonies_heights(available, app.colonies_graph_height);
+  const ColoniesHeights heights = colonies_heights(available, part.graph_height);
   const float x = ImGui::GetCursorPosX();
   float y = ImGui::GetCursorPosY();
   ImGui::SetCursorPos(ImVec2(x, y + kSeparatorHeight / 2));
@@ -68,29 +70,36 @@ void show_colonies_arm(App& app) {
   if (heights.tiers > 0) {
     ImGui::SetCursorPos(ImVec2(x, y));
     ImGui::BeginChild("colonies_tiers", ImVec2(0, heights.tiers), false, ImGuiWindowFlags_NoBackground);
-    show_colonies_tiers(app.commodity_columns, app.types, app.pi, app.selected_commodity);
+    show_colonies_tiers(part.commodity_columns, app.types, part.pi, part.selected_commodity);
     ImGui::EndChild();
     y += heights.tiers;
   }
   ImGui::SetCursorPos(ImVec2(x, y));
-  show_colonies_grip(app.colonies_graph_height, available);
+  show_colonies_grip(part.graph_height, available);
   y += kGripHeight;
 
-  const bool just_chosen = app.selected_commodity != app.chain_shown_commodity;
+  const bool just_chosen = part.selected_commodity != part.chain_shown_commodity;
   if (just_chosen) {
-    app.chain_pan[0] = 0;
-    app.chain_pan[1] = 0;
-    app.chain_shown_commodity = app.selected_commodity;
+    part.chain_pan[0] = 0;
+    part.chain_pan[1] = 0;
+    part.chain_shown_commodity = part.selected_commodity;
   }
   ImGui::SetCursorPos(ImVec2(x, y));
   ImGui::BeginChild("colonies_chain", ImVec2(0, heights.graph), false, kPaneFlags);
-  draw_production_chain(app.types, app.pi, app.selected_commodity, app.chain_pan, app.chain_layout,
-                        app.chain_layout_for, heights.graph, just_chosen);
+  draw_production_chain(app.types, part.pi, part.selected_commodity, part.chain_pan, part.chain_layout,
+                        part.chain_layout_for, heights.graph, just_chosen);
   ImGui::EndChild();
+}
+
+void start_colonies_arm(App& app, TabStart& start) {
+  app.tabs.colonies = make_tab_part<ColoniesState>();
+  ColoniesState& part = colonies_part(app);
+  part.pi = std::move(start.db.pi);
+  part.planet_desc = std::move(start.db.planet_desc);
 }
 
 }  // namespace
 
-TabArm colonies_arm() { return {.show = show_colonies_arm}; }
+TabArm colonies_arm() { return {.show = show_colonies_arm, .start = start_colonies_arm}; }
 
 }  // namespace korva

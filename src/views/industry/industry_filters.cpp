@@ -8,6 +8,7 @@
 #include "text/text_styles.h"
 #include "ui/detail_box.h"
 #include "ui/themed.h"
+#include "views/industry/industry_state.h"
 #include "views/industry/industry_views.h"
 
 namespace korva {
@@ -66,10 +67,11 @@ float title_width(std::string_view text) { return layout_text_line(text, kTitleS
 }  // namespace
 
 void show_industry_filters(App& app) {
+  IndustryState& part = industry_part(app);
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   show_label(title_text("CLASS"), title_width("CLASS") + 1);
   ImGui::SameLine();
-  filter_combo("industry_class", app, app.industry_class, IndustryList::Class, kClassChoiceChars, kClassComboWidth,
+  filter_combo("industry_class", app, part.industry_class, IndustryList::Class, kClassChoiceChars, kClassComboWidth,
                kClassListHeight);
   ImGui::SameLine();
   show_label(title_text("TYPE"), title_width("TYPE") + 1);
@@ -77,12 +79,12 @@ void show_industry_filters(App& app) {
   const float type_width = std::max(ImGui::GetContentRegionAvail().x - kSubtypeComboWidth - title_width("SUBTYPE") -
                                         2 * spacing - 2,
                                     kTypeComboMinWidth);
-  filter_combo("industry_type", app, app.industry_type, IndustryList::Type, kTypeChoiceChars, type_width,
+  filter_combo("industry_type", app, part.industry_type, IndustryList::Type, kTypeChoiceChars, type_width,
                kTypeListHeight);
   ImGui::SameLine();
   show_label(title_text("SUBTYPE"), title_width("SUBTYPE") + 1);
   ImGui::SameLine();
-  filter_combo("industry_subtype", app, app.industry_subtype, IndustryList::Subtype, kSubtypeChoiceChars,
+  filter_combo("industry_subtype", app, part.industry_subtype, IndustryList::Subtype, kSubtypeChoiceChars,
                kSubtypeComboWidth, kSubtypeListHeight);
 }
 

@@ -9,6 +9,7 @@
 #include "text/number_format.h"
 #include "text/text_format.h"
 #include "views/industry/industry_predicates.h"
+#include "views/industry/industry_state.h"
 
 namespace korva {
 
@@ -113,12 +114,13 @@ std::vector<std::string> choice_labels(const std::vector<std::string>& choices, 
 }
 
 void repair_industry_filters(App& app) {
-  if (app.industry_class && !any_item(app.industry, app.industry_class, std::nullopt, std::nullopt))
-    app.industry_class.reset();
-  if (app.industry_type && !any_item(app.industry, app.industry_class, app.industry_type, std::nullopt))
-    app.industry_type.reset();
-  if (app.industry_subtype && !any_item(app.industry, app.industry_class, app.industry_type, app.industry_subtype))
-    app.industry_subtype.reset();
+  IndustryState& part = industry_part(app);
+  if (part.industry_class && !any_item(part.industry, part.industry_class, std::nullopt, std::nullopt))
+    part.industry_class.reset();
+  if (part.industry_type && !any_item(part.industry, part.industry_class, part.industry_type, std::nullopt))
+    part.industry_type.reset();
+  if (part.industry_subtype && !any_item(part.industry, part.industry_class, part.industry_type, part.industry_subtype))
+    part.industry_subtype.reset();
 }
 
 IndustryMatchLabels match_labels(const std::vector<std::string_view>& names) {
@@ -126,12 +128,13 @@ IndustryMatchLabels match_labels(const std::vector<std::string_view>& names) {
 }
 
 void start_match_labels(App& app) {
+  IndustryState& part = industry_part(app);
   // The lists, each as the filters that give it and its items in item order.
   std::map<IndustryFilters, std::vector<std::size_t>> lists;
   std::vector<std::string> names;
-  names.reserve(app.industry.items.size());
-  for (std::size_t i = 0; i < app.industry.items.size(); ++i) {
-    const IndustryItem& item = app.industry.items[i];
+  names.reserve(part.industry.items.size());
+  for (std::size_t i = 0; i < part.industry.items.size(); ++i) {
+    const IndustryItem& item = part.industry.items[i];
     names.emplace_back(lookup_type_name(app.types, item.product_id));
     lists[IndustryFilters{}].push_back(i);
     lists[IndustryFilters{item.class_, std::nullopt, std::nullopt}].push_back(i);
@@ -151,54 +154,56 @@ void start_match_labels(App& app) {
         }
         return made;
       }).share();
-  app.industry_start_labels = std::move(job);
+  part.start_labels = std::move(job);
 }
 
 void refresh_industry_matches(App& app) {
-  const IndustryFilters now{app.industry_class, app.industry_type, app.industry_subtype};
-  if (app.industry_matches_filters && *app.industry_matches_filters == now) return;
-  app.industry_matches_filters = now;
-  app.industry_matches.clear();
-  for (std::size_t i = 0; i < app.industry.items.size(); ++i)
-    if (industry_item_matches(app.industry.items[i], now.industry_class, now.industry_type, now.industry_subtype))
-      app.industry_matches.push_back(i);
+  IndustryState& part = industry_part(app);
+  const IndustryFilters now{part.industry_class, part.industry_type, part.industry_subtype};
+  if (part.matches_filters && *part.matches_filters == now) return;
+  part.matches_filters = now;
+  part.matches.clear();
+  for (std::size_t i = 0; i < part.industry.items.size(); ++i)
+    if (industry_item_matches(part.industry.items[i], now.industry_class, now.industry_type, now.industry_subtype))
+      part.matches.push_back(i);
   // A T1 and a T2 module differ only at the end of their names: the labels keep that end.
   // Setting names apart takes long for a long list, so each list's labels are made once.
-  if (!app.industry_match_labels.contains(now) && app.industry_start_labels.labels.valid()) {
-    app.industry_match_labels.merge(std::map(app.industry_start_labels.labels.get()));  // kept ones stay
-    app.industry_start_labels = {};
+  if (!part.match_labels.contains(now) && part.start_labels.labels.valid()) {
+    part.match_labels.merge(std::map(part.start_labels.labels.get()));  // kept ones stay
+    part.start_labels = {};
   }
-  auto [at, fresh] = app.industry_match_labels.try_emplace(now);
-  if (at->second.rows.size() != app.industry_matches.size()) {  // not made yet, or for other items
+  auto [at, fresh] = part.match_labels.try_emplace(now);
+  if (at->second.rows.size() != part.matches.size()) {  // not made yet, or for other items
     std::vector<std::string_view> names;
-    names.reserve(app.industry_matches.size());
-    for (std::size_t m : app.industry_matches)
-      names.push_back(lookup_type_name(app.types, app.industry.items[m].product_id));
+    names.reserve(part.matches.size());
+    for (std::size_t m : part.matches)
+      names.push_back(lookup_type_name(app.types, part.industry.items[m].product_id));
     at->second = match_labels(names);
   }
-  app.industry_match_rows = at->second.rows;
-  app.industry_match_faces = at->second.faces;
+  part.match_rows = at->second.rows;
+  part.match_faces = at->second.faces;
 }
 
 const IndustryChoiceList& industry_choice_list(App& app, IndustryList list) {
-  const IndustryFilters f{app.industry_class, app.industry_type, app.industry_subtype};
+  IndustryState& part = industry_part(app);
+  const IndustryFilters f{part.industry_class, part.industry_type, part.industry_subtype};
   IndustryFilters key;  // what narrows the list: the other filters
   if (list == IndustryList::Type) key = {f.industry_class, std::nullopt, f.industry_subtype};
   if (list == IndustryList::Subtype) key = {f.industry_class, f.industry_type, std::nullopt};
-  auto [at, fresh] = app.industry_choice_lists.try_emplace({static_cast<int>(list), key});
+  auto [at, fresh] = part.choice_lists.try_emplace({static_cast<int>(list), key});
   if (fresh) {
     IndustryChoiceList& made = at->second;
     switch (list) {
       case IndustryList::Class:
-        made.entries = industry_class_choices(app.industry);
+        made.entries = industry_class_choices(part.industry);
         made.labels = choice_labels(made.entries, kClassChoiceChars);
         break;
       case IndustryList::Type:
-        made.entries = industry_type_choices(app.industry, key);
+        made.entries = industry_type_choices(part.industry, key);
         made.labels = choice_labels(made.entries, kTypeChoiceChars);
         break;
       case IndustryList::Subtype:
-        made.entries = industry_subtype_choices(app.industry, key);
+        made.entries = industry_subtype_choices(part.industry, key);
         made.labels = choice_labels(made.entries, kSubtypeChoiceChars);
         break;
     }
@@ -207,19 +212,21 @@ const IndustryChoiceList& industry_choice_list(App& app, IndustryList list) {
 }
 
 std::string industry_face_label(const App& app, std::size_t item) {
-  const auto& m = app.industry_matches;
+  const IndustryState& part = industry_part(app);
+  const auto& m = part.matches;
   const auto at = static_cast<std::size_t>(std::find(m.begin(), m.end(), item) - m.begin());
-  if (at < app.industry_match_faces.size()) return app.industry_match_faces[at];
-  return item < app.industry.items.size()
-             ? truncate_chars(lookup_type_name(app.types, app.industry.items[item].product_id), kItemFaceChars)
+  if (at < part.match_faces.size()) return part.match_faces[at];
+  return item < part.industry.items.size()
+             ? truncate_chars(lookup_type_name(app.types, part.industry.items[item].product_id), kItemFaceChars)
              : std::string();
 }
 
 void keep_selection_in_matches(App& app) {
-  if (app.industry_matches.empty()) return;
-  const auto& m = app.industry_matches;
-  if (!app.selected_industry_item || std::find(m.begin(), m.end(), *app.selected_industry_item) == m.end())
-    app.selected_industry_item = m.front();
+  IndustryState& part = industry_part(app);
+  if (part.matches.empty()) return;
+  const auto& m = part.matches;
+  if (!part.selected_item || std::find(m.begin(), m.end(), *part.selected_item) == m.end())
+    part.selected_item = m.front();
 }
 
 std::optional<double> material_cost(const IndustryItem& item, const PriceMap& prices) {

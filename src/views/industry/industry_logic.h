@@ -12,6 +12,7 @@
 #include "database/type_records.h"
 #include "shell/app.h"
 #include "text/text_styles.h"
+#include "views/industry/industry_state.h"
 
 namespace korva {
 
@@ -31,7 +32,7 @@ inline constexpr std::size_t kSubtypeChoiceChars = 28;
 // The labels of a filter's entries, cut to `chars` and kept apart.
 std::vector<std::string> choice_labels(const std::vector<std::string>& choices, std::size_t chars);
 // A filter list's values and labels for the filters now set, made the first time that
-// list is wanted and kept (the App's industry_choice_lists).
+// list is wanted and kept (the tab's choice_lists).
 enum class IndustryList { Class, Type, Subtype };
 const IndustryChoiceList& industry_choice_list(App& app, IndustryList list);
 // Characters of a product name on the item box's face and in its list.

@@ -26,6 +26,7 @@
 #include "ui/tooltip.h"
 #include "views/journal/journal_entries.h"
 #include "views/journal/journal_logic.h"
+#include "views/journal/journal_state.h"
 #include "views/journal/journal_windows.h"
 #include "views/journal/pilot_sheet.h"
 
@@ -52,6 +53,7 @@ void paint_import_spinner(ImVec2 centre) {
 namespace {
 
 void show_record_button(App& app) {
+  JournalState& part = journal_part(app);
   const ImVec2 flow = ImGui::GetCursorPos();
   const float right = ImGui::GetWindowContentRegionMax().x;
   ImGui::SetCursorPos(ImVec2(right - kRecordArea.x, flow.y));
@@ -88,47 +90,49 @@ void show_record_button(App& app) {
     response = item_response();
   }
   show_tooltip(response, tip_text(has_pilot            ? "Delete this pilot's record, notes and journal"
-                                  : app.import_pending ? "An import is running: open it to call it off"
+                                  : part.import_pending ? "An import is running: open it to call it off"
                                                        : "Import character from EVE"));
-  if (clicked) (has_pilot ? app.delete_window_open : app.import_window_open) = true;
-  if (app.import_pending) paint_import_spinner(ImVec2(centre_x, ImGui::GetWindowPos().y + 26));
+  if (clicked) (has_pilot ? part.delete_window_open : part.import_window_open) = true;
+  if (part.import_pending) paint_import_spinner(ImVec2(centre_x, ImGui::GetWindowPos().y + 26));
   ImGui::EndChild();
   ImGui::SetCursorPos(flow);
 }
 
 void show_journal_windows(App& app) {
-  if (app.delete_window_open) {
+  JournalState& part = journal_part(app);
+  if (part.delete_window_open) {
     // Once the erase went ahead and left something, RESTART is the only way on: no
     // close box (nor does Escape close it).
     bool open = true;
     bool* close_box = erase_leftovers().empty() ? &open : nullptr;
     if (begin_centred_window("DELETE RECORD", close_box, 15, true, kRecordTint))
-      show_delete_pilot_warning(app.delete_window_open, app.erase_refused);
+      show_delete_pilot_warning(part.delete_window_open, app.erase_refused);
     end_centred_window();
     if (!open) {
-      app.delete_window_open = false;
+      part.delete_window_open = false;
       app.erase_refused.reset();
     }
   }
-  if (app.import_window_open) {
+  if (part.import_window_open) {
     bool open = true;
     if (begin_centred_window("IMPORT CHARACTER", &open, 15, true, std::nullopt)) show_import_panel(app);
     end_centred_window();
-    if (!open) app.import_window_open = false;
+    if (!open) part.import_window_open = false;
   }
 }
 
 // Makes the portrait texture once per imported profile. A picture too large is
 // dropped from the profile, so the sheet shows without it from now on.
 void ensure_portrait(App& app) {
-  if (app.portrait_texture || app.character->portrait.empty()) return;
+  JournalState& part = journal_part(app);
+  if (part.portrait_texture || app.character->portrait.empty()) return;
   const NamedTextureLoad load = load_texture_from_bytes("portrait", app.character->portrait,
                                                          static_cast<int>(portrait_max_side), TextureFilter::Linear);
   if (load.status == NamedTextureStatus::BadDimensions) {
     drop_rejected_portrait(app);
     return;
   }
-  if (load.status == NamedTextureStatus::Loaded) app.portrait_texture = load.texture;
+  if (load.status == NamedTextureStatus::Loaded) part.portrait_texture = load.texture;
 }
 
 constexpr const char* kEntriesRegion = "##journal_entries";
@@ -161,14 +165,15 @@ bool entries_scroll_before() {
 }  // namespace
 
 void show_journal_arm(App& app) {
+  JournalState& part = journal_part(app);
   take_import_result(app, format_stardate());
   show_record_button(app);
   show_journal_windows(app);
   // Wrapped left of the record button: a transport or JSON error can be longer than
   // the row.
   const float message_width = ImGui::GetContentRegionAvail().x - kRecordArea.x - ImGui::GetStyle().ItemSpacing.x;
-  if (!app.import_message.empty())
-    show_label(style_text(15, false, app.import_message, kMessageColour), std::max(message_width, 60.0f));
+  if (!part.import_message.empty())
+    show_label(style_text(15, false, part.import_message, kMessageColour), std::max(message_width, 60.0f));
   ImGui::Dummy(ImVec2(0, 10));
   if (!app.character) {
     ImGui::BeginGroup();
@@ -178,14 +183,14 @@ void show_journal_arm(App& app) {
   }
   ensure_portrait(app);
   const CharProfile profile = *app.character;
-  const NamedDesc race = named_desc_or_empty(app.races, profile.race_id);
-  const NamedDesc bloodline = named_desc_or_empty(app.bloodlines, profile.bloodline_id);
-  show_pilot_sheet(profile, race, bloodline, app.npc_factions, app.portrait_texture);
+  const NamedDesc race = named_desc_or_empty(part.races, profile.race_id);
+  const NamedDesc bloodline = named_desc_or_empty(part.bloodlines, profile.bloodline_id);
+  show_pilot_sheet(profile, race, bloodline, part.npc_factions, part.portrait_texture);
   // The band between the sheet and the report buttons: a separator, or, while a
   // change's save has failed, the line that says so in its place. Either takes the
   // same room, so nothing below moves when the line comes or goes.
   const float band_top = ImGui::GetCursorScreenPos().y;
-  const std::optional<std::string> failed = failed_save_since(app, app.journal_save_pressed_at);
+  const std::optional<std::string> failed = failed_save_since(app, part.journal_save_pressed_at);
   ImGui::Dummy(ImVec2(0, 10));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6));
   if (failed) {
@@ -198,7 +203,7 @@ void show_journal_arm(App& app) {
   if (failed) show_band_line(*failed, band_top, ImGui::GetCursorScreenPos().y);
   // Each stamp is taken before its save is asked for (see failed_save_since).
   const auto before_saving = std::chrono::steady_clock::now();
-  if (show_report_kinds(538, 14, 170, app.journal)) app.journal_save_pressed_at = before_saving;
+  if (show_report_kinds(538, 14, 170, part.journal)) part.journal_save_pressed_at = before_saving;
   ImGui::Dummy(ImVec2(0, 8));
   bool changed = false;
   std::optional<std::size_t> delete_request;
@@ -211,20 +216,30 @@ void show_journal_arm(App& app) {
   }
   ImGui::BeginChild(kEntriesRegion, ImVec2(0, 0), false, ImGuiWindowFlags_AlwaysVerticalScrollbar);
   if (!scrolls) ImGui::PopStyleColor(2);
-  show_journal_entries(app.journal, changed, delete_request);
+  show_journal_entries(part.journal, changed, delete_request);
   ImGui::EndChild();
-  if (remove_entry(app.journal, delete_request)) {
+  if (remove_entry(part.journal, delete_request)) {
     forget_entry_edit_history();
     changed = true;
   }
   if (changed) {
-    app.journal_save_pressed_at = std::chrono::steady_clock::now();
-    store_set_journal(app.journal);
+    part.journal_save_pressed_at = std::chrono::steady_clock::now();
+    store_set_journal(part.journal);
   }
+}
+
+// The pilot's entries from the record; the pilot sheet's tables from the database.
+void start_journal_arm(App& app, TabStart& start) {
+  app.tabs.journal = make_tab_part<JournalState>();
+  JournalState& part = journal_part(app);
+  part.journal = start.store.journal;
+  part.races = std::move(start.db.races);
+  part.bloodlines = std::move(start.db.bloodlines);
+  part.npc_factions = std::move(start.db.npc_factions);
 }
 
 }  // namespace
 
-TabArm journal_arm() { return {.show = show_journal_arm}; }
+TabArm journal_arm() { return {.show = show_journal_arm, .start = start_journal_arm}; }
 
 }  // namespace korva

@@ -7,6 +7,7 @@
 #include "shell/app.h"
 #include "store/pilot_store.h"
 #include "store/store_operations.h"
+#include "views/journal/journal_state.h"
 #include "ui/theme_colours.h"
 
 namespace korva {
@@ -26,43 +27,46 @@ bool add_bio_entry(std::vector<JournalEntry>& journal, const CharProfile& profil
 }
 
 ImportIntake take_import_result(App& app, const std::string& stamp, bool* journal_saved) {
+  JournalState& part = journal_part(app);
   if (journal_saved) *journal_saved = false;
-  if (!app.import_rx) return ImportIntake::Nothing;
+  if (!part.import_rx) return ImportIntake::Nothing;
   ImportOutcome outcome;
-  const PollState state = app.import_rx->try_recv(outcome);
+  const PollState state = part.import_rx->try_recv(outcome);
   if (state == PollState::Empty) return ImportIntake::Nothing;
-  app.import_rx.reset();
-  app.import_cancel.reset();
-  app.import_pending = false;
-  app.import_window_open = false;
+  part.import_rx.reset();
+  part.import_cancel.reset();
+  part.import_pending = false;
+  part.import_window_open = false;
   if (state == PollState::Closed) return ImportIntake::Closed;
   if (!outcome.ok) {
-    app.import_message = outcome.message;
+    part.import_message = outcome.message;
     return ImportIntake::Error;
   }
-  if (add_bio_entry(app.journal, outcome.profile, stamp)) {
-    store_set_journal(app.journal);
+  if (add_bio_entry(part.journal, outcome.profile, stamp)) {
+    store_set_journal(part.journal);
     if (journal_saved) *journal_saved = true;
   }
   app.character = std::move(outcome.profile);
-  app.portrait_texture.reset();
-  app.import_message.clear();
+  part.portrait_texture.reset();
+  part.import_message.clear();
   return ImportIntake::Profile;
 }
 
 void cancel_import(App& app) {
-  if (!app.import_pending) return;
-  cancel_character_import(app.import_cancel);
-  app.import_cancel.reset();
-  app.import_rx.reset();
-  app.import_pending = false;
+  JournalState& part = journal_part(app);
+  if (!part.import_pending) return;
+  cancel_character_import(part.import_cancel);
+  part.import_cancel.reset();
+  part.import_rx.reset();
+  part.import_pending = false;
 }
 
 void drop_rejected_portrait(App& app) {
+  JournalState& part = journal_part(app);
   if (!app.character) return;
   app.character->portrait.clear();
-  app.portrait_texture.reset();
-  app.import_message = std::string(kPortraitRejected);
+  part.portrait_texture.reset();
+  part.import_message = std::string(kPortraitRejected);
   const std::uint64_t id = app.character->id;
   update_shared_store([id](Store& store) {
     if (store.character && store.character->id == id) store.character->portrait.clear();

@@ -12,6 +12,7 @@
 #include "store/store_record.h"
 #include "text/colour.h"
 #include "threads/channel.h"
+#include "views/journal/journal_state.h"
 
 namespace korva {
 
@@ -31,7 +32,7 @@ bool add_bio_entry(std::vector<JournalEntry>& journal, const CharProfile& profil
 
 // What taking one import result did to the application state.
 enum class ImportIntake { Nothing, Error, Profile, Closed };
-// Polls app.import_rx once without waiting and applies what came (an error text, a
+// Polls the import's channel once without waiting and applies what came (an error text, a
 // profile with its Bio entry, or the end of the channel), which also closes the
 // import window. `journal_saved` tells whether the journal was stored.
 ImportIntake take_import_result(App& app, const std::string& stamp, bool* journal_saved = nullptr);

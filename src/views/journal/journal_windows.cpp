@@ -15,35 +15,38 @@
 #include "ui/theme.h"
 #include "ui/theme_colours.h"
 #include "views/journal/journal_logic.h"
+#include "views/journal/journal_state.h"
 
 namespace korva {
 
 bool begin_character_import(App& app) {
-  std::string name(trim(app.import_name));
-  if (name.empty() || app.import_pending) return false;
+  JournalState& part = journal_part(app);
+  std::string name(trim(part.import_name));
+  if (name.empty() || part.import_pending) return false;
   auto [tx, rx] = make_channel<ImportOutcome>();
-  app.import_rx = std::move(rx);
-  app.import_cancel = make_import_cancel();
-  app.import_pending = true;
-  app.import_message.clear();
-  app.import_window_open = false;
-  if (!spawn_character_import(std::move(name), std::move(tx), app.import_cancel)) {
+  part.import_rx = std::move(rx);
+  part.import_cancel = make_import_cancel();
+  part.import_pending = true;
+  part.import_message.clear();
+  part.import_window_open = false;
+  if (!spawn_character_import(std::move(name), std::move(tx), part.import_cancel)) {
     // No thread: nothing will ever answer, so the wait ends here.
-    app.import_pending = false;
-    app.import_rx.reset();
-    app.import_cancel.reset();
-    app.import_message = "the import could not be started";
+    part.import_pending = false;
+    part.import_rx.reset();
+    part.import_cancel.reset();
+    part.import_message = "the import could not be started";
     return false;
   }
   return true;
 }
 
 void show_import_panel(App& app) {
+  JournalState& part = journal_part(app);
   ImGui::Dummy(ImVec2(260, 4));
-  const bool pending = app.import_pending;
+  const bool pending = part.import_pending;
   if (!pending && (ImGui::IsWindowAppearing() || !ImGui::IsAnyItemActive())) ImGui::SetKeyboardFocusHere();
   ImGui::BeginDisabled(pending);
-  text_field("##import_name", app.import_name, "character name",
+  text_field("##import_name", part.import_name, "character name",
              ImVec2(std::max(260.0f, ImGui::GetContentRegionAvail().x), 26));
   ImGui::EndDisabled();
   ImGui::Dummy(ImVec2(0, 10));
@@ -56,7 +59,7 @@ void show_import_panel(App& app) {
   ImGui::SameLine();
   if (look_button("cancel", pending ? "CANCEL IMPORT" : "CANCEL", ImVec2(110, 28), ButtonLook{})) {
     cancel_import(app);
-    app.import_window_open = false;
+    part.import_window_open = false;
   }
 }
 

@@ -20,15 +20,15 @@ void title_in_row(std::string_view text) {
 
 }  // namespace
 
-void show_mining_filters(App& app) {
-  const std::uint8_t space = app.mining_space > 5 ? 5 : app.mining_space;
+void show_mining_filters(MiningState& part) {
+  const std::uint8_t space = part.space > 5 ? 5 : part.space;
   ImGui::AlignTextToFramePadding();
   title_in_row("SECURITY");
   if (begin_themed_combo("mining_security", space_class_table[space].label, kMiningComboWidth, paint_combo_arrow)) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
-    for (std::uint8_t choice : mining_space_choices(app.mining, app.mining_mineral)) {
+    for (std::uint8_t choice : mining_space_choices(part.mining, part.mineral)) {
       ImGui::PushID(choice);
-      if (themed_combo_item(space_class_table[choice].label, choice == space)) app.mining_space = choice;
+      if (themed_combo_item(space_class_table[choice].label, choice == space)) part.space = choice;
       ImGui::PopID();
     }
     ImGui::PopStyleVar();
@@ -36,13 +36,13 @@ void show_mining_filters(App& app) {
   }
   ImGui::SameLine();
   title_in_row("MINERAL");
-  const std::string face = app.mining_mineral ? to_upper(*app.mining_mineral) : std::string("-");
+  const std::string face = part.mineral ? to_upper(*part.mineral) : std::string("-");
   if (begin_themed_combo("mining_mineral", face, kMiningComboWidth, paint_combo_arrow)) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
-    if (themed_combo_item("-", !app.mining_mineral)) app.mining_mineral.reset();
-    for (const std::string& mineral : mining_mineral_choices(app.mining, app.mining_space)) {
+    if (themed_combo_item("-", !part.mineral)) part.mineral.reset();
+    for (const std::string& mineral : mining_mineral_choices(part.mining, part.space)) {
       ImGui::PushID(mineral.c_str());
-      if (themed_combo_item(to_upper(mineral), app.mining_mineral == mineral)) app.mining_mineral = mineral;
+      if (themed_combo_item(to_upper(mineral), part.mineral == mineral)) part.mineral = mineral;
       ImGui::PopID();
     }
     ImGui::PopStyleVar();

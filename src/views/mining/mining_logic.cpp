@@ -32,10 +32,10 @@ std::vector<std::string> mining_mineral_choices(const MiningDb& mining, std::uin
   return out;
 }
 
-void repair_mining_filters(App& app) {
-  if (app.mining_space > 5) app.mining_space = 5;
-  if (app.mining_space != 5 && !any_ore_family_matches(app, app.mining_space)) app.mining_space = 5;
-  if (app.mining_mineral && !any_family(app.mining, app.mining_space, app.mining_mineral)) app.mining_mineral.reset();
+void repair_mining_filters(MiningState& part) {
+  if (part.space > 5) part.space = 5;
+  if (part.space != 5 && !any_ore_family_matches(part, part.space)) part.space = 5;
+  if (part.mineral && !any_family(part.mining, part.space, part.mineral)) part.mineral.reset();
 }
 
 const OreGrade* grade_at(const OreFamily& family, std::size_t slot) {
@@ -217,19 +217,19 @@ std::string refine_output_caption(std::string_view mineral) {
   return out;
 }
 
-bool only_classified_lit(const App& app) {
+bool only_classified_lit(const MiningState& part) {
   auto any_lit = [&](const std::vector<OreTileRef>& tiles) {
     return std::any_of(tiles.begin(), tiles.end(), [&](const OreTileRef& t) {
-      return ore_tile_lit(app.mining, t, app.mining_space, app.mining_mineral);
+      return ore_tile_lit(part.mining, t, part.space, part.mineral);
     });
   };
-  return any_lit(app.classified_families) && !any_lit(app.asteroid_families) && !any_lit(app.ice_grades) &&
-         !any_lit(app.moon_families);
+  return any_lit(part.classified_families) && !any_lit(part.asteroid_families) && !any_lit(part.ice_grades) &&
+         !any_lit(part.moon_families);
 }
 
-void select_ore_tile(App& app, const OreTileRef& tile) {
-  app.selected_ore_family = tile.family;
-  if (tile.grade) app.selected_grade = *tile.grade;
+void select_ore_tile(MiningState& part, const OreTileRef& tile) {
+  part.selected_ore_family = tile.family;
+  if (tile.grade) part.selected_grade = *tile.grade;
 }
 
 }  // namespace korva

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "database/mining_records.h"
-#include "shell/app.h"
 #include "text/rich_text.h"
+#include "views/mining/mining_state.h"
 
 namespace korva {
 
@@ -20,7 +20,7 @@ std::vector<std::uint8_t> mining_space_choices(const MiningDb& mining, const std
 // The MINERAL list (without "-"): the minerals, in database order, some family yields under the class.
 std::vector<std::string> mining_mineral_choices(const MiningDb& mining, std::uint8_t space);
 // Resets a SECURITY class no family passes, then a mineral no family passes under it.
-void repair_mining_filters(App& app);
+void repair_mining_filters(MiningState& part);
 
 // The grade slot to show: `selected` when that slot is present, else the first
 // present slot; `selected` unchanged when the family has none.
@@ -94,9 +94,9 @@ std::string refine_output_caption(std::string_view mineral);
 
 // True when the filters light tiles only in the CLASSIFIED section: every tile of
 // the asteroid, ice and moon rows is dimmed and some classified tile is lit.
-bool only_classified_lit(const App& app);
+bool only_classified_lit(const MiningState& part);
 
 // The tile the category chooser reports as clicked, applied to the selection.
-void select_ore_tile(App& app, const OreTileRef& tile);
+void select_ore_tile(MiningState& part, const OreTileRef& tile);
 
 }  // namespace korva

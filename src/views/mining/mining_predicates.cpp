@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/app.h"
+#include "views/mining/mining_state.h"
 
 namespace korva {
 
@@ -17,9 +17,9 @@ bool ore_family_matches(const OreFamily& family, std::uint8_t selector, const st
   return true;
 }
 
-bool any_ore_family_matches(const App& app, std::uint8_t selector) {
-  for (const OreFamily& family : app.mining.families)
-    if (ore_family_matches(family, selector, app.mining_mineral)) return true;
+bool any_ore_family_matches(const MiningState& part, std::uint8_t selector) {
+  for (const OreFamily& family : part.mining.families)
+    if (ore_family_matches(family, selector, part.mineral)) return true;
   return false;
 }
 

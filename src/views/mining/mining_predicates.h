@@ -9,7 +9,7 @@
 
 namespace korva {
 
-struct App;
+struct MiningState;
 
 struct SpaceClass {
   std::string_view label;
@@ -24,7 +24,7 @@ inline constexpr SpaceClass space_class_table[6] = {
 // True when the family is found in the selector's space (5: any) and, when a
 // mineral is given, refines into it.
 bool ore_family_matches(const OreFamily& family, std::uint8_t selector, const std::optional<std::string>& mineral);
-// True when any family of app.mining passes with the selector and app.mining_mineral.
-bool any_ore_family_matches(const App& app, std::uint8_t selector);
+// True when any family of part.mining passes with the selector and part.mineral.
+bool any_ore_family_matches(const MiningState& part, std::uint8_t selector);
 
 }  // namespace korva

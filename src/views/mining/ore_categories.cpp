@@ -118,14 +118,14 @@ float tile_height(float name_height) { return kTileMargin * 2 + kTileImage + 1 +
 // as wide as the tile, or wider where the name needs it, so a bordered tile's line
 // never runs through its name; the whole frame is the tile's button and hover area.
 // The tile takes its own width in the row, however wide its frame.
-void draw_ore_tile(const App& app, const OreTileRef& tile, float spacing, std::optional<OreTileRef>& click) {
-  if (tile.family >= app.mining.families.size()) return;
-  const OreFamily& family = app.mining.families[tile.family];
-  const bool lit = ore_tile_lit(app.mining, tile, app.mining_space, app.mining_mineral);
+void draw_ore_tile(const MiningState& part, const OreTileRef& tile, float spacing, std::optional<OreTileRef>& click) {
+  if (tile.family >= part.mining.families.size()) return;
+  const OreFamily& family = part.mining.families[tile.family];
+  const bool lit = ore_tile_lit(part.mining, tile, part.space, part.mineral);
   const OreLabel label = ore_tile_label(family, tile);
   const std::string shown_name = to_upper(label.name);
   const Colour tint = lit ? colours::white : kDimmed;
-  const bool selected = app.selected_ore_family == tile.family && (!tile.grade || app.selected_grade == *tile.grade);
+  const bool selected = part.selected_ore_family == tile.family && (!tile.grade || part.selected_grade == *tile.grade);
   const bool bordered = has_border(family);
   const float inset = bordered ? kTileNameInset : 0.0f;
   const TileName name = layout_tile_name(shown_name, tile_name_room(spacing, inset), tint);
@@ -182,7 +182,7 @@ void draw_ore_tile(const App& app, const OreTileRef& tile, float spacing, std::o
 
 // One centred row of tiles (a row too wide for the area wraps into several), each
 // followed by 6 units of space.
-void draw_ore_tile_row(const App& app, const std::vector<OreTileRef>& tiles, std::size_t begin, std::size_t count,
+void draw_ore_tile_row(const MiningState& part, const std::vector<OreTileRef>& tiles, std::size_t begin, std::size_t count,
                        float spacing, std::optional<OreTileRef>& click, int row_id) {
   ImGui::PushID(row_id);
   std::size_t first = begin;
@@ -193,7 +193,7 @@ void draw_ore_tile_row(const App& app, const std::vector<OreTileRef>& tiles, std
     if (n == 0) ImGui::Dummy(ImVec2(0, tile_height(kTileNameHeight)));
     for (std::size_t i = 0; i < n; ++i) {
       if (i > 0) ImGui::SameLine();
-      draw_ore_tile(app, tiles[first + i], spacing, click);
+      draw_ore_tile(part, tiles[first + i], spacing, click);
     }
     ImGui::PopStyleVar();
     ImGui::Dummy(ImVec2(0, 6));
@@ -204,7 +204,7 @@ void draw_ore_tile_row(const App& app, const std::vector<OreTileRef>& tiles, std
 
 // The height draw_ore_tile_row takes for these tiles, the spacing after each item
 // included, measured as it lays them out.
-float ore_tile_row_height(const App& app, const std::vector<OreTileRef>& tiles, std::size_t begin,
+float ore_tile_row_height(const MiningState& part, const std::vector<OreTileRef>& tiles, std::size_t begin,
                           std::size_t count, float spacing) {
   const float gap = ImGui::GetStyle().ItemSpacing.y;
   float height = 0;
@@ -212,9 +212,9 @@ float ore_tile_row_height(const App& app, const std::vector<OreTileRef>& tiles, 
   for (std::size_t n : fit_tile_row(count, spacing, ImGui::GetContentRegionAvail().x)) {
     float line = n == 0 ? tile_height(kTileNameHeight) : 0.0f;
     for (std::size_t i = first; i < first + n; ++i)
-      if (tiles[i].family < app.mining.families.size())
+      if (tiles[i].family < part.mining.families.size())
         line = std::max(line, tile_height(tile_name_height(
-                                  tile_name(app.mining.families[tiles[i].family], tiles[i], spacing, kDimmed))));
+                                  tile_name(part.mining.families[tiles[i].family], tiles[i], spacing, kDimmed))));
     height += line + gap + 6 + gap;
     first += n;
   }
@@ -234,41 +234,41 @@ void show_classified_toggle(bool& open) {
 
 }  // namespace
 
-void show_ore_categories(App& app, bool reveal_classified) {
+void show_ore_categories(MiningState& part, bool reveal_classified) {
   std::optional<OreTileRef> click;
   int row = 0;
   show_caption("Asteroids");
   std::size_t begin = 0;
-  for (std::size_t count : asteroid_row_sizes(app.asteroid_families.size())) {
-    draw_ore_tile_row(app, app.asteroid_families, begin, count, 26, click, row++);
+  for (std::size_t count : asteroid_row_sizes(part.asteroid_families.size())) {
+    draw_ore_tile_row(part, part.asteroid_families, begin, count, 26, click, row++);
     begin += count;
   }
   show_divider();
   show_caption("Ices");
-  const auto [first, second] = ice_row_sizes(app.ice_grades.size());
-  draw_ore_tile_row(app, app.ice_grades, 0, first, 40, click, row++);
-  if (second > 0) draw_ore_tile_row(app, app.ice_grades, first, second, 40, click, row++);
+  const auto [first, second] = ice_row_sizes(part.ice_grades.size());
+  draw_ore_tile_row(part, part.ice_grades, 0, first, 40, click, row++);
+  if (second > 0) draw_ore_tile_row(part, part.ice_grades, first, second, 40, click, row++);
   show_divider();
   show_caption("Moons");
-  draw_ore_tile_row(app, app.moon_families, 0, app.moon_families.size(), 26, click, row++);
+  draw_ore_tile_row(part, part.moon_families, 0, part.moon_families.size(), 26, click, row++);
   show_divider();
   show_caption("UNKNOWN");
-  if (!app.classified_families.empty()) {
+  if (!part.classified_families.empty()) {
     ImGui::Dummy(ImVec2(0, 10));
-    show_classified_toggle(app.classified_open);
-    if (app.classified_open) {
+    show_classified_toggle(part.classified_open);
+    if (part.classified_open) {
       ImGui::Dummy(ImVec2(0, 4));
-      draw_ore_tile_row(app, app.classified_families, 0, app.classified_families.size(), 26, click, row++);
+      draw_ore_tile_row(part, part.classified_families, 0, part.classified_families.size(), 26, click, row++);
     } else {
       // The closed section keeps the room its tiles take, so closing it at the end of
       // the list does not shorten the list and pull every tile above down with it.
-      ImGui::Dummy(ImVec2(0, 4 + ore_tile_row_height(app, app.classified_families, 0,
-                                                     app.classified_families.size(), 26)));
+      ImGui::Dummy(ImVec2(0, 4 + ore_tile_row_height(part, part.classified_families, 0,
+                                                     part.classified_families.size(), 26)));
     }
     ImGui::Dummy(ImVec2(0, 6));
     if (reveal_classified) ImGui::SetScrollHereY(1.0f);
   }
-  if (click) select_ore_tile(app, *click);
+  if (click) select_ore_tile(part, *click);
 }
 
 }  // namespace korva

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
+#include "views/missions/missions_state.h"
 
 namespace korva {
 

@@ -10,27 +10,61 @@
 #include "shell/pilot_file_state.h"
 #include "shell/tab_dispatcher.h"
 #include "store/pilot_store.h"
+#include "views/missions/mission_notes.h"
 #include "views/missions/mission_picker.h"
 #include "views/missions/missions_body.h"
 #include "views/missions/missions_logic.h"
-#include "views/missions/mission_notes.h"
+#include "views/missions/missions_state.h"
 
 namespace korva {
 namespace {
 
+std::string mission_label(const Mission& mission) {
+  if (mission.chain.total_parts && *mission.chain.total_parts >= 2) {
+    return mission.name + " (" + std::to_string(mission.part) + " of " + std::to_string(*mission.chain.total_parts) +
+           ")";
+  }
+  return mission.name;
+}
+
+std::vector<std::size_t> mission_picker_order(const std::vector<Mission>& missions,
+                                              const std::vector<std::string>& labels) {
+  std::vector<std::size_t> order(missions.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // std::string compares byte-wise as unsigned bytes, a prefix first.
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (labels[a] != labels[b]) return labels[a] < labels[b];
+    return missions[a].enemy_faction < missions[b].enemy_faction;
+  });
+  return order;
+}
+
+// The picker's labels and order, and the pilot's notes from the record (already laid
+// over the missions' own).
+void start_missions_arm(App& app, TabStart& start) {
+  app.tabs.missions = make_tab_part<MissionsState>();
+  MissionsState& part = missions_part(app);
+  part.enemies = std::move(start.db.enemies);
+  part.notes = start.store.notes;
+  part.labels.reserve(app.missions.size());
+  for (const Mission& mission : app.missions) part.labels.push_back(mission_label(mission));
+  part.order = mission_picker_order(app.missions, part.labels);
+}
+
 // The picker row, then its report applied to the selection. False when nothing is
 // selected afterwards (the body is not drawn).
 bool pick_mission(App& app) {
+  MissionsState& part = missions_part(app);
   std::optional<std::string> selected_name;
   if (app.selected_mission && *app.selected_mission < app.missions.size()) {
     selected_name = app.missions[*app.selected_mission].name;
   }
   MissionPick pick;
   ImGui::BeginGroup();
-  show_mission_picker(app.missions, app.mission_level, app.selected_mission, app.mission_labels, app.mission_order,
+  show_mission_picker(app.missions, part.level, app.selected_mission, part.labels, part.order,
                       selected_name, pick);
   ImGui::EndGroup();
-  app.selected_mission = apply_mission_pick(app.missions, app.mission_level, app.selected_mission, pick);
+  app.selected_mission = apply_mission_pick(app.missions, part.level, app.selected_mission, pick);
   return app.selected_mission.has_value();
 }
 
@@ -45,13 +79,15 @@ void write_notes_to_store(const NoteMap& notes) {
 }
 
 void keep_typed_notes(App& app) {
-  if (!keep_note_drafts(app.missions, app.notes, app.note_buffers)) return;
+  MissionsState& part = missions_part(app);
+  if (!keep_note_drafts(app.missions, part.notes, part.note_buffers)) return;
   StoreGuard guard = lock_shared_store();
-  guard.record().notes = app.notes;
+  guard.record().notes = part.notes;
   store_dirty.store(true, std::memory_order_release);
 }
 
 void show_missions_arm(App& app) {
+  MissionsState& part = missions_part(app);
   if (!pick_mission(app)) return;
   ImGui::Separator();
   std::vector<PendingNoteAction> pending;
@@ -59,9 +95,9 @@ void show_missions_arm(App& app) {
   // A note's Save that failed is said in that note's heading row, beside the button
   // pressed; nothing moves for it.
   std::optional<NoteRowLine> failed;
-  if (app.notes_save_pressed_key) {
-    if (std::optional<std::string> line = failed_save_since(app, app.notes_save_pressed_at))
-      failed = NoteRowLine{*app.notes_save_pressed_key, std::move(*line)};
+  if (part.notes_save_pressed_key) {
+    if (std::optional<std::string> line = failed_save_since(app, part.notes_save_pressed_at))
+      failed = NoteRowLine{*part.notes_save_pressed_key, std::move(*line)};
   }
   // Another mission than the area showed last opens at its top. The GUI keeps which
   // one that was beside the area's own scroll position.
@@ -75,7 +111,7 @@ void show_missions_arm(App& app) {
   // The scroll bar always takes its room, so the body keeps its width when folding
   // a pocket makes it fit or overflow.
   if (ImGui::BeginChild("missions_body", ImVec2(0, 0), false, ImGuiWindowFlags_AlwaysVerticalScrollbar)) {
-    show_mission_body(mission, app.factions, app.enemies, app.collapsed_pockets, app.note_buffers, pending,
+    show_mission_body(mission, app.factions, part.enemies, part.collapsed_pockets, part.note_buffers, pending,
                       failed ? &*failed : nullptr);
   }
   ImGui::EndChild();
@@ -84,14 +120,14 @@ void show_missions_arm(App& app) {
   // Stamped before the save is asked for: only a save asked at or after the stamp
   // holds this press's change.
   if (last_save != pending.rend()) {
-    app.notes_save_pressed_at = std::chrono::steady_clock::now();
-    app.notes_save_pressed_key = NoteKey{mission.id, last_save->pocket_position};
+    part.notes_save_pressed_at = std::chrono::steady_clock::now();
+    part.notes_save_pressed_key = NoteKey{mission.id, last_save->pocket_position};
   }
-  apply_note_actions(mission, app.notes, app.note_buffers, pending, write_notes_to_store);
+  apply_note_actions(mission, part.notes, part.note_buffers, pending, write_notes_to_store);
 }
 
 }  // namespace
 
-TabArm missions_arm() { return {.show = show_missions_arm, .keep = keep_typed_notes}; }
+TabArm missions_arm() { return {.show = show_missions_arm, .start = start_missions_arm, .keep = keep_typed_notes}; }
 
 }  // namespace korva

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "database/mission_records.h"
-#include "shell/app.h"
 #include "views/missions/mission_notes.h"
+#include "views/missions/missions_state.h"
 
 namespace korva {
 

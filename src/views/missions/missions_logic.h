@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "database/mission_records.h"
-#include "shell/app.h"
 #include "ui/pack_images.h"
+#include "views/missions/missions_state.h"
 
 namespace korva {
 

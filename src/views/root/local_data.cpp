@@ -10,6 +10,7 @@
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "views/root/root_logic.h"
+#include "views/root/root_state.h"
 
 namespace korva {
 
@@ -82,10 +83,11 @@ void age_pilot_path_note(App& app, double now) {
 }
 
 void move_pilot_file_to(App& app, const std::filesystem::path& path) {
-  app.pilot_move_asked.clear();
+  RootState& part = root_part(app);
+  part.pilot_move_asked.clear();
   const PilotMove move = try_move(app, path, false);
   if (move.occupied) {
-    app.pilot_move_asked = path.string();
+    part.pilot_move_asked = path.string();
     clear_pilot_path_note(app);
     return;
   }
@@ -93,8 +95,9 @@ void move_pilot_file_to(App& app, const std::filesystem::path& path) {
 }
 
 void answer_pilot_move(App& app, bool replace) {
-  const std::filesystem::path path = app.pilot_move_asked;
-  app.pilot_move_asked.clear();
+  RootState& part = root_part(app);
+  const std::filesystem::path path = part.pilot_move_asked;
+  part.pilot_move_asked.clear();
   if (path.empty()) return;
   if (!replace) {
     show_current_path(app);
@@ -119,11 +122,12 @@ std::string pilot_move_question(const std::filesystem::path& asked, const std::f
 }
 
 void use_typed_pilot_path(App& app) {
+  RootState& part = root_part(app);
   const TypedPilotPath typed = typed_pilot_path(app.pilot_path_input);
   if (!typed.path) {
     // What was typed stays readable in the note; the field shows where the file is.
     const std::string tried(trim(app.pilot_path_input));
-    app.pilot_move_asked.clear();
+    part.pilot_move_asked.clear();
     show_current_path(app);
     const std::string current = path_text(app.pilot_path);
     set_pilot_path_note(app,

@@ -1,3 +1,4 @@
+#include "views/root/root_state.h"
 // The LOCAL DATA card's rules without drawing: what a typed path names, and moving
 // the pilot file there (or to a folder chosen with Browse, or back to the default)
 // with a line that says what happened.
@@ -25,7 +26,7 @@ TypedPilotPath typed_pilot_path(std::string_view text);
 // field shows the new path and the note says where the file is now (and where the
 // file that was there is kept); otherwise the field shows where the pilot file still
 // is and the note says why nothing moved and where it stays. When a file is already
-// at `path`, nothing changes yet: `app.pilot_move_asked` takes the path and the card
+// at `path`, nothing changes yet: the tab's `pilot_move_asked` takes the path and the card
 // asks (pilot_move_question). The App's account of the pilot file follows either way.
 void move_pilot_file_to(App& app, const std::filesystem::path& path);
 // The player's answer to that question: replace the file there (it is set aside

@@ -29,6 +29,7 @@
 #include "ui/themed.h"
 #include "views/root/local_data.h"
 #include "views/root/root_logic.h"
+#include "views/root/root_state.h"
 
 namespace korva {
 namespace {
@@ -171,6 +172,7 @@ void show_market_section(App& app) {
 }
 
 void show_local_data_card(App& app) {
+  RootState& part = root_part(app);
   // The chooser's answer first, so this frame shows what came of it.
   if (const std::optional<FolderChoice> answer = take_folder_answer(app.folder_ask, ChooserFor::PilotFolder)) {
     if (answer->kind == FolderChoice::Kind::Chosen) move_pilot_file_to(app, pilot_file_in(answer->folder));
@@ -192,7 +194,7 @@ void show_local_data_card(App& app) {
   if (text_field("##pilot_path", app.pilot_path_input, "path to the .korva file", ImVec2(field_width, 0))) {
     // A new path: the answer (or the question) about the last one no longer applies.
     clear_pilot_path_note(app);
-    app.pilot_move_asked.clear();
+    part.pilot_move_asked.clear();
   }
   const bool entered = ImGui::IsItemDeactivated() &&
                        (ImGui::IsKeyPressedMap(ImGuiKey_Enter) || ImGui::IsKeyPressedMap(ImGuiKey_KeyPadEnter));
@@ -206,10 +208,10 @@ void show_local_data_card(App& app) {
     show_text_naming_paths(id, text, paths, width,
                            PathTextLook{.style = note_style(theme().warning), .centred = true});
   };
-  if (!app.pilot_move_asked.empty()) {
+  if (!part.pilot_move_asked.empty()) {
     // Nothing changes until the player says which.
-    warning_note("move_question", pilot_move_question(app.pilot_move_asked, app.pilot_path, app.location_file_path),
-                 {path_text(app.pilot_move_asked), path_text(app.location_file_path)});
+    warning_note("move_question", pilot_move_question(part.pilot_move_asked, app.pilot_path, app.location_file_path),
+                 {path_text(part.pilot_move_asked), path_text(app.location_file_path)});
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 268) * 0.5f));
     if (look_button("replace_it", kReplaceButton, ImVec2(120, 28),

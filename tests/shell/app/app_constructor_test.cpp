@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "map/star_map_state.h"
 #include "shell/app_constructor.h"
+#include "views/history/history_state.h"
 #include "views/industry/industry_predicates.h"
+#include "views/industry/industry_state.h"
 #include "views/mining/mining_predicates.h"
+#include "views/mining/mining_state.h"
+#include "views/missions/missions_state.h"
 
 namespace korva {
 namespace {
@@ -43,11 +48,11 @@ TEST(AppConstructor, EmptyDatabaseAndStoreGiveEmptyState) {
   const App app = build(Db{});
   EXPECT_FALSE(app.selected_mission);
   EXPECT_FALSE(app.last_mission);
-  EXPECT_FALSE(app.selected_ore_family);
-  EXPECT_FALSE(app.selected_industry_item);
-  EXPECT_TRUE(app.history_open_ages.empty());
+  EXPECT_FALSE(mining_part(app).selected_ore_family);
+  EXPECT_FALSE(industry_part(app).selected_item);
+  EXPECT_TRUE(history_part(app).open_ages.empty());
   EXPECT_TRUE(app.fw_owners.empty());
-  EXPECT_TRUE(app.map_edges.empty());
+  EXPECT_TRUE(star_map_part(app).map_edges.empty());
   EXPECT_TRUE(app.price_type_ids.empty());
   EXPECT_EQ(app.feeds.size(), 2u);
   EXPECT_TRUE(app.feeds.at("fw_systems").empty());
@@ -57,10 +62,10 @@ TEST(AppConstructor, EmptyDatabaseAndStoreGiveEmptyState) {
   EXPECT_FALSE(app.log_read);
   EXPECT_EQ(app.current_tab, Tab::Main);
   EXPECT_EQ(app.next_autosave, 15.0);
-  EXPECT_EQ(app.selected_grade, 1u);
-  EXPECT_EQ(app.mining_space, 5);
-  EXPECT_FLOAT_EQ(app.map_zoom, 0.5f);
-  EXPECT_FALSE(app.industry_matches_filters);  // never built: the first INDUSTRY frame builds it
+  EXPECT_EQ(mining_part(app).selected_grade, 1u);
+  EXPECT_EQ(mining_part(app).space, 5);
+  EXPECT_FLOAT_EQ(star_map_part(app).zoom, 0.5f);
+  EXPECT_FALSE(industry_part(app).matches_filters);  // never built: the first INDUSTRY frame builds it
   EXPECT_EQ(app.pilot_path_input, "/data/pilot.korva");
   EXPECT_EQ(app.price_progress->load(), 0u);
 }
@@ -87,7 +92,7 @@ TEST(AppConstructor, NotesOverlayByMissionIdAndPocketPosition) {
   EXPECT_EQ(got.pockets[0].notes, "pocket 0");
   EXPECT_EQ(got.pockets[1].notes, "second pocket");
   EXPECT_EQ(got.pockets[1].notes_default, "pocket 1");
-  EXPECT_EQ(app.notes.size(), 3u);  // keys that reach nothing stay
+  EXPECT_EQ(missions_part(app).notes.size(), 3u);  // keys that reach nothing stay
 }
 
 // A note's default is the note the database ships; a default the document gives of its
@@ -124,12 +129,12 @@ TEST(AppConstructor, LabelsAndStableByteWiseOrder) {
                  mission("e", "Zeta", 1, 1), mission("f", "Patrol", 1, 1, 0u, "Angel Cartel"),
                  mission("g", "\xC3\x84rger", 1, 1), mission("h", "Pat", 1, 1)};
   const App app = build(std::move(db));
-  EXPECT_EQ(app.mission_labels[0], "Patrol (2 of 3)");
-  EXPECT_EQ(app.mission_labels[1], "Patrol");
-  EXPECT_EQ(app.mission_labels[2], "Patrol");
-  EXPECT_EQ(app.mission_labels[5], "Patrol");
+  EXPECT_EQ(missions_part(app).labels[0], "Patrol (2 of 3)");
+  EXPECT_EQ(missions_part(app).labels[1], "Patrol");
+  EXPECT_EQ(missions_part(app).labels[2], "Patrol");
+  EXPECT_EQ(missions_part(app).labels[5], "Patrol");
   std::vector<std::string> ids;
-  for (std::size_t i : app.mission_order) ids.push_back(app.missions[i].id);
+  for (std::size_t i : missions_part(app).order) ids.push_back(app.missions[i].id);
   // "Pat" before "Patrol" (prefix first); equal labels by faction, then document
   // order; the non-ASCII name after every ASCII one (bytes compare unsigned).
   EXPECT_EQ(ids, (std::vector<std::string>{"h", "b", "c", "f", "d", "a", "e", "g"}));
@@ -183,13 +188,13 @@ TEST(AppConstructor, OreGroupsAndSelections) {
     for (const auto& t : tiles) out.push_back(t.family);
     return out;
   };
-  EXPECT_EQ(families_of(app.asteroid_families), (std::vector<std::size_t>{0, 6}));
-  EXPECT_EQ(families_of(app.moon_families), (std::vector<std::size_t>{2, 3}));
-  EXPECT_EQ(families_of(app.classified_families), (std::vector<std::size_t>{1, 3, 4}));
+  EXPECT_EQ(families_of(mining_part(app).asteroid_families), (std::vector<std::size_t>{0, 6}));
+  EXPECT_EQ(families_of(mining_part(app).moon_families), (std::vector<std::size_t>{2, 3}));
+  EXPECT_EQ(families_of(mining_part(app).classified_families), (std::vector<std::size_t>{1, 3, 4}));
   std::vector<std::size_t> grades;
-  for (const auto& t : app.ice_grades) grades.push_back(*t.grade);
+  for (const auto& t : mining_part(app).ice_grades) grades.push_back(*t.grade);
   EXPECT_EQ(grades, (std::vector<std::size_t>{2, 4, 3, 0}));  // Alpha, Alpha, Beta, Gamma
-  EXPECT_EQ(app.selected_ore_family, 0u);
+  EXPECT_EQ(mining_part(app).selected_ore_family, 0u);
 }
 
 TEST(AppConstructor, PriceTypeIdsAndIndustrySelection) {
@@ -212,7 +217,7 @@ TEST(AppConstructor, PriceTypeIdsAndIndustrySelection) {
   // First part sorted unique (grades and commodities), then uses: 34 x3, then the
   // rest used once in id order.
   EXPECT_EQ(app.price_type_ids, (std::vector<std::uint64_t>{3, 18, 20, 34, 35, 36, 628, 700}));
-  EXPECT_EQ(app.selected_industry_item, 1u);
+  EXPECT_EQ(industry_part(app).selected_item, 1u);
 }
 
 TEST(AppConstructor, InsetsBoundsEdgesAndNames) {
@@ -240,32 +245,32 @@ TEST(AppConstructor, InsetsBoundsEdgesAndNames) {
   const float len = std::sqrt(2.0f);
   const float m = 1.0f / len;
   const float d = std::min(0.0055f / std::max(m, 0.35f), 0.0165f);
-  const auto& in_ccw = app.region_insets.at(1)[0];
+  const auto& in_ccw = star_map_part(app).region_insets.at(1)[0];
   EXPECT_EQ(in_ccw[0].x, 0.0f + d * m);
   EXPECT_EQ(in_ccw[0].y, 0.0f + d * m);
   EXPECT_EQ(in_ccw[2].x, 1.0f - d * m);
-  EXPECT_EQ(app.region_insets.at(1)[1], (MapPolygon{{0.2f, 0.2f}, {0.4f, 0.4f}}));  // two points: unchanged
-  const auto& in_cw = app.region_insets.at(2)[0];
+  EXPECT_EQ(star_map_part(app).region_insets.at(1)[1], (MapPolygon{{0.2f, 0.2f}, {0.4f, 0.4f}}));  // two points: unchanged
+  const auto& in_cw = star_map_part(app).region_insets.at(2)[0];
   EXPECT_GT(in_cw[0].x, 0.0f);
   EXPECT_LT(in_cw[0].y, 1.0f);  // (0,1) moves down-right, into the square
-  EXPECT_EQ(app.region_bounds.at(1).max_x, 1.0f);
-  EXPECT_EQ(app.region_bounds.at(1).min_y, 0.0f);
-  EXPECT_FALSE(app.region_bounds.count(3));  // no points: no rectangle, no infinities
-  EXPECT_EQ(app.constellation_bounds.at(7).min_x, 0.5f);
-  EXPECT_EQ(app.constellation_bounds.at(7).max_y, 0.9f);
+  EXPECT_EQ(star_map_part(app).region_bounds.at(1).max_x, 1.0f);
+  EXPECT_EQ(star_map_part(app).region_bounds.at(1).min_y, 0.0f);
+  EXPECT_FALSE(star_map_part(app).region_bounds.count(3));  // no points: no rectangle, no infinities
+  EXPECT_EQ(star_map_part(app).constellation_bounds.at(7).min_x, 0.5f);
+  EXPECT_EQ(star_map_part(app).constellation_bounds.at(7).max_y, 0.9f);
 
-  ASSERT_EQ(app.map_edges.size(), 2u);
-  EXPECT_EQ(app.map_edges[0].system_b, 30000144u);
-  EXPECT_EQ(app.map_edges[1].kind, 9);  // copied unchanged
-  EXPECT_EQ(app.map_edges[1].group_b, 2u);
-  EXPECT_EQ(app.map_edges[1].bx, 0.7f);
+  ASSERT_EQ(star_map_part(app).map_edges.size(), 2u);
+  EXPECT_EQ(star_map_part(app).map_edges[0].system_b, 30000144u);
+  EXPECT_EQ(star_map_part(app).map_edges[1].kind, 9);  // copied unchanged
+  EXPECT_EQ(star_map_part(app).map_edges[1].group_b, 2u);
+  EXPECT_EQ(star_map_part(app).map_edges[1].bx, 0.7f);
 
-  EXPECT_EQ(app.system_nodes.size(), 3u);
+  EXPECT_EQ(star_map_part(app).system_nodes.size(), 3u);
   EXPECT_EQ(app.system_ids_by_name.at("jita"), 30000142u);
   EXPECT_EQ(app.system_ids_by_name.at("\xC3\xB6rvar"), 30000500u);
-  EXPECT_EQ(app.region_descs_by_name.size(), 1u);
-  EXPECT_EQ(app.region_descs_by_name.at("THE FORGE"), "Trade.");
-  EXPECT_EQ(app.constellation_descs_by_name.at("KIMOTORO"), "Home of Jita.");
+  EXPECT_EQ(star_map_part(app).region_descs_by_name.size(), 1u);
+  EXPECT_EQ(star_map_part(app).region_descs_by_name.at("THE FORGE"), "Trade.");
+  EXPECT_EQ(star_map_part(app).constellation_descs_by_name.at("KIMOTORO"), "Home of Jita.");
 }
 
 TEST(AppConstructor, StoreCopiesFeedsMarketAndOwners) {
@@ -304,8 +309,8 @@ TEST(AppConstructor, StoreCopiesFeedsMarketAndOwners) {
   EXPECT_EQ(app.fw_owners.at(100), 500001u);  // 3 against 2
   EXPECT_EQ(app.fw_owners.at(200), 500004u);  // fixed owner wins over the feed
   EXPECT_EQ(app.fw_owners.at(300), 0u);       // none of its systems in the feed
-  EXPECT_EQ(app.history_open_ages, (std::set<std::size_t>{1}));
-  EXPECT_EQ(app.lore_names_lower, (std::vector<std::string>{"jove empire"}));
+  EXPECT_EQ(history_part(app).open_ages, (std::set<std::size_t>{1}));
+  EXPECT_EQ(history_part(app).lore_names_lower, (std::vector<std::string>{"jove empire"}));
 }
 
 TEST(AppConstructor, PackStopsAndSampleDatabase) {
@@ -322,7 +327,7 @@ TEST(AppConstructor, PackStopsAndSampleDatabase) {
   pack["db/db.json"] = Bytes(good.begin(), good.end());
   auto built = build_app_from_pack(pack, Store{}, "p");
   ASSERT_TRUE(std::holds_alternative<App>(built));
-  EXPECT_EQ(std::get<App>(built).ticker, (TextList{"hello"}));
+  EXPECT_EQ(star_map_part(std::get<App>(built)).ticker, (TextList{"hello"}));
 }
 
 TEST(ViewPredicates, OreFamilyAndIndustryItem) {

@@ -2,6 +2,7 @@
 // system a Japanese client names in its own words, and the ROOT card saying whose
 // log is read.
 #include "scene.h"
+#include "views/root/root_state.h"
 
 namespace korva {
 namespace {
@@ -27,7 +28,7 @@ const bool registered =
                     [](App& app) {
                       pilot_reading_logs(app, "Jita");
                       app.current_tab = Tab::Root;
-                      app.log_section_open = true;
+                      root_part(app).log_section_open = true;
                       app.log_follow_dir = app.log_dir;
                       app.log_listing = LocalLogListing{true, 20000, "Lokal_20261216_040506_90000001.txt"};
                       app.log_followed = FollowedLog{"Lokal_20261216_040506_90000001.txt", "Ria Ashdown"};

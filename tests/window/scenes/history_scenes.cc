@@ -6,6 +6,7 @@
 
 #include "scene.h"
 #include "text/widget_probe.h"
+#include "views/history/history_state.h"
 #include "views/history/lore_text.h"
 
 namespace korva {
@@ -26,11 +27,11 @@ ImVec2 first_term(const WidgetProbe& probe) {
 // "New Eden" open with its first `entries` entries open.
 void open_new_eden(App& app, std::size_t entries) {
   app.current_tab = Tab::History;
-  for (std::size_t a = 0; a < app.history.size(); ++a) {
-    if (app.history[a].age != "New Eden") continue;
-    app.history_open_ages.insert(a);
-    for (std::size_t e = 0; e < std::min(entries, app.history[a].entries.size()); ++e)
-      app.history_open_entries.insert({a, e});
+  for (std::size_t a = 0; a < history_part(app).history.size(); ++a) {
+    if (history_part(app).history[a].age != "New Eden") continue;
+    history_part(app).open_ages.insert(a);
+    for (std::size_t e = 0; e < std::min(entries, history_part(app).history[a].entries.size()); ++e)
+      history_part(app).open_entries.insert({a, e});
   }
 }
 

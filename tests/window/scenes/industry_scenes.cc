@@ -14,11 +14,12 @@
 #include <utility>
 
 #include "database/type_records.h"
-#include "web/web_clock.h"
 #include "scene.h"
 #include "text/font_registry.h"
 #include "text/text_format.h"
 #include "views/industry/industry_logic.h"
+#include "views/industry/industry_state.h"
+#include "web/web_clock.h"
 
 namespace korva {
 namespace {
@@ -27,10 +28,10 @@ namespace {
 std::optional<std::size_t> item_with_most_groups(const App& app) {
   std::optional<std::size_t> best;
   std::size_t best_groups = 0;
-  for (std::size_t i = 0; i < app.industry.items.size(); ++i) {
+  for (std::size_t i = 0; i < industry_part(app).industry.items.size(); ++i) {
     std::size_t groups = 0;
     for (const MaterialGroup& g : material_group_table)
-      groups += materials_in_group(app.industry.items[i], g.word, app.types).empty() ? 0 : 1;
+      groups += materials_in_group(industry_part(app).industry.items[i], g.word, app.types).empty() ? 0 : 1;
     if (groups > best_groups) {
       best = i;
       best_groups = groups;
@@ -44,8 +45,8 @@ std::optional<std::size_t> item_with_widest_face(const App& app) {
   ImFont* font = font_for(FontFamily::Proportional, 16.0f);
   std::optional<std::size_t> best;
   float widest = 0;
-  for (std::size_t i = 0; font != nullptr && i < app.industry.items.size(); ++i) {
-    const std::string face = truncate_chars(lookup_type_name(app.types, app.industry.items[i].product_id), 20);
+  for (std::size_t i = 0; font != nullptr && i < industry_part(app).industry.items.size(); ++i) {
+    const std::string face = truncate_chars(lookup_type_name(app.types, industry_part(app).industry.items[i].product_id), 20);
     const float w = font->CalcTextSizeA(16.0f, FLT_MAX, 0.0f, face.c_str(), face.c_str() + face.size()).x;
     if (w > widest) {
       best = i;
@@ -70,8 +71,8 @@ void show_industry(App& app) {
 
 // The item whose product has this name.
 std::optional<std::size_t> item_named(const App& app, std::string_view name) {
-  for (std::size_t i = 0; i < app.industry.items.size(); ++i)
-    if (lookup_type_name(app.types, app.industry.items[i].product_id) == name) return i;
+  for (std::size_t i = 0; i < industry_part(app).industry.items.size(); ++i)
+    if (lookup_type_name(app.types, industry_part(app).industry.items[i].product_id) == name) return i;
   return std::nullopt;
 }
 
@@ -91,7 +92,7 @@ const std::pair<std::string_view, double> kStandInPrices[] = {
 // The item named, at the hub, with the stand-in prices of its product and materials.
 void show_priced_item(App& app, std::string_view name) {
   show_industry(app);
-  app.selected_industry_item = item_named(app, name);
+  industry_part(app).selected_item = item_named(app, name);
   for (const auto& [id, info] : app.types)
     for (const auto& [priced, price] : kStandInPrices)
       if (info.n == priced) {
@@ -102,7 +103,7 @@ void show_priced_item(App& app, std::string_view name) {
 
 void show_widest_face(App& app) {
   show_industry(app);
-  app.selected_industry_item = item_with_widest_face(app);
+  industry_part(app).selected_item = item_with_widest_face(app);
 }
 
 // A scene of the item named, priced, the pointer out of the way.
@@ -113,7 +114,7 @@ bool register_priced_item(const char* scene, const char* item) {
 
 void show_structure_rig(App& app) {
   show_priced_item(app, "Standup M-Set Advanced Component Manufacturing Material Efficiency I");
-  app.industry_class = "Structure Rigs";
+  industry_part(app).industry_class = "Structure Rigs";
 }
 
 // The item list opened, then the pointer on the row in the middle of the list: the
@@ -127,10 +128,10 @@ const bool registered =
     register_scene({"industry_item_groups",
                     [](App& app) {
                       app.current_tab = Tab::Industry;
-                      app.selected_industry_item = item_with_most_groups(app);
+                      industry_part(app).selected_item = item_with_most_groups(app);
                       app.market_hub = 1;
-                      if (!app.selected_industry_item) return;
-                      const IndustryItem& item = app.industry.items[*app.selected_industry_item];
+                      if (!industry_part(app).selected_item) return;
+                      const IndustryItem& item = industry_part(app).industry.items[*industry_part(app).selected_item];
                       app.prices[item.product_id] = 2'345'678'901.0;
                       app.price_times[item.product_id] = web_now();
                       double price = 4.5;
@@ -144,7 +145,7 @@ const bool registered =
     register_scene({"industry_no_prices",
                     [](App& app) {
                       app.current_tab = Tab::Industry;
-                      app.selected_industry_item = item_with_most_groups(app);
+                      industry_part(app).selected_item = item_with_most_groups(app);
                     },
                     nullptr, 8}) &&
     // The item with the largest material quantity: its long quantities beside the
@@ -153,11 +154,11 @@ const bool registered =
                     [](App& app) {
                       app.current_tab = Tab::Industry;
                       std::uint64_t most = 0;
-                      for (std::size_t i = 0; i < app.industry.items.size(); ++i)
-                        for (const Material& m : app.industry.items[i].materials)
-                          if (m.qty > most) most = m.qty, app.selected_industry_item = i;
-                      if (!app.selected_industry_item) return;
-                      const IndustryItem& item = app.industry.items[*app.selected_industry_item];
+                      for (std::size_t i = 0; i < industry_part(app).industry.items.size(); ++i)
+                        for (const Material& m : industry_part(app).industry.items[i].materials)
+                          if (m.qty > most) most = m.qty, industry_part(app).selected_item = i;
+                      if (!industry_part(app).selected_item) return;
+                      const IndustryItem& item = industry_part(app).industry.items[*industry_part(app).selected_item];
                       if (!item.materials.empty()) {
                         app.prices[item.materials.front().type_id] = 1'234'567.0;
                         app.price_times[item.materials.front().type_id] = web_now();
@@ -187,9 +188,9 @@ const bool registered =
     register_scene({"industry_rig_list",
                     [](App& app) {
                       show_priced_item(app, "Large Trimark Armor Pump I");
-                      app.industry_class = "Rigs";
-                      app.industry_type = "Armor Rigs";
-                      app.industry_subtype = "Large Armor Rigs";
+                      industry_part(app).industry_class = "Rigs";
+                      industry_part(app).industry_type = "Armor Rigs";
+                      industry_part(app).industry_subtype = "Large Armor Rigs";
                     },
                     [](App&, int f) { scene_click(kItemCombo, f); }, 10}) &&
     // Structure rigs, whose names differ only far into them: the list open at the
@@ -198,8 +199,8 @@ const bool registered =
     register_scene({"industry_structure_rigs_subtype_list",
                     [](App& app) {
                       show_structure_rig(app);
-                      app.industry_type = "Structure Engineering Rigs";
-                      app.industry_subtype = "Medium Structure Engineering Rigs";
+                      industry_part(app).industry_type = "Structure Engineering Rigs";
+                      industry_part(app).industry_subtype = "Medium Structure Engineering Rigs";
                     },
                     open_and_hover_chosen, 12}) &&
     register_scene({"industry_structure_rigs_class_list", show_structure_rig, open_and_hover_chosen, 12}) &&
@@ -207,7 +208,7 @@ const bool registered =
     register_scene({"industry_type_face_shortened",
                     [](App& app) {
                       show_industry(app);
-                      app.industry_type = "Advanced Capital Components";
+                      industry_part(app).industry_type = "Advanced Capital Components";
                     },
                     nullptr, 8}) &&
     register_scene({"industry_class_list", show_industry, [](App&, int f) { scene_click(kClassCombo, f); }, 10}) &&
@@ -218,8 +219,8 @@ const bool registered =
     register_scene({"industry_special_edition_subtypes",
                     [](App& app) {
                       show_industry(app);
-                      app.industry_class = "Ships";
-                      app.industry_type = "Special Edition Ships";
+                      industry_part(app).industry_class = "Ships";
+                      industry_part(app).industry_type = "Special Edition Ships";
                     },
                     [](App&, int f) { scene_click(kSubtypeCombo, f); }, 10}) &&
     // A run of 100 charges whose first material's price failed: no run line without its
@@ -227,8 +228,8 @@ const bool registered =
     register_scene({"industry_material_price_failed",
                     [](App& app) {
                       show_priced_item(app, "Antimatter Charge S");
-                      if (!app.selected_industry_item) return;
-                      const Material& failed = app.industry.items[*app.selected_industry_item].materials.front();
+                      if (!industry_part(app).selected_item) return;
+                      const Material& failed = industry_part(app).industry.items[*industry_part(app).selected_item].materials.front();
                       app.prices.erase(failed.type_id);
                       app.price_outstanding.clear();
                       app.price_failed.insert(failed.type_id);

@@ -14,6 +14,7 @@
 #include "store/store_files.h"
 #include "store/store_operations.h"
 #include "support/png_bytes.h"
+#include "views/journal/journal_state.h"
 
 namespace korva {
 namespace {
@@ -66,14 +67,14 @@ void imported(App& app) {
   app.current_tab = Tab::Journal;
   app.character = scene_pilot();
   app.character->portrait = scene_portrait();
-  app.journal = {JournalEntry{"Bio", "Ria Vask - Personal Record", app.character->bio, true,
+  journal_part(app).journal = {JournalEntry{"Bio", "Ria Vask - Personal Record", app.character->bio, true,
                               "STARDATE 03/05/122.18:40"}};
 }
 
 // After the import, a confirmed report whose title is far longer than its row.
 void imported_with_long_title(App& app) {
   imported(app);
-  app.journal.push_back(JournalEntry{
+  journal_part(app).journal.push_back(JournalEntry{
       "Combat Report",
       "Wormhole sweep through J115405 and the Thera static, three days of scanning with the "
       "corporation's new fleet doctrine",
@@ -86,10 +87,10 @@ int full_disk(const std::filesystem::path& target) { return target.filename() ==
 // `power`, POWER was pressed too and the NOT SAVED box stands.
 void entry_save_failed(App& app, bool power) {
   imported(app);
-  app.journal.push_back(JournalEntry{"Combat Report", "Gate camp at Amamake", "Two hostiles.", false, ""});
+  journal_part(app).journal.push_back(JournalEntry{"Combat Report", "Gate camp at Amamake", "Two hostiles.", false, ""});
   set_write_fault_hook(full_disk);
-  app.journal_save_pressed_at = std::chrono::steady_clock::now();
-  store_set_journal(app.journal);
+  journal_part(app).journal_save_pressed_at = std::chrono::steady_clock::now();
+  store_set_journal(journal_part(app).journal);
   wait_for_pilot_saves();
   app.close_refused = power;
 }
@@ -105,25 +106,25 @@ const bool registered =
     register_scene({"journal_import",
                     [](App& app) {
                       app.current_tab = Tab::Journal;
-                      app.import_window_open = true;
-                      app.import_name = "Ria Vask";
+                      journal_part(app).import_window_open = true;
+                      journal_part(app).import_name = "Ria Vask";
                     },
                     nullptr, 8}) &&
     register_scene({"journal_delete",
                     [](App& app) {
                       app.current_tab = Tab::Journal;
                       app.character = scene_pilot();
-                      app.delete_window_open = true;
+                      journal_part(app).delete_window_open = true;
                     },
                     nullptr, 8}) &&
     register_scene({"journal_imported", imported, nullptr, 8}) &&
     register_scene({"journal_entry_editing",
                     [](App& app) {
                       imported(app);
-                      app.journal.push_back(JournalEntry{"Combat Report", "Gate camp at Amamake",
+                      journal_part(app).journal.push_back(JournalEntry{"Combat Report", "Gate camp at Amamake",
                                                          "Two hostiles, one kill. 100% of the loot recovered.", true,
                                                          "STARDATE 04/05/122.21:02"});
-                      app.journal.push_back(JournalEntry{
+                      journal_part(app).journal.push_back(JournalEntry{
                           "Personal Log", "\xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC patrol %s ##",
                           "Left Hek at d\xC3\xA6gning, \xC3\xB8stlig kurs.\nM\xC3\xB8tte en fl\xC3\xA5te ved "
                           "\xE6\x9D\xB1\xE4\xBA\xAC-stasjonen.\n100% ## %d",
@@ -136,7 +137,7 @@ const bool registered =
                       std::string body;
                       for (int line = 1; line <= 40; ++line)
                         body += "Row " + std::to_string(line) + ": scanned, bookmarked, moved on.\n";
-                      app.journal.push_back(JournalEntry{"Personal Log", "Forty rows", body, false, ""});
+                      journal_part(app).journal.push_back(JournalEntry{"Personal Log", "Forty rows", body, false, ""});
                     },
                     nullptr, 8}) &&
     // A confirmed title cut to fit, hovered: its card reads it whole.
@@ -150,7 +151,7 @@ const bool registered =
     register_scene({"journal_import_failed",
                     [](App& app) {
                       app.current_tab = Tab::Journal;
-                      app.import_message =
+                      journal_part(app).import_message =
                           "Failed to read JSON: [json.exception.parse_error.101] parse error at line 1, column 16: "
                           "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal";
                     },

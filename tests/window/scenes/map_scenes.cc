@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "map/map_camera.h"
+#include "map/star_map_state.h"
 #include "scene.h"
 #include "shell/app.h"
 #include "text/widget_probe.h"
@@ -18,7 +19,7 @@ namespace {
 const SystemNode* system_near(const App& app, float x, float y) {
   const SystemNode* best = nullptr;
   float best_d = 1e30f;
-  for (const SystemNode& n : app.system_nodes) {
+  for (const SystemNode& n : star_map_part(app).system_nodes) {
     const float d = std::hypot(n.x - x, n.y - y);
     if (d < best_d) best_d = d, best = &n;
   }
@@ -27,8 +28,8 @@ const SystemNode* system_near(const App& app, float x, float y) {
 
 void centre_on(App& app, float zoom, float x, float y) {
   app.current_tab = Tab::Main;
-  app.map_first_show = false;
-  app.map_zoom = zoom;
+  star_map_part(app).first_show = false;
+  star_map_part(app).zoom = zoom;
   if (const SystemNode* n = system_near(app, x, y)) {
     app.pilot_system = n->system_id;
     app.centre_on_pilot = true;
@@ -47,7 +48,7 @@ std::optional<ImRect> drawn_map_rect() {
 }
 
 const SystemNode* named(const App& app, std::string_view name) {
-  for (const SystemNode& n : app.system_nodes)
+  for (const SystemNode& n : star_map_part(app).system_nodes)
     if (n.name == name) return &n;
   return nullptr;
 }
@@ -55,7 +56,7 @@ const SystemNode* named(const App& app, std::string_view name) {
 const SystemNode* busiest(const App& app) {
   const SystemNode* best = nullptr;
   std::size_t most = 0;
-  for (const SystemNode& n : app.system_nodes) {
+  for (const SystemNode& n : star_map_part(app).system_nodes) {
     const auto it = app.map.stations.find(n.system_id);
     if (it != app.map.stations.end() && it->second.size() > most) most = it->second.size(), best = &n;
   }
@@ -101,7 +102,7 @@ const bool registered = [] {
   register_scene({"main_legend_open",
                   [](App& app) {
                     centre_on(app, 1.5f, 0.5f, 0.5f);
-                    app.map_legend_open = true;
+                    star_map_part(app).legend_open = true;
                   },
                   nullptr, 8});
   return true;

@@ -14,9 +14,10 @@
 #include <string>
 
 #include "json/unicode_text.h"
-#include "web/web_clock.h"
 #include "scene.h"
 #include "text/widget_probe.h"
+#include "views/mining/mining_state.h"
+#include "web/web_clock.h"
 
 namespace korva {
 namespace {
@@ -30,12 +31,12 @@ std::size_t present_grades(const OreFamily& family) {
 std::optional<std::size_t> richest(const App& app, const std::vector<OreTileRef>& tiles) {
   std::optional<std::size_t> best;
   for (const OreTileRef& t : tiles) {
-    const OreFamily& f = app.mining.families[t.family];
+    const OreFamily& f = mining_part(app).mining.families[t.family];
     if (!best) {
       best = t.family;
       continue;
     }
-    const OreFamily& b = app.mining.families[*best];
+    const OreFamily& b = mining_part(app).mining.families[*best];
     if (std::make_pair(present_grades(f), f.minerals.size()) > std::make_pair(present_grades(b), b.minerals.size()))
       best = t.family;
   }
@@ -46,9 +47,9 @@ std::optional<std::size_t> richest(const App& app, const std::vector<OreTileRef>
 std::optional<OreTileRef> longest_ice(const App& app) {
   std::optional<OreTileRef> best;
   std::size_t longest = 0;
-  for (const OreTileRef& t : app.ice_grades) {
-    const OreGrade* g = t.grade && *t.grade < app.mining.families[t.family].grades.size()
-                            ? &*app.mining.families[t.family].grades[*t.grade]
+  for (const OreTileRef& t : mining_part(app).ice_grades) {
+    const OreGrade* g = t.grade && *t.grade < mining_part(app).mining.families[t.family].grades.size()
+                            ? &*mining_part(app).mining.families[t.family].grades[*t.grade]
                             : nullptr;
     if (g && g->name.size() > longest) longest = g->name.size(), best = t;
   }
@@ -58,7 +59,7 @@ std::optional<OreTileRef> longest_ice(const App& app) {
 // Prices for every grade of the family: 40 ISK a unit for the first, more for the better ones.
 void price_family(App& app, std::size_t family) {
   double price = 40;
-  for (const std::optional<OreGrade>& g : app.mining.families[family].grades) {
+  for (const std::optional<OreGrade>& g : mining_part(app).mining.families[family].grades) {
     if (!g) continue;
     if (g->type_id != 0) {
       app.prices[g->type_id] = price;
@@ -79,10 +80,10 @@ std::unique_ptr<ProbeRecording> tile_recording;
 
 void hover_ice(App& app, const std::string& name) {
   app.current_tab = Tab::Mining;
-  for (const OreTileRef& t : app.ice_grades)
-    if (t.grade && app.mining.families[t.family].grades[*t.grade]->name == name) {
-      app.selected_ore_family = t.family;
-      app.selected_grade = *t.grade;
+  for (const OreTileRef& t : mining_part(app).ice_grades)
+    if (t.grade && mining_part(app).mining.families[t.family].grades[*t.grade]->name == name) {
+      mining_part(app).selected_ore_family = t.family;
+      mining_part(app).selected_grade = *t.grade;
     }
   tile_recording = std::make_unique<ProbeRecording>();
 }
@@ -119,25 +120,25 @@ const bool registered =
     register_scene({"mining_family_priced",
                     [](App& app) {
                       app.current_tab = Tab::Mining;
-                      app.selected_ore_family = richest(app, app.asteroid_families);
-                      app.selected_grade = 3;
-                      if (app.selected_ore_family) price_family(app, *app.selected_ore_family);
+                      mining_part(app).selected_ore_family = richest(app, mining_part(app).asteroid_families);
+                      mining_part(app).selected_grade = 3;
+                      if (mining_part(app).selected_ore_family) price_family(app, *mining_part(app).selected_ore_family);
                     },
                     nullptr, 8}) &&
     register_scene({"mining_moon_classified",
                     [](App& app) {
                       app.current_tab = Tab::Mining;
-                      app.selected_ore_family = richest(app, app.moon_families);
-                      app.selected_grade = 1;
-                      app.classified_open = true;
-                      if (!app.mining.minerals.empty()) app.mining_mineral = app.mining.minerals.front();
+                      mining_part(app).selected_ore_family = richest(app, mining_part(app).moon_families);
+                      mining_part(app).selected_grade = 1;
+                      mining_part(app).classified_open = true;
+                      if (!mining_part(app).mining.minerals.empty()) mining_part(app).mineral = mining_part(app).mining.minerals.front();
                     },
                     [](App&, int) { scene_pointer(ImVec2(118, 450)); }, 10}) &&
     register_scene({"mining_unknown_open",
                     [](App& app) {
                       app.current_tab = Tab::Mining;
-                      app.classified_open = true;
-                      if (!app.classified_families.empty()) app.selected_ore_family = app.classified_families[0].family;
+                      mining_part(app).classified_open = true;
+                      if (!mining_part(app).classified_families.empty()) mining_part(app).selected_ore_family = mining_part(app).classified_families[0].family;
                     },
                     [](App&, int) { scroll_tiles_to_end(); }, 10}) &&
     register_scene({"mining_classified_closed_at_end",
@@ -147,15 +148,15 @@ const bool registered =
                     [](App& app) {
                       app.current_tab = Tab::Mining;
                       if (const auto ice = longest_ice(app)) {
-                        app.selected_ore_family = ice->family;
-                        app.selected_grade = *ice->grade;
+                        mining_part(app).selected_ore_family = ice->family;
+                        mining_part(app).selected_grade = *ice->grade;
                       }
                     },
                     nullptr, 8}) &&
     register_scene({"mining_security_pochven",
                     [](App& app) {
                       app.current_tab = Tab::Mining;
-                      app.mining_space = 4;
+                      mining_part(app).space = 4;
                     },
                     nullptr, 10});
 

@@ -15,6 +15,7 @@
 #include "store/pilot_store.h"
 #include "store/store_files.h"
 #include "store/store_operations.h"
+#include "views/missions/missions_state.h"
 
 namespace korva {
 namespace {
@@ -36,7 +37,7 @@ bool select_mission(App& app) {
 void edit_note(App& app, std::optional<std::size_t> pocket, const std::string& typed) {
   const Mission& m = app.missions[*app.selected_mission];
   const std::string& saved = pocket ? m.pockets.at(*pocket).notes : m.notes;
-  app.note_buffers[NoteKey{m.id, pocket}] = saved + (saved.empty() ? "" : "\n") + typed;
+  missions_part(app).note_buffers[NoteKey{m.id, pocket}] = saved + (saved.empty() ? "" : "\n") + typed;
 }
 
 int full_disk(const std::filesystem::path& target) { return target.filename() == "pilot.korva" ? ENOSPC : 0; }
@@ -47,9 +48,9 @@ void note_save_failed(App& app) {
   if (!select_mission(app)) return;
   edit_note(app, std::nullopt, "Bring a second flight of drones for the webbers.");
   set_write_fault_hook(full_disk);
-  app.notes_save_pressed_at = std::chrono::steady_clock::now();
-  app.notes_save_pressed_key = NoteKey{kMission, std::nullopt};
-  update_shared_store([&](Store& s) { s.notes[kMission] = app.note_buffers[NoteKey{kMission, std::nullopt}]; });
+  missions_part(app).notes_save_pressed_at = std::chrono::steady_clock::now();
+  missions_part(app).notes_save_pressed_key = NoteKey{kMission, std::nullopt};
+  update_shared_store([&](Store& s) { s.notes[kMission] = missions_part(app).note_buffers[NoteKey{kMission, std::nullopt}]; });
   save_pilot_store_and_wait(true);
 }
 void disk_back_at(int last, int frame) {
@@ -121,7 +122,7 @@ const bool registered =
     register_scene({"missions_note_ten_lines_typed",
                     [](App& app) {
                       if (!select_mission(app)) return;
-                      app.note_buffers[NoteKey{kMission, std::nullopt}] = "";
+                      missions_part(app).note_buffers[NoteKey{kMission, std::nullopt}] = "";
                     },
                     type_ten_lines, 30}) &&
     register_scene({"missions_save_failed", note_save_failed,
@@ -146,7 +147,7 @@ const bool registered =
     register_scene({"missions_pocket_folded",
                     [](App& app) {
                       if (!select_mission(app)) return;
-                      app.collapsed_pockets.insert({kMission, 0});
+                      missions_part(app).collapsed_pockets.insert({kMission, 0});
                     },
                     [](App&, int frame) {
                       if (frame >= 2) scene_pointer(ImVec2(150, 855));
@@ -157,7 +158,7 @@ const bool registered =
     register_scene({"missions_structure_cards",
                     [](App& app) {
                       show_mission(app);
-                      app.collapsed_pockets.insert({kMission, 0});
+                      missions_part(app).collapsed_pockets.insert({kMission, 0});
                     },
                     [](App&, int) { scene_pointer(kAway); }, 8}) &&
     register_scene({"missions_many_hulls", many_hulls, [](App&, int) { scene_pointer(kAway); }, 8}) &&

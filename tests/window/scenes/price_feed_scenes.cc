@@ -14,8 +14,10 @@
 #include <span>
 #include <vector>
 
-#include "web/web_clock.h"
 #include "scene.h"
+#include "views/industry/industry_state.h"
+#include "views/mining/mining_state.h"
+#include "web/web_clock.h"
 
 namespace korva {
 namespace {
@@ -67,8 +69,8 @@ void priced_but(App& app, std::span<const std::uint64_t> unsold) {
 
 std::vector<std::uint64_t> item_types(const App& app) {
   std::vector<std::uint64_t> types;
-  if (!app.selected_industry_item) return types;
-  const IndustryItem& item = app.industry.items[*app.selected_industry_item];
+  if (!industry_part(app).selected_item) return types;
+  const IndustryItem& item = industry_part(app).industry.items[*industry_part(app).selected_item];
   types.push_back(item.product_id);
   for (const Material& material : item.materials) types.push_back(material.type_id);
   return types;
@@ -76,8 +78,8 @@ std::vector<std::uint64_t> item_types(const App& app) {
 
 void mining_family(App& app) {
   app.current_tab = Tab::Mining;
-  if (!app.asteroid_families.empty()) app.selected_ore_family = app.asteroid_families[0].family;
-  app.selected_grade = 1;
+  if (!mining_part(app).asteroid_families.empty()) mining_part(app).selected_ore_family = mining_part(app).asteroid_families[0].family;
+  mining_part(app).selected_grade = 1;
 }
 
 const bool registered_offline =
@@ -119,8 +121,8 @@ const bool registered_offline =
                     [](App& app) {
                       mining_family(app);
                       std::vector<std::uint64_t> unsold;
-                      if (app.selected_ore_family)
-                        for (const std::optional<OreGrade>& g : app.mining.families[*app.selected_ore_family].grades)
+                      if (mining_part(app).selected_ore_family)
+                        for (const std::optional<OreGrade>& g : mining_part(app).mining.families[*mining_part(app).selected_ore_family].grades)
                           if (g) unsold.push_back(g->type_id);
                       priced_but(app, unsold);
                     },
@@ -219,8 +221,8 @@ const bool registered =
                     [](App& app) {
                       app.current_tab = Tab::Industry;
                       app.price_outstanding.clear();  // no round will bring the missing one
-                      if (!app.selected_industry_item) return;
-                      const IndustryItem& item = app.industry.items[*app.selected_industry_item];
+                      if (!industry_part(app).selected_item) return;
+                      const IndustryItem& item = industry_part(app).industry.items[*industry_part(app).selected_item];
                       const double three_days_ago = web_now() - 3 * 86400;
                       app.prices[item.product_id] = 812'000'000.0;
                       app.price_times[item.product_id] = three_days_ago;

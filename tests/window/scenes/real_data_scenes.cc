@@ -1,6 +1,7 @@
 // Screenshot scenes of the MAIN tab on the packed game data: the map around Jita
 // from far out, at the gate-edge zoom and close in, and Jita's safety panel with
 // its stations, and Maurasi's.
+#include "map/star_map_state.h"
 #include "scene.h"
 #include "shell/app.h"
 
@@ -16,8 +17,8 @@ const ImVec2 kAway(-40, -40);
 
 void around_jita(App& app, float zoom) {
   app.current_tab = Tab::Main;
-  app.map_first_show = false;
-  app.map_zoom = zoom;
+  star_map_part(app).first_show = false;
+  star_map_part(app).zoom = zoom;
   app.pilot_system = kJita;
   app.centre_on_pilot = true;
 }

@@ -15,6 +15,7 @@
 #include "store/store_operations.h"
 #include "views/root/local_data.h"
 #include "views/root/root_sections.h"
+#include "views/root/root_state.h"
 
 namespace korva {
 namespace {
@@ -55,29 +56,29 @@ const bool registered =
     register_scene({"root_reset",
                     [](App& app) {
                       app.current_tab = Tab::Root;
-                      app.reset_window_open = true;
+                      root_part(app).reset_window_open = true;
                     },
                     nullptr, 8}) &&
     register_scene({"root_reset_aside_files",
                     [](App& app) {
                       app.current_tab = Tab::Root;
-                      app.reset_window_open = true;
-                      app.reset_aside_files = {{"/home/pilot/Sync/pilot.korva.replaced-20261216T111500Z", true},
+                      root_part(app).reset_window_open = true;
+                      root_part(app).reset_aside_files = {{"/home/pilot/Sync/pilot.korva.replaced-20261216T111500Z", true},
                                                {"/home/pilot/Sync/pilot.korva.unreadable-20261201T090000Z", false}};
                     },
                     nullptr, 8}) &&
     register_scene({"root_reset_leftovers",
                     [](App& app) {
                       app.current_tab = Tab::Root;
-                      app.reset_window_open = true;
-                      app.reset_aside_files = {{"/home/pilot/Sync/pilot.korva.replaced-20261216T111500Z", false}};
+                      root_part(app).reset_window_open = true;
+                      root_part(app).reset_aside_files = {{"/home/pilot/Sync/pilot.korva.replaced-20261216T111500Z", false}};
                       app.erase_left = {{"/home/pilot/Sync/pilot.korva", "permission denied"}};
                     },
                     nullptr, 8}) &&
     register_scene({"root_reset_refused",
                     [](App& app) {
                       app.current_tab = Tab::Root;
-                      app.reset_window_open = true;
+                      root_part(app).reset_window_open = true;
                       app.erase_refused =
                           "the pilot file /home/pilot/Sync/pilot.korva could not be removed: the folder is read-only";
                     },
@@ -85,7 +86,7 @@ const bool registered =
     register_scene({"local_data_replace_question",
                     [](App& app) {
                       app.current_tab = Tab::Root;
-                      app.pilot_move_asked = "/home/pilot/Sync/pilot.korva";
+                      root_part(app).pilot_move_asked = "/home/pilot/Sync/pilot.korva";
                     },
                     nullptr, 8}) &&
     // The question, the notes after each way a move ends and RESET DEVICE's list with
@@ -131,9 +132,9 @@ const bool registered =
     register_scene({"root_reset_aside_long",
                     [](App& app) {
                       app.current_tab = Tab::Root;
-                      app.reset_window_open = true;
+                      root_part(app).reset_window_open = true;
                       const std::string folder = long_folder(false).string();
-                      app.reset_aside_files = {{folder + "/pilot.korva.replaced-20261216T111500Z", true},
+                      root_part(app).reset_aside_files = {{folder + "/pilot.korva.replaced-20261216T111500Z", true},
                                                {folder + "/pilot.korva.unreadable-20261201T090000Z", false}};
                     },
                     [](App&, int) { scene_pointer(ImVec2(520, 587)); }, 8}) &&
@@ -155,7 +156,7 @@ const bool registered =
                     [](App& app) {
                       app.current_tab = Tab::Root;
                       app.log_read = false;
-                      app.log_section_open = true;
+                      root_part(app).log_section_open = true;
                       app.log_dir = long_folder(false).string();
                     },
                     [](App&, int) { scene_pointer(ImVec2(600, 440)); }, 8}) &&
@@ -163,23 +164,23 @@ const bool registered =
                     [](App& app) {
                       app.current_tab = Tab::Root;
                       app.log_read = true;
-                      app.log_section_open = true;
-                      app.log_dir_status = std::string(kNoChooser);
+                      root_part(app).log_section_open = true;
+                      root_part(app).log_dir_status = std::string(kNoChooser);
                     },
                     nullptr, 8}) &&
     register_scene({"root_chat_logs",
                     [](App& app) {
                       app.current_tab = Tab::Root;
                       app.log_read = true;
-                      app.log_section_open = true;
+                      root_part(app).log_section_open = true;
                       app.log_dir = "/home/pilot/Documents/EVE/logs/Chatlogs";
                     },
                     nullptr, 8}) &&
     register_scene({"root_credits",
                     [](App& app) {
                       app.current_tab = Tab::Root;
-                      app.thanks_open = true;
-                      app.thanks_opened_at = 0;
+                      root_part(app).thanks_open = true;
+                      root_part(app).thanks_opened_at = 0;
                     },
                     nullptr, 8});
 

@@ -10,12 +10,13 @@
 #include "scene.h"
 #include "shell/pilot_file_state.h"
 #include "store/pilot_store.h"
-#include "store/store_envelope.h"
 #include "store/store_claim.h"
+#include "store/store_envelope.h"
 #include "store/store_files.h"
 #include "store/store_json.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
+#include "views/journal/journal_state.h"
 #include "views/root/local_data.h"
 
 namespace korva {
@@ -234,7 +235,7 @@ const bool registered =
                       erase_record(false);
                       set_write_fault_hook(nullptr);
                       app.erase_refused = erase_refusal();
-                      app.delete_window_open = true;
+                      journal_part(app).delete_window_open = true;
                       app.current_tab = Tab::Journal;
                     },
                     nullptr, 8}) &&
@@ -242,7 +243,7 @@ const bool registered =
     register_scene({"erase_left_a_folder",
                     [](App& app) {
                       erase_leaving_a_folder(app);
-                      app.delete_window_open = true;
+                      journal_part(app).delete_window_open = true;
                       app.current_tab = Tab::Journal;
                     },
                     nullptr, 8}) &&

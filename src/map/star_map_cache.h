@@ -3,7 +3,7 @@
 // description lookups, pack asset answers, legend widths, and scratch lists whose
 // room is reused. Everything in it is derived: it is rebuilt when the map tables it
 // was made from change (another App, other table sizes) and its feed-derived part
-// when the feeds change (feeds_generation, bumped with every new owner table).
+// when the feeds change (App's feeds_generation, bumped with every new owner table).
 #pragma once
 #include <array>
 #include <cstddef>
@@ -56,9 +56,6 @@ struct NodeLabel {
 };
 
 struct StarMapCache {
-  // Bumped by recompute_fw_owners: the feeds or the owner table changed.
-  std::uint64_t feeds_generation = 0;
-
   // What the tables were built from.
   const void* owner = nullptr;
   std::size_t built_edges = 0, built_nodes = 0, built_regions = 0, built_constellations = 0;

@@ -1,4 +1,4 @@
-#include "map_data/star_map_cache.h"
+#include "map/star_map_cache.h"
 
 #include "data_pack/data_pack.h"
 
