@@ -19,6 +19,7 @@
 #include "support/ui_harness.h"
 #include "ui/middle_cut.h"
 #include "ui/theme.h"
+#include "views/journal/journal_state.h"
 #include "views/root/root_logic.h"
 
 namespace korva {
@@ -173,7 +174,7 @@ TEST(SaveWarning, AnEarlierSaveEndingAfterThePressNeverHidesThePresssFailure) {
   ASSERT_TRUE(disk.wait_for_arrivals(1));
   // The press: what is typed into the entry's title is save B, waiting behind A.
   ASSERT_TRUE(ui.type_into("##title", "Ambush"));
-  ASSERT_EQ(ui.app().journal.at(0).title, "Ambush");
+  ASSERT_EQ(journal_part(ui.app()).journal.at(0).title, "Ambush");
   // A is written and ends after the press; B comes to the disk and is held there.
   disk.let_through(1);
   ASSERT_TRUE(disk.wait_for_arrivals(2));
