@@ -423,6 +423,11 @@ PilotMove move_pilot_store_to(const std::filesystem::path& new_path, bool replac
   std::optional<std::filesystem::path> to_set_aside;
   Remembered remembered = read_remembered();
   if (!same_place) {
+    // A place the location file cannot name would be lost at the next start.
+    if (const std::optional<std::string> unnamed = unnameable_place(new_path)) {
+      out.why = *unnamed;
+      return unchanged();
+    }
     // A file another running KORVA-DB keeps is refused before anything is asked.
     if (pilot_place_in_use(new_path)) {
       out.why = kPlaceInUse;
