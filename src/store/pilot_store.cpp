@@ -430,7 +430,15 @@ SaveFault encode_and_write(const Store& record, const std::filesystem::path& pat
 // What a file kept aside holds, in words, for the player: read once, as it was kept.
 std::string what_it_holds(const std::filesystem::path& kept, const std::string& own_id) {
   std::vector<std::uint8_t> bytes;
-  if (read_whole_file(kept, bytes, nullptr, kMaxPilotFileBytes) != FileRead::Ok) return "a file that is no pilot file";
+  int error = 0;
+  switch (read_whole_file(kept, bytes, &error, kMaxPilotFileBytes)) {
+    case FileRead::Ok: break;
+    // Not read, so not known to be no pilot file: what it holds is not said.
+    case FileRead::Unreadable: return "a file this app cannot read (" + error_cause_text(error) + ")";
+    case FileRead::Missing: return "a file that was gone again before it could be read";
+    case FileRead::NotAFile: return "something that is not a file";
+    case FileRead::TooLarge: return "a file larger than any pilot file";
+  }
   StoreKey key;
   if (bytes.size() >= kStoreNonceBytes) build_store_key(key);
   auto opened = open_store_envelope(bytes, key);
