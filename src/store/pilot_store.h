@@ -198,6 +198,11 @@ struct LockRefusal {
   std::string why;
   int error = 0;
   bool data_folder = false;
+  // The folder the player is to put right, when it is not the one `why` names first:
+  // for a folder that cannot be made, the nearest folder there is above it.
+  std::filesystem::path put_right{};
+  // The paths `why` names, so that where it is drawn none is broken inside a name.
+  std::vector<std::filesystem::path> paths{};
 };
 // From now on every write of the pilot file first asks `retry` whether this process
 // may write the file at `written` (where the pilot file's links lead) now; while it
