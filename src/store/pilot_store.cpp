@@ -55,6 +55,8 @@ struct SharedStore {
   // a change of it since is what a later save can no longer write.
   std::optional<PlayersPart> frozen_part;
   std::filesystem::path frozen_path;
+  // What the player's part held in the record the last save was handed.
+  std::optional<PlayersPart> handed_part;
 };
 
 SharedStore& shared_store() {
@@ -567,6 +569,7 @@ std::optional<std::uint64_t> ask_for_save(bool force) {
     return std::nullopt;
   }
   give_record_identity(*guard.slot());
+  shared_store().handed_part = players_part(*guard.slot());
   return saver().submit(*guard.slot());
 }
 
@@ -663,6 +666,13 @@ bool unsaved_changes() {
   return last && last->fault != SaveFault::None;
 }
 
+bool players_part_changed_since_save() {
+  auto guard = lock_shared_store();
+  const SharedStore& store = shared_store();
+  if (!store.slot) return false;
+  return !store.handed_part || players_part(*store.slot) != *store.handed_part;
+}
+
 void reset_shared_store_for_tests() {
   wait_for_pilot_saves();  // a save still on its way would land in the next test's folder
   last_outcome().set(std::nullopt);
@@ -679,6 +689,7 @@ void reset_shared_store_for_tests() {
   shared_store().frozen = false;
   shared_store().frozen_part.reset();
   shared_store().frozen_path.clear();
+  shared_store().handed_part.reset();
   store_dirty.store(false);
 }
 

@@ -265,6 +265,12 @@ std::string error_cause_text(int error);
 // never called with a guard held.
 bool unsaved_changes();
 
+// Whether the player's part of the record (the character, journal, notes and
+// settings; not what the feeds fetched, which is fetched again) changed since the
+// last save was asked for (true before any, false for an empty slot). Takes the
+// store lock: never called with a guard held.
+bool players_part_changed_since_save();
+
 // Once the saves asked for are written, empties the slot and clears the dirty flag,
 // the freeze, the hold, the last outcome, the load status and what the readings of
 // the location file and the erases kept (tests only).
