@@ -181,11 +181,11 @@ std::vector<std::filesystem::path> pilot_temp_files(const std::filesystem::path&
 }
 
 std::optional<std::string> location_text_of(const std::filesystem::path& path) {
+  // As a start reads it: valid UTF-8, its first line, trimmed, taken as the path.
   const std::string& text = path.native();
-  if (!path.is_absolute() || !is_valid_utf8(text)) return std::nullopt;
-  // Read back as a start reads it (what stands there aside): the very same path, or nothing.
-  const LocationRead read = location_from_text(text, {}, false);
-  if (!read.unused.empty() || read.pilot != path) return std::nullopt;
+  if (!path.is_absolute() || !is_valid_utf8(text) || text.find_first_of("\n\r") != std::string::npos ||
+      trim(text) != text)
+    return std::nullopt;
   return text;
 }
 

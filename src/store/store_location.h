@@ -69,7 +69,8 @@ std::vector<std::filesystem::path> pilot_temp_files(const std::filesystem::path&
 
 // The text of a location file that reads back as exactly `path` (its UTF-8 path);
 // nothing when no text does: a path that is not valid UTF-8, holds a line break,
-// begins or ends in white space, is not absolute, or lies where no reading uses it.
+// begins or ends in white space, or is not absolute. (Whether a start then uses the
+// place, one in /proc say, is the reading's to judge.)
 std::optional<std::string> location_text_of(const std::filesystem::path& path);
 // Why the location file cannot name `path` ("its path is not valid UTF-8 text, so
 // store_location.txt cannot name it"); nothing when it can, or for the default place,

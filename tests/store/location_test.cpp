@@ -141,7 +141,8 @@ TEST_F(StoreLocation, APlaceTheLocationFileCannotNameIsNeverWrittenAsAnother) {
   ::setenv("XDG_DATA_HOME", (scratch() / "xdg").c_str(), 1);
   EXPECT_EQ(location_text_of(scratch() / "plain" / "pilot.korva"), (scratch() / "plain" / "pilot.korva").string());
   EXPECT_EQ(location_text_of("relative/pilot.korva"), std::nullopt);
-  EXPECT_EQ(location_text_of("/dev/pilot.korva"), std::nullopt);
+  EXPECT_EQ(location_text_of("/a/pilot.korva "), std::nullopt);
+  EXPECT_EQ(location_text_of("/a/\xE3\x80\x80pilot.korva"), "/a/\xE3\x80\x80pilot.korva");
 }
 
 TEST_F(StoreLocation, TempFileNames) {
