@@ -197,6 +197,8 @@ TEST_F(NoticeChoiceWalk, ARefusedFolderChoiceNamesEachPathWhole) {
     ui.answer_folder_dialog(taken);
     ASSERT_TRUE(ui.press(ControlKind::Button, "CHOOSE ANOTHER FOLDER"));
     ui.await_folder_chooser();
+    ASSERT_TRUE(ui.app().close_refused);
+    ui.frame(2);  // the box grown by its note, drawn in place
     ASSERT_TRUE(shows(ui, ": a file is already there.")) << ui.probe().all_text();
     test::expect_path_in_one_row(ui, taken.string(), "the refusal names the folder");
   }
