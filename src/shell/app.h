@@ -113,6 +113,10 @@ struct App {
   bool pilot_notice_closed = false;
   bool close_refused = false;
   std::string close_note;
+  std::vector<std::filesystem::path> close_note_paths;  // the paths close_note names, drawn whole
+  // The way out waits while the KEPT ASIDE boxes say what the closing save kept
+  // aside; the last one's OK closes the program.
+  bool closing_after_kept = false;
   std::string pilot_path_note;
   // The paths that note names (drawn so that none breaks across rows), and the GUI
   // time it was first shown (none: not yet): it goes after a minute.
@@ -134,6 +138,7 @@ struct App {
   LocationRead location_file;
   // What the start notice's last choice gave (a folder chosen that did not take the record).
   std::string start_note;
+  std::vector<std::filesystem::path> start_note_paths;  // the paths start_note names, drawn whole
   // Files that took the pilot file's place under this run and were kept aside by a
   // save (kept_aside_files, memory only), and how many of them the player was shown.
   std::vector<KeptAside> kept_files;

@@ -56,25 +56,30 @@ void show_close_refused(App& app, FrameServices& services) {
     const bool on_hold = app.pilot_on_hold;
     const std::optional<SaveOutcome> last = last_save_outcome();
     const bool retry = on_hold ? read_again_can_help(app.pilot_status) : save_retry_can_help(last);
-    std::vector<std::filesystem::path> paths{app.pilot_status.path};
+    std::vector<std::filesystem::path> paths{app.pilot_status.path, app.pilot_status.kept_as};
     if (last) paths.push_back(last->path);
     notice_text("refused", close_refused_text(last, app.pilot_status, on_hold, retry), paths);
     if (!app.close_note.empty()) {
       ImGui::Dummy(ImVec2(0, 6));
-      notice_text("note", app.close_note, {}, theme().warning);
+      notice_text("note", app.close_note, app.close_note_paths, theme().warning);
     }
     ImGui::Dummy(ImVec2(0, 10));
     if (retry && on_hold) {
       if (look_button("read_again", "TRY AGAIN", ImVec2(110, 28), ButtonLook{.font_size = 12, .bold = true})) {
         retry_pilot_file_read();  // restarts once the file reads
         note_pilot_file(app);
-        app.close_note = "It still cannot be read: " + app.pilot_status.why + ".";
+        // Said from what the read found now: where the file is, and what stands there.
+        app.close_note = read_again_text(app.pilot_status, app.pilot_on_hold);
+        app.close_note_paths = {app.pilot_status.path, app.pilot_status.kept_as};
       }
       ImGui::SameLine();
     } else if (retry) {
       if (look_button("save_again", "TRY AGAIN", ImVec2(110, 28), ButtonLook{.font_size = 12, .bold = true})) {
         power_off(app, services);
-        if (app.close_refused) app.close_note = "The save failed again.";
+        if (app.close_refused) {
+          app.close_note = "The save failed again.";
+          app.close_note_paths.clear();
+        }
       }
       ImGui::SameLine();
     }
@@ -92,6 +97,7 @@ void show_close_refused(App& app, FrameServices& services) {
         services.window.close();
       } else {
         app.close_note = move->refusal;
+        app.close_note_paths = move->paths;
       }
     }
     ImGui::SameLine();
@@ -104,6 +110,7 @@ void show_close_refused(App& app, FrameServices& services) {
     // Closed with its box: the program runs on and the changes stay in memory.
     app.close_refused = false;
     app.close_note.clear();
+    app.close_note_paths.clear();
   }
 }
 
@@ -111,13 +118,24 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
   bool open = true;
   if (begin_centred_window("PILOT FILE", &open, 15, true, kNoticeTitle)) {
     ImGui::Dummy(ImVec2(kNoticeWidth, 4));
-    notice_text("notice", text, {app.location_file.file, app.pilot_status.path, app.pilot_status.kept_as});
+    std::vector<std::filesystem::path> paths{app.location_file.file, app.pilot_status.path, app.pilot_status.kept_as};
+    if (app.unlocked_why) paths.insert(paths.end(), app.unlocked_why->paths.begin(), app.unlocked_why->paths.end());
+    notice_text("notice", text, paths);
     ImGui::Dummy(ImVec2(0, 10));
     // A place that cannot be set aside (a folder or device there, a document of the
     // player's): another folder instead of starting afresh.
     const bool other_folder = on_hold && (app.pilot_status.cannot_set_aside || app.pilot_status.not_pilot_file);
     if (on_hold) {
-      if (!app.pilot_status.not_pilot_file) show_unread_file_choices(app);
+      if (!app.pilot_status.not_pilot_file) {
+        const UnreadChoice pressed = show_unread_file_choices(app);
+        if (pressed == UnreadChoice::ReadAgain) {
+          app.start_note = read_again_text(app.pilot_status, app.pilot_on_hold);
+          app.start_note_paths = {app.pilot_status.path, app.pilot_status.kept_as};
+        } else if (pressed == UnreadChoice::StartAfresh) {
+          app.start_note.clear();  // a refusal is said below; a file set aside, in the notice
+          app.start_note_paths.clear();
+        }
+      }
       if (other_folder) {
         if (look_button("notice_other_folder", "CHOOSE ANOTHER FOLDER", ImVec2(170, 28),
                         ButtonLook{.font_size = 12, .bold = true})) {
@@ -125,18 +143,22 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
         }
         if (const std::optional<FolderMove> move = take_another_folder(app, ChooserFor::NoticeFolder)) {
           app.start_note = move->moved ? std::string() : move->refusal;
+          app.start_note_paths = move->paths;
           if (move->moved) open = false;  // LOCAL DATA says where the file is now
         }
       }
       ImGui::SameLine();
     }
     if (look_button("notice_ok", "OK", ImVec2(80, 28), ButtonLook{})) open = false;
-    // What a press of CHOOSE ANOTHER FOLDER gave, under the buttons, in room kept
-    // from the start: the window keeps its size, so the button keeps its place.
-    if (other_folder) {
+    // What a press of a choice gave (START AFRESH refused, TRY AGAIN, CHOOSE ANOTHER
+    // FOLDER), under the buttons, in room kept from the start: the window keeps its
+    // size, so the buttons keep their place.
+    if (on_hold) {
       ImGui::Dummy(ImVec2(0, 6));
       const float top = ImGui::GetCursorPosY();
-      if (!app.start_note.empty()) notice_text("note", app.start_note, {}, theme().warning);
+      if (const std::optional<std::string> refused = afresh_refused_text(app.pilot_status))
+        notice_text("afresh_refused", *refused, {app.pilot_status.path}, theme().warning);
+      if (!app.start_note.empty()) notice_text("note", app.start_note, app.start_note_paths, theme().warning);
       const float room = 2 * ImGui::GetTextLineHeightWithSpacing();
       const float used = ImGui::GetCursorPosY() - top;
       if (used < room) ImGui::Dummy(ImVec2(0, room - used));
@@ -146,32 +168,57 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
   if (!open) {
     app.pilot_notice_closed = true;
     app.start_note.clear();
+    app.start_note_paths.clear();
   }
 }
 
 // What the player can do while no lock can be had, by its cause.
 std::string what_unlocks(const LockRefusal& refusal) {
   if (refusal.error == EWOULDBLOCK) return "Once that program lets go of it, the next save takes the lock.";
-  const std::string fix = refusal.error == EROFS                            ? "Make it writable"
-                          : refusal.error == EACCES || refusal.error == EPERM ? "Give yourself access to it"
+  // The folder to put right, named when it is not the one the cause names first.
+  const std::string it = refusal.put_right.empty() ? std::string("it") : shown_path(refusal.put_right);
+  const std::string fix = refusal.error == EROFS                            ? "Make " + it + " writable"
+                          : refusal.error == EACCES || refusal.error == EPERM ? "Give yourself access to " + it
                                                                              : "Put that right";
   if (refusal.data_folder) return fix + ": the next save then takes the lock.";
   return fix + ", or choose another folder for the pilot file with Browse in ROOT's LOCAL DATA.";
 }
 
 // The oldest kept file the player has not been shown yet; OK goes on to the next.
-void show_kept_aside_notice(App& app) {
+// On the way out (`app.closing_after_kept`), the last one's OK closes the program,
+// saving first only when the player changed something since the closing save: a
+// save that keeps nothing new changes nothing, and one over a file another computer
+// keeps putting there would keep a new copy, and ask again, at every press.
+void show_kept_aside_notice(App& app, FrameServices& services) {
   const KeptAside& kept = app.kept_files[app.kept_files_told];
+  const bool closing = app.closing_after_kept;
   bool open = true;
+  bool ok = false;
   if (begin_centred_window("KEPT ASIDE", &open, 15, true, kNoticeTitle)) {
     ImGui::Dummy(ImVec2(kNoticeWidth, 4));
-    notice_text("kept", kept_aside_text(kept), {kept.place, folder_of(kept.kept_as)});
+    std::string text = kept_aside_text(kept);
+    if (closing && app.kept_files_told + 1 == app.kept_files.size()) text += " OK closes KORVA-DB now.";
+    notice_text("kept", text, {kept.place, folder_of(kept.kept_as)});
     ImGui::Dummy(ImVec2(0, 10));
-    if (look_button("kept_ok", "OK", ImVec2(80, 28), ButtonLook{})) open = false;
+    ok = look_button("kept_ok", "OK", ImVec2(80, 28), ButtonLook{});
   }
   end_centred_window();
-  if (!open) ++app.kept_files_told;
+  if (!open || ok) ++app.kept_files_told;
+  if (!closing) return;
+  if (!open) {
+    app.closing_after_kept = false;  // closed with its box: the program runs on
+    return;
+  }
+  if (!ok || app.kept_files_told < app.kept_files.size()) return;
+  app.closing_after_kept = false;
+  keep_what_tabs_hold(app);
+  if (players_part_changed_since_save()) {
+    power_off(app, services);  // saves, and says what that save kept aside in turn
+  } else {
+    services.window.close();
+  }
 }
+
 
 }  // namespace
 
@@ -197,30 +244,24 @@ std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status)
   const std::string path = shown_path(status.path);
   // The cause may name a path too (where a link leads): cut like a system's account.
   const std::string why = cut_in_middle(status.why, kNoticeWhyChars);
-  const std::string refused =
-      status.afresh_refused.empty() ? std::string() : " Starting afresh did not go ahead: " + status.afresh_refused + ".";
   switch (status.state) {
     case PilotRead::Read: return std::nullopt;
     case PilotRead::CannotRead:
       if (status.not_pilot_file)
         return "The file at " + path + " is not a pilot file this app can open (" + why +
                "). It is left exactly as it is, and nothing is saved there: the app runs on an empty record, and saves "
-               "wait until you choose another folder for the pilot file." +
-               refused;
+               "wait until you choose another folder for the pilot file.";
       if (status.cannot_set_aside)
         return "The pilot file " + path + " cannot be used (" + why +
                "). The app never moves or changes it, so it cannot be set aside, and nothing is saved until you "
-               "choose another folder for the pilot file; the app runs on an empty record meanwhile." +
-               refused;
+               "choose another folder for the pilot file; the app runs on an empty record meanwhile.";
       if (!waiting_can_help(status.error))
         return "The pilot file " + path + " cannot be read (" + why +
                "). It is left exactly as it is, and nothing is saved over it; the app runs on an empty record. "
-               "START AFRESH keeps it aside and saves this run's record in its place." +
-               refused;
+               "START AFRESH keeps it aside and saves this run's record in its place.";
       return "The pilot file " + path + " cannot be read now (" + why +
              "). It is left exactly as it is, and nothing is saved over it until it can be read; the app runs on an "
-             "empty record meanwhile." +
-             refused;
+             "empty record meanwhile.";
     case PilotRead::SetAside:
       if (status.error != 0)  // started afresh over a file that could not be read
         return "The pilot file " + path + " could not be read (" + why + "). It is kept as " +
@@ -229,6 +270,29 @@ std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status)
              shown_path(status.kept_as) + ", and the app starts with an empty record.";
   }
   return std::nullopt;
+}
+
+std::optional<std::string> afresh_refused_text(const PilotFileStatus& status) {
+  if (status.state != PilotRead::CannotRead || status.afresh_refused.empty()) return std::nullopt;
+  return "Starting afresh did not go ahead: " + cut_in_middle(status.afresh_refused, kNoticeWhyChars) + ".";
+}
+
+std::string read_again_text(const PilotFileStatus& status, bool on_hold) {
+  const std::string path = shown_path(status.path);
+  const std::string why = cut_in_middle(status.why, kNoticeWhyChars);
+  switch (status.state) {
+    case PilotRead::Read: return "It reads now.";
+    case PilotRead::SetAside:
+      return "Read again, it is not a pilot file this app can open (" + why + "): it is kept as " +
+             shown_path(status.kept_as) + ", and this run's record can now be saved at " + path + ".";
+    case PilotRead::CannotRead: break;
+  }
+  const std::string left = " It is left exactly as it is at " + path;
+  if (status.not_pilot_file)
+    return "Read again, it is not a pilot file this app can open (" + why + ")." + left +
+           ", and nothing is saved there: choose another folder for this run's record.";
+  if (status.cannot_set_aside) return "It still cannot be used (" + why + ")." + left + ".";
+  return "It still cannot be read (" + why + ")." + left + (on_hold ? ", and nothing is saved over it." : ".");
 }
 
 std::string kept_aside_text(const KeptAside& kept) {
@@ -274,6 +338,10 @@ std::string close_refused_text(const std::optional<SaveOutcome>& last, const Pil
            " could not be read at start (" + status.why + "), so nothing is written over it. " +
            (retry ? "Try to read it again, save" : "Save") +
            " this run's record in another folder, or quit without saving.";
+  if (last && last->fault == SaveFault::NotRead && status.state == PilotRead::SetAside)
+    return "What you changed in this run is not saved yet: the file that stood at " + shown_path(status.path) +
+           " is kept as " + shown_path(status.kept_as) + ", and nothing was written in its place yet. " +
+           (retry ? "Try again to save it there, save it" : "Save it") + " in another folder, or quit without saving.";
   if (last && last->fault == SaveFault::Erased)
     return "What you changed since the erase is not saved: " + last->reason +
            ". Restart to go on with what the erase left, or quit without saving.";
@@ -283,21 +351,25 @@ std::string close_refused_text(const std::optional<SaveOutcome>& last, const Pil
          " in another folder, or quit without saving.";
 }
 
-void show_unread_file_choices(App& app) {
+UnreadChoice show_unread_file_choices(App& app) {
+  UnreadChoice pressed = UnreadChoice::None;
   if (waiting_can_help(app.pilot_status.error)) {
     if (look_button("retry_read", "TRY AGAIN", ImVec2(110, 28), ButtonLook{.font_size = 12, .bold = true})) {
       retry_pilot_file_read();
       note_pilot_file(app);
+      pressed = UnreadChoice::ReadAgain;
     }
     ImGui::SameLine();
   }
-  if (app.pilot_status.cannot_set_aside) return;  // it could not be set aside: never offered
+  if (app.pilot_status.cannot_set_aside) return pressed;  // it could not be set aside: never offered
   if (look_button("start_afresh", "START AFRESH", ImVec2(120, 28),
                   ButtonLook{.font_size = 12, .bold = true, .text = colours::danger_text})) {
     start_pilot_file_afresh();
     note_pilot_file(app);
     app.pilot_notice_closed = false;  // the notice says where the file went, or why it did not
+    pressed = UnreadChoice::StartAfresh;
   }
+  return pressed;
 }
 
 std::optional<FolderMove> take_another_folder(App& app, ChooserFor asker) {
@@ -318,6 +390,10 @@ std::optional<FolderMove> take_another_folder(App& app, ChooserFor asker) {
     set_pilot_path_note(app, "The pilot file is now " + shown_path(path) + ".", {shown_path(path)});
   } else {
     move.refusal = "Not saved in " + shown_path(choice.folder) + ": " + why + ".";
+    // Every path the line may name, so none is broken inside a name where it is drawn.
+    move.paths = {choice.folder, path, app.pilot_path};
+    if (const std::optional<SaveOutcome> last = last_save_outcome()) move.paths.push_back(last->path);
+    if (app.unlocked_why) move.paths.insert(move.paths.end(), app.unlocked_why->paths.begin(), app.unlocked_why->paths.end());
   }
   return move;
 }
@@ -336,6 +412,10 @@ void show_pilot_notices(App& app, FrameServices& services) {
   }
   // What saves kept aside meanwhile (memory only; the list grows on the saver).
   if (kept_aside_count() > app.kept_files.size()) app.kept_files = kept_aside_files();
+  if (app.closing_after_kept && app.kept_files_told < app.kept_files.size()) {
+    show_kept_aside_notice(app, services);  // on the way out: before any other box
+    return;
+  }
   // A box closed while its folder chooser was open: the choice goes nowhere.
   take_folder_answer(app.folder_ask, ChooserFor::OtherFolder);
   if (!app.pilot_notice_closed) {
@@ -347,15 +427,25 @@ void show_pilot_notices(App& app, FrameServices& services) {
     }
   }
   take_folder_answer(app.folder_ask, ChooserFor::NoticeFolder);
-  if (app.kept_files_told < app.kept_files.size()) show_kept_aside_notice(app);
+  if (app.kept_files_told < app.kept_files.size()) show_kept_aside_notice(app, services);
+}
+
+bool close_waits_for_kept(App& app) {
+  if (kept_aside_count() > app.kept_files.size()) app.kept_files = kept_aside_files();
+  app.closing_after_kept = app.kept_files_told < app.kept_files.size();
+  return app.closing_after_kept;
 }
 
 bool close_after_saving(App& app) {
   keep_what_tabs_hold(app);
+  // Asked again while KEPT ASIDE says what the closing save kept: with nothing new of
+  // the player's, another save would only keep another copy of what is there now.
+  if (app.closing_after_kept && !players_part_changed_since_save()) return true;
   save_pilot_store_and_wait(true);
-  if (!unsaved_changes()) return true;
+  if (!unsaved_changes()) return !close_waits_for_kept(app);
   app.close_refused = true;
   app.close_note.clear();
+  app.close_note_paths.clear();
   return false;
 }
 

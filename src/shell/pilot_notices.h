@@ -7,6 +7,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/app.h"
 #include "store/pilot_store.h"
@@ -31,6 +32,13 @@ bool read_again_can_help(const PilotFileStatus& status);
 
 // The start notice for what the load found; nothing when the file was read.
 std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status);
+// Under the start notice's buttons, after START AFRESH did not go ahead: why;
+// nothing otherwise.
+std::optional<std::string> afresh_refused_text(const PilotFileStatus& status);
+// What TRY AGAIN found, from the status the read left (`on_hold`: saves still wait):
+// read at last, kept aside as no pilot file (naming the copy), left exactly as it is
+// (naming where), or still unreadable, with the cause.
+std::string read_again_text(const PilotFileStatus& status, bool on_hold);
 // What a save kept aside because it stood where the pilot file goes: which file,
 // where it is kept, and how to open it instead.
 std::string kept_aside_text(const KeptAside& kept);
@@ -57,7 +65,8 @@ void show_pilot_notices(App& app, FrameServices& services);
 // it again (the program restarts with it once it reads), offered only where waiting
 // can help; START AFRESH keeps it aside and lets saves through, offered only where
 // it can be set aside. Also on the LOCAL DATA card.
-void show_unread_file_choices(App& app);
+enum class UnreadChoice { None, ReadAgain, StartAfresh };
+UnreadChoice show_unread_file_choices(App& app);
 
 // CHOOSE ANOTHER FOLDER, wherever it is offered: a press asks for the folder
 // chooser (ask_for_folder with the box's own `asker`), and a later frame takes its
@@ -69,11 +78,18 @@ void show_unread_file_choices(App& app);
 struct FolderMove {
   bool moved = false;
   std::string refusal;  // "Not saved in <folder>: <why>."
+  std::vector<std::filesystem::path> paths;  // every path the refusal may name, to draw whole
 };
 std::optional<FolderMove> take_another_folder(App& app, ChooserFor asker);
 
-// Saves and waits; true when nothing is left unsaved, so the window may close.
-// Otherwise the window stays with the close-refused choices.
+// On the way out, after a save that wrote: whether a file a save kept aside is yet
+// to be told of (`app.closing_after_kept`); then the KEPT ASIDE boxes say which and
+// where, and the last one's OK closes the program.
+bool close_waits_for_kept(App& app);
+
+// Saves and waits; true when nothing is left unsaved and nothing kept aside is yet
+// to be told of, so the window may close. Otherwise the window stays with the
+// close-refused choices, or with the KEPT ASIDE boxes.
 bool close_after_saving(App& app);
 
 }  // namespace korva

@@ -59,6 +59,10 @@ bool record_last_mission(App& app, const std::function<void(bool force)>& save_s
 
 void power_off(App& app, FrameServices& services) {
   keep_what_tabs_hold(app);
+  if (app.closing_after_kept && !players_part_changed_since_save()) {
+    services.window.close();  // pressed again under KEPT ASIDE: nothing new to save or to say
+    return;
+  }
   services.save_store(true);
   services.wait_for_saves();  // after any save in flight, this one: the process ends next
   if (services.unsaved()) {
@@ -66,6 +70,7 @@ void power_off(App& app, FrameServices& services) {
     return;
   }
   app.close_refused = false;
+  if (close_waits_for_kept(app)) return;  // KEPT ASIDE says what the save kept aside; its OK closes
   services.window.close();
 }
 

@@ -55,6 +55,8 @@ struct SharedStore {
   // a change of it since is what a later save can no longer write.
   std::optional<PlayersPart> frozen_part;
   std::filesystem::path frozen_path;
+  // What the player's part held in the record the last save was handed.
+  std::optional<PlayersPart> handed_part;
 };
 
 SharedStore& shared_store() {
@@ -430,7 +432,15 @@ SaveFault encode_and_write(const Store& record, const std::filesystem::path& pat
 // What a file kept aside holds, in words, for the player: read once, as it was kept.
 std::string what_it_holds(const std::filesystem::path& kept, const std::string& own_id) {
   std::vector<std::uint8_t> bytes;
-  if (read_whole_file(kept, bytes, nullptr, kMaxPilotFileBytes) != FileRead::Ok) return "a file that is no pilot file";
+  int error = 0;
+  switch (read_whole_file(kept, bytes, &error, kMaxPilotFileBytes)) {
+    case FileRead::Ok: break;
+    // Not read, so not known to be no pilot file: what it holds is not said.
+    case FileRead::Unreadable: return "a file this app cannot read (" + error_cause_text(error) + ")";
+    case FileRead::Missing: return "a file that was gone again before it could be read";
+    case FileRead::NotAFile: return "something that is not a file";
+    case FileRead::TooLarge: return "a file larger than any pilot file";
+  }
   StoreKey key;
   if (bytes.size() >= kStoreNonceBytes) build_store_key(key);
   auto opened = open_store_envelope(bytes, key);
@@ -570,6 +580,7 @@ std::optional<std::uint64_t> ask_for_save(bool force) {
     return std::nullopt;
   }
   give_record_identity(*guard.slot());
+  shared_store().handed_part = players_part(*guard.slot());
   return saver().submit(*guard.slot());
 }
 
@@ -666,6 +677,13 @@ bool unsaved_changes() {
   return last && last->fault != SaveFault::None;
 }
 
+bool players_part_changed_since_save() {
+  auto guard = lock_shared_store();
+  const SharedStore& store = shared_store();
+  if (!store.slot) return false;
+  return !store.handed_part || players_part(*store.slot) != *store.handed_part;
+}
+
 void reset_shared_store_for_tests() {
   wait_for_pilot_saves();  // a save still on its way would land in the next test's folder
   last_outcome().set(std::nullopt);
@@ -682,6 +700,7 @@ void reset_shared_store_for_tests() {
   shared_store().frozen = false;
   shared_store().frozen_part.reset();
   shared_store().frozen_path.clear();
+  shared_store().handed_part.reset();
   store_dirty.store(false);
 }
 

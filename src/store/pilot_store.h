@@ -198,6 +198,11 @@ struct LockRefusal {
   std::string why;
   int error = 0;
   bool data_folder = false;
+  // The folder the player is to put right, when it is not the one `why` names first:
+  // for a folder that cannot be made, the nearest folder there is above it.
+  std::filesystem::path put_right{};
+  // The paths `why` names, so that where it is drawn none is broken inside a name.
+  std::vector<std::filesystem::path> paths{};
 };
 // From now on every write of the pilot file first asks `retry` whether this process
 // may write the file at `written` (where the pilot file's links lead) now; while it
@@ -264,6 +269,12 @@ std::string error_cause_text(int error);
 // erase froze the file and the player's part changed since. Takes the store lock:
 // never called with a guard held.
 bool unsaved_changes();
+
+// Whether the player's part of the record (the character, journal, notes and
+// settings; not what the feeds fetched, which is fetched again) changed since the
+// last save was asked for (true before any, false for an empty slot). Takes the
+// store lock: never called with a guard held.
+bool players_part_changed_since_save();
 
 // Once the saves asked for are written, empties the slot and clears the dirty flag,
 // the freeze, the hold, the last outcome, the load status and what the readings of

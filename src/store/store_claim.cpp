@@ -78,7 +78,14 @@ void remove_stale_temp_files(const std::filesystem::path& pilot_path) {
 LockRefusal cannot_lock(const std::string& what, const std::filesystem::path& folder, int error, bool data_folder) {
   return {.why = what + " " + folder.string() + " cannot be locked: " + error_cause_text(error),
           .error = error,
-          .data_folder = data_folder};
+          .data_folder = data_folder,
+          .paths = {folder}};
+}
+
+// Made where the folder should be and could not: why, naming where it was to be made.
+LockRefusal folder_not_made_here(std::string_view what, const std::filesystem::path& folder, int error,
+                                 bool data_folder) {
+  return folder_not_made(what, folder, nearest_existing_folder(folder), error, data_folder);
 }
 
 StoreClaim claim_in(Claims& c) {
@@ -102,9 +109,7 @@ StoreClaim claim_in(Claims& c) {
     int made = 0;
     // Missing: app_data_dir could not make it, and why is the cause.
     if (folder.error == ENOENT && !create_private_folders(dir, &made)) {
-      claim.unlocked = {.why = "the data folder " + dir.string() + " cannot be made: " + error_cause_text(made),
-                        .error = made,
-                        .data_folder = true};
+      claim.unlocked = folder_not_made_here("the data folder", dir, made, true);
     } else {
       claim.unlocked = cannot_lock("the data folder", dir, folder.error, true);
     }
@@ -128,8 +133,7 @@ StoreClaim claim_in(Claims& c) {
     int made = 0;
     // Its folder first, as the save makes it: without it there is no lock to take.
     if (outside && !create_private_folders(place, &made)) {
-      claim.unlocked = {.why = "the pilot file's folder " + place.string() + " cannot be made: " + error_cause_text(made),
-                        .error = made};
+      claim.unlocked = folder_not_made_here("the pilot file's folder", place, made, false);
       return claim;
     }
     LockAttempt taken = take_or_keep(c.pilot_place, lock);
@@ -203,6 +207,25 @@ bool claim_again(const std::filesystem::path& written, LockRefusal& refusal) {
 }
 
 }  // namespace
+
+std::filesystem::path nearest_existing_folder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  for (std::filesystem::path p = folder.lexically_normal().parent_path(); !p.empty(); p = p.parent_path()) {
+    if (std::filesystem::is_directory(p, ec)) return p;
+    if (p == p.root_path()) break;
+  }
+  return folder.root_path().empty() ? std::filesystem::path("/") : folder.root_path();
+}
+
+LockRefusal folder_not_made(std::string_view what, const std::filesystem::path& folder,
+                            const std::filesystem::path& parent, int error, bool data_folder) {
+  return {.why = std::string(what) + " " + folder.string() + " cannot be made in " + parent.string() + ": " +
+                 error_cause_text(error),
+          .error = error,
+          .data_folder = data_folder,
+          .put_right = parent,
+          .paths = {folder, parent}};
+}
 
 StoreClaim claim_local_data() {
   Claims& c = claims();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/instance_lock.h"
 #include "store/pilot_store.h"
@@ -64,6 +65,14 @@ bool pilot_place_in_use(const std::filesystem::path& pilot_path);
 // After a move, whether it worked or not: keeps the lock of the place the pilot file
 // now has (`pilot_path`) and lets go of the other.
 void settle_pilot_place(const std::filesystem::path& pilot_path);
+
+// Why `what` ("the data folder", "the pilot file's folder") cannot be made at
+// `folder`, naming the nearest folder there is above it (`parent`), where the cause
+// lies: "the data folder /ro/new cannot be made in /ro: the folder is read-only".
+LockRefusal folder_not_made(std::string_view what, const std::filesystem::path& folder,
+                            const std::filesystem::path& parent, int error, bool data_folder);
+// The nearest folder above `folder` that exists (links followed); "/" at worst.
+std::filesystem::path nearest_existing_folder(const std::filesystem::path& folder);
 
 // Lets go of every lock: only right before this process starts its successor.
 void release_local_data();

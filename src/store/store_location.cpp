@@ -180,8 +180,31 @@ std::vector<std::filesystem::path> pilot_temp_files(const std::filesystem::path&
   return found;
 }
 
+std::optional<std::string> location_text_of(const std::filesystem::path& path) {
+  // As a start reads it: valid UTF-8, its first line, trimmed, taken as the path.
+  const std::string& text = path.native();
+  if (!path.is_absolute() || !is_valid_utf8(text) || text.find_first_of("\n\r") != std::string::npos ||
+      trim(text) != text)
+    return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> unnameable_place(const std::filesystem::path& path) {
+  if (location_text_of(path) || same_file(path, default_pilot_store_path())) return std::nullopt;
+  const std::string& text = path.native();
+  const std::string why = !is_valid_utf8(text)                            ? "is not valid UTF-8 text"
+                          : text.find_first_of("\n\r") != std::string::npos ? "holds a line break"
+                          : !path.is_absolute()                            ? "is not a full path"
+                                                                           : "begins or ends in white space";
+  return "its path " + why + ", so " + std::string(kLocationFileName) + " cannot name it for the next start";
+}
+
 bool set_pilot_store_location(const std::filesystem::path& path) {
-  const std::string text = utf8_lossy(path.native());
+  std::optional<std::string> named = location_text_of(path);
+  // The default place is what a blank location file names.
+  if (!named && path.lexically_normal() == default_pilot_store_path().lexically_normal()) named = std::string();
+  if (!named) return false;
+  const std::string& text = *named;
   const auto target = store_location_path();
   auto temp = target;
   temp += ".tmp";

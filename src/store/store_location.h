@@ -67,9 +67,21 @@ std::filesystem::path pilot_temp_path(const std::filesystem::path& pilot_path);
 // and nothing else.
 std::vector<std::filesystem::path> pilot_temp_files(const std::filesystem::path& pilot_path);
 
-// Writes the path (as UTF-8, unrepresentable characters replaced) as the whole text
-// of the location file, atomically. It neither moves nor saves the pilot file.
-// Returns whether the file was written.
+// The text of a location file that reads back as exactly `path` (its UTF-8 path);
+// nothing when no text does: a path that is not valid UTF-8, holds a line break,
+// begins or ends in white space, or is not absolute. (Whether a start then uses the
+// place, one in /proc say, is the reading's to judge.)
+std::optional<std::string> location_text_of(const std::filesystem::path& path);
+// Why the location file cannot name `path` ("its path is not valid UTF-8 text, so
+// store_location.txt cannot name it"); nothing when it can, or for the default place,
+// which a blank location file names.
+std::optional<std::string> unnameable_place(const std::filesystem::path& path);
+
+// Writes the location file, atomically: the path's text when it reads back as that
+// path, blank for the default place when it cannot (a data folder whose path is not
+// UTF-8 or holds a line break); a text that would read back as another place is
+// never written (false). It neither moves nor saves the pilot file. Returns whether
+// the file was written.
 bool set_pilot_store_location(const std::filesystem::path& path);
 
 }  // namespace korva

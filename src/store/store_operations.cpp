@@ -422,6 +422,11 @@ bool may_set_aside(const std::filesystem::path& new_path, bool replace, PilotMov
 // changes.
 bool ready_new_place(const std::filesystem::path& new_path, bool replace, const Remembered& remembered,
                      PilotMove& out, std::optional<std::filesystem::path>& to_set_aside) {
+  // A place the location file cannot name would be lost at the next start.
+  if (const std::optional<std::string> unnamed = unnameable_place(new_path)) {
+    out.why = *unnamed;
+    return false;
+  }
   // A file another running KORVA-DB keeps is refused before anything is asked.
   if (pilot_place_in_use(new_path)) {
     out.why = kPlaceInUse;

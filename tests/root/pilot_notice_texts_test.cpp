@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "shell/pilot_notices.h"
+#include "store/store_claim.h"
 #include "ui/middle_cut.h"
 
 namespace korva {
@@ -71,6 +72,78 @@ TEST(PilotNoticeTexts, SayWhatHappened) {
   EXPECT_NE(refused.find("the file at /home/ria/notes.txt is not a pilot file this app can open"), std::string::npos)
       << refused;
   EXPECT_EQ(refused.find("read it again"), std::string::npos) << refused;
+}
+
+// A folder that cannot be made names where it was to be made, and the advice names
+// that folder, the one to put right.
+TEST(PilotNoticeTexts, AFolderThatCannotBeMadeNamesTheFolderToPutRight) {
+  const struct {
+    int error;
+    bool data_folder;
+    std::string says;
+  } cases[] = {
+      {EROFS, false,
+       "the pilot file's folder /ro/new cannot be made in /ro: the folder is read-only. This window saves nothing "
+       "until it holds the lock; everything shown can still be read. Make /ro writable, or choose another folder"},
+      {EACCES, false, "cannot be made in /ro: permission denied. This window saves nothing until it holds the lock; "
+                      "everything shown can still be read. Give yourself access to /ro, or choose another folder"},
+      {EPERM, true, "Give yourself access to /ro: the next save then takes the lock."},
+      {ENOSPC, false, "cannot be made in /ro: the disk is full. This window saves nothing until it holds the lock; "
+                      "everything shown can still be read. Put that right, or choose"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const LockRefusal refusal = folder_not_made(c.data_folder ? "the data folder" : "the pilot file's folder",
+                                                "/ro/new", "/ro", c.error, c.data_folder);
+    EXPECT_EQ(refusal.put_right, "/ro");
+    EXPECT_EQ(refusal.paths, (std::vector<std::filesystem::path>{"/ro/new", "/ro"}));
+    const std::string text = unlocked_notice_text(refusal);
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+  }
+  // A refusal that names no other folder to put right keeps the short advice.
+  EXPECT_NE(unlocked_notice_text({.why = "the data folder /d cannot be locked: the folder is read-only", .error = EROFS})
+                .find("Make it writable"),
+            std::string::npos);
+}
+
+// What TRY AGAIN found, from the status the read left: never the text of before.
+TEST(PilotNoticeTexts, TryAgainSaysWhatTheReadFoundNow) {
+  const struct {
+    const char* what;
+    PilotFileStatus status;
+    bool on_hold;
+    std::string says;
+  } cases[] = {
+      {"kept aside in the data folder",
+       {.state = PilotRead::SetAside, .path = "/d/pilot.korva", .kept_as = "/d/pilot.korva.unreadable-1",
+        .why = "its bytes are damaged"},
+       false,
+       "Read again, it is not a pilot file this app can open (its bytes are damaged): it is kept as "
+       "/d/pilot.korva.unreadable-1, and this run's record can now be saved at /d/pilot.korva."},
+      {"a document at a place of the player's",
+       {.state = PilotRead::CannotRead, .path = "/home/ria/pilot.korva", .why = "it is some other kind of file",
+        .not_pilot_file = true},
+       true,
+       "Read again, it is not a pilot file this app can open (it is some other kind of file). It is left exactly as "
+       "it is at /home/ria/pilot.korva, and nothing is saved there: choose another folder for this run's record."},
+      {"still unreadable",
+       {.state = PilotRead::CannotRead, .path = "/net/pilot.korva", .why = "permission denied", .error = EACCES},
+       true,
+       "It still cannot be read (permission denied). It is left exactly as it is at /net/pilot.korva, and nothing is "
+       "saved over it."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(read_again_text(c.status, c.on_hold), c.says);
+  }
+  // A refused START AFRESH is said on its own, under the buttons, not in the notice above them.
+  PilotFileStatus refused{.state = PilotRead::CannotRead, .path = "/net/pilot.korva", .why = "x", .error = EIO,
+                          .afresh_refused = "it could not be set aside: the disk reported an input/output error"};
+  EXPECT_EQ(pilot_file_notice_text(refused)->find("Starting afresh"), std::string::npos);
+  EXPECT_EQ(afresh_refused_text(refused),
+            "Starting afresh did not go ahead: it could not be set aside: the disk reported an input/output error.");
+  refused.afresh_refused.clear();
+  EXPECT_EQ(afresh_refused_text(refused), std::nullopt);
 }
 
 TEST(PilotNoticeTexts, WaitingHelpsOnlyWhereTheCauseCanClear) {

@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "store/store_files.h"
+#include "store/pilot_store.h"
 #include "store/store_location.h"
+#include "store/store_operations.h"
 #include "store_fixture.h"
 
 namespace korva {
@@ -101,6 +103,46 @@ TEST_F(StoreLocation, SetLocationWritesTheWholeTextAtomically) {
   EXPECT_EQ(test::read_text(store_location_path()), pilot_file().string());
   EXPECT_EQ(test::folder_names(data_dir()), std::vector<std::string>{"store_location.txt"});
   EXPECT_FALSE(std::filesystem::exists(custom));  // nothing moved or saved
+}
+
+// A data folder whose path the location file cannot hold as it is (not UTF-8, a line
+// break in it): Default leaves the location file blank, which names the default
+// place, so the next start reads the record there; a move to such a place elsewhere
+// is refused before anything is written, and the location file never names a path
+// that reads back as another.
+TEST_F(StoreLocation, APlaceTheLocationFileCannotNameIsNeverWrittenAsAnother) {
+  for (const std::string& odd : {std::string("bad\xff"), std::string("two\nlines"), std::string("cr\rhere")}) {
+    SCOPED_TRACE(odd);
+    reset_shared_store_for_tests();
+    ::setenv("XDG_DATA_HOME", (scratch() / odd / "xdg").c_str(), 1);
+    const std::filesystem::path home_pilot = default_pilot_store_path();
+    const std::filesystem::path custom = scratch() / "moved" / "pilot.korva";
+    std::filesystem::remove(custom);
+    lock_shared_store().slot() = test::sample_store();
+    std::string why;
+    ASSERT_TRUE(move_pilot_store(custom, &why)) << why;
+    ASSERT_TRUE(move_pilot_store(home_pilot, &why)) << why;
+    EXPECT_EQ(test::read_text(store_location_path()), "");
+    forget_location_readings_for_tests();
+    EXPECT_EQ(pilot_store_path(), home_pilot);
+    EXPECT_EQ(last_store_location().unused, "");
+    EXPECT_TRUE(load_pilot_file(pilot_store_path()) == test::sample_store());
+
+    // Elsewhere such a place is refused: the record stays where it is, and so does the
+    // location file.
+    const std::filesystem::path unnamed = scratch() / odd / "usb" / "pilot.korva";
+    EXPECT_FALSE(move_pilot_store(unnamed, &why));
+    EXPECT_NE(why.find("store_location.txt cannot name it"), std::string::npos) << why;
+    EXPECT_FALSE(std::filesystem::exists(unnamed.parent_path()));
+    EXPECT_FALSE(set_pilot_store_location(unnamed));
+    EXPECT_EQ(test::read_text(store_location_path()), "");
+    EXPECT_EQ(location_text_of(unnamed), std::nullopt);
+  }
+  ::setenv("XDG_DATA_HOME", (scratch() / "xdg").c_str(), 1);
+  EXPECT_EQ(location_text_of(scratch() / "plain" / "pilot.korva"), (scratch() / "plain" / "pilot.korva").string());
+  EXPECT_EQ(location_text_of("relative/pilot.korva"), std::nullopt);
+  EXPECT_EQ(location_text_of("/a/pilot.korva "), std::nullopt);
+  EXPECT_EQ(location_text_of("/a/\xE3\x80\x80pilot.korva"), "/a/\xE3\x80\x80pilot.korva");
 }
 
 TEST_F(StoreLocation, TempFileNames) {

@@ -73,6 +73,7 @@ TEST_F(OwnCopy, AFileRenamedOverTheRunningPilotFileIsKeptAsideByTheNextSave) {
     const char* what;                                          // nullptr: nothing is kept
     bool during_the_save = false;  // renamed over it between the save's look and its step
     bool nothing_at_start = false;
+    bool kept_unreadable = false;  // this process may not read the file kept aside
   };
   const Case cases[] = {
       {"another computer's save of this record", [](auto&) { return test::pilot_bytes_of(another_computers_save()); },
@@ -86,6 +87,8 @@ TEST_F(OwnCopy, AFileRenamedOverTheRunningPilotFileIsKeptAsideByTheNextSave) {
       {"another computer's save, where none was at start",
        [](auto&) { return test::pilot_bytes_of(another_computers_save()); }, "another save of this same record", false,
        true},
+      {"a file this process may not read", [](auto&) { return test::pilot_bytes_of(another_pilots_record()); },
+       "a file this app cannot read (permission denied)", false, false, true},
   };
   static std::function<void()> sync_now;
   for (const Case& c : cases) {
@@ -105,9 +108,15 @@ TEST_F(OwnCopy, AFileRenamedOverTheRunningPilotFileIsKeptAsideByTheNextSave) {
     } else {
       rename_over(pilot_file(), theirs);
     }
+    if (c.kept_unreadable) {
+      set_read_hook([](const std::filesystem::path& p) {
+        return p.filename().string().find(".other-") != std::string::npos ? EACCES : 0;
+      });
+    }
     store_set_journal({{"Combat", "Mine", "written here", true, ""}});  // the next save
     wait_for_pilot_saves();
     set_before_replace_hook(nullptr);
+    set_read_hook(nullptr);
 
     const Store mine = load_pilot_file(pilot_file());
     ASSERT_EQ(mine.journal.size(), 1u);

@@ -577,9 +577,10 @@ TEST_F(StoreSafety, ThePilotFilesFolderIsMadeBeforeItsLockOrNamedWhenItCannotBe)
   std::filesystem::create_symlink(scratch() / "blocker" / "sub" / "real.korva", pilot_file());
   const StoreClaim claim = claim_local_data();
   ASSERT_EQ(claim.result, Claim::Unlocked);
-  const std::string why = "the pilot file's folder " + (scratch() / "blocker" / "sub").string() +
-                          " cannot be made: a file stands where a folder should be";
+  const std::string why = "the pilot file's folder " + (scratch() / "blocker" / "sub").string() + " cannot be made in " +
+                          scratch().string() + ": a file stands where a folder should be";
   EXPECT_EQ(claim.unlocked.why, why);
+  EXPECT_EQ(claim.unlocked.put_right, scratch());
   EXPECT_EQ(claim.unlocked.error, ENOTDIR);
   EXPECT_FALSE(claim.unlocked.data_folder);
   store_set_journal({{"k", "t", "b", false, ""}});
@@ -594,6 +595,33 @@ TEST_F(StoreSafety, ThePilotFilesFolderIsMadeBeforeItsLockOrNamedWhenItCannotBe)
   EXPECT_EQ(last_save_outcome()->fault, SaveFault::None) << last_save_outcome()->reason;
   EXPECT_FALSE(local_data_unlocked());
   EXPECT_EQ(load_pilot_file(scratch() / "usb" / "pilot.korva").journal.size(), 1u);
+}
+
+// A folder this user may not make (another user's folder above it) names the folder
+// to put right, the nearest one there is, beside the one that cannot be made.
+TEST_F(StoreSafety, AFolderThatCannotBeMadeNamesWhereItWasToBeMade) {
+  const auto shared = scratch() / "shared";  // root's, readable by all, writable by root only
+  std::filesystem::create_directories(shared);
+  std::filesystem::permissions(shared, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                           std::filesystem::perms::others_exec);
+  std::filesystem::create_directories(data_dir());
+  const auto place = shared / "new" / "deeper";
+  test::write_text(data_dir() / "store_location.txt", (place / "pilot.korva").string());
+  give_tree_to_other_user(scratch(), shared);
+  if (::geteuid() != 0 && ::access(shared.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write there";
+  EXPECT_EQ(in_child([&] {
+              if (!become_other_user(scratch())) return 2;
+              const StoreClaim claim = claim_local_data();
+              if (claim.result != Claim::Unlocked) return 3;
+              const std::string why = "the pilot file's folder " + place.string() + " cannot be made in " +
+                                      shared.string() + ": permission denied";
+              if (claim.unlocked.why != why) return 4;
+              if (claim.unlocked.put_right != shared || claim.unlocked.error != EACCES) return 5;
+              const std::vector<std::filesystem::path> paths{place, shared};
+              return claim.unlocked.paths == paths ? 0 : 6;
+            }),
+            0);
 }
 
 // A lock held by a process that runs another program is said as such: which program

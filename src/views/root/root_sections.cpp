@@ -232,7 +232,9 @@ void show_local_data_card(App& app) {
     warned = true;
   }
   if (app.unlocked_why) {
-    centred_note(unlocked_notice_text(*app.unlocked_why), width, theme().warning);
+    std::vector<std::string> named;
+    for (const std::filesystem::path& path : app.unlocked_why->paths) named.push_back(path_text(path));
+    warning_note("unlocked", unlocked_notice_text(*app.unlocked_why), std::move(named));
     warned = true;
   }
   if (const std::optional<std::string> notice = pilot_file_notice(app)) {
@@ -242,7 +244,14 @@ void show_local_data_card(App& app) {
     if (app.pilot_on_hold && !app.pilot_status.not_pilot_file) {  // only another folder helps such a file
       ImGui::Dummy(ImVec2(0, 4));
       ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 238) * 0.5f));
-      show_unread_file_choices(app);
+      if (show_unread_file_choices(app) == UnreadChoice::ReadAgain)
+        set_pilot_path_note(app, read_again_text(app.pilot_status, app.pilot_on_hold),
+                            {path_text(app.pilot_status.path), path_text(app.pilot_status.kept_as)});
+      // A refused START AFRESH is said under the buttons, which stay where they are.
+      if (const std::optional<std::string> refused = afresh_refused_text(app.pilot_status)) {
+        ImGui::Dummy(ImVec2(0, 4));
+        warning_note("afresh_refused", *refused, {path_text(app.pilot_status.path)});
+      }
     }
     warned = true;
   }
