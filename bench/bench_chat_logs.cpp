@@ -14,6 +14,7 @@
 
 #include "chat_logs/chat_log_follower.h"
 #include "headless_shell.h"
+#include "views/root/root_state.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ int main() {
   // As the running follower leaves it: its folder and its last listing of it.
   app.current_tab = Tab::Root;
   app.log_read = true;
-  app.log_section_open = true;
+  root_part(app).log_section_open = true;
   constexpr int kFrames = 2000;
   auto measure = [&](const std::filesystem::path& folder, const char* label) {
     app.log_dir = folder.string();

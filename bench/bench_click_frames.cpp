@@ -17,7 +17,10 @@
 #include "shell/window_frame.h"
 #include "text/widget_probe.h"
 #include "views/industry/industry_logic.h"
+#include "views/industry/industry_state.h"
 #include "views/mining/mining_logic.h"
+#include "views/mining/mining_state.h"
+#include "views/missions/missions_state.h"
 
 namespace {
 
@@ -101,7 +104,8 @@ std::unique_ptr<bench::HeadlessShell> fresh_shell() {
   std::unique_ptr<bench::HeadlessShell> shell = bench::headless_shell("bench-pilot.korva");
   if (!shell) return nullptr;
   for (int i = 0; i < 60; ++i) shell->frame();
-  if (shell->app.industry_start_labels.labels.valid()) shell->app.industry_start_labels.labels.wait();
+  IndustryLabelJob& start_labels = industry_part(shell->app).start_labels;
+  if (start_labels.labels.valid()) start_labels.labels.wait();
   return shell;
 }
 
@@ -143,57 +147,57 @@ std::string shown(const std::optional<std::string>& v) { return v ? *v : std::st
 // as a pick in its list sets it, the slowest frame after it timed; the lists are opened
 // after each class pick.
 void industry_filters(bench::HeadlessShell& shell, Report& report) {
-  App& app = shell.app;
+  IndustryState& part = industry_part(shell.app);
   std::vector<std::pair<std::string, Slowest>> classes, types, subtypes, lists;
   auto change = [&](std::vector<std::pair<std::string, Slowest>>& into, const std::string& what) {
     into.emplace_back(what, slowest_of(shell, kFramesAfter));
   };
   for (auto& l : open_each_list(shell, "no filter")) lists.push_back(l);
-  for (const std::string& c : industry_class_choices(app.industry)) {
-    app.industry_class = c;
-    app.industry_type.reset();
-    app.industry_subtype.reset();
+  for (const std::string& c : industry_class_choices(part.industry)) {
+    part.industry_class = c;
+    part.industry_type.reset();
+    part.industry_subtype.reset();
     change(classes, c);
     for (auto& l : open_each_list(shell, c)) lists.push_back(l);
     const IndustryFilters under_class{c, std::nullopt, std::nullopt};
-    for (const std::string& t : industry_type_choices(app.industry, under_class)) {
-      app.industry_type = t;
+    for (const std::string& t : industry_type_choices(part.industry, under_class)) {
+      part.industry_type = t;
       change(types, c + " / " + t);
-      app.industry_type.reset();
+      part.industry_type.reset();
       change(types, c + " / " + t + " / back to -");
     }
-    for (const std::string& s : industry_subtype_choices(app.industry, under_class)) {
-      app.industry_subtype = s;
+    for (const std::string& s : industry_subtype_choices(part.industry, under_class)) {
+      part.industry_subtype = s;
       change(subtypes, c + " / - / " + s);
-      app.industry_subtype.reset();
+      part.industry_subtype.reset();
       change(subtypes, c + " / - / " + s + " / back to -");
     }
   }
-  app.industry_class.reset();
+  part.industry_class.reset();
   change(classes, "back to -");
   report.summary("INDUSTRY, a CLASS pick", classes);
   report.summary("INDUSTRY, a TYPE pick (and back to -)", types);
   report.summary("INDUSTRY, a SUBTYPE pick (and back to -)", subtypes);
   report.summary("INDUSTRY, a filter list opened and held open", lists);
-  std::printf("    (last filters: %s / %s / %s)\n", shown(app.industry_class).c_str(), shown(app.industry_type).c_str(),
-              shown(app.industry_subtype).c_str());
+  std::printf("    (last filters: %s / %s / %s)\n", shown(part.industry_class).c_str(),
+              shown(part.industry_type).c_str(), shown(part.industry_subtype).c_str());
 }
 
 // MINING: every SECURITY band and every MINERAL.
 void mining_filters(bench::HeadlessShell& shell, Report& report) {
-  App& app = shell.app;
+  MiningState& part = mining_part(shell.app);
   std::vector<std::pair<std::string, Slowest>> picks, lists;
   for (auto& l : open_each_list(shell, "start")) lists.push_back(l);
-  for (const std::string& m : mining_mineral_choices(app.mining, app.mining_space)) {
-    app.mining_mineral = m;
+  for (const std::string& m : mining_mineral_choices(part.mining, part.space)) {
+    part.mineral = m;
     picks.emplace_back("MINERAL " + m, slowest_of(shell, kFramesAfter));
-    for (std::uint8_t space : mining_space_choices(app.mining, app.mining_mineral)) {
-      app.mining_space = space;
+    for (std::uint8_t space : mining_space_choices(part.mining, part.mineral)) {
+      part.space = space;
       picks.emplace_back("MINERAL " + m + ", SECURITY " + std::to_string(space), slowest_of(shell, kFramesAfter));
     }
     for (auto& l : open_each_list(shell, m)) lists.push_back(l);
   }
-  app.mining_mineral.reset();
+  part.mineral.reset();
   picks.emplace_back("MINERAL -", slowest_of(shell, kFramesAfter));
   report.summary("MINING, a SECURITY or MINERAL pick", picks);
   report.summary("MINING, a filter list opened and held open", lists);
@@ -201,15 +205,15 @@ void mining_filters(bench::HeadlessShell& shell, Report& report) {
 
 // MISSIONS: every LEVEL, and the lists opened under each.
 void missions_filters(bench::HeadlessShell& shell, Report& report) {
-  App& app = shell.app;
+  MissionsState& part = missions_part(shell.app);
   std::vector<std::pair<std::string, Slowest>> picks, lists;
   for (auto& l : open_each_list(shell, "start")) lists.push_back(l);
   for (int level = 1; level <= 5; ++level) {
-    app.mission_level = static_cast<std::uint8_t>(level);
+    part.level = static_cast<std::uint8_t>(level);
     picks.emplace_back("LEVEL " + std::to_string(level), slowest_of(shell, kFramesAfter));
     for (auto& l : open_each_list(shell, "level " + std::to_string(level))) lists.push_back(l);
   }
-  app.mission_level.reset();
+  part.level.reset();
   picks.emplace_back("LEVEL -", slowest_of(shell, kFramesAfter));
   report.summary("MISSIONS, a LEVEL pick", picks);
   report.summary("MISSIONS, a list opened and held open", lists);

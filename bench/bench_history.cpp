@@ -16,15 +16,16 @@
 #include "shell/app_constructor.h"
 #include "shell/update.h"
 #include "shell/window_frame.h"
+#include "views/history/history_state.h"
 
 namespace {
 
-void open_everything(korva::App& app) {
-  app.history_open_ages.clear();
-  app.history_open_entries.clear();
-  for (std::size_t a = 0; a < app.history.size(); ++a) {
-    app.history_open_ages.insert(a);
-    for (std::size_t e = 0; e < app.history[a].entries.size(); ++e) app.history_open_entries.insert({a, e});
+void open_everything(korva::HistoryState& part) {
+  part.open_ages.clear();
+  part.open_entries.clear();
+  for (std::size_t a = 0; a < part.history.size(); ++a) {
+    part.open_ages.insert(a);
+    for (std::size_t e = 0; e < part.history[a].entries.size(); ++e) part.open_entries.insert({a, e});
   }
 }
 
@@ -66,6 +67,7 @@ int main() {
     return 1;
   }
   App& app = std::get<App>(built);
+  HistoryState& part = history_part(app);
   RecordingWindowCommands window;
   FrameServices services{window, [](App&, double) {}, [](bool) {}};
   app.current_tab = Tab::History;
@@ -77,10 +79,10 @@ int main() {
     ImGui::Render();
   };
   // Settle the shell's own first frames on a closed timeline.
-  app.history_open_ages.clear();
+  part.open_ages.clear();
   for (int i = 0; i < 30; ++i) frame();
 
-  const std::vector<HistoryAge> packed = app.history;
+  const std::vector<HistoryAge> packed = part.history;
   std::vector<HistoryAge> grown;
   for (int copy = 0; copy < 10; ++copy) {
     for (HistoryAge age : packed) {
@@ -99,11 +101,11 @@ int main() {
   std::printf("HISTORY frame, every age and entry open, CPU time per frame (%d frames, target < 2 ms after the first)\n",
               kFrames);
   for (const auto* history : {&packed, &larger}) {
-    app.history = *history;
-    app.history_text_cache.reset();
-    open_everything(app);
+    part.history = *history;
+    part.text_cache = HistoryTextCache{};
+    open_everything(part);
     std::size_t entries = 0, bytes = 0;
-    for (const HistoryAge& age : app.history) {
+    for (const HistoryAge& age : part.history) {
       entries += age.entries.size();
       bytes += age.intro ? age.intro->size() : 0;
       for (const HistoryEntry& e : age.entries) bytes += e.text.size();
@@ -111,7 +113,7 @@ int main() {
     const double t0 = cpu_seconds();
     frame();
     const double first_ms = (cpu_seconds() - t0) * 1000.0;
-    std::printf("  %zu ages, %zu entries, %zu text bytes: first frame %.3f ms\n", app.history.size(), entries, bytes,
+    std::printf("  %zu ages, %zu entries, %zu text bytes: first frame %.3f ms\n", part.history.size(), entries, bytes,
                 first_ms);
     for (const char* where : {"top", "middle"}) {
       if (std::string_view(where) == "middle") {
@@ -127,7 +129,7 @@ int main() {
     }
     // For comparison: every line matched and laid out afresh in every frame.
     const Stats st = time_each(100, [&] {
-      app.history_text_cache.reset();
+      part.text_cache = HistoryTextCache{};
       frame();
     });
     std::printf("    without the line cache  mean %.4f ms  p50 %.4f ms  p99 %.4f ms\n", st.mean_ms, st.p50_ms, st.p99_ms);

@@ -24,6 +24,7 @@
 #include "headless_shell.h"
 #include "map/map_camera.h"
 #include "map/star_map.h"
+#include "map/star_map_state.h"
 #include "map_data/faction_colour_map.h"
 #include "map_data/fw_owners.h"
 #include "shell/app_constructor.h"
@@ -195,6 +196,7 @@ struct BareScene {
 };
 
 void draw_bare(const App& app, const BareScene& scene, const MapCamera& cam) {
+  const StarMapState& part = star_map_part(app);
   ImDrawList& dl = *ImGui::GetWindowDrawList();
   const MapArea& a = cam.area;
   auto at = [&](float x, float y) {
@@ -209,8 +211,8 @@ void draw_bare(const App& app, const BareScene& scene, const MapCamera& cam) {
     if (a.contains(p.x, p.y)) dl.AddCircleFilled(p, s.radius, IM_COL32(210, 220, 255, s.alpha));
   }
   if (cam.zoom >= 1)
-    for (std::size_t i = 0; i < app.map_edges.size(); ++i) {
-      const ResolvedEdge& e = app.map_edges[i];
+    for (std::size_t i = 0; i < part.map_edges.size(); ++i) {
+      const ResolvedEdge& e = part.map_edges[i];
       const ImVec2 pa = at(e.ax, e.ay), pb = at(e.bx, e.by);
       if (!a.contains(pa.x, pa.y) && !a.contains(pb.x, pb.y)) continue;
       if (!edge_kind_shown(e.kind, cam.zoom)) continue;
@@ -248,8 +250,8 @@ void draw_bare(const App& app, const BareScene& scene, const MapCamera& cam) {
   dl.PushClipRect(ImVec2(a.left, a.top), ImVec2(a.right, a.bottom), false);
   if (system_nodes_shown(cam.zoom)) {
     const NodeSizes n = node_sizes(cam.zoom);
-    for (std::size_t i = 0; i < app.system_nodes.size(); ++i) {
-      const SystemNode& node = app.system_nodes[i];
+    for (std::size_t i = 0; i < part.system_nodes.size(); ++i) {
+      const SystemNode& node = part.system_nodes[i];
       const ImVec2 p = at(node.x, node.y);
       if (!a.contains(p.x, p.y)) continue;
       dl.AddCircleFilled(p, n.dot_radius, IM_COL32(160, 220, 60, 255));
@@ -275,13 +277,14 @@ struct Run {
 void compare(App& app, const char* title) {
   ImGuiIO& io = ImGui::GetIO();
   add_feeds(app);
-  app.map_first_show = false;
+  StarMapState& part = star_map_part(app);
+  part.first_show = false;
   BareScene bare;
-  for (const ResolvedEdge& e : app.map_edges)
+  for (const ResolvedEdge& e : part.map_edges)
     bare.edge_core.push_back(to_imu32(e.kind < 2 ? rgb(95, 95, 95) : faction_map_colour(0, e.group_a)));
-  for (const SystemNode& node : app.system_nodes) bare.labels.push_back(security_label(node.name, node.security, " "));
+  for (const SystemNode& node : part.system_nodes) bare.labels.push_back(security_label(node.name, node.security, " "));
   std::printf("\n%s: %zu systems, %zu edges, %zu stars, %zu regions, %zu constellations\n", title,
-              app.map.systems.size(), app.map_edges.size(), app.map.starfield.size(), app.map.regions.size(),
+              app.map.systems.size(), part.map_edges.size(), app.map.starfield.size(), app.map.regions.size(),
               app.map.constellations.size());
 
   io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
@@ -295,8 +298,8 @@ void compare(App& app, const char* title) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
     ImGui::Begin(ours ? "ours" : "bare", nullptr, flags);
     if (ours) {
-      app.map_zoom = zoom;
-      app.map_pan[0] = app.map_pan[1] = 0;
+      part.zoom = zoom;
+      part.pan[0] = part.pan[1] = 0;
       draw_star_map(app);
     } else {
       // The map's rectangle below the ticker strip and its 4-unit gap.
