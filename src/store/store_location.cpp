@@ -10,6 +10,7 @@
 #include "json/unicode_text.h"
 #include "json/utf8.h"
 #include "platform/app_data_folder.h"
+#include "platform/user_folders.h"
 #include "store/guarded.h"
 #include "store/pilot_store.h"
 #include "store/store_files.h"
@@ -91,7 +92,18 @@ LocationRead location_from_text(std::string_view text, const std::filesystem::pa
   text = trim(text);
   const std::string_view line = trim(text.substr(0, std::min(text.find('\n'), text.find('\r'))));
   if (line.empty()) return read;  // blank: the default, as no location at all
-  std::filesystem::path chosen{std::u8string(line.begin(), line.end())};
+  std::string named(line);
+  // "~" is the home folder, as in LOCAL DATA's field and in a shell: never a folder
+  // of that name under the working folder.
+  if (named == "~" || named.starts_with("~/")) {
+    const std::optional<std::filesystem::path> home = home_folder();
+    if (!home || !home->is_absolute()) {
+      read.unused = "it names " + named + ", and the home folder is not known";
+      return read;
+    }
+    named = home->string() + named.substr(1);
+  }
+  std::filesystem::path chosen{std::u8string(named.begin(), named.end())};
   if (chosen.is_relative()) {
     std::error_code ec;
     const std::filesystem::path working = std::filesystem::current_path(ec);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/user_folders.h"
 #include "store/store_files.h"
 #include "store/pilot_store.h"
 #include "store/store_location.h"
@@ -34,6 +35,8 @@ TEST_F(StoreLocation, LocationFileCases) {
   std::filesystem::create_directories(data_dir());
   std::filesystem::create_directory_symlink(folder, pilot_file());  // "Default" chosen, then a link put there
   const std::filesystem::path working = std::filesystem::current_path();
+  const std::optional<std::filesystem::path> home = home_folder();
+  ASSERT_TRUE(home && home->is_absolute());
   struct Case {
     std::string text;
     std::filesystem::path expected;
@@ -49,6 +52,7 @@ TEST_F(StoreLocation, LocationFileCases) {
       {" \n\t ", pilot_file(), ""},
       {"relative/pilot.korva", working / "relative" / "pilot.korva", ""},  // from the working folder
       {"./pilot.korva", working / "pilot.korva", ""},
+      {"~/Sync/pilot.korva", *home / "Sync" / "pilot.korva", ""},  // the home folder, as LOCAL DATA reads it
       {"/tmp/bad\xff.korva", pilot_file(), "it is not valid UTF-8 text"},
       {"/dev/null", pilot_file(), "it names /dev/null, which lies in /dev, which holds only the system's own entries"},
       {"/proc/self/status\n", pilot_file(),
