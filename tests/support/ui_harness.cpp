@@ -343,8 +343,9 @@ Store UiHarness::saved() const {
 }
 
 void UiHarness::await_folder_chooser() {
-  // Open, or answered with the answer not taken yet (a quick chooser on a slow frame).
-  if (!folder_chooser_busy(app().folder_ask)) return;
+  // Open, answered with the answer not taken yet, or answered and taken already in
+  // the press's own frames (a quick chooser on a slow frame): in every case the
+  // frame after the one that took it is drawn below.
   frames_until([this] { return !folder_chooser_open(app().folder_ask); });
   // The view that asked takes the answer as it draws, so the frame that takes it may
   // have drawn the notice or card before that point: the frame after the one that
