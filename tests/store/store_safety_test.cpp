@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -35,6 +36,7 @@ class StoreSafety : public test::StoreTest {
   void TearDown() override {
     set_read_hook(nullptr);
     set_write_fault_hook(nullptr);
+    set_lock_fault_hook(nullptr);
     release_local_data();
     test::StoreTest::TearDown();
   }
@@ -269,21 +271,19 @@ TEST_F(StoreSafety, AMoveToAPlaceAnotherProcessKeepsIsRefused) {
   EXPECT_TRUE(move_pilot_store(theirs, &why)) << why;
 }
 
-// A process that holds its claim until told to go: its data folder is `xdg`'s, and
-// its location file names `pilot` (nothing: its own data folder's file).
+// A process that runs `take` (true: what it takes is had) and holds what it took
+// until told to go.
 struct HeldClaim {
   pid_t pid = -1;
   bool claimed = false;
   int go[2] = {-1, -1};
 
-  HeldClaim(const std::filesystem::path& xdg, const std::optional<std::filesystem::path>& pilot) {
+  explicit HeldClaim(const std::function<bool()>& take) {
     int ready[2];
     if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
     pid = ::fork();
     if (pid == 0) {
-      ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-      if (pilot) set_pilot_store_location(*pilot);
-      char c = claim_local_data().result == Claim::Claimed ? 'y' : 'n';
+      char c = take() ? 'y' : 'n';
       [[maybe_unused]] ssize_t n = ::write(ready[1], &c, 1);
       n = ::read(go[0], &c, 1);
       ::_exit(0);
@@ -293,6 +293,14 @@ struct HeldClaim {
     ::close(ready[0]);
     ::close(ready[1]);
   }
+  // A claim of a program whose data folder is `xdg`'s, and whose location file names
+  // `pilot` (nothing: its own data folder's file).
+  HeldClaim(const std::filesystem::path& xdg, const std::optional<std::filesystem::path>& pilot)
+      : HeldClaim([&] {
+          ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+          if (pilot) set_pilot_store_location(*pilot);
+          return claim_local_data().result == Claim::Claimed;
+        }) {}
   ~HeldClaim() {
     if (pid > 0) {
       [[maybe_unused]] ssize_t n = ::write(go[1], "x", 1);
@@ -302,6 +310,89 @@ struct HeldClaim {
       if (fd >= 0) ::close(fd);
   }
 };
+
+// What a sync tool does to a lock file it carries: the other computer's copy renamed
+// over this one's.
+void rename_over(const std::filesystem::path& file) {
+  const std::filesystem::path incoming = file.string() + ".sync-incoming";
+  test::write_text(incoming, "");
+  std::filesystem::rename(incoming, file);
+}
+
+std::filesystem::path g_no_name_locks_in;
+int no_name_locks(const std::filesystem::path& object) { return object == g_no_name_locks_in ? ENOLCK : 0; }
+
+// A sync tool renames the other computer's copy of the lock file over this one's:
+// this run's lock file is one no other program reaches any more, yet a second
+// program (its own data folder naming the same pilot file) is still refused, by the
+// lock on the file's name in its folder; another player's pilot file in that folder
+// is not. The next save locks the lock file that now stands there, so an older
+// version, which locks only that file, is kept out again; when one took it meanwhile,
+// nothing more is written while it holds it. Where the file system keeps no name
+// locks (a network share), that save is what refuses the second program again.
+TEST_F(StoreSafety, ALockFileRenamedOverStillLeavesOneWriter) {
+  const std::filesystem::path synced = scratch() / "synced";
+  const std::filesystem::path shared = synced / "pilot.korva";
+  const std::filesystem::path lock = synced / "pilot.korva.lock";
+  const std::filesystem::path other_xdg = scratch() / "other-xdg";
+  const auto second_program = [&](const std::filesystem::path& pilot) {
+    return in_child([&] {
+      ::setenv("XDG_DATA_HOME", other_xdg.c_str(), 1);
+      set_pilot_store_location(pilot);
+      const StoreClaim claim = claim_local_data();
+      if (claim.result == Claim::Claimed) return 1;
+      return claim.result == Claim::InUse && claim.holder == ::getppid() && claim.holder_is_us ? 0 : 2;
+    });
+  };
+  struct Case {
+    const char* what;
+    LockFaultHook faults;
+    bool refused_before_the_save;
+  };
+  g_no_name_locks_in = synced;
+  for (const Case& c : {Case{"name locks", nullptr, true}, Case{"a file system without name locks", no_name_locks, false}}) {
+    SCOPED_TRACE(c.what);
+    for (const auto& tree : {scratch() / "xdg", synced, other_xdg}) std::filesystem::remove_all(tree);
+    std::filesystem::create_directories(synced);
+    set_lock_fault_hook(c.faults);
+    set_pilot_store_location(shared);
+    ASSERT_EQ(claim_local_data().result, Claim::Claimed);
+    lock_shared_store().slot() = sample_store();
+    save_pilot_store_and_wait(true);
+    ASSERT_EQ(last_save_outcome()->fault, SaveFault::None) << last_save_outcome()->reason;
+
+    rename_over(lock);
+    if (c.refused_before_the_save) {
+      EXPECT_EQ(second_program(shared), 0) << "a second program on the pilot file";
+      EXPECT_EQ(second_program(synced / "other.korva"), 1) << "another player's pilot file in that folder";
+    }
+    update_shared_store([](Store& s) { s.location = "Amarr"; });
+    save_pilot_store_and_wait(true);
+    EXPECT_EQ(last_save_outcome()->fault, SaveFault::None) << last_save_outcome()->reason;
+    EXPECT_EQ(second_program(shared), 0) << "after the save";
+
+    rename_over(lock);
+    {
+      const HeldClaim older([&] {
+        static LockAttempt kept;  // the child's own, until it ends
+        kept = take_instance_lock(lock);
+        return kept.result == LockTake::Taken;
+      });
+      ASSERT_TRUE(older.claimed);
+      const Bytes before = read_bytes(shared);
+      update_shared_store([](Store& s) { s.location = "Dodixie"; });
+      save_pilot_store_and_wait(true);
+      EXPECT_EQ(last_save_outcome()->fault, SaveFault::InUse);
+      EXPECT_TRUE(read_bytes(shared) == before) << "nothing written over the older version's saves";
+    }
+    save_pilot_store_and_wait(true);
+    EXPECT_EQ(last_save_outcome()->fault, SaveFault::None) << "the older version has gone";
+    EXPECT_EQ(load_pilot_file(shared).location, "Dodixie");
+    set_lock_fault_hook(nullptr);
+    release_local_data();
+    reset_shared_store_for_tests();
+  }
+}
 
 // Two programs with their own data folders on one pilot file that lies in the data
 // folder of one of them: whichever starts second is refused, in both orders, and the
@@ -590,6 +681,7 @@ TEST_F(StoreSafety, ThePilotFilesFolderIsMadeBeforeItsLockOrNamedWhenItCannotBe)
 
   std::string refused;
   ASSERT_TRUE(move_pilot_store(scratch() / "usb" / "pilot.korva", &refused)) << refused;
+  EXPECT_FALSE(local_data_unlocked()) << "the move had the lock: no save waits for it any more";
   store_set_journal({{"k2", "t", "b", false, ""}});
   save_pilot_store_and_wait(true);
   EXPECT_EQ(last_save_outcome()->fault, SaveFault::None) << last_save_outcome()->reason;
