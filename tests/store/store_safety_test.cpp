@@ -127,21 +127,69 @@ TEST_F(StoreSafety, OnlyTheLocksHolderIsAskedToComeForward) {
   ::close(ready[1]);
 }
 
+// Whether every folder above `tree` lets another user through.
+bool others_may_reach(const std::filesystem::path& tree) {
+  std::error_code ec;
+  for (auto p = tree.parent_path(); !p.empty(); p = p.parent_path()) {
+    if ((std::filesystem::status(p, ec).permissions() & std::filesystem::perms::others_exec) ==
+        std::filesystem::perms::none)
+      return false;
+    if (p == p.root_path()) break;
+  }
+  return true;
+}
+
 // Runs as a user who does not own the scratch files: as root, the user "nobody"
 // (root opens every file, so another user's file means nothing to it).
 bool become_other_user(const std::filesystem::path& tree) {
   if (::geteuid() != 0) return true;
   constexpr uid_t nobody = 65534;
-  std::error_code ec;
-  for (auto p = tree; !p.empty() && p != p.root_path(); p = p.parent_path()) {
-    if (p == tree) continue;
-    // Every folder above the tree must let the other user through.
-    if ((std::filesystem::status(p, ec).permissions() & std::filesystem::perms::others_exec) ==
-        std::filesystem::perms::none)
-      return false;
-  }
-  return ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+  return others_may_reach(tree) && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
 }
+
+// The tests that run a child as another user. As root their scratch tree is a fresh
+// folder of its own under a folder every user may pass through (the temporary
+// folder), since the checkout's may lie where only its owner may enter (root's
+// home, a 0700 folder); it goes with the test. When no such folder can be made, or
+// that user cannot be had, the test is skipped and says why. scratch(), data_dir()
+// and pilot_file() name that tree here.
+class StoreSafetyAsOtherUser : public StoreSafety {
+ protected:
+  void SetUp() override {
+    StoreSafety::SetUp();
+    tree_ = StoreSafety::scratch();
+    if (::geteuid() != 0) return;
+    std::error_code ec;
+    for (const std::filesystem::path& base : {std::filesystem::temp_directory_path(ec), std::filesystem::path("/tmp")}) {
+      std::string made = (base / "korva-other-user-XXXXXX").string();
+      if (base.empty() || !others_may_reach(base / "x") || ::mkdtemp(made.data()) == nullptr) continue;
+      open_tree_ = made;
+      break;
+    }
+    if (open_tree_.empty()) GTEST_SKIP() << "no folder that another user may reach could be made in the temporary folder";
+    std::filesystem::permissions(open_tree_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::others_exec);
+    tree_ = open_tree_;
+    ::setenv("XDG_DATA_HOME", (tree_ / "xdg").c_str(), 1);
+    ::setenv("HOME", (tree_ / "home").c_str(), 1);
+    if (in_child([&] { return become_other_user(tree_) ? 0 : 1; }) != 0)
+      GTEST_SKIP() << "the user nobody (65534) cannot be had here, or cannot reach " << tree_;
+  }
+  void TearDown() override {
+    StoreSafety::TearDown();
+    std::error_code ec;
+    if (!open_tree_.empty()) std::filesystem::remove_all(open_tree_, ec);
+  }
+  const std::filesystem::path& scratch() const { return tree_; }
+  std::filesystem::path data_dir() const { return tree_ / "xdg" / "korva-db"; }
+  std::filesystem::path pilot_file() const { return data_dir() / "pilot.korva"; }
+
+ private:
+  std::filesystem::path open_tree_;  // made here, removed here
+  std::filesystem::path tree_;
+};
 
 void give_tree_to_other_user(const std::filesystem::path& tree, const std::filesystem::path& except) {
   if (::geteuid() != 0) return;
@@ -155,7 +203,7 @@ void give_tree_to_other_user(const std::filesystem::path& tree, const std::files
 // first start holds the data and the second is refused. A data folder this user
 // cannot even read gives no lock at all: nothing is saved, and the reason is kept
 // for the window, until the lock can be had.
-TEST_F(StoreSafety, ALockFileThatCannotBeOpenedStillLeavesOneWriter) {
+TEST_F(StoreSafetyAsOtherUser, ALockFileThatCannotBeOpenedStillLeavesOneWriter) {
   const auto lock_file = data_dir() / kDataFolderLockName;
   enum class Foreign { Folder, OtherUsersFile };
   for (const Foreign kind : {Foreign::Folder, Foreign::OtherUsersFile}) {
@@ -392,6 +440,25 @@ TEST_F(StoreSafety, ALockFileRenamedOverStillLeavesOneWriter) {
     release_local_data();
     reset_shared_store_for_tests();
   }
+}
+
+// A run held for want of a lock keeps its data folder's lock when a later claim (a
+// held save's) finds the pilot file's place taken by another program meanwhile: no
+// third start can take this data folder.
+TEST_F(StoreSafety, ARunWithoutALockKeepsItsDataFolderWhenThePlaceIsTaken) {
+  std::filesystem::create_directories(data_dir());
+  const std::filesystem::path usb = scratch() / "usb";
+  test::write_text(usb, "a file where the folder should be");
+  set_pilot_store_location(usb / "pilot.korva");
+  ASSERT_EQ(claim_local_data().result, Claim::Unlocked);
+  std::filesystem::remove(usb);
+  const HeldClaim other(scratch() / "other-xdg", usb / "pilot.korva");
+  ASSERT_TRUE(other.claimed);
+  store_set_journal({{"k", "t", "b", false, ""}});
+  save_pilot_store_and_wait(true);
+  EXPECT_EQ(last_save_outcome()->fault, SaveFault::NoLock);
+  EXPECT_EQ(in_child([&] { return take_folder_lock(data_dir()).result == LockTake::HeldElsewhere ? 0 : 1; }), 0)
+      << "this data folder is still this run's";
 }
 
 // Two programs with their own data folders on one pilot file that lies in the data
@@ -691,7 +758,7 @@ TEST_F(StoreSafety, ThePilotFilesFolderIsMadeBeforeItsLockOrNamedWhenItCannotBe)
 
 // A folder this user may not make (another user's folder above it) names the folder
 // to put right, the nearest one there is, beside the one that cannot be made.
-TEST_F(StoreSafety, AFolderThatCannotBeMadeNamesWhereItWasToBeMade) {
+TEST_F(StoreSafetyAsOtherUser, AFolderThatCannotBeMadeNamesWhereItWasToBeMade) {
   const auto shared = scratch() / "shared";  // root's, readable by all, writable by root only
   std::filesystem::create_directories(shared);
   std::filesystem::permissions(shared, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
@@ -750,7 +817,7 @@ TEST_F(StoreSafety, ALockHeldByAnotherProgramIsNeverCalledKorvaDb) {
 
 // A folder this user may not write, where the pilot file lies, is said to be that,
 // not missing (the lock file that could not be made is not there to open either).
-TEST_F(StoreSafety, AFolderThisUserMayNotWriteIsNotCalledMissing) {
+TEST_F(StoreSafetyAsOtherUser, AFolderThisUserMayNotWriteIsNotCalledMissing) {
   const auto place = scratch() / "theirs";
   std::filesystem::create_directories(place);
   std::filesystem::create_directories(data_dir());
