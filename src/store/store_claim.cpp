@@ -39,7 +39,7 @@ struct Claims {
   InstanceLock data_folder;  // the folder itself
   InstanceLock data_file;    // its lock file, when it can be opened
   std::optional<LockRefusal> unlocked;  // why the last claim held nothing
-  PlaceLock pilot_place;  // the place of the pilot file the location file names
+  PlaceLock pilot_place;  // the place the pilot file is saved to
   PlaceLock moving_to;    // the place a move is about to save to
 };
 
@@ -290,8 +290,6 @@ std::string holder_text(const StoreClaim& claim) {
          claim.held_path.string();
 }
 
-// What a held save asks before it writes the file at `written`: whether the locks
-// can be had now. Once they are, the check ends.
 // Claims once more for a run that holds no lock; once the locks are had the notice
 // goes and saves no longer wait for them.
 StoreClaim claim_once_more(Claims& c) {
@@ -303,6 +301,8 @@ StoreClaim claim_once_more(Claims& c) {
   return claim;
 }
 
+// What a held save asks before it writes the file at `written`: whether the locks
+// can be had now. Once they are, the check ends.
 bool claim_again(const std::filesystem::path& written, LockRefusal& refusal) {
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);
