@@ -8,13 +8,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace korva {
@@ -40,7 +45,19 @@ void InstanceLock::release() {
   fd_ = -1;
 }
 
+bool InstanceLock::in_place() const {
+  struct stat held {}, there {};
+  return fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::stat(file_.c_str(), &there) == 0 && held.st_dev == there.st_dev &&
+         held.st_ino == there.st_ino;
+}
+
 namespace {
+
+std::atomic<LockFaultHook> lock_fault_hook{nullptr};
+int lock_fault(const std::filesystem::path& object) {
+  const LockFaultHook hook = lock_fault_hook.load();
+  return hook != nullptr ? hook(object) : 0;
+}
 
 std::filesystem::path exe_of(const std::string& proc) {
   std::error_code ec;
@@ -87,6 +104,108 @@ bool process_opens(pid_t pid, const LockedObject& object) {
 
 }  // namespace
 
+namespace {
+
+// A name's lock is a shared lock on one byte of its folder, held through the open
+// folder (an open file description's own lock, which goes when the last descriptor
+// on it closes, the process's end included). Its byte is even and comes from the
+// name; the byte after it marks a start that is about to take it.
+off_t name_byte(std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a, ASCII case folded
+  for (unsigned char c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    hash = (hash ^ c) * 1099511628211ull;
+  }
+  return static_cast<off_t>((hash & ((std::uint64_t{1} << 61) - 1)) * 2);
+}
+
+int set_byte(int fd, short type, off_t at) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = at;
+  range.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &range) == 0 ? 0 : errno;
+}
+
+// 1 when another open of the object holds a lock on the byte, 0 when none does, -1
+// (errno set) when the system cannot say.
+int other_holds(int fd, off_t at) {
+  struct flock range {};
+  range.l_type = F_WRLCK;  // what conflicts with it is any lock at all
+  range.l_whence = SEEK_SET;
+  range.l_start = at;
+  range.l_len = 1;
+  if (::fcntl(fd, F_OFD_GETLK, &range) != 0) return -1;
+  return range.l_type != F_UNLCK ? 1 : 0;
+}
+
+// Whether a descriptor's lock list (its fdinfo: "lock:\t1: OFDLCK ADVISORY  READ -1
+// fe:00:5678 1000 1000") holds the name's lock.
+bool lists_name_lock(const std::string& fdinfo, const LockedObject& object) {
+  for (std::size_t at = 0; at < fdinfo.size();) {
+    const std::size_t end = std::min(fdinfo.find('\n', at), fdinfo.size());
+    const std::string line = fdinfo.substr(at, end - at);
+    at = end + 1;
+    char kind[16] = {}, mode[16] = {};
+    unsigned long inode = 0;
+    long long start = -1;
+    if (std::sscanf(line.c_str(), "lock: %*d: %15s %*s %15s %*d %*x:%*x:%lu %lld", kind, mode, &inode, &start) == 4 &&
+        std::strcmp(kind, "OFDLCK") == 0 && std::strcmp(mode, "READ") == 0 && inode == object.inode &&
+        start == object.name_byte)
+      return true;
+  }
+  return false;
+}
+
+// A small file of the system's (a descriptor's fdinfo), up to 64 KiB; what could be
+// read when it goes away meanwhile (its descriptor closed).
+std::string text_of(const std::filesystem::path& file) {
+  std::string text;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char chunk[4096];
+  for (ssize_t n; text.size() < 65536 && (n = ::read(fd, chunk, sizeof chunk)) > 0;)
+    text.append(chunk, static_cast<std::size_t>(n));
+  ::close(fd);
+  return text;
+}
+
+// The process among `pids` with a descriptor on the object whose lock list holds
+// the name's lock (the system's lock list names no process for such locks). Only
+// the text is read until a descriptor lists it: nothing else this user has open is
+// looked at on its file system.
+pid_t name_lock_holder(const LockedObject& object, const std::vector<pid_t>& pids) {
+  for (const pid_t pid : pids) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(proc + "/fdinfo", ec), end; !ec && it != end; it.increment(ec)) {
+      if (!lists_name_lock(text_of(it->path()), object)) continue;
+      struct stat st {};
+      const std::string fd = proc + "/fd/" + it->path().filename().string();
+      if (::stat(fd.c_str(), &st) == 0 && st.st_dev == object.device && st.st_ino == object.inode) return pid;
+    }
+  }
+  return 0;
+}
+
+std::vector<pid_t> all_processes() {
+  std::vector<pid_t> pids;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) pids.push_back(std::stoi(name));
+  }
+  std::sort(pids.begin(), pids.end());
+  return pids;
+}
+
+// A start that meets another's intent yields for a moment and tries again; this many
+// times before the name counts as held (by a start that never finishes its claim).
+constexpr int kIntentRounds = 400;
+
+}  // namespace
+
 pid_t lock_holder_in(std::string_view list, const LockedObject& object, OpensObject opens_object) {
   if (!object.known()) return 0;
   std::vector<pid_t> same_inode;
@@ -108,6 +227,7 @@ pid_t lock_holder_in(std::string_view list, const LockedObject& object, OpensObj
 
 pid_t lock_holder(const LockedObject& object) {
   if (!object.known()) return 0;
+  if (object.name_byte >= 0) return name_lock_holder(object, all_processes());
   std::FILE* list = std::fopen("/proc/locks", "re");
   if (list == nullptr) return 0;
   std::string text;
@@ -135,7 +255,14 @@ LockAttempt lock_descriptor(int fd, const std::filesystem::path& file) {
   return attempt;
 }
 
+void set_lock_fault_hook(LockFaultHook hook) { lock_fault_hook.store(hook); }
+
 LockAttempt take_instance_lock(const std::filesystem::path& file) {
+  if (const int fault = lock_fault(file)) {
+    LockAttempt attempt;
+    attempt.error = fault;
+    return attempt;
+  }
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
     const int refused = errno;
@@ -159,7 +286,20 @@ bool lock_held_elsewhere(const std::filesystem::path& file) {
   return held;
 }
 
+pid_t lock_file_holder(const std::filesystem::path& file, LockedObject& object) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return 0;
+  object = object_of(fd);
+  ::close(fd);
+  return lock_holder(object);
+}
+
 LockAttempt take_folder_lock(const std::filesystem::path& folder) {
+  if (const int fault = lock_fault(folder)) {
+    LockAttempt attempt;
+    attempt.error = fault;
+    return attempt;
+  }
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     LockAttempt attempt;
@@ -167,6 +307,71 @@ LockAttempt take_folder_lock(const std::filesystem::path& folder) {
     return attempt;
   }
   return lock_descriptor(fd, folder);
+}
+
+
+LockAttempt take_name_lock(const std::filesystem::path& folder, std::string_view name) {
+  LockAttempt attempt;
+  if (const int fault = lock_fault(folder)) {
+    attempt.error = fault;
+    return attempt;
+  }
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    attempt.error = errno;
+    return attempt;
+  }
+  const off_t hold = name_byte(name), intent = hold + 1;
+  std::minstd_rand jitter(static_cast<unsigned>(::getpid()));
+  for (int round = 0; round < kIntentRounds; ++round) {
+    // The intent first, then no other's, then no holder: of two starts at once at
+    // most one finds neither, as each marks its intent before it looks.
+    if (const int error = set_byte(fd, F_RDLCK, intent)) {
+      attempt.error = error;
+      break;
+    }
+    const int contended = other_holds(fd, intent);
+    const int held = contended == 0 ? other_holds(fd, hold) : 0;
+    if (contended < 0 || held < 0) {
+      attempt.error = errno;
+      break;
+    }
+    if (contended == 0 && held == 0) {
+      const int error = set_byte(fd, F_RDLCK, hold);
+      set_byte(fd, F_UNLCK, intent);
+      if (error != 0) {
+        attempt.error = error;
+        break;
+      }
+      attempt.result = LockTake::Taken;
+      attempt.lock.fd_ = fd;
+      attempt.lock.file_ = folder;
+      return attempt;
+    }
+    set_byte(fd, F_UNLCK, intent);
+    if (held == 1) {
+      attempt.result = LockTake::HeldElsewhere;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + jitter() % 4000));
+    if (round + 1 == kIntentRounds) attempt.result = LockTake::HeldElsewhere;
+  }
+  if (attempt.result == LockTake::HeldElsewhere) {
+    attempt.error = EWOULDBLOCK;
+    attempt.object = object_of(fd);
+    attempt.object.name_byte = hold;
+    attempt.holder = lock_holder(attempt.object);
+  }
+  ::close(fd);
+  return attempt;
+}
+
+bool name_lock_held_elsewhere(const std::filesystem::path& folder, std::string_view name) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = other_holds(fd, name_byte(name)) == 1;
+  ::close(fd);
+  return held;
 }
 
 namespace {
@@ -216,7 +421,8 @@ bool ask_to_come_forward(pid_t pid, const LockedObject& object) {
   const int handle = open_process_handle(pid);
   if (handle < 0 && errno != ENOSYS) return false;
   bool asked = false;
-  if (lock_holder(object) == pid && runs_this_program(pid)) {
+  const pid_t holder = object.name_byte >= 0 ? name_lock_holder(object, {pid}) : lock_holder(object);
+  if (holder == pid && runs_this_program(pid)) {
 #ifdef SYS_pidfd_send_signal
     if (handle >= 0) asked = ::syscall(SYS_pidfd_send_signal, handle, SIGUSR1, nullptr, 0) == 0;
 #endif

@@ -1,6 +1,6 @@
-// One process per folder: an exclusive lock on a lock file or on a folder itself,
-// held for as long as the process lives (or until it lets go), and a way to ask the
-// holder to show itself.
+// One process per folder or file: an exclusive lock on a lock file, on a folder
+// itself or on one name in a folder, held for as long as the process lives (or until
+// it lets go), and a way to ask the holder to show itself.
 #pragma once
 #include <sys/types.h>
 
@@ -10,10 +10,12 @@
 namespace korva {
 
 // What a lock is on, as the system knows it: the device and inode of the file or
-// folder locked.
+// folder locked, and for a lock on one name in a folder the byte of the folder that
+// stands for that name.
 struct LockedObject {
   dev_t device = 0;
   ino_t inode = 0;
+  off_t name_byte = -1;  // -1: the whole object
   bool known() const { return inode != 0; }
 };
 
@@ -29,10 +31,16 @@ class InstanceLock {
 
   bool held() const { return fd_ >= 0; }
   const std::filesystem::path& file() const { return file_; }
+  // Whether the lock's path still leads to the very object locked: false once
+  // something else was renamed into its place (a sync tool bringing another
+  // computer's copy of a lock file) or it is gone; the lock itself is then on a
+  // file no other process can reach any more.
+  bool in_place() const;
   void release();
 
  private:
   friend struct LockAttempt lock_descriptor(int fd, const std::filesystem::path& file);
+  friend struct LockAttempt take_name_lock(const std::filesystem::path& folder, std::string_view name);
   int fd_ = -1;
   std::filesystem::path file_;
 };
@@ -62,9 +70,30 @@ LockAttempt take_folder_lock(const std::filesystem::path& folder);
 // Whether another process holds the lock on `file` now; asks without making the file
 // (no one holds a lock file that is not there) and lets go at once.
 bool lock_held_elsewhere(const std::filesystem::path& file);
+// The process that holds the lock on `file` now, and what it holds it on; 0 when none
+// or unknown. The file is only looked at, never locked or made.
+pid_t lock_file_holder(const std::filesystem::path& file, LockedObject& object);
+
+// The lock on one name in a folder: a lock on the folder itself (which a sync tool
+// never renames over, unlike a lock file) that covers only that name, so two names
+// in one folder never refuse each other. Needs only that the folder can be read.
+// The name counts without regard to ASCII case (one file on a file system that
+// ignores it). Two starts at the same moment never both take it: each marks its
+// intent first and yields to another's. Where the file system keeps no such locks
+// (network shares, some FUSE mounts) it fails (Failed, with the system's error).
+// The holder of a lock another process holds is found among the processes this
+// user may look into.
+LockAttempt take_name_lock(const std::filesystem::path& folder, std::string_view name);
+// Whether another process holds the lock on `name` in `folder` now (nothing is kept).
+bool name_lock_held_elsewhere(const std::filesystem::path& folder, std::string_view name);
+
+// Tests only: a non-zero result fails every lock taken on `object` (the lock file or
+// the folder) with that error number, as a file system without locks would.
+using LockFaultHook = int (*)(const std::filesystem::path& object);
+void set_lock_fault_hook(LockFaultHook hook);
 
 // The process that holds the exclusive lock on `object` (as the system lists the
-// locks); 0 when none or unknown.
+// locks; for a name's lock, as this user's processes show it); 0 when none or unknown.
 pid_t lock_holder(const LockedObject& object);
 // The same from the text of the system's lock list (/proc/locks). A line names the
 // lock's inode and device; where the list's device is not the one fstat gives (btrfs

@@ -17,14 +17,30 @@
 namespace korva {
 namespace {
 
+// The locks of one pilot file's place: on its name in its folder (a lock on the
+// folder itself, which a sync tool never renames over, and on that name alone, so
+// two pilot files in one folder never refuse each other) and on its "<file>.lock"
+// beside it (which older versions lock, and which a sync tool may rename over).
+struct PlaceLock {
+  std::filesystem::path lock_file;  // the place's lock file, while anything is held
+  InstanceLock name;
+  InstanceLock file;
+  bool held() const { return name.held() || file.held(); }
+  void release() {
+    name.release();
+    file.release();
+    lock_file.clear();
+  }
+};
+
 struct Claims {
   pid_t owner = 0;  // the process whose locks these are
   std::mutex lock;
   InstanceLock data_folder;  // the folder itself
   InstanceLock data_file;    // its lock file, when it can be opened
   std::optional<LockRefusal> unlocked;  // why the last claim held nothing
-  InstanceLock pilot_place;  // held only while the pilot file lies outside the data folder
-  InstanceLock moving_to;    // the place a move is about to save to
+  PlaceLock pilot_place;  // the place the pilot file is saved to
+  PlaceLock moving_to;    // the place a move is about to save to
 };
 
 // Never destroyed: the locks go with the process. A child made by fork() holds
@@ -42,12 +58,18 @@ Claims& claims() {
   return *c;
 }
 
-// The lock file of a pilot file's place: beside the file a link leads to.
-std::filesystem::path place_lock_file(const std::filesystem::path& pilot_path) {
+// Where a pilot file's locks are: the file a link leads to, by its folder and name,
+// and the lock file beside it.
+struct Place {
+  std::filesystem::path folder;
+  std::string name;
+  std::filesystem::path lock_file;
+};
+Place place_of(const std::filesystem::path& pilot_path) {
   const std::filesystem::path real = follow_links(pilot_path);
   auto lock = real;
   lock += ".lock";
-  return lock;
+  return {folder_of(real), real.filename().string(), lock};
 }
 
 bool outside_data_folder(const std::filesystem::path& pilot_path, const std::filesystem::path& data_dir) {
@@ -59,6 +81,9 @@ bool outside_data_folder(const std::filesystem::path& pilot_path, const std::fil
 bool holds(const InstanceLock& held, const std::filesystem::path& file) {
   return held.held() && same_entry(held.file(), file);
 }
+bool holds(const PlaceLock& held, const Place& place) {
+  return held.held() && same_entry(held.lock_file, place.lock_file);
+}
 
 // Takes (or keeps) `held` on `file` (a folder: on the folder itself).
 LockAttempt take_or_keep(InstanceLock& held, const std::filesystem::path& file, bool folder = false) {
@@ -68,6 +93,85 @@ LockAttempt take_or_keep(InstanceLock& held, const std::filesystem::path& file, 
     return kept;
   }
   return folder ? take_folder_lock(file) : take_instance_lock(file);
+}
+
+struct PlaceTake {
+  LockAttempt attempt;               // how it went; held elsewhere: who holds what
+  std::filesystem::path in_the_way;  // held elsewhere: the file or folder locked
+  PlaceLock lock;                    // what was taken (the name's alone when Failed)
+};
+
+// The lock file of a place, taken and then looked at: one renamed over between the
+// open and the lock is taken again, so the lock is on the file at its path.
+LockAttempt take_lock_file(const Place& place) {
+  LockAttempt file = take_instance_lock(place.lock_file);
+  for (int again = 0; again < 3 && file.result == LockTake::Taken && !file.lock.in_place(); ++again)
+    file = take_instance_lock(place.lock_file);
+  return file;
+}
+
+// Takes both locks of a place: its name's first, then its lock file. Held elsewhere
+// when another process holds either; Failed (with the lock file's error, and the
+// name's lock when it was had) when the lock file cannot be opened or locked. A file
+// system without name locks (a network share) leaves the lock file alone to count.
+PlaceTake take_place(const Place& place) {
+  PlaceTake out;
+  LockAttempt name = take_name_lock(place.folder, place.name);
+  if (name.result == LockTake::HeldElsewhere) {
+    out.attempt = std::move(name);
+    out.in_the_way = place.folder / place.name;
+    // Another user's process shows this user no locks; the lock file's holder is in
+    // the system's list.
+    LockedObject file_object;
+    if (out.attempt.holder == 0)
+      if (const pid_t holder = lock_file_holder(place.lock_file, file_object)) {
+        out.attempt.holder = holder;
+        out.attempt.object = file_object;
+        out.in_the_way = place.lock_file;
+      }
+    return out;
+  }
+  LockAttempt file = take_lock_file(place);
+  if (file.result == LockTake::HeldElsewhere) {
+    out.attempt = std::move(file);
+    out.in_the_way = place.lock_file;
+    return out;
+  }
+  out.attempt.result = file.result == LockTake::Failed ? LockTake::Failed : LockTake::Taken;
+  out.attempt.error = file.error;
+  out.lock.name = std::move(name.lock);
+  out.lock.file = std::move(file.lock);
+  if (out.lock.held()) out.lock.lock_file = place.lock_file;
+  return out;
+}
+
+// Takes (or keeps) `held` on the place.
+PlaceTake take_or_keep(PlaceLock& held, const Place& place) {
+  if (holds(held, place)) {
+    PlaceTake kept;
+    kept.attempt.result = LockTake::Taken;
+    return kept;
+  }
+  return take_place(place);
+}
+
+// Before a save: whether the locks held on the place still lock what their paths
+// name. A lock file renamed over (a sync tool bringing the other computer's copy) or
+// removed is locked again where it now stands, so an older version is kept out once
+// more; a folder made anew, the same. False when another process holds the lock on
+// what stands there now: nothing more is written.
+bool still_held(PlaceLock& held, const Place& place) {
+  if (!held.file.in_place()) {
+    LockAttempt again = take_lock_file(place);
+    if (again.result == LockTake::HeldElsewhere) return false;
+    if (again.result == LockTake::Taken) held.file = std::move(again.lock);
+  }
+  if (held.name.held() && !held.name.in_place()) {
+    LockAttempt again = take_name_lock(place.folder, place.name);
+    if (again.result == LockTake::HeldElsewhere) return false;
+    held.name = std::move(again.lock);  // nothing when the folder there takes no lock
+  }
+  return true;
 }
 
 void remove_stale_temp_files(const std::filesystem::path& pilot_path) {
@@ -91,9 +195,13 @@ LockRefusal folder_not_made_here(std::string_view what, const std::filesystem::p
 StoreClaim claim_in(Claims& c) {
   StoreClaim claim;
   const std::filesystem::path dir = app_data_dir();
+  // A run that holds the data folder keeps it, whatever a later claim meets.
+  const bool held_before = c.data_folder.held();
   const auto in_use = [&](const LockAttempt& held, const std::filesystem::path& locked) {
-    c.data_folder.release();
-    c.data_file.release();
+    if (!held_before) {
+      c.data_folder.release();
+      c.data_file.release();
+    }
     claim.result = Claim::InUse;
     claim.holder = held.holder;
     claim.held = held.object;
@@ -128,26 +236,24 @@ StoreClaim claim_in(Claims& c) {
   // refused by it. No lock file is made where no pilot file can be kept.
   if (!not_a_pilot_place(claim.pilot_path)) {
     const bool outside = outside_data_folder(claim.pilot_path, dir);
-    const std::filesystem::path lock = place_lock_file(claim.pilot_path);
-    const std::filesystem::path place = lock.parent_path();
+    const Place place = place_of(claim.pilot_path);
     int made = 0;
     // Its folder first, as the save makes it: without it there is no lock to take.
-    if (outside && !create_private_folders(place, &made)) {
-      claim.unlocked = folder_not_made_here("the pilot file's folder", place, made, false);
+    if (outside && !create_private_folders(place.folder, &made)) {
+      claim.unlocked = folder_not_made_here("the pilot file's folder", place.folder, made, false);
       return claim;
     }
-    LockAttempt taken = take_or_keep(c.pilot_place, lock);
-    if (taken.result == LockTake::HeldElsewhere) return in_use(taken, lock);
-    if (taken.lock.held()) c.pilot_place = std::move(taken.lock);
-    if (taken.result == LockTake::Failed) {
-      if (outside) {
-        claim.unlocked = cannot_lock("the pilot file's folder", place, taken.error, false);
-        return claim;
-      }
-      // In the data folder its lock file cannot be made (a read-only folder): the
-      // folder's own lock keeps it, and no other program could write a file there.
+    PlaceTake taken = take_or_keep(c.pilot_place, place);
+    if (taken.attempt.result == LockTake::HeldElsewhere) return in_use(taken.attempt, taken.in_the_way);
+    if (taken.lock.held() || taken.attempt.result == LockTake::Failed) c.pilot_place = std::move(taken.lock);
+    if (taken.attempt.result == LockTake::Failed && outside) {
       c.pilot_place.release();
+      claim.unlocked = cannot_lock("the pilot file's folder", place.folder, taken.attempt.error, false);
+      return claim;
     }
+    // In the data folder a lock file that cannot be made (a read-only folder) leaves
+    // the folder's own lock, and the name's, to keep it: no other program could
+    // write a file there.
   } else {
     c.pilot_place.release();
   }
@@ -164,12 +270,12 @@ bool hold_place_for(const std::filesystem::path& written) {
   if (not_a_pilot_place(written)) return true;
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);
-  const std::filesystem::path file = place_lock_file(written);
-  for (const InstanceLock* held : {&c.pilot_place, &c.moving_to})
-    if (holds(*held, file)) return true;
-  LockAttempt place = take_instance_lock(file);
-  if (place.result == LockTake::HeldElsewhere) return false;
-  if (place.result == LockTake::Taken) c.pilot_place = std::move(place.lock);
+  const Place place = place_of(written);
+  for (PlaceLock* held : {&c.pilot_place, &c.moving_to})
+    if (holds(*held, place)) return still_held(*held, place);
+  PlaceTake taken = take_place(place);
+  if (taken.attempt.result == LockTake::HeldElsewhere) return false;
+  if (taken.lock.held()) c.pilot_place = std::move(taken.lock);
   return true;
 }
 
@@ -184,17 +290,24 @@ std::string holder_text(const StoreClaim& claim) {
          claim.held_path.string();
 }
 
+// Claims once more for a run that holds no lock; once the locks are had the notice
+// goes and saves no longer wait for them.
+StoreClaim claim_once_more(Claims& c) {
+  const StoreClaim claim = claim_in(c);
+  if (claim.result == Claim::Claimed) {
+    c.unlocked.reset();
+    hold_pilot_writes_until_locked(nullptr);
+  }
+  return claim;
+}
+
 // What a held save asks before it writes the file at `written`: whether the locks
 // can be had now. Once they are, the check ends.
 bool claim_again(const std::filesystem::path& written, LockRefusal& refusal) {
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);
-  const StoreClaim claim = claim_in(c);
-  if (claim.result == Claim::Claimed) {
-    c.unlocked.reset();
-    hold_pilot_writes_until_locked(nullptr);
-    return true;
-  }
+  const StoreClaim claim = claim_once_more(c);
+  if (claim.result == Claim::Claimed) return true;
   // A move writes to another place than the one the location file still names,
   // which is the one that could not be locked: with the data folder's lock held,
   // that write is this process's (the move took the new place's lock, or leaves it
@@ -266,37 +379,40 @@ bool claim_pilot_place(const std::filesystem::path& pilot_path, std::string* why
     if (why != nullptr) *why = "it " + *not_here;
     return false;
   }
-  const std::filesystem::path file = place_lock_file(pilot_path);
-  if (holds(c.pilot_place, file)) return true;
+  const Place place = place_of(pilot_path);
+  if (holds(c.pilot_place, place)) return true;
   // The folder may not exist yet: the save creates it, and the lock comes with it.
-  create_private_folders(file.parent_path());
-  LockAttempt place = take_instance_lock(file);
-  if (place.result == LockTake::HeldElsewhere) {
+  create_private_folders(place.folder);
+  PlaceTake taken = take_place(place);
+  if (taken.attempt.result == LockTake::HeldElsewhere) {
     if (why != nullptr) *why = kPlaceInUse;
     return false;
   }
   // A place that cannot be locked (read-only, missing) is left to the save, which
   // then says why it failed.
   // Both places stay ours until the move is settled.
-  if (place.result == LockTake::Taken) c.moving_to = std::move(place.lock);
+  if (taken.lock.held()) c.moving_to = std::move(taken.lock);
   return true;
 }
 
 bool pilot_place_in_use(const std::filesystem::path& pilot_path) {
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);
-  const std::filesystem::path file = place_lock_file(pilot_path);
-  if (holds(c.pilot_place, file)) return false;
-  return lock_held_elsewhere(file);
+  const Place place = place_of(pilot_path);
+  if (holds(c.pilot_place, place)) return false;
+  return name_lock_held_elsewhere(place.folder, place.name) || lock_held_elsewhere(place.lock_file);
 }
 
 void settle_pilot_place(const std::filesystem::path& pilot_path) {
   Claims& c = claims();
   std::lock_guard<std::mutex> hold(c.lock);
-  const std::filesystem::path file = place_lock_file(pilot_path);
-  if (holds(c.moving_to, file)) c.pilot_place = std::move(c.moving_to);
-  if (c.pilot_place.held() && !holds(c.pilot_place, file)) c.pilot_place.release();
+  const Place place = place_of(pilot_path);
+  if (holds(c.moving_to, place)) c.pilot_place = std::move(c.moving_to);
+  if (c.pilot_place.held() && !holds(c.pilot_place, place)) c.pilot_place.release();
   c.moving_to.release();
+  // A move that took the place's lock ends a run without one: the notice goes with
+  // what it said, not at the next save.
+  if (c.unlocked) claim_once_more(c);
 }
 
 void release_local_data() {

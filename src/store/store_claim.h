@@ -1,10 +1,12 @@
 // One process at a time on the program's local data: this process's locks on the
-// data folder and on the pilot file itself (its "<file>.lock" beside the file a link
-// leads to, wherever it lies: in the data folder too). They are held until the
-// process ends (or lets go of them to restart), so a second start on the same data,
-// or on the same pilot file through another data folder or a link, is refused
-// instead of writing over this one's saves; and every write of the pilot file takes
-// the lock of the file it actually writes first.
+// data folder and on the pilot file itself, wherever it lies (in the data folder
+// too): on the file's name in the folder a link leads to (a lock on that folder, so
+// a sync tool that renames files in it cannot take it away) and on "<file>.lock"
+// beside it (which older versions lock). They are held until the process ends (or
+// lets go of them to restart), so a second start on the same data, or on the same
+// pilot file through another data folder or a link, is refused instead of writing
+// over this one's saves; and every write of the pilot file takes the lock of the
+// file it actually writes first, and finds that lock still on what its path names.
 #pragma once
 #include <sys/types.h>
 
@@ -43,7 +45,7 @@ struct StoreClaim {
 // names. The data folder's lock is on the folder itself (it needs only that the
 // folder can be read) and, when the file can be opened, on its lock file too (which
 // older versions lock). The pilot file's folder (where its link leads) is made when
-// missing, as a save would make it, before its lock is taken beside the file; no
+// missing, as a save would make it, before its locks are taken; no
 // lock is taken where no pilot file can be kept (not_a_pilot_place: nothing is ever
 // written there). Leftover temporary files of earlier saves beside the pilot file
 // go once the locks are held (no other process can be writing them). When it ends
@@ -63,7 +65,8 @@ bool claim_pilot_place(const std::filesystem::path& pilot_path, std::string* why
 // nothing is made or kept (before a move asks the player anything).
 bool pilot_place_in_use(const std::filesystem::path& pilot_path);
 // After a move, whether it worked or not: keeps the lock of the place the pilot file
-// now has (`pilot_path`) and lets go of the other.
+// now has (`pilot_path`) and lets go of the other. A run held for want of a lock
+// claims again here, so its notice goes once the move had the lock.
 void settle_pilot_place(const std::filesystem::path& pilot_path);
 
 // Why `what` ("the data folder", "the pilot file's folder") cannot be made at

@@ -1,8 +1,15 @@
 // The instance lock's holder, as the system's lock list names it.
 #include <gtest/gtest.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/instance_lock.h"
+#include "support/paths.h"
 
 namespace korva {
 namespace {
@@ -38,6 +45,80 @@ TEST(LockHolder, FoundInTheLockListAlsoWhereItNamesAnotherDevice) {
     SCOPED_TRACE(c.name);
     opener = c.opens_it;
     EXPECT_EQ(lock_holder_in(c.list, object, opens), c.holder);
+  }
+}
+
+struct Pipe {
+  int fd[2] = {-1, -1};
+  Pipe() { [[maybe_unused]] int r = ::pipe(fd); }
+  ~Pipe() { close_end(0), close_end(1); }
+  void close_end(int end) {
+    if (fd[end] >= 0) ::close(fd[end]);
+    fd[end] = -1;
+  }
+};
+
+// A process that takes the lock on `name` in `folder` once the gate opens (for all of
+// them at once: its writing end closes) and holds what it took until `go` closes; it
+// answers 'T' when it took the lock, 'H' when it found it held, 'F' when it failed.
+pid_t name_lock_child(const std::filesystem::path& folder, const char* name, Pipe& gate, Pipe& answers, Pipe& go) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    gate.close_end(1);
+    go.close_end(1);
+    char c = 0;
+    [[maybe_unused]] ssize_t n = ::read(gate.fd[0], &c, 1);
+    const LockAttempt attempt = take_name_lock(folder, name);
+    c = attempt.result == LockTake::Taken ? 'T' : attempt.result == LockTake::HeldElsewhere ? 'H' : 'F';
+    n = ::write(answers.fd[1], &c, 1);
+    n = ::read(go.fd[0], &c, 1);
+    ::_exit(0);
+  }
+  return pid;
+}
+
+// The lock on a name in a folder keeps out that name (in any ASCII case) and no
+// other, names the process that holds it, and goes with that process.
+TEST(NameLock, KeepsOutThatNameOnlyAndNamesItsHolder) {
+  const test::TempDir dir;
+  Pipe gate, answers, go;
+  gate.close_end(1);  // open at once
+  const pid_t holder = name_lock_child(dir.path(), "pilot.korva", gate, answers, go);
+  char c = 0;
+  ASSERT_EQ(::read(answers.fd[0], &c, 1), 1);
+  ASSERT_EQ(c, 'T');
+  const LockAttempt same = take_name_lock(dir.path(), "pilot.korva");
+  EXPECT_EQ(same.result, LockTake::HeldElsewhere);
+  EXPECT_EQ(same.holder, holder);
+  EXPECT_EQ(lock_holder(same.object), holder);
+  EXPECT_EQ(take_name_lock(dir.path(), "Pilot.KORVA").result, LockTake::HeldElsewhere);
+  EXPECT_TRUE(name_lock_held_elsewhere(dir.path(), "pilot.korva"));
+  const LockAttempt other = take_name_lock(dir.path(), "other.korva");
+  EXPECT_EQ(other.result, LockTake::Taken) << "another name in the same folder";
+  EXPECT_FALSE(name_lock_held_elsewhere(dir.path(), "third.korva"));
+  go.close_end(1);
+  ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+  EXPECT_EQ(take_name_lock(dir.path(), "pilot.korva").result, LockTake::Taken) << "its holder has ended";
+}
+
+// Starts that all try at the same moment: never more than one takes the lock, and
+// every other finds it held.
+TEST(NameLock, StartsAtOnceNeverBothTakeIt) {
+  const test::TempDir dir;
+  constexpr int kStarts = 6;
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    Pipe gate, answers, go;
+    std::vector<pid_t> pids;
+    for (int i = 0; i < kStarts; ++i)
+      pids.push_back(name_lock_child(dir.path(), "pilot.korva", gate, answers, go));
+    gate.close_end(1);
+    std::string told;
+    for (char c = 0; told.size() < kStarts && ::read(answers.fd[0], &c, 1) == 1;) told += c;
+    go.close_end(1);
+    for (const pid_t pid : pids) ::waitpid(pid, nullptr, 0);
+    EXPECT_LE(std::count(told.begin(), told.end(), 'T'), 1) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), 'T') + std::count(told.begin(), told.end(), 'H'), kStarts) << told;
   }
 }
 

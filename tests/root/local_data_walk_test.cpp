@@ -14,8 +14,10 @@
 #include <sys/stat.h>
 
 #include "root/path_rows.h"
+#include "shell/pilot_file_state.h"
 #include "shell/window_commands.h"
 #include "store/pilot_store.h"
+#include "store/store_claim.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "support/ui_harness.h"
@@ -153,6 +155,30 @@ TEST(LocalDataWalk, AMovesNoteGoesAtTheNextActionOrAfterAMinute) {
     EXPECT_FALSE(shows(ui, "The pilot file is now"));
     EXPECT_TRUE(shows(ui, kPilotFileThere)) << ui.probe().all_text();
   }
+}
+
+// A run that started without a lock (the folder its pilot file's link leads to cannot
+// be made), moved by Browse to a folder that can be locked: once the move had the
+// lock, LOCAL DATA says where the pilot file is now and no longer that no lock could
+// be had, without waiting for another save.
+TEST(LocalDataWalk, AMoveThatTookTheLockEndsTheNoLockNotice) {
+  test::UiHarness ui;
+  const std::filesystem::path blocker = ui.data_home() / "blocker";
+  std::ofstream(blocker) << "a file where a folder should be";
+  std::filesystem::remove(default_pilot_store_path());
+  std::filesystem::create_symlink(blocker / "Sync" / "pilot.korva", default_pilot_store_path());
+  ASSERT_EQ(claim_local_data().result, Claim::Unlocked);
+  note_pilot_file(ui.app());
+  ui.app().pilot_notice_closed = true;
+  ui.open_tab(Tab::Root);
+  ASSERT_TRUE(shows(ui, "No lock could be had")) << ui.probe().all_text();
+  const std::filesystem::path there = ui.data_home() / "home" / "there";
+  std::filesystem::create_directories(there);
+  browse_to(ui, there);
+  EXPECT_TRUE(shows(ui, "The pilot file is now")) << ui.probe().all_text();
+  EXPECT_FALSE(shows(ui, "No lock could be had")) << ui.probe().all_text();
+  EXPECT_FALSE(shows(ui, "saves nothing until it holds the lock"));
+  release_local_data();
 }
 
 // The folder chooser stays open until the test lets it answer: a stand-in that

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -35,6 +36,7 @@ class StoreSafety : public test::StoreTest {
   void TearDown() override {
     set_read_hook(nullptr);
     set_write_fault_hook(nullptr);
+    set_lock_fault_hook(nullptr);
     release_local_data();
     test::StoreTest::TearDown();
   }
@@ -125,21 +127,69 @@ TEST_F(StoreSafety, OnlyTheLocksHolderIsAskedToComeForward) {
   ::close(ready[1]);
 }
 
+// Whether every folder above `tree` lets another user through.
+bool others_may_reach(const std::filesystem::path& tree) {
+  std::error_code ec;
+  for (auto p = tree.parent_path(); !p.empty(); p = p.parent_path()) {
+    if ((std::filesystem::status(p, ec).permissions() & std::filesystem::perms::others_exec) ==
+        std::filesystem::perms::none)
+      return false;
+    if (p == p.root_path()) break;
+  }
+  return true;
+}
+
 // Runs as a user who does not own the scratch files: as root, the user "nobody"
 // (root opens every file, so another user's file means nothing to it).
 bool become_other_user(const std::filesystem::path& tree) {
   if (::geteuid() != 0) return true;
   constexpr uid_t nobody = 65534;
-  std::error_code ec;
-  for (auto p = tree; !p.empty() && p != p.root_path(); p = p.parent_path()) {
-    if (p == tree) continue;
-    // Every folder above the tree must let the other user through.
-    if ((std::filesystem::status(p, ec).permissions() & std::filesystem::perms::others_exec) ==
-        std::filesystem::perms::none)
-      return false;
-  }
-  return ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+  return others_may_reach(tree) && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
 }
+
+// The tests that run a child as another user. As root their scratch tree is a fresh
+// folder of its own under a folder every user may pass through (the temporary
+// folder), since the checkout's may lie where only its owner may enter (root's
+// home, a 0700 folder); it goes with the test. When no such folder can be made, or
+// that user cannot be had, the test is skipped and says why. scratch(), data_dir()
+// and pilot_file() name that tree here.
+class StoreSafetyAsOtherUser : public StoreSafety {
+ protected:
+  void SetUp() override {
+    StoreSafety::SetUp();
+    tree_ = StoreSafety::scratch();
+    if (::geteuid() != 0) return;
+    std::error_code ec;
+    for (const std::filesystem::path& base : {std::filesystem::temp_directory_path(ec), std::filesystem::path("/tmp")}) {
+      std::string made = (base / "korva-other-user-XXXXXX").string();
+      if (base.empty() || !others_may_reach(base / "x") || ::mkdtemp(made.data()) == nullptr) continue;
+      open_tree_ = made;
+      break;
+    }
+    if (open_tree_.empty()) GTEST_SKIP() << "no folder that another user may reach could be made in the temporary folder";
+    std::filesystem::permissions(open_tree_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::others_exec);
+    tree_ = open_tree_;
+    ::setenv("XDG_DATA_HOME", (tree_ / "xdg").c_str(), 1);
+    ::setenv("HOME", (tree_ / "home").c_str(), 1);
+    if (in_child([&] { return become_other_user(tree_) ? 0 : 1; }) != 0)
+      GTEST_SKIP() << "the user nobody (65534) cannot be had here, or cannot reach " << tree_;
+  }
+  void TearDown() override {
+    StoreSafety::TearDown();
+    std::error_code ec;
+    if (!open_tree_.empty()) std::filesystem::remove_all(open_tree_, ec);
+  }
+  const std::filesystem::path& scratch() const { return tree_; }
+  std::filesystem::path data_dir() const { return tree_ / "xdg" / "korva-db"; }
+  std::filesystem::path pilot_file() const { return data_dir() / "pilot.korva"; }
+
+ private:
+  std::filesystem::path open_tree_;  // made here, removed here
+  std::filesystem::path tree_;
+};
 
 void give_tree_to_other_user(const std::filesystem::path& tree, const std::filesystem::path& except) {
   if (::geteuid() != 0) return;
@@ -153,7 +203,7 @@ void give_tree_to_other_user(const std::filesystem::path& tree, const std::files
 // first start holds the data and the second is refused. A data folder this user
 // cannot even read gives no lock at all: nothing is saved, and the reason is kept
 // for the window, until the lock can be had.
-TEST_F(StoreSafety, ALockFileThatCannotBeOpenedStillLeavesOneWriter) {
+TEST_F(StoreSafetyAsOtherUser, ALockFileThatCannotBeOpenedStillLeavesOneWriter) {
   const auto lock_file = data_dir() / kDataFolderLockName;
   enum class Foreign { Folder, OtherUsersFile };
   for (const Foreign kind : {Foreign::Folder, Foreign::OtherUsersFile}) {
@@ -269,21 +319,19 @@ TEST_F(StoreSafety, AMoveToAPlaceAnotherProcessKeepsIsRefused) {
   EXPECT_TRUE(move_pilot_store(theirs, &why)) << why;
 }
 
-// A process that holds its claim until told to go: its data folder is `xdg`'s, and
-// its location file names `pilot` (nothing: its own data folder's file).
+// A process that runs `take` (true: what it takes is had) and holds what it took
+// until told to go.
 struct HeldClaim {
   pid_t pid = -1;
   bool claimed = false;
   int go[2] = {-1, -1};
 
-  HeldClaim(const std::filesystem::path& xdg, const std::optional<std::filesystem::path>& pilot) {
+  explicit HeldClaim(const std::function<bool()>& take) {
     int ready[2];
     if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
     pid = ::fork();
     if (pid == 0) {
-      ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-      if (pilot) set_pilot_store_location(*pilot);
-      char c = claim_local_data().result == Claim::Claimed ? 'y' : 'n';
+      char c = take() ? 'y' : 'n';
       [[maybe_unused]] ssize_t n = ::write(ready[1], &c, 1);
       n = ::read(go[0], &c, 1);
       ::_exit(0);
@@ -293,6 +341,14 @@ struct HeldClaim {
     ::close(ready[0]);
     ::close(ready[1]);
   }
+  // A claim of a program whose data folder is `xdg`'s, and whose location file names
+  // `pilot` (nothing: its own data folder's file).
+  HeldClaim(const std::filesystem::path& xdg, const std::optional<std::filesystem::path>& pilot)
+      : HeldClaim([&] {
+          ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+          if (pilot) set_pilot_store_location(*pilot);
+          return claim_local_data().result == Claim::Claimed;
+        }) {}
   ~HeldClaim() {
     if (pid > 0) {
       [[maybe_unused]] ssize_t n = ::write(go[1], "x", 1);
@@ -302,6 +358,108 @@ struct HeldClaim {
       if (fd >= 0) ::close(fd);
   }
 };
+
+// What a sync tool does to a lock file it carries: the other computer's copy renamed
+// over this one's.
+void rename_over(const std::filesystem::path& file) {
+  const std::filesystem::path incoming = file.string() + ".sync-incoming";
+  test::write_text(incoming, "");
+  std::filesystem::rename(incoming, file);
+}
+
+std::filesystem::path g_no_name_locks_in;
+int no_name_locks(const std::filesystem::path& object) { return object == g_no_name_locks_in ? ENOLCK : 0; }
+
+// A sync tool renames the other computer's copy of the lock file over this one's:
+// this run's lock file is one no other program reaches any more, yet a second
+// program (its own data folder naming the same pilot file) is still refused, by the
+// lock on the file's name in its folder; another player's pilot file in that folder
+// is not. The next save locks the lock file that now stands there, so an older
+// version, which locks only that file, is kept out again; when one took it meanwhile,
+// nothing more is written while it holds it. Where the file system keeps no name
+// locks (a network share), that save is what refuses the second program again.
+TEST_F(StoreSafety, ALockFileRenamedOverStillLeavesOneWriter) {
+  const std::filesystem::path synced = scratch() / "synced";
+  const std::filesystem::path shared = synced / "pilot.korva";
+  const std::filesystem::path lock = synced / "pilot.korva.lock";
+  const std::filesystem::path other_xdg = scratch() / "other-xdg";
+  const auto second_program = [&](const std::filesystem::path& pilot) {
+    return in_child([&] {
+      ::setenv("XDG_DATA_HOME", other_xdg.c_str(), 1);
+      set_pilot_store_location(pilot);
+      const StoreClaim claim = claim_local_data();
+      if (claim.result == Claim::Claimed) return 1;
+      return claim.result == Claim::InUse && claim.holder == ::getppid() && claim.holder_is_us ? 0 : 2;
+    });
+  };
+  struct Case {
+    const char* what;
+    LockFaultHook faults;
+    bool refused_before_the_save;
+  };
+  g_no_name_locks_in = synced;
+  for (const Case& c : {Case{"name locks", nullptr, true}, Case{"a file system without name locks", no_name_locks, false}}) {
+    SCOPED_TRACE(c.what);
+    for (const auto& tree : {scratch() / "xdg", synced, other_xdg}) std::filesystem::remove_all(tree);
+    std::filesystem::create_directories(synced);
+    set_lock_fault_hook(c.faults);
+    set_pilot_store_location(shared);
+    ASSERT_EQ(claim_local_data().result, Claim::Claimed);
+    lock_shared_store().slot() = sample_store();
+    save_pilot_store_and_wait(true);
+    ASSERT_EQ(last_save_outcome()->fault, SaveFault::None) << last_save_outcome()->reason;
+
+    rename_over(lock);
+    if (c.refused_before_the_save) {
+      EXPECT_EQ(second_program(shared), 0) << "a second program on the pilot file";
+      EXPECT_EQ(second_program(synced / "other.korva"), 1) << "another player's pilot file in that folder";
+    }
+    update_shared_store([](Store& s) { s.location = "Amarr"; });
+    save_pilot_store_and_wait(true);
+    EXPECT_EQ(last_save_outcome()->fault, SaveFault::None) << last_save_outcome()->reason;
+    EXPECT_EQ(second_program(shared), 0) << "after the save";
+
+    rename_over(lock);
+    {
+      const HeldClaim older([&] {
+        static LockAttempt kept;  // the child's own, until it ends
+        kept = take_instance_lock(lock);
+        return kept.result == LockTake::Taken;
+      });
+      ASSERT_TRUE(older.claimed);
+      const Bytes before = read_bytes(shared);
+      update_shared_store([](Store& s) { s.location = "Dodixie"; });
+      save_pilot_store_and_wait(true);
+      EXPECT_EQ(last_save_outcome()->fault, SaveFault::InUse);
+      EXPECT_TRUE(read_bytes(shared) == before) << "nothing written over the older version's saves";
+    }
+    save_pilot_store_and_wait(true);
+    EXPECT_EQ(last_save_outcome()->fault, SaveFault::None) << "the older version has gone";
+    EXPECT_EQ(load_pilot_file(shared).location, "Dodixie");
+    set_lock_fault_hook(nullptr);
+    release_local_data();
+    reset_shared_store_for_tests();
+  }
+}
+
+// A run held for want of a lock keeps its data folder's lock when a later claim (a
+// held save's) finds the pilot file's place taken by another program meanwhile: no
+// third start can take this data folder.
+TEST_F(StoreSafety, ARunWithoutALockKeepsItsDataFolderWhenThePlaceIsTaken) {
+  std::filesystem::create_directories(data_dir());
+  const std::filesystem::path usb = scratch() / "usb";
+  test::write_text(usb, "a file where the folder should be");
+  set_pilot_store_location(usb / "pilot.korva");
+  ASSERT_EQ(claim_local_data().result, Claim::Unlocked);
+  std::filesystem::remove(usb);
+  const HeldClaim other(scratch() / "other-xdg", usb / "pilot.korva");
+  ASSERT_TRUE(other.claimed);
+  store_set_journal({{"k", "t", "b", false, ""}});
+  save_pilot_store_and_wait(true);
+  EXPECT_EQ(last_save_outcome()->fault, SaveFault::NoLock);
+  EXPECT_EQ(in_child([&] { return take_folder_lock(data_dir()).result == LockTake::HeldElsewhere ? 0 : 1; }), 0)
+      << "this data folder is still this run's";
+}
 
 // Two programs with their own data folders on one pilot file that lies in the data
 // folder of one of them: whichever starts second is refused, in both orders, and the
@@ -590,6 +748,7 @@ TEST_F(StoreSafety, ThePilotFilesFolderIsMadeBeforeItsLockOrNamedWhenItCannotBe)
 
   std::string refused;
   ASSERT_TRUE(move_pilot_store(scratch() / "usb" / "pilot.korva", &refused)) << refused;
+  EXPECT_FALSE(local_data_unlocked()) << "the move had the lock: no save waits for it any more";
   store_set_journal({{"k2", "t", "b", false, ""}});
   save_pilot_store_and_wait(true);
   EXPECT_EQ(last_save_outcome()->fault, SaveFault::None) << last_save_outcome()->reason;
@@ -599,7 +758,7 @@ TEST_F(StoreSafety, ThePilotFilesFolderIsMadeBeforeItsLockOrNamedWhenItCannotBe)
 
 // A folder this user may not make (another user's folder above it) names the folder
 // to put right, the nearest one there is, beside the one that cannot be made.
-TEST_F(StoreSafety, AFolderThatCannotBeMadeNamesWhereItWasToBeMade) {
+TEST_F(StoreSafetyAsOtherUser, AFolderThatCannotBeMadeNamesWhereItWasToBeMade) {
   const auto shared = scratch() / "shared";  // root's, readable by all, writable by root only
   std::filesystem::create_directories(shared);
   std::filesystem::permissions(shared, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
@@ -658,7 +817,7 @@ TEST_F(StoreSafety, ALockHeldByAnotherProgramIsNeverCalledKorvaDb) {
 
 // A folder this user may not write, where the pilot file lies, is said to be that,
 // not missing (the lock file that could not be made is not there to open either).
-TEST_F(StoreSafety, AFolderThisUserMayNotWriteIsNotCalledMissing) {
+TEST_F(StoreSafetyAsOtherUser, AFolderThisUserMayNotWriteIsNotCalledMissing) {
   const auto place = scratch() / "theirs";
   std::filesystem::create_directories(place);
   std::filesystem::create_directories(data_dir());

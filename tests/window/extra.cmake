@@ -48,3 +48,8 @@ set_tests_properties(window_second_start PROPERTIES ENVIRONMENT "ASAN_OPTIONS=de
 # to come forward, the second names it and ends with code 3.
 add_test(NAME window_start_race COMMAND sh ${window_dir}/start_race.sh $<TARGET_FILE:korva-db>)
 set_tests_properties(window_start_race PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 300)
+
+# The lock file renamed over by a sync tool while the first start holds it: a second
+# start on the same pilot file is still refused, one on another file in the folder not.
+add_test(NAME window_lock_renamed_over COMMAND sh ${window_dir}/lock_renamed_over.sh $<TARGET_FILE:korva-db>)
+set_tests_properties(window_lock_renamed_over PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 300)
