@@ -45,6 +45,4 @@ std::vector<KeptFile> find_kept_files(const std::filesystem::path& pilot, const 
   return found;
 }
 
-std::vector<KeptFile> find_kept_files() { return find_kept_files(pilot_store_path(), app_data_dir()); }
-
 }  // namespace korva

@@ -17,9 +17,8 @@ struct KeptFile {
 
 // The regular files whose names set_aside gives the pilot file `pilot` (the file its
 // link leads to) in that file's folder, and those it gives "pilot.korva" in
-// `data_folder`; newest written first (then by path). Asks the disk: never in a frame.
+// `data_folder`; newest written first (then by path). Only lists those folders (it
+// reads no file and makes no folder); never in a frame.
 std::vector<KeptFile> find_kept_files(const std::filesystem::path& pilot, const std::filesystem::path& data_folder);
-// The same for the pilot file the location file names now and the data folder.
-std::vector<KeptFile> find_kept_files();
 
 }  // namespace korva

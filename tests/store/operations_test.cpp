@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
+#include "store/kept_files.h"
 #include "store/pilot_store.h"
 #include "store/store_envelope.h"
 #include "store/store_json.h"
@@ -372,6 +374,41 @@ TEST_F(StoreOperations, AnEraseSaysWhichFileStayed) {
   EXPECT_EQ(erase_leftovers_text(left),
             "Still on disk: /media/usb/pilot.korva (the folder is read-only). Remove it yourself, or restart to go on "
             "without it.");
+}
+
+// The files kept aside are found by their names on disk, whichever run kept them:
+// beside the file the pilot file's link leads to, and in the data folder; regular
+// files only, newest written first.
+TEST_F(StoreOperations, KeptFilesAreFoundByNameBesideThePilotFileAndInTheDataFolder) {
+  const std::filesystem::path synced = scratch() / "home" / "Sync";
+  const std::filesystem::path target = synced / "mine.korva";
+  test::write_text(target, "the pilot file");
+  std::filesystem::create_directories(data_dir());
+  std::filesystem::create_symlink(target, pilot_file());
+  const auto at = [](const std::filesystem::path& path, std::int64_t seconds) {
+    test::write_text(path, "kept");
+    const std::filesystem::file_time_type when =
+        std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds)));
+    std::filesystem::last_write_time(path, when);
+  };
+  at(synced / "mine.korva.other-20240601T140501Z", 1717250701);
+  at(synced / "mine.korva.replaced-20240101T000000Z", 1704067200);
+  at(data_dir() / "pilot.korva.unreadable-20240301T000000Z", 1709251200);
+  at(synced / "pilot.korva.other-20240701T000000Z", 1719792000);  // not the pilot file's name there
+  at(synced / "mine.korva.bak", 1719792000);
+  std::filesystem::create_directories(synced / "mine.korva.other-20240801T000000Z");  // a folder
+  const std::vector<KeptFile> found = find_kept_files(pilot_file(), data_dir());
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].path, synced / "mine.korva.other-20240601T140501Z");
+  EXPECT_EQ(found[0].reason, "other");
+  EXPECT_EQ(found[0].written, std::chrono::sys_seconds(std::chrono::seconds(1717250701)));
+  EXPECT_EQ(found[1].path, data_dir() / "pilot.korva.unreadable-20240301T000000Z");
+  EXPECT_EQ(found[1].reason, "unreadable");
+  EXPECT_EQ(found[2].path, synced / "mine.korva.replaced-20240101T000000Z");
+  EXPECT_EQ(found[2].reason, "replaced");
+  // The pilot file in the data folder itself: each file once.
+  std::filesystem::remove(pilot_file());
+  EXPECT_EQ(find_kept_files(pilot_file(), data_dir()).size(), 1u);
 }
 
 }  // namespace
