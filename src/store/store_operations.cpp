@@ -372,8 +372,10 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
         // In the data folder it is what the next start reads.
         const bool read_next = same_file(real, follow_links(pilot_file_in(find_data_folder().dir)));
         if (!ticked(real))
-          eraser.left.push_back({real, std::string("it is not what this record last wrote there, so it was left as it is") +
-                                           (read_next ? ", and the next start reads it" : "")});
+          eraser.left.push_back({real,
+                                 std::string("it is not what this record last wrote there, so it was left as it is") +
+                                     (read_next ? ", and the next start reads it" : ""),
+                                 read_next});
       } else if (eraser.left.size() != before) {
         const std::string why = eraser.left.back().why;
         return refuse(real, "the pilot file " + real.string() + " could not be removed: " + why);
@@ -454,7 +456,9 @@ std::string erase_leftovers_text(const std::vector<EraseLeftover>& leftovers) {
     text += leftovers[i].path.string();
     if (!leftovers[i].why.empty()) text += " (" + leftovers[i].why + ")";
   }
-  return text + ". Remove it yourself, or restart to go on without it.";
+  const bool read_next = std::any_of(leftovers.begin(), leftovers.end(), [](const auto& l) { return l.read_next; });
+  return text + (read_next ? ". Remove it yourself first, or restart to go on with it as the pilot file."
+                           : ". Remove it yourself, or restart to go on without it.");
 }
 
 void restart_now() { restart(); }

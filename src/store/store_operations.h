@@ -27,6 +27,7 @@ void store_set_log_reading(bool enabled, const std::string& folder);
 struct EraseLeftover {
   std::filesystem::path path;
   std::string why;
+  bool read_next = false;  // the file the next start reads as the pilot file
 };
 
 // Deletes the pilot's part of the record (character, journal, notes, last mission,
@@ -78,7 +79,8 @@ struct ResetFile {
 };
 std::vector<ResetFile> reset_device_files();
 std::vector<EraseLeftover> erase_leftovers();
-// "Still on disk: /a/pilot.korva (permission denied); ..." for the dialogs; empty for none.
+// "Still on disk: /a/pilot.korva (permission denied); ..." for the dialogs, with what a
+// restart then does; empty for none.
 std::string erase_leftovers_text(const std::vector<EraseLeftover>& leftovers);
 // Starts the program afresh (after an erase, or once the pilot file can be read).
 void restart_now();

@@ -248,6 +248,7 @@ TEST(EraseWalk, ResetDeviceSaysWhichFileTheNextStartReads) {
   ui.frame();
   EXPECT_EQ(ui.restarts(), 0);
   EXPECT_TRUE(shows(ui, "so it was left as it is, and the next start reads it")) << ui.probe().all_text();
+  EXPECT_TRUE(shows(ui, "or restart to go on with it as the pilot file"));
   EXPECT_EQ(bytes_of(pilot), their_bytes);
   ASSERT_TRUE(ui.press(ControlKind::Button, "RESTART"));
   EXPECT_EQ(ui.restarts(), 1);

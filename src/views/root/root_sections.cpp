@@ -122,7 +122,9 @@ void show_reset_group(std::string_view id, std::string_view note, std::vector<Re
   const RunStyle read_next = note_style(theme().warning);
   const float row = ImGui::GetFrameHeight();
   const float gap = ImGui::GetStyle().ItemSpacing.y;
-  const float said = layout_gui_text(plain_rich_text(kResetReadNext, read_next), kResetWarningWidth).size.y;
+  // Its rows at the narrowest the line can be (beside a scroll bar).
+  const float narrowest = kResetWarningWidth - ImGui::GetStyle().ScrollbarSize - row - ImGui::GetStyle().ItemSpacing.x;
+  const float said = layout_gui_text(plain_rich_text(kResetReadNext, read_next), narrowest).size.y;
   float content = -gap;
   for (const ResetFileLine& f : files)
     if (of_group(f)) content += row + gap + (f.kind == ResetFile::Kind::ReadNext ? said + gap : 0);
@@ -137,8 +139,10 @@ void show_reset_group(std::string_view id, std::string_view note, std::vector<Re
     const float line = room - ImGui::GetFrameHeight() - ImGui::GetStyle().ItemSpacing.x;
     show_path_line("aside_file", files[i].path, line, resolve_style(StyledText{}, label_defaults()));
     // Left unticked, this one is the record after the restart: said on its line.
-    if (files[i].kind == ResetFile::Kind::ReadNext)
-      show_label(StyledText{std::string(kResetReadNext), read_next.size, {}, theme().warning}, room);
+    if (files[i].kind == ResetFile::Kind::ReadNext) {
+      ImGui::SetCursorPosX(ImGui::GetCursorPosX() + room - line);  // under the path, not the tick box
+      show_label(StyledText{std::string(kResetReadNext), read_next.size, {}, theme().warning}, line);
+    }
     ImGui::PopID();
   }
   end_scrolled_rows();
