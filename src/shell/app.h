@@ -22,6 +22,7 @@
 #include "feeds/sweep_schedule.h"
 #include "platform/folder_picker.h"
 #include "shell/tab_part.h"
+#include "store/kept_files.h"
 #include "store/pilot_store.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
@@ -143,6 +144,13 @@ struct App {
   // save (kept_aside_files, memory only), and how many of them the player was shown.
   std::vector<KeptAside> kept_files;
   std::size_t kept_files_told = 0;
+  // The files kept aside that lie on disk beside the pilot file and in the data folder
+  // (find_kept_files, whichever run kept them): found at start, and again off the
+  // interface thread after a save kept one or the pilot file moved; the look under
+  // way, if any.
+  std::vector<KeptFile> kept_found;
+  std::optional<Receiver<std::vector<KeptFile>>> kept_look_rx;
+  std::string kept_start_text;  // what the start notice says of those found at start
   // The outcome a refused move left as the last save's: no save of the record failed.
   std::optional<std::chrono::steady_clock::time_point> refused_move_at;
 

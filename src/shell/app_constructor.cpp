@@ -12,10 +12,12 @@
 #include "json/utf8.h"
 #include "map_data/fw_owners.h"
 #include "shell/pilot_file_state.h"
+#include "shell/pilot_notices.h"
 #include "shell/pump.h"
 #include "shell/tab_dispatcher.h"
 #include "store/feed_tables.h"
 #include "store/pilot_store.h"
+#include "store/store_files.h"
 #include "store/store_location.h"
 
 namespace korva {
@@ -118,6 +120,9 @@ App build_app(Db db, const Store& store, const std::filesystem::path& pilot_path
   app.pilot_file_there =
       std::filesystem::exists(std::filesystem::symlink_status(pilot_path, there_error)) && !there_error;
   note_pilot_file(app);
+  // Once at start, so that the start tells of them; the start notice says what it found.
+  app.kept_found = find_kept_files(pilot_path, folder_of(app.location_file_path));
+  app.kept_start_text = kept_files_notice_text(app.kept_found, pilot_path).value_or(std::string());
 
   app.missions = std::move(db.missions);
   app.factions = std::move(db.factions);

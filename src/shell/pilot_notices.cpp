@@ -3,6 +3,8 @@
 #include <imgui.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "platform/folder_picker.h"
@@ -10,11 +12,14 @@
 #include "shell/pilot_file_state.h"
 #include "shell/tab_dispatcher.h"
 #include "shell/update.h"
+#include "store/kept_files.h"
 #include "store/store_claim.h"
 #include "store/store_files.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "text/text_styles.h"
+#include "threads/channel.h"
+#include "threads/job_thread.h"
 #include "ui/look_button.h"
 #include "ui/middle_cut.h"
 #include "ui/theme.h"
@@ -118,7 +123,9 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
   bool open = true;
   if (begin_centred_window("PILOT FILE", &open, 15, true, kNoticeTitle)) {
     ImGui::Dummy(ImVec2(kNoticeWidth, 4));
-    std::vector<std::filesystem::path> paths{app.location_file.file, app.pilot_status.path, app.pilot_status.kept_as};
+    std::vector<std::filesystem::path> paths{app.location_file.file, app.pilot_status.path, app.pilot_status.kept_as,
+                                             app.pilot_path};
+    if (!app.kept_start_text.empty() && !app.kept_found.empty()) paths.push_back(folder_of(app.kept_found.front().path));
     if (app.unlocked_why) paths.insert(paths.end(), app.unlocked_why->paths.begin(), app.unlocked_why->paths.end());
     notice_text("notice", text, paths);
     ImGui::Dummy(ImVec2(0, 10));
@@ -184,32 +191,52 @@ std::string what_unlocks(const LockRefusal& refusal) {
   return fix + ", or choose another folder for the pilot file with Browse in ROOT's LOCAL DATA.";
 }
 
-// The oldest kept file the player has not been shown yet; OK goes on to the next.
-// On the way out (`app.closing_after_kept`), the last one's OK closes the program,
-// saving first only when the player changed something since the closing save: a
-// save that keeps nothing new changes nothing, and one over a file another computer
-// keeps putting there would keep a new copy, and ask again, at every press.
+// Taken from the store's memory: what saves kept aside meanwhile (the list grows on
+// the saver), and then the files on disk are looked for again.
+void take_kept_aside(App& app) {
+  if (kept_aside_count() <= app.kept_files.size()) return;
+  app.kept_files = kept_aside_files();
+  look_again_for_kept_files(app);
+}
+
+// The longest the KEPT ASIDE box's list stands before it scrolls, in lines.
+constexpr std::size_t kKeptListLines = 8;
+
+// Every kept file the player has not been shown yet, in one box with one OK (a busy
+// sync tool can make hundreds in a run): one is named in the text, several are
+// counted and listed. On the way out (`app.closing_after_kept`), OK closes the
+// program, saving first only when the player changed something since the closing
+// save: a save that keeps nothing new changes nothing, and one over a file another
+// computer keeps putting there would keep a new copy, and ask again, at every press.
 void show_kept_aside_notice(App& app, FrameServices& services) {
-  const KeptAside& kept = app.kept_files[app.kept_files_told];
+  const std::vector<KeptAside> untold(app.kept_files.begin() + static_cast<std::ptrdiff_t>(app.kept_files_told),
+                                      app.kept_files.end());
   const bool closing = app.closing_after_kept;
   bool open = true;
   bool ok = false;
   if (begin_centred_window("KEPT ASIDE", &open, 15, true, kNoticeTitle)) {
     ImGui::Dummy(ImVec2(kNoticeWidth, 4));
-    std::string text = kept_aside_text(kept);
-    if (closing && app.kept_files_told + 1 == app.kept_files.size()) text += " OK closes KORVA-DB now.";
-    notice_text("kept", text, {kept.place, folder_of(kept.kept_as)});
+    const KeptAside& newest = untold.back();
+    std::string text = untold.size() == 1 ? kept_aside_text(newest) : kept_aside_text(untold);
+    if (closing) text += " OK closes KORVA-DB now.";
+    notice_text("kept", text, {newest.place, folder_of(newest.kept_as)});
+    if (untold.size() > 1) {
+      ImGui::Dummy(ImVec2(0, 6));
+      std::vector<std::string> paths;
+      for (auto it = untold.rbegin(); it != untold.rend(); ++it) paths.push_back(shown_path(it->kept_as));
+      show_path_lines("kept_list", paths, kNoticeWidth, kKeptListLines, resolve_style(StyledText{}, label_defaults()));
+    }
     ImGui::Dummy(ImVec2(0, 10));
     ok = look_button("kept_ok", "OK", ImVec2(80, 28), ButtonLook{});
   }
   end_centred_window();
-  if (!open || ok) ++app.kept_files_told;
+  if (!open || ok) app.kept_files_told = app.kept_files.size();
   if (!closing) return;
   if (!open) {
     app.closing_after_kept = false;  // closed with its box: the program runs on
     return;
   }
-  if (!ok || app.kept_files_told < app.kept_files.size()) return;
+  if (!ok) return;
   app.closing_after_kept = false;
   keep_what_tabs_hold(app);
   if (players_part_changed_since_save()) {
@@ -219,6 +246,22 @@ void show_kept_aside_notice(App& app, FrameServices& services) {
   }
 }
 
+// "2024-06-01 14:05 UTC".
+std::string utc_minute_text(std::chrono::system_clock::time_point when) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(when);
+  std::tm utc{};
+  char text[32] = "an unknown time";
+  if (gmtime_r(&t, &utc)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+  return text;
+}
+
+// What a file kept aside for this reason is, in words.
+std::string kept_reason_text(std::string_view reason) {
+  if (reason == kOtherSuffix) return "it took the pilot file's place while the app ran (another computer's save, say)";
+  if (reason == kUnreadableSuffix) return "the app could not open it as a pilot file";
+  if (reason == kReplacedSuffix) return "a move put the record in its place";
+  return "the app set it aside";
+}
 
 }  // namespace
 
@@ -303,6 +346,38 @@ std::string kept_aside_text(const KeptAside& kept) {
          "instead, close KORVA-DB, copy " + name + " over " + kept.place.filename().string() + ", and start it again.";
 }
 
+std::string kept_aside_text(const std::vector<KeptAside>& kept) {
+  const KeptAside& newest = kept.back();
+  return "While the app ran, something else took the place of the pilot file " + shown_path(newest.place) + " " +
+         std::to_string(kept.size()) +
+         " times. None was written over: each is kept beside it, as listed here, newest first, and the record open "
+         "here was saved in its place. The newest is " +
+         newest.what + ". To use one of them instead, close KORVA-DB, copy it over " +
+         newest.place.filename().string() + ", and start it again.";
+}
+
+std::optional<std::string> kept_files_notice_text(const std::vector<KeptFile>& found,
+                                                  const std::filesystem::path& pilot) {
+  if (found.empty()) return std::nullopt;
+  const KeptFile& newest = found.front();
+  const bool one = found.size() == 1;
+  return (one ? std::string("A file the app kept aside lies") : std::to_string(found.size()) + " files the app kept aside lie") +
+         " on disk, neither read nor written over. " + (one ? "It" : "The newest") + " is " +
+         newest.path.filename().string() + " in " + shown_path(folder_of(newest.path)) + ", last written " +
+         utc_minute_text(newest.written) + ": " + kept_reason_text(newest.reason) + ". To open " +
+         (one ? "it" : "one") + " instead, close KORVA-DB, copy it over " + shown_path(pilot) +
+         ", and start it again. LOCAL DATA lists " + (one ? "it." : "them.");
+}
+
+void look_again_for_kept_files(App& app) {
+  auto [tx, rx] = make_channel<std::vector<KeptFile>>();
+  app.kept_look_rx.emplace(std::move(rx));  // an earlier look's answer is no longer wanted
+  // The places as this run knows them: the look reads no file and makes no folder.
+  start_job_thread([tx = std::move(tx), pilot = app.pilot_path, data = folder_of(app.location_file_path)]() mutable {
+    tx.send(find_kept_files(pilot, data));
+  });
+}
+
 std::optional<std::string> location_notice_text(const LocationRead& location) {
   if (location.unused.empty()) return std::nullopt;
   return shown_path(location.file) + " is not used: " + cut_in_middle(location.unused, kNoticeWhyChars) +
@@ -364,7 +439,7 @@ UnreadChoice show_unread_file_choices(App& app) {
   if (app.pilot_status.cannot_set_aside) return pressed;  // it could not be set aside: never offered
   if (look_button("start_afresh", "START AFRESH", ImVec2(120, 28),
                   ButtonLook{.font_size = 12, .bold = true, .text = colours::danger_text})) {
-    start_pilot_file_afresh();
+    if (start_pilot_file_afresh()) look_again_for_kept_files(app);  // the copy it kept is one of them
     note_pilot_file(app);
     app.pilot_notice_closed = false;  // the notice says where the file went, or why it did not
     pressed = UnreadChoice::StartAfresh;
@@ -385,6 +460,7 @@ std::optional<FolderMove> take_another_folder(App& app, ChooserFor asker) {
   std::string why;
   move.moved = move_pilot_store(path, &why);
   note_pilot_move(app, move.moved, path, before);
+  if (move.moved) look_again_for_kept_files(app);  // those beside the new place
   if (move.moved) {
     app.pilot_path_input = utf8_lossy(path.native());
     set_pilot_path_note(app, "The pilot file is now " + shown_path(path) + ".", {shown_path(path)});
@@ -399,6 +475,13 @@ std::optional<FolderMove> take_another_folder(App& app, ChooserFor asker) {
 }
 
 void show_pilot_notices(App& app, FrameServices& services) {
+  // What a look for the kept files on disk found, once it answered.
+  if (app.kept_look_rx) {
+    std::vector<KeptFile> found;
+    const PollState state = app.kept_look_rx->try_recv(found);
+    if (state == PollState::Message) app.kept_found = std::move(found);
+    if (state != PollState::Empty) app.kept_look_rx.reset();
+  }
   // Only while no lock was had (memory only): a later save may have taken it.
   if (app.unlocked_why) app.unlocked_why = local_data_unlocked();
   if (app.close_refused && !unsaved_changes()) {
@@ -410,8 +493,7 @@ void show_pilot_notices(App& app, FrameServices& services) {
     show_close_refused(app, services);
     return;
   }
-  // What saves kept aside meanwhile (memory only; the list grows on the saver).
-  if (kept_aside_count() > app.kept_files.size()) app.kept_files = kept_aside_files();
+  take_kept_aside(app);
   if (app.closing_after_kept && app.kept_files_told < app.kept_files.size()) {
     show_kept_aside_notice(app, services);  // on the way out: before any other box
     return;
@@ -421,6 +503,8 @@ void show_pilot_notices(App& app, FrameServices& services) {
   if (!app.pilot_notice_closed) {
     std::string text = pilot_file_notice(app).value_or(std::string());
     if (app.unlocked_why) text += (text.empty() ? "" : " ") + unlocked_notice_text(*app.unlocked_why);
+    // Those found at start; what saves keep later is told in the KEPT ASIDE box.
+    if (!app.kept_start_text.empty()) text += (text.empty() ? "" : "\n\n") + app.kept_start_text;
     if (!text.empty()) {
       show_start_notice(app, text, app.pilot_on_hold);
       return;
@@ -431,7 +515,7 @@ void show_pilot_notices(App& app, FrameServices& services) {
 }
 
 bool close_waits_for_kept(App& app) {
-  if (kept_aside_count() > app.kept_files.size()) app.kept_files = kept_aside_files();
+  take_kept_aside(app);
   app.closing_after_kept = app.kept_files_told < app.kept_files.size();
   return app.closing_after_kept;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/app.h"
+#include "store/kept_files.h"
 #include "store/pilot_store.h"
 
 namespace korva {
@@ -42,6 +43,18 @@ std::string read_again_text(const PilotFileStatus& status, bool on_hold);
 // What a save kept aside because it stood where the pilot file goes: which file,
 // where it is kept, and how to open it instead.
 std::string kept_aside_text(const KeptAside& kept);
+// What several files a save kept aside in this run hold and how to open one; the box
+// lists them under it.
+std::string kept_aside_text(const std::vector<KeptAside>& kept);
+// The start's words for the files kept aside that lie on disk (`found`, newest first):
+// how many, the newest with its time (UTC) and what it is, and how to open one
+// instead of the pilot file at `pilot`; nothing for none.
+std::optional<std::string> kept_files_notice_text(const std::vector<KeptFile>& found,
+                                                  const std::filesystem::path& pilot);
+// The files kept aside on disk are looked for again off the interface thread (a save
+// kept one, the pilot file moved); the answer lands in `app.kept_found` in a later
+// frame (show_pilot_notices takes it).
+void look_again_for_kept_files(App& app);
 // The line for a location file that was there but not used: which, why and the
 // pilot file used instead; nothing when it was used (or there is none).
 std::optional<std::string> location_notice_text(const LocationRead& location);
@@ -58,7 +71,8 @@ std::string close_refused_text(const std::optional<SaveOutcome>& last, const Pil
                                bool retry);
 
 // The windows, drawn over everything while they apply: a close refused, the start
-// notice, and each file kept aside since (one at a time, until OK).
+// notice (with the files kept aside that lie on disk), and the files a save kept aside
+// since (all in one box, until OK).
 void show_pilot_notices(App& app, FrameServices& services);
 
 // The row of the start notice's choices while the file is on hold: TRY AGAIN reads
@@ -83,8 +97,8 @@ struct FolderMove {
 std::optional<FolderMove> take_another_folder(App& app, ChooserFor asker);
 
 // On the way out, after a save that wrote: whether a file a save kept aside is yet
-// to be told of (`app.closing_after_kept`); then the KEPT ASIDE boxes say which and
-// where, and the last one's OK closes the program.
+// to be told of (`app.closing_after_kept`); then the KEPT ASIDE box says which and
+// where, and its OK closes the program.
 bool close_waits_for_kept(App& app);
 
 // Saves and waits; true when nothing is left unsaved and nothing kept aside is yet

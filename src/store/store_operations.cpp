@@ -159,35 +159,45 @@ void remove_former_places(Eraser& eraser, const std::filesystem::path& current) 
   write_remembered(remembered);
 }
 
-// The program's data folder, one level deep: its files go (and links, never what
-// they lead to). A folder inside it is named and stays. The folder itself and the
-// lock files stay: the folder is locked for the life of the process, and a start
-// racing this erase must find the very folder and files it locks.
-void remove_data_folder(Eraser& eraser, const std::filesystem::path& dir,
-                        const std::optional<std::filesystem::path>& unread) {
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (ends_with_lock(it->path().filename().string())) continue;
-    if (unread && (same_file(it->path(), *unread) || same_file(it->path(), follow_links(*unread)))) continue;
-    if (eraser.spares(it->path())) continue;
-    eraser.remove(it->path(), true);
-  }
+// Whether `name` in the data folder `dir` is a file the program makes there: its
+// pilot file, the location file, the former-places list, the older loose files it
+// imports, and the temporary files of saves of those cut short. What it sets aside
+// and its lock files are neither.
+bool made_by_the_app(const std::string& name, const std::filesystem::path& dir) {
+  if (name == kPilotFileName || is_temp_file_name(name, pilot_temp_path(pilot_file_in(dir)))) return true;
+  for (const char* known : {kLocationFileName, kFormerPlacesFileName})
+    if (name == known || is_temp_file_name(name, dir / (std::string(known) + ".tmp"))) return true;
+  const std::vector<std::string> older = older_file_names();
+  return std::find(older.begin(), older.end(), name) != older.end();
 }
 
-// The data folder when it was not found where it belongs ("./korva-db"): only the
-// program's own files go; the folder stays, as above.
-void remove_known_files(Eraser& eraser, const std::filesystem::path& dir,
+bool is_unread(const std::filesystem::path& path, const std::optional<std::filesystem::path>& unread) {
+  return unread && (same_file(path, *unread) || same_file(path, follow_links(*unread)));
+}
+
+// The program's own files in its data folder, one level deep (links among them go,
+// never what they lead to): the pilot file there only while it is exactly this
+// record's, and the rest of made_by_the_app. What it set aside there went above when
+// ticked; a folder under such a name is named and stays. Everything else stays: a
+// file it did not make (a sync tool's conflict copy, a note of the player's) unless
+// ticked, a folder, the folder itself and the lock files: the folder is locked for
+// the life of the process, and a start racing this erase must find the very folder
+// and files it locks.
+void remove_data_folder(Eraser& eraser, const std::filesystem::path& dir, const std::filesystem::path& current,
                         const std::optional<std::filesystem::path>& unread) {
-  const std::filesystem::path pilot_temp = pilot_temp_path(pilot_file_in(dir));
+  // Neither the pilot file nor a place it was moved from (both done above): an older
+  // start's file, or one put there since, is never taken for this record's copy.
+  const std::filesystem::path own = pilot_file_in(dir);
+  if (!same_file(own, current) && !eraser.spares(own) && !is_unread(own, unread)) eraser.remove_own(own, own_mark_at(own));
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    bool ours = name == kPilotFileName || is_temp_file_name(name, pilot_temp) || is_set_aside_name(name, kPilotFileName);
-    for (const char* known : {kLocationFileName, kFormerPlacesFileName})
-      ours = ours || name == known || is_temp_file_name(name, dir / (std::string(known) + ".tmp"));
-    for (const auto& older : older_file_names()) ours = ours || name == older;
-    if (unread && (same_file(it->path(), *unread) || same_file(it->path(), follow_links(*unread)))) ours = false;
-    if (ours && !eraser.spares(it->path())) eraser.remove(it->path(), name == kPilotFileName);
+    std::error_code kind;
+    const auto status = std::filesystem::symlink_status(it->path(), kind);
+    const bool file = std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status);
+    const bool ours = is_set_aside_name(name, kPilotFileName) ? !file : made_by_the_app(name, dir);
+    if (!ours || ends_with_lock(name) || is_unread(it->path(), unread) || eraser.spares(it->path())) continue;
+    eraser.remove(it->path(), true);
   }
 }
 
@@ -252,8 +262,8 @@ std::vector<std::filesystem::path> set_aside_files_elsewhere() {
   };
   for (const std::filesystem::path& place : places) {
     const std::filesystem::path real = follow_links(place);
-    // In the data folder, what was set aside goes with the folder; what took the
-    // pilot file's place under a running program is someone else's, and offered.
+    // In the data folder only what took the pilot file's place under a running
+    // program (reset_device_files lists the rest there).
     const bool inside = in_data_folder(real, dir);
     const std::string name = real.filename().string();
     const std::string other = name + "." + std::string(kOtherSuffix) + "-";
@@ -270,6 +280,54 @@ std::vector<std::filesystem::path> set_aside_files_elsewhere() {
   for (const std::filesystem::path& kept : remembered.kept) offer(kept);
   std::sort(found.begin(), found.end());
   return found;
+}
+
+namespace {
+
+// Whether the file at `path` is exactly this record's own copy: what this run last
+// read or wrote there, or the copy it left at a place it was moved from.
+bool exactly_this_records(const std::filesystem::path& path, const Remembered& remembered) {
+  if (const std::optional<FileMark> mark = own_mark_at(path); mark && file_is_exactly(path, *mark)) return true;
+  return std::any_of(remembered.former.begin(), remembered.former.end(),
+                     [&](const FormerPlace& place) { return same_file(place.path, path) && own_copy_at(place); });
+}
+
+}  // namespace
+
+std::vector<ResetFile> reset_device_files() {
+  const std::filesystem::path dir = find_data_folder().dir;
+  const std::optional<std::filesystem::path> unread = unread_pilot_file();
+  std::vector<ResetFile> files;
+  const auto listed = [&](const std::filesystem::path& path) {
+    return std::any_of(files.begin(), files.end(), [&](const ResetFile& f) { return f.path == path; });
+  };
+  // What the next start reads once the location file is gone, when it is not this
+  // record's own copy (that one goes); a file that could not be read is left out.
+  const std::filesystem::path own = follow_links(pilot_file_in(dir));
+  std::error_code kind;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(own, kind)) && !is_unread(own, unread) &&
+      !exactly_this_records(own, read_remembered()))
+    files.push_back({own, ResetFile::Kind::ReadNext});
+  for (const std::filesystem::path& path : set_aside_files_elsewhere())
+    if (!listed(path)) files.push_back({path, ResetFile::Kind::SetAside});
+  std::vector<ResetFile> in_folder;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const auto status = std::filesystem::symlink_status(it->path(), kind);
+    const bool aside = is_set_aside_name(name, kPilotFileName);
+    if (aside ? !std::filesystem::is_regular_file(status)
+              : !std::filesystem::is_regular_file(status) && !std::filesystem::is_symlink(status))
+      continue;  // a folder, device or fifo is never removed, so never offered
+    if (!aside && (made_by_the_app(name, dir) || ends_with_lock(name))) continue;
+    if (listed(it->path()) || is_unread(it->path(), unread)) continue;
+    in_folder.push_back({it->path(), aside ? ResetFile::Kind::SetAside : ResetFile::Kind::NotTheApps});
+  }
+  files.insert(files.end(), in_folder.begin(), in_folder.end());
+  std::stable_sort(files.begin(), files.end(), [](const ResetFile& a, const ResetFile& b) {
+    return a.kind != b.kind ? a.kind < b.kind : a.path < b.path;
+  });
+  return files;
 }
 
 std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vector<std::filesystem::path>& also_erase) {
@@ -299,6 +357,11 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
   const bool on_hold = pilot_file_on_hold();
   const std::optional<std::filesystem::path> unread = unread_pilot_file();
   if (delete_everything) {
+    // What stays unless the player ticked it by name, as it is before anything goes.
+    const std::vector<ResetFile> offered = reset_device_files();
+    const auto ticked = [&](const std::filesystem::path& path) {
+      return std::find(also_erase.begin(), also_erase.end(), path) != also_erase.end();
+    };
     // The pilot file first: while it cannot go, nothing else goes either. What may
     // never be removed (a folder, a device) is only named, as below.
     // Only this record's own copy goes: anything else that stands there stays, named.
@@ -306,30 +369,30 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
       const std::filesystem::path real = follow_links(current);
       const std::size_t before = eraser.left.size();
       if (eraser.remove_own(current, own_mark_at(current)) == Removal::NotOurs) {
-        eraser.left.push_back({real, "it is not what this record last wrote there, so it was left as it is"});
+        // In the data folder it is what the next start reads.
+        const bool read_next = same_file(real, follow_links(pilot_file_in(find_data_folder().dir)));
+        if (!ticked(real))
+          eraser.left.push_back({real,
+                                 std::string("it is not what this record last wrote there, so it was left as it is") +
+                                     (read_next ? ", and the next start reads it" : ""),
+                                 read_next});
       } else if (eraser.left.size() != before) {
         const std::string why = eraser.left.back().why;
         return refuse(real, "the pilot file " + real.string() + " could not be removed: " + why);
       }
     }
     guard.freeze_pilot_file(current);
-    // Chosen by name in the dialog, and still what the program set aside.
-    // The others stay, in the data folder too.
-    for (const std::filesystem::path& offered : set_aside_files_elsewhere()) {
-      if (std::find(also_erase.begin(), also_erase.end(), offered) != also_erase.end()) {
-        eraser.remove(offered);
+    // Chosen by name in the dialog, and still there; the others stay.
+    for (const ResetFile& file : offered) {
+      if (ticked(file.path)) {
+        eraser.remove(file.path);
       } else {
-        eraser.spared.push_back(offered);
+        eraser.spared.push_back(file.path);
       }
     }
     eraser.remove_temp_files(current);
     remove_former_places(eraser, current);
-    const DataFolder folder = find_data_folder();
-    if (folder.found) {
-      remove_data_folder(eraser, folder.dir, unread);
-    } else {
-      remove_known_files(eraser, folder.dir, unread);
-    }
+    remove_data_folder(eraser, find_data_folder().dir, current, unread);
   } else {
     // The pilot's part goes from the pilot file first; the copies elsewhere go only
     // once that is written, so a failed write leaves everything as it was.
@@ -393,7 +456,9 @@ std::string erase_leftovers_text(const std::vector<EraseLeftover>& leftovers) {
     text += leftovers[i].path.string();
     if (!leftovers[i].why.empty()) text += " (" + leftovers[i].why + ")";
   }
-  return text + ". Remove it yourself, or restart to go on without it.";
+  const bool read_next = std::any_of(leftovers.begin(), leftovers.end(), [](const auto& l) { return l.read_next; });
+  return text + (read_next ? ". Remove it yourself first, or restart to go on with it as the pilot file."
+                           : ". Remove it yourself, or restart to go on without it.");
 }
 
 void restart_now() { restart(); }

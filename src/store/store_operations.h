@@ -27,20 +27,22 @@ void store_set_log_reading(bool enabled, const std::string& folder);
 struct EraseLeftover {
   std::filesystem::path path;
   std::string why;
+  bool read_next = false;  // the file the next start reads as the pilot file
 };
 
 // Deletes the pilot's part of the record (character, journal, notes, last mission,
 // location) and saves, or with `delete_everything` all local data: the pilot file
-// and the files of the data folder. The record's own copies go too: the pilot files
-// it left in the places it was moved from, the temporary files of saves cut short
-// and (for the pilot's part) the older loose files that hold it, each only while it
-// is exactly what this record left there. What the program set aside stays (another
-// pilot's file found where the pilot file was moved, a file that could not be read,
-// one that took the pilot file's place), but for those inside the data folder when
-// everything goes (except what took the pilot file's place), and those of
-// `also_erase` that the player chose by name among set_aside_files_elsewhere(). A
-// pilot file that could not be read stays as it is, and so does anything else at a
-// place the record was moved from.
+// and the program's own files in its data folder (the location file, the
+// former-places list, the older loose files). The record's own copies go too: the
+// pilot files it left in the places it was moved from, the temporary files of saves
+// cut short and (for the pilot's part) the older loose files that hold it, each only
+// while it is exactly what this record left there. What the program set aside stays
+// (another pilot's file found where the pilot file was moved, a file that could not
+// be read, one that took the pilot file's place), and so does every file in the data
+// folder it did not make, but for those of `also_erase` that the player chose by
+// name among reset_device_files() when everything goes. A pilot file that could not
+// be read stays as it is, and so does anything else at a place the record was moved
+// from.
 // Only regular files are removed, never a folder or what is in one, nor a lock file.
 // The pilot file goes first (its pilot's part rewritten, or the file removed): when
 // that fails, nothing else is touched, the record stays as it was in memory and on
@@ -63,8 +65,22 @@ void forget_erases_for_tests();
 // they are kept; what stands at a place it was moved from without being the copy
 // it left there; and files a failed move kept aside.
 std::vector<std::filesystem::path> set_aside_files_elsewhere();
+// What RESET DEVICE leaves unless the player ticks it by name, in this order: the
+// file at the data folder's pilot.korva when it is not exactly this record's (it is
+// not removed, and the next start reads it); set_aside_files_elsewhere() with every
+// file set aside in the data folder; every other file there that the program did not
+// make (a sync tool's conflict copy, a note of the player's), lock files aside.
+// Regular files only (and links among those the program did not make), each kind by
+// path. A pilot file that could not be read is none of them: it stays unasked.
+struct ResetFile {
+  enum class Kind { ReadNext, SetAside, NotTheApps };
+  std::filesystem::path path;
+  Kind kind = Kind::SetAside;
+};
+std::vector<ResetFile> reset_device_files();
 std::vector<EraseLeftover> erase_leftovers();
-// "Still on disk: /a/pilot.korva (permission denied); ..." for the dialogs; empty for none.
+// "Still on disk: /a/pilot.korva (permission denied); ..." for the dialogs, with what a
+// restart then does; empty for none.
 std::string erase_leftovers_text(const std::vector<EraseLeftover>& leftovers);
 // Starts the program afresh (after an erase, or once the pilot file can be read).
 void restart_now();

@@ -9,6 +9,7 @@
 #include "text/response.h"
 #include "text/rich_text_paint.h"
 #include "text/widget_probe.h"
+#include "ui/themed.h"
 #include "ui/tooltip.h"
 
 namespace korva {
@@ -75,6 +76,21 @@ void show_path_line(std::string_view id, const std::string& path, float width, c
   const std::string shown = cut_path_to_width(path, width, style, measure);
   add_text_layout(layout_gui_text(plain_rich_text(shown, style)));
   whole_text_on_hover(id, path, shown != path);
+}
+
+void show_path_lines(std::string_view id, const std::vector<std::string>& paths, float width, std::size_t max_lines,
+                     const RunStyle& style) {
+  if (paths.empty()) return;
+  const float line = layout_gui_text(plain_rich_text("Ag", style)).size.y;
+  const float gap = ImGui::GetStyle().ItemSpacing.y;
+  const auto height = [&](std::size_t lines) { return static_cast<float>(lines) * (line + gap) - gap; };
+  const float room = begin_scrolled_rows(id, width, height(paths.size()), height(max_lines));
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    show_path_line("path", paths[i], room, style);
+    ImGui::PopID();
+  }
+  end_scrolled_rows();
 }
 
 void field_text_on_hover(std::string_view id, const std::string& text, float inner_width) {

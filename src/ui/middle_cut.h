@@ -37,6 +37,10 @@ void show_text_naming_paths(std::string_view id, std::string_view text, const st
                             float width, const PathTextLook& look);
 // One path on one line: cut in the middle to `width`, whole on hover (under `id`).
 void show_path_line(std::string_view id, const std::string& path, float width, const RunStyle& style);
+// Paths one a line (show_path_line), under `id`, in a region `width` wide of their
+// own: as tall as the lines up to `max_lines`, scrolled inside past that.
+void show_path_lines(std::string_view id, const std::vector<std::string>& paths, float width, std::size_t max_lines,
+                     const RunStyle& style);
 // After a one-line text field showing `text` in an inner width of `inner_width`:
 // while it is hovered and not being edited, a card with the whole text when the
 // field cannot show it all.

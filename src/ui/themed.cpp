@@ -376,4 +376,15 @@ bool begin_themed_window(const char* title, bool* open, ImGuiWindowFlags flags) 
 
 void end_themed_window() { ImGui::End(); }
 
+float begin_scrolled_rows(std::string_view id, float width, float content_height, float max_height) {
+  const bool scrolled = content_height > max_height;
+  const float height = std::max(1.0f, std::min(content_height, max_height));
+  ImGui::BeginChild(ImGui::GetID(id.data(), id.data() + id.size()), ImVec2(width, height), false,
+                    scrolled ? ImGuiWindowFlags_AlwaysVerticalScrollbar
+                             : ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  return scrolled ? width - ImGui::GetStyle().ScrollbarSize : width;
+}
+
+void end_scrolled_rows() { ImGui::EndChild(); }
+
 }  // namespace korva

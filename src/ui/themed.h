@@ -99,6 +99,13 @@ FrameStyle card_frame();
 void begin_themed_frame(const FrameStyle& style);
 void end_themed_frame();
 
+// A region `width` wide of its own (under `id`) for rows the caller draws between
+// begin and end, `content_height` tall in all: as tall as that up to `max_height`,
+// scrolled inside past that, so a long list stays inside its window. Returns the
+// width the rows may take (less the scroll bar's, when there is one).
+float begin_scrolled_rows(std::string_view id, float width, float content_height, float max_height);
+void end_scrolled_rows();
+
 // A floating window in the theme's window fill, stroke and rounding.
 bool begin_themed_window(const char* title, bool* open, ImGuiWindowFlags flags = 0);
 void end_themed_window();

@@ -1,8 +1,11 @@
 // DELETE RECORD and RESET DEVICE at the record's edges, driven as a player drives
 // them: an erase that went ahead but left something behind offers only RESTART, and
 // nothing the player does after it is dropped without a word; an erase whose first
-// step fails deletes nothing, says so, and the run goes on with everything as it was.
+// step fails deletes nothing, says so, and the run goes on with everything as it was;
+// RESET DEVICE lists the files in the data folder it did not make and leaves them
+// unless ticked, and says which file the next start reads.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <cerrno>
 #include <fstream>
@@ -13,10 +16,12 @@
 #include "store/store_files.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
+#include "root/path_rows.h"
 #include "support/notice_walk.h"
 #include "support/ui_harness.h"
 #include "views/journal/journal_state.h"
 #include "views/root/root_logic.h"
+#include "views/root/root_sections.h"
 
 namespace korva {
 namespace {
@@ -176,6 +181,80 @@ TEST(EraseWalk, AnEraseWhoseFirstStepFailsDeletesNothingAndSaysWhy) {
     EXPECT_EQ(journal_part(ui.app()).journal.size(), 1u);
     EXPECT_EQ(load_pilot_file(former).character->name, "Ria Vask");
   }
+}
+
+std::vector<std::uint8_t> text_bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+// A sync tool's conflict copy and a player's notes in the data folder, nothing ticked:
+// RESET DEVICE lists both by name, removes the program's own files and restarts, and
+// both stay byte for byte. With many, the list scrolls inside the window, which stays
+// clear of the tab bar, and a ticked one goes.
+TEST(EraseWalk, ResetDeviceKeepsWhatItDidNotMakeUnlessTicked) {
+  for (const int copies : {1, 40}) {
+    SCOPED_TRACE(std::to_string(copies) + " conflict copies");
+    test::UiHarness ui;
+    start_with_a_pilot(ui);
+    const std::filesystem::path dir = data_folder(ui);
+    std::vector<std::filesystem::path> theirs;
+    for (int i = 0; i < copies; ++i) {
+      theirs.push_back(dir / ("pilot (conflicted copy " + std::to_string(100 + i) + ").korva"));
+      { std::ofstream(theirs.back()) << "the other computer's save"; }
+    }
+    { std::ofstream(dir / "notes.txt") << "my notes"; }
+    open_erase(ui, kResetDevice);
+    EXPECT_TRUE(shows(ui, std::string(kResetOtherFilesNote))) << ui.probe().all_text();
+    EXPECT_FALSE(shows(ui, std::string(kResetReadNext)));
+    test::expect_path_in_one_row(ui, theirs[0].string(), "RESET DEVICE's list");
+    const ImGuiWindow* window = ImGui::FindWindowByName("RESET DEVICE");
+    ASSERT_NE(window, nullptr);
+    const ProbeControl* power = ui.probe().find_control(ControlKind::Button, "POWER");
+    ASSERT_NE(power, nullptr);
+    EXPECT_FALSE(window->Rect().Overlaps(power->visible)) << "down to y " << window->Rect().Max.y;
+    EXPECT_GE(window->Rect().Min.y, 0.0f);
+    if (copies > 1) ASSERT_TRUE(ui.press(ControlKind::Toggle, theirs[0].string()));
+    ASSERT_TRUE(ui.press(ControlKind::Button, "DELETE AND RESTART"));
+    EXPECT_EQ(ui.restarts(), 1) << ui.probe().all_text();
+    EXPECT_FALSE(std::filesystem::exists(dir / "pilot.korva")) << "this record's own file went";
+    EXPECT_FALSE(std::filesystem::exists(dir / "store_location.txt"));
+    EXPECT_EQ(bytes_of(dir / "notes.txt"), text_bytes("my notes"));
+    for (std::size_t i = 0; i < theirs.size(); ++i) {
+      if (copies > 1 && i == 0) {
+        EXPECT_FALSE(std::filesystem::exists(theirs[i])) << "ticked, it went";
+      } else {
+        EXPECT_EQ(bytes_of(theirs[i]), text_bytes("the other computer's save"));
+      }
+    }
+  }
+}
+
+// Another computer's save renamed over the pilot file under the running program:
+// RESET DEVICE says on its line that the next start reads it, leaves it unticked and
+// names it after the erase; the next start has that record.
+TEST(EraseWalk, ResetDeviceSaysWhichFileTheNextStartReads) {
+  test::UiHarness ui;
+  start_with_a_pilot(ui);
+  const std::filesystem::path pilot = data_folder(ui) / "pilot.korva";
+  Store theirs;
+  theirs.character = CharProfile{.id = 2112000002, .name = "Ona Tark"};
+  const std::filesystem::path made = ui.data_home() / "home" / "Sync" / "pilot.korva";
+  std::filesystem::create_directories(made.parent_path());
+  ASSERT_EQ(write_pilot_file(theirs, made), SaveFault::None);
+  const std::vector<std::uint8_t> their_bytes = bytes_of(made);
+  std::filesystem::rename(made, pilot);
+  open_erase(ui, kResetDevice);
+  EXPECT_TRUE(shows(ui, std::string(kResetReadNext))) << ui.probe().all_text();
+  test::expect_path_in_one_row(ui, pilot.string(), "RESET DEVICE's list");
+  ASSERT_TRUE(ui.press(ControlKind::Button, "DELETE AND RESTART"));
+  ui.frame();
+  EXPECT_EQ(ui.restarts(), 0);
+  EXPECT_TRUE(shows(ui, "so it was left as it is, and the next start reads it")) << ui.probe().all_text();
+  EXPECT_TRUE(shows(ui, "or restart to go on with it as the pilot file"));
+  EXPECT_EQ(bytes_of(pilot), their_bytes);
+  ASSERT_TRUE(ui.press(ControlKind::Button, "RESTART"));
+  EXPECT_EQ(ui.restarts(), 1);
+  start_again(ui);
+  ASSERT_TRUE(ui.app().character.has_value());
+  EXPECT_EQ(ui.app().character->name, "Ona Tark");
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
-// The way out of the program when its closing save kept a file aside: the window says
-// which file and where before it closes, and its OK saves again only when the player
-// changed something since, so two computers saving over one synced folder never keep
-// the window open.
+// The files kept aside as a player meets them: those that lie on disk are told at
+// every start and listed in LOCAL DATA; several kept in one run are told in one box
+// with one OK. The way out of the program when its closing save kept a file aside:
+// the window says which file and where before it closes, and its OK saves again only
+// when the player changed something since, so two computers saving over one synced
+// folder never keep the window open.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -131,6 +135,98 @@ TEST(WayOutWalk, ClosingTheBoxKeepsTheProgramRunning) {
   // The next way out, with nothing new kept aside, closes at once.
   go_out(ui, WayOut::Power);
   EXPECT_TRUE(test::window_closed(ui));
+}
+
+// The program started again on the data as it is now.
+void start_again(test::UiHarness& ui) {
+  reset_shared_store_for_tests();
+  ui.app() = new_app();
+  ui.frame(2);
+}
+
+// The box drawn over the tabs keeps within the program's window and clear of the tab
+// bar (POWER is one of its cells).
+void expect_clear_of_the_tab_bar(test::UiHarness& ui, const char* box) {
+  const ImGuiWindow* window = ImGui::FindWindowByName(box);
+  ASSERT_NE(window, nullptr);
+  const ProbeControl* power = ui.probe().find_control(ControlKind::Button, "POWER");
+  ASSERT_NE(power, nullptr);
+  EXPECT_FALSE(window->Rect().Overlaps(power->visible))
+      << box << " runs down to y " << window->Rect().Max.y << ", the tab bar is at y " << power->visible.Min.y;
+  EXPECT_GE(window->Rect().Min.y, 0.0f);
+}
+
+// Three files another computer's saves left beside the pilot file in an earlier run:
+// the start says how many, names the newest with its time and how to open it, and
+// LOCAL DATA lists them all.
+TEST(WayOutWalk, AStartBesideKeptFilesTellsOfThemAndLocalDataListsThem) {
+  test::UiHarness ui;
+  update_shared_store([](Store& s) { s.location = "Jita"; });
+  save_pilot_store_and_wait(true);
+  const std::filesystem::path dir = pilot(ui).parent_path();
+  const std::vector<std::pair<std::string, std::int64_t>> kept = {
+      {"pilot.korva.other-20240101T000000Z", 1704067200},
+      {"pilot.korva.other-20240601T140501Z", 1717250701},  // written last
+      {"pilot.korva.other-20240301T000000Z", 1709251200},
+  };
+  for (const auto& [name, seconds] : kept) {
+    { std::ofstream(dir / name) << "another computer's save"; }
+    std::filesystem::last_write_time(
+        dir / name, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds))));
+  }
+  start_again(ui);
+  ASSERT_TRUE(shows(ui, "3 files the app kept aside lie on disk")) << ui.probe().all_text();
+  EXPECT_TRUE(shows(ui, "The newest is pilot.korva.other-20240601T140501Z in"));
+  test::expect_path_in_one_row(ui, dir.string(), "the notice names the newest one's folder");
+  EXPECT_TRUE(shows(ui, "last written 2024-06-01 14:05 UTC: it took the pilot file's place"));
+  EXPECT_TRUE(shows(ui, "To open one instead, close KORVA-DB, copy it over"));
+  test::expect_path_in_one_row(ui, pilot(ui).string(), "the notice names the pilot file to copy it over");
+  ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
+  ui.frame();
+  EXPECT_FALSE(shows(ui, "files the app kept aside lie on disk")) << "told once a start";
+
+  ui.open_tab(Tab::Root);
+  EXPECT_TRUE(shows(ui, "3 files the app kept aside lie on disk, newest first.")) << ui.probe().all_text();
+  for (const auto& [name, seconds] : kept) test::expect_path_in_one_row(ui, (dir / name).string(), "LOCAL DATA's list");
+  EXPECT_EQ(test::file_bytes(dir / kept[1].first).size(), std::string("another computer's save").size())
+      << "neither read into the record nor written over";
+}
+
+// A sync tool renaming the other computer's save into place again and again while the
+// player writes: every save keeps one aside, and the window tells of them all in one
+// box with their count and list, scrolled inside it, with one OK.
+TEST(WayOutWalk, ManyKeptInOneRunAreToldInOneBoxWithOneOk) {
+  test::UiHarness ui;
+  ui.frame();
+  const std::vector<std::uint8_t> theirs = another_computers_save(ui);
+  ui.frame(2);
+  constexpr int kSaves = 24;
+  for (int i = 0; i < kSaves; ++i) {
+    rename_over(pilot(ui), theirs);
+    update_shared_store([i](Store& s) { s.journal = {{"k", "Entry", "Typed line " + std::to_string(i), false, ""}}; });
+    save_pilot_store_and_wait(true);
+  }
+  ui.frame(2);
+  const std::vector<std::filesystem::path> kept = other_files(pilot(ui));
+  ASSERT_EQ(kept.size(), static_cast<std::size_t>(kSaves));
+  EXPECT_TRUE(shows(ui, std::to_string(kSaves) + " times. None was written over")) << ui.probe().all_text();
+  int oks = 0;
+  for (const ProbeControl& control : ui.probe().controls) oks += control.label == "OK" ? 1 : 0;
+  EXPECT_EQ(oks, 1) << "one box, one OK";
+  expect_clear_of_the_tab_bar(ui, "KEPT ASIDE");
+  // The newest first, each on one line; the list scrolls inside the box.
+  test::expect_path_in_one_row(ui, kept_aside_files().back().kept_as.string(), "the box's list");
+  ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
+  ui.frame(2);
+  EXPECT_FALSE(shows(ui, "KEPT ASIDE")) << "no box after the one OK";
+  EXPECT_FALSE(test::window_closed(ui));
+
+  // Looked for again off the interface thread: LOCAL DATA lists them, scrolled.
+  ASSERT_TRUE(ui.frames_until([&] { return !ui.app().kept_look_rx; }));
+  EXPECT_EQ(ui.app().kept_found.size(), static_cast<std::size_t>(kSaves));
+  ui.open_tab(Tab::Root);
+  EXPECT_TRUE(shows(ui, std::to_string(kSaves) + " files the app kept aside lie on disk, newest first."))
+      << ui.probe().all_text();
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "store/kept_files.h"
 #include "store/pilot_store.h"
 #include "store/store_envelope.h"
 #include "store/store_json.h"
@@ -114,26 +119,118 @@ TEST_F(StoreOperations, DeletingEverythingWithoutADataFolderTouchesOnlyOurFiles)
   const auto ours = scratch() / "korva-db";
   for (const char* name : {"pilot.korva", "pilot.korva.tmp", "store_location.txt", "notes.json", "last_mission",
                            "system_jumps.json", "chatlog.json", "pilot.korva.replaced-20240101T000000Z"}) {
-    test::write_text(ours / name, "x");
+    test::write_text(ours / name, std::string_view(name) == "store_location.txt" ? "" : "x");  // blank: the default place
   }
   test::write_text(ours / "holiday.jpg", "theirs");
   test::write_text(scratch() / "work.txt", "theirs");
   if (erase_record(true).empty()) restart_now();  // as DELETE AND RESTART does
   std::filesystem::current_path(old_cwd);
   EXPECT_EQ(restarts, 1);
-  EXPECT_EQ(test::folder_names(ours), std::vector<std::string>{"holiday.jpg"});
+  // What the program set aside, and what it did not make, stay unless ticked: the
+  // file kept aside before, and the "x" that the erase read as no pilot file.
+  const std::vector<std::string> left = test::folder_names(ours);
+  ASSERT_EQ(left.size(), 3u) << ::testing::PrintToString(left);
+  EXPECT_EQ(left[0], "holiday.jpg");
+  EXPECT_EQ(left[1], "pilot.korva.replaced-20240101T000000Z");
+  EXPECT_TRUE(left[2].starts_with("pilot.korva.unreadable-")) << left[2];
   EXPECT_EQ(test::read_text(scratch() / "work.txt"), "theirs");
 
-  // With only our files there, they all go; the folder stays, as the data folder's
-  // lock is on it.
+  // Ticked, they go too; the folder stays, as the data folder's lock is on it.
   reset_shared_store_for_tests();
-  std::filesystem::remove(ours / "holiday.jpg");
-  test::write_text(ours / "pilot.korva", "x");
   std::filesystem::current_path(scratch());
-  if (erase_record(true).empty()) restart_now();  // as DELETE AND RESTART does
+  std::vector<std::filesystem::path> ticked;
+  for (const ResetFile& file : reset_device_files()) ticked.push_back(file.path);
+  EXPECT_EQ(ticked.size(), 3u);
+  if (erase_record(true, ticked).empty()) restart_now();
   std::filesystem::current_path(old_cwd);
   EXPECT_TRUE(test::folder_names(ours).empty());
   EXPECT_TRUE(std::filesystem::exists(scratch() / "work.txt"));
+}
+
+// RESET DEVICE in a data folder that holds more than the program's files: what the
+// program makes there goes; what it set aside, and every file it did not make, is
+// listed by name and stays unless ticked; the lock files stay unlisted.
+TEST_F(StoreOperations, ResettingRemovesOnlyTheProgramsOwnFilesInTheDataFolder) {
+  lock_shared_store().slot() = sample_store();
+  save_pilot_store_and_wait(true);
+  using Kind = ResetFile::Kind;
+  struct Case {
+    const char* name;
+    std::optional<Kind> listed;  // none: not offered
+    bool goes;                   // unticked
+  };
+  const std::vector<Case> cases = {
+      {"pilot (conflicted copy).korva", Kind::NotTheApps, false},
+      {"pilot.sync-conflict-20240601-120000-ABCDEFG.korva", Kind::NotTheApps, false},
+      {"notes.txt", Kind::NotTheApps, false},
+      {"pilot.korva.tmp.backup", Kind::NotTheApps, false},
+      {"store_location.txt.old", Kind::NotTheApps, false},
+      {"pilot.korva.bak", Kind::NotTheApps, false},
+      {"pilot.korva.other-20240101T000000Z", Kind::SetAside, false},
+      {"pilot.korva.unreadable-20240101T000000Z", Kind::SetAside, false},
+      {"korva-db.lock", std::nullopt, false},
+      {"pilot.korva.lock", std::nullopt, false},
+      {"store_location.txt", std::nullopt, true},
+      {"former_pilot_files.txt", std::nullopt, true},
+      {"pilot.korva.tmp.0123456789abcdef", std::nullopt, true},
+      {"store_location.txt.tmp.0123456789abcdef", std::nullopt, true},
+      {"chatlog.json", std::nullopt, true},
+  };
+  // A blank location file names the default place.
+  const auto text_of = [](std::string_view name) { return name == "store_location.txt" ? std::string_view() : name; };
+  for (const Case& c : cases)
+    if (!std::filesystem::exists(data_dir() / c.name)) test::write_text(data_dir() / c.name, text_of(c.name));
+  const std::vector<ResetFile> offered = reset_device_files();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto it = std::find_if(offered.begin(), offered.end(),
+                                 [&](const ResetFile& f) { return f.path == data_dir() / c.name; });
+    EXPECT_EQ(it != offered.end(), c.listed.has_value());
+    if (it != offered.end() && c.listed) EXPECT_EQ(it->kind, *c.listed);
+  }
+  EXPECT_EQ(offered.size(), 8u) << "the pilot file, this record's own, is not offered";
+
+  const std::filesystem::path ticked = data_dir() / "notes.txt";
+  EXPECT_TRUE(erase_record(true, {ticked}).empty()) << erase_leftovers_text(erase_leftovers());
+  EXPECT_FALSE(std::filesystem::exists(pilot_file()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool gone = c.goes || data_dir() / c.name == ticked;
+    EXPECT_EQ(std::filesystem::exists(data_dir() / c.name), !gone);
+    if (!gone && c.listed) EXPECT_EQ(test::read_text(data_dir() / c.name), c.name) << "as it was";
+  }
+}
+
+// A file at the data folder's pilot.korva that is not exactly this record's (another
+// computer's save renamed over it) is offered, says that the next start reads it,
+// stays unticked and is named when it stays; ticked, it goes.
+TEST_F(StoreOperations, AFileAtTheDataFoldersPilotFileThatIsNotThisRecordsIsReadNext) {
+  for (const bool tick : {false, true}) {
+    SCOPED_TRACE(tick ? "ticked" : "unticked");
+    reset_shared_store_for_tests();
+    std::filesystem::remove_all(data_dir());
+    lock_shared_store().slot() = sample_store();
+    save_pilot_store_and_wait(true);
+    Store theirs;
+    theirs.location = "Dodixie";
+    const std::vector<std::uint8_t> their_bytes = test::pilot_bytes_of(theirs);
+    test::write_bytes(data_dir() / "theirs.tmp", their_bytes);
+    std::filesystem::rename(data_dir() / "theirs.tmp", pilot_file());
+    const std::vector<ResetFile> offered = reset_device_files();
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].path, pilot_file());
+    EXPECT_EQ(offered[0].kind, ResetFile::Kind::ReadNext);
+    const std::vector<EraseLeftover> left = erase_record(true, tick ? std::vector{pilot_file()} : std::vector<std::filesystem::path>{});
+    if (tick) {
+      EXPECT_TRUE(left.empty()) << erase_leftovers_text(left);
+      EXPECT_FALSE(std::filesystem::exists(pilot_file()));
+    } else {
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_EQ(left[0].path, pilot_file());
+      EXPECT_NE(left[0].why.find("the next start reads it"), std::string::npos) << left[0].why;
+      EXPECT_EQ(test::read_bytes(pilot_file()), their_bytes);
+    }
+  }
 }
 
 TEST_F(StoreOperations, MovingFillsFromTheOldPathAndSetsAReplacedFileAside) {
@@ -247,15 +344,20 @@ TEST_F(StoreOperations, DeletingThePilotLeavesNoCopyOfIt) {
 
 TEST_F(StoreOperations, ResettingLeavesNoCopyInAnyPlaceItWroteTo) {
   const Scattered s = scatter_copies(scratch(), pilot_file());
-  // A file set aside in the data folder goes with it; those in the player's folders
-  // are listed, and only the one chosen goes.
+  // Files set aside are listed, in the player's folders and in the data folder, and
+  // only the one chosen goes.
   test::write_text(data_dir() / "pilot.korva.unreadable-20240101T000000Z", "earlier");
   const std::vector<std::filesystem::path> elsewhere = set_aside_files_elsewhere();
   const std::filesystem::path chosen = s.now.string() + ".unreadable-20240101T000000Z";
   EXPECT_EQ(elsewhere, (std::vector<std::filesystem::path>{s.now.string() + ".unreadable-20240101T000000Z",
                                                            s.second.string() + ".replaced-20240101T000000Z"}));
+  std::vector<std::filesystem::path> offered;
+  for (const ResetFile& file : reset_device_files()) offered.push_back(file.path);
+  EXPECT_EQ(offered, (std::vector<std::filesystem::path>{elsewhere[0], elsewhere[1],
+                                                         data_dir() / "pilot.korva.unreadable-20240101T000000Z"}));
   EXPECT_TRUE(erase_record(true, {chosen}).empty()) << erase_leftovers_text(erase_leftovers());
-  EXPECT_TRUE(test::folder_names(data_dir()).empty()) << "the folder stays for its lock, empty";
+  EXPECT_EQ(test::folder_names(data_dir()), std::vector<std::string>{"pilot.korva.unreadable-20240101T000000Z"})
+      << "the folder stays for its lock, with what was not ticked";
   EXPECT_EQ(test::folder_names(scratch() / "synced"), std::vector<std::string>{"pilot.korva.lock"});
   EXPECT_EQ(test::folder_names(scratch() / "usb"),
             (std::vector<std::string>{"holiday.jpg", "pilot.korva.lock", "pilot.korva.replaced-20240101T000000Z"}));
@@ -272,6 +374,41 @@ TEST_F(StoreOperations, AnEraseSaysWhichFileStayed) {
   EXPECT_EQ(erase_leftovers_text(left),
             "Still on disk: /media/usb/pilot.korva (the folder is read-only). Remove it yourself, or restart to go on "
             "without it.");
+}
+
+// The files kept aside are found by their names on disk, whichever run kept them:
+// beside the file the pilot file's link leads to, and in the data folder; regular
+// files only, newest written first.
+TEST_F(StoreOperations, KeptFilesAreFoundByNameBesideThePilotFileAndInTheDataFolder) {
+  const std::filesystem::path synced = scratch() / "home" / "Sync";
+  const std::filesystem::path target = synced / "mine.korva";
+  test::write_text(target, "the pilot file");
+  std::filesystem::create_directories(data_dir());
+  std::filesystem::create_symlink(target, pilot_file());
+  const auto at = [](const std::filesystem::path& path, std::int64_t seconds) {
+    test::write_text(path, "kept");
+    const std::filesystem::file_time_type when =
+        std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds)));
+    std::filesystem::last_write_time(path, when);
+  };
+  at(synced / "mine.korva.other-20240601T140501Z", 1717250701);
+  at(synced / "mine.korva.replaced-20240101T000000Z", 1704067200);
+  at(data_dir() / "pilot.korva.unreadable-20240301T000000Z", 1709251200);
+  at(synced / "pilot.korva.other-20240701T000000Z", 1719792000);  // not the pilot file's name there
+  at(synced / "mine.korva.bak", 1719792000);
+  std::filesystem::create_directories(synced / "mine.korva.other-20240801T000000Z");  // a folder
+  const std::vector<KeptFile> found = find_kept_files(pilot_file(), data_dir());
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].path, synced / "mine.korva.other-20240601T140501Z");
+  EXPECT_EQ(found[0].reason, "other");
+  EXPECT_EQ(found[0].written, std::chrono::sys_seconds(std::chrono::seconds(1717250701)));
+  EXPECT_EQ(found[1].path, data_dir() / "pilot.korva.unreadable-20240301T000000Z");
+  EXPECT_EQ(found[1].reason, "unreadable");
+  EXPECT_EQ(found[2].path, synced / "mine.korva.replaced-20240101T000000Z");
+  EXPECT_EQ(found[2].reason, "replaced");
+  // The pilot file in the data folder itself: each file once.
+  std::filesystem::remove(pilot_file());
+  EXPECT_EQ(find_kept_files(pilot_file(), data_dir()).size(), 1u);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ PilotMove try_move(App& app, const std::filesystem::path& path, bool replace) {
   const std::optional<SaveOutcome> before = last_save_outcome();
   const PilotMove move = move_pilot_store_to(path, replace);
   note_pilot_move(app, move.moved, path, before);
+  if (move.moved || !move.kept_as.empty()) look_again_for_kept_files(app);  // beside the new place, or kept there
   return move;
 }
 

@@ -38,9 +38,9 @@ std::string_view local_data_description(std::string_view path_text) {
   return kPilotFileThere;
 }
 
-std::vector<std::pair<std::string, bool>> reset_aside_file_list() {
-  std::vector<std::pair<std::string, bool>> list;
-  for (const std::filesystem::path& file : set_aside_files_elsewhere()) list.emplace_back(file.string(), false);
+std::vector<ResetFileLine> reset_aside_file_list() {
+  std::vector<ResetFileLine> list;
+  for (const ResetFile& file : reset_device_files()) list.push_back({file.path.string(), false, file.kind});
   return list;
 }
 

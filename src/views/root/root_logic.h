@@ -11,6 +11,7 @@
 
 #include "chat_logs/chat_log_follower.h"
 #include "store/pilot_store.h"
+#include "views/root/root_state.h"
 
 namespace korva {
 
@@ -35,9 +36,9 @@ std::string_view local_data_description(std::string_view path_text);
 // possible." (local time); nothing once a save succeeded or before any save.
 std::optional<std::string> failed_save_text(const std::optional<SaveOutcome>& last);
 
-// The files set aside in the player's own folders that RESET DEVICE offers to erase
-// too, none ticked; read once, when its window opens.
-std::vector<std::pair<std::string, bool>> reset_aside_file_list();
+// The files RESET DEVICE leaves unless ticked (reset_device_files), none ticked; read
+// once, when its window opens.
+std::vector<ResetFileLine> reset_aside_file_list();
 
 // A path as text, invalid Unicode replaced.
 std::string path_text(const std::filesystem::path& path);

@@ -1,6 +1,7 @@
 #include "views/root/root_sections.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <filesystem>
 #include <system_error>
 
@@ -12,6 +13,7 @@
 #include "shell/app.h"
 #include "shell/pilot_file_state.h"
 #include "shell/pilot_notices.h"
+#include "store/kept_files.h"
 #include "store/pilot_store.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
@@ -37,6 +39,8 @@ namespace {
 constexpr float kCardMargin = 12;
 constexpr Colour kNoteColour = colours::root_note;
 constexpr Colour kFoldColour = colours::fold_green;
+// The longest LOCAL DATA's list of kept files stands before it scrolls, in lines.
+constexpr std::size_t kKeptListLines = 5;
 
 RunStyle note_style(Colour colour) {
   RunStyle style;
@@ -101,26 +105,61 @@ void show_reset_device_button(bool& reset_window_open) {
     reset_window_open = true;
 }
 
-void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::string, bool>>& aside_files,
-                        std::vector<EraseLeftover>& left, std::optional<std::string>& refused) {
-  const auto show_aside_files = [&] {
-    if (aside_files.empty()) return;
-    // Set aside in the player's own folders: another pilot's file, a file that could
-    // not be read. Each goes only when ticked here by name.
-    show_label(StyledText{std::string(kResetAsideFilesNote), {}, {}, theme().warning}, kResetWarningWidth);
-    ImGui::Dummy(ImVec2(0, 4));
-    for (std::size_t i = 0; i < aside_files.size(); ++i) {
-      ImGui::PushID(static_cast<int>(i));
-      themed_checkbox("##erase_too", aside_files[i].second);
-      probe_control(ControlKind::Toggle, aside_files[i].first);
-      ImGui::SameLine();
-      // On one line, cut in the middle to the line so the file's own name and time
-      // stay; whole on hover.
-      const float line = kResetWarningWidth - ImGui::GetFrameHeight() - ImGui::GetStyle().ItemSpacing.x;
-      show_path_line("aside_file", aside_files[i].first, line, resolve_style(StyledText{}, label_defaults()));
-      ImGui::PopID();
+namespace {
+
+// The longest each of RESET DEVICE's lists stands before it scrolls, in lines.
+constexpr std::size_t kResetListLines = 6;
+
+// One group of RESET DEVICE's list: its note, then a line for each file of `kinds`
+// with its tick box and its path, cut in the middle to the line so the file's own
+// name and time stay, whole on hover; scrolled inside the window when long.
+void show_reset_group(std::string_view id, std::string_view note, std::vector<ResetFileLine>& files,
+                      std::initializer_list<ResetFile::Kind> kinds) {
+  const auto of_group = [&](const ResetFileLine& f) { return std::find(kinds.begin(), kinds.end(), f.kind) != kinds.end(); };
+  if (std::none_of(files.begin(), files.end(), of_group)) return;
+  show_label(StyledText{std::string(note), {}, {}, theme().warning}, kResetWarningWidth);
+  ImGui::Dummy(ImVec2(0, 4));
+  const RunStyle read_next = note_style(theme().warning);
+  const float row = ImGui::GetFrameHeight();
+  const float gap = ImGui::GetStyle().ItemSpacing.y;
+  // Its rows at the narrowest the line can be (beside a scroll bar).
+  const float narrowest = kResetWarningWidth - ImGui::GetStyle().ScrollbarSize - row - ImGui::GetStyle().ItemSpacing.x;
+  const float said = layout_gui_text(plain_rich_text(kResetReadNext, read_next), narrowest).size.y;
+  float content = -gap;
+  for (const ResetFileLine& f : files)
+    if (of_group(f)) content += row + gap + (f.kind == ResetFile::Kind::ReadNext ? said + gap : 0);
+  const float room = begin_scrolled_rows(id, kResetWarningWidth, content,
+                                         static_cast<float>(kResetListLines) * (row + gap) - gap);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!of_group(files[i])) continue;
+    ImGui::PushID(static_cast<int>(i));
+    themed_checkbox("##erase_too", files[i].ticked);
+    probe_control(ControlKind::Toggle, files[i].path);
+    ImGui::SameLine();
+    const float line = room - ImGui::GetFrameHeight() - ImGui::GetStyle().ItemSpacing.x;
+    show_path_line("aside_file", files[i].path, line, resolve_style(StyledText{}, label_defaults()));
+    // Left unticked, this one is the record after the restart: said on its line.
+    if (files[i].kind == ResetFile::Kind::ReadNext) {
+      ImGui::SetCursorPosX(ImGui::GetCursorPosX() + room - line);  // under the path, not the tick box
+      show_label(StyledText{std::string(kResetReadNext), read_next.size, {}, theme().warning}, line);
     }
-    ImGui::Dummy(ImVec2(0, 10));
+    ImGui::PopID();
+  }
+  end_scrolled_rows();
+  ImGui::Dummy(ImVec2(0, 10));
+}
+
+}  // namespace
+
+void show_reset_warning(bool& reset_window_open, std::vector<ResetFileLine>& aside_files,
+                        std::vector<EraseLeftover>& left, std::optional<std::string>& refused) {
+  // Each goes only when ticked here by name: what the program set aside (another
+  // pilot's file, a file that could not be read, one that took the pilot file's
+  // place), and every file in its data folder that it did not make.
+  const auto show_aside_files = [&] {
+    show_reset_group("set_aside_list", kResetAsideFilesNote, aside_files, {ResetFile::Kind::SetAside});
+    show_reset_group("not_the_apps_list", kResetOtherFilesNote, aside_files,
+                     {ResetFile::Kind::ReadNext, ResetFile::Kind::NotTheApps});
   };
   const EraseWarning look{.warning = StyledText{std::string(kResetDeviceWarning), {}, {}, {}},
                           .width = kResetWarningWidth,
@@ -130,8 +169,8 @@ void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::stri
                              show_aside_files)) {
     case EraseChoice::Erase: {
       std::vector<std::filesystem::path> chosen;
-      for (const auto& [file, ticked] : aside_files)
-        if (ticked) chosen.emplace_back(file);
+      for (const ResetFileLine& file : aside_files)
+        if (file.ticked) chosen.emplace_back(file.path);
       if (erase_record(true, chosen).empty()) restart_now();
       left = erase_leftovers();
       refused = erase_refusal();
@@ -264,6 +303,18 @@ void show_local_data_card(App& app) {
     warning_note("failed_save_path", *failed, {path_text(failed_save->path)});
     warned = true;
   }
+  if (!app.kept_found.empty()) {
+    // The files kept aside that lie on disk (found at start, and after a save kept
+    // one): each on a line of its own, newest first, the list scrolled when long.
+    if (warned) ImGui::Dummy(ImVec2(0, 4));
+    warning_note("kept_files", kept_files_list_text(app.kept_found.size(), current), {});
+    ImGui::Dummy(ImVec2(0, 4));
+    std::vector<std::string> paths;
+    paths.reserve(app.kept_found.size());
+    for (const KeptFile& file : app.kept_found) paths.push_back(path_text(file.path));
+    show_path_lines("kept_files_list", paths, width, kKeptListLines, note_style(colours::path_grey));
+    ImGui::Dummy(ImVec2(0, 4));
+  }
   if (!warned) {
     // As tall as the longer of the two descriptions, so the cards below stay put
     // when the pilot file is first written (or the path typed names none).
@@ -274,6 +325,12 @@ void show_local_data_card(App& app) {
                  tallest);
   }
   end_root_card();
+}
+
+std::string kept_files_list_text(std::size_t count, const std::string& pilot) {
+  return (count == 1 ? std::string("A file the app kept aside lies on disk")
+                     : std::to_string(count) + " files the app kept aside lie on disk, newest first") +
+         ". To open one instead, close KORVA-DB, copy it over " + pilot + ", and start it again.";
 }
 
 void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log_dir_status, bool& log_section_open,

@@ -9,6 +9,7 @@
 
 #include "platform/folder_picker.h"
 #include "store/store_operations.h"
+#include "views/root/root_state.h"
 
 namespace korva {
 
@@ -17,14 +18,14 @@ struct App;
 inline constexpr float kRootCardWidth = 560;
 
 void show_reset_device_button(bool& reset_window_open);
-// `aside_files`: the files set aside in the player's own folders, each with whether it
-// is ticked to be erased too (filled when the window opens, reset_aside_file_list).
+// `aside_files`: the files that stay unless ticked, each with whether it is ticked to
+// be erased too (filled when the window opens, reset_aside_file_list).
 // `erase_left`: what an erase could not remove (kept in the App, set by the erase);
 // `erase_refused`: why it deleted nothing, until the window closes.
-// The RESET DEVICE window's text width; each set-aside file's path stands on one
-// line of it.
+// The RESET DEVICE window's text width; each listed file's path stands on one line of
+// it, and a long list scrolls inside the window.
 inline constexpr float kResetWarningWidth = 300;
-void show_reset_warning(bool& reset_window_open, std::vector<std::pair<std::string, bool>>& aside_files,
+void show_reset_warning(bool& reset_window_open, std::vector<ResetFileLine>& aside_files,
                         std::vector<EraseLeftover>& erase_left, std::optional<std::string>& erase_refused);
 void show_market_section(App& app);
 void show_local_data_card(App& app);
@@ -33,13 +34,19 @@ void show_local_data_card(App& app);
 inline constexpr std::string_view kResetDeviceWarning =
     "This erases everything the app keeps on this computer: the pilot file with your notes, journal entries, "
     "imported character, prices and map history, every copy of it the app made (the files left in folders it was "
-    "moved from, unfinished saves), and the app's data folder with its settings and the files it set aside there. "
-    "Then the app restarts. A pilot file it could not read, folders, and your game chat logs are not touched. It "
-    "cannot be undone.";
+    "moved from, unfinished saves), and the app's own files in its data folder (its settings and the older files it "
+    "imports). Then the app restarts. Files the app set aside and files it did not make stay unless you tick them "
+    "below; a pilot file it could not read, folders and your game chat logs are not touched. It cannot be undone.";
 inline constexpr std::string_view kResetAsideFilesNote =
-    "Kept unless you tick them: files set aside in your own folders (another pilot's file found where the pilot "
-    "file was moved, a file the app could not read), files that took the pilot file's place while the app ran, and "
-    "files found where it was moved from that are not its copies:";
+    "Set aside by the app, kept unless you tick them: another pilot's file found where the pilot file was moved, a "
+    "file the app could not read, files that took the pilot file's place while the app ran, and files found where "
+    "it was moved from that are not its copies:";
+inline constexpr std::string_view kResetOtherFilesNote =
+    "Not made by the app, in its data folder, kept unless you tick them (a sync tool's conflict copy may hold your "
+    "other computer's record):";
+inline constexpr std::string_view kResetReadNext = "Not this record's own copy: the next start reads it.";
+// The LOCAL DATA card's words over its list of the files kept aside on disk.
+std::string kept_files_list_text(std::size_t count, const std::string& pilot);
 // `count_text` and `followed_text`: what the running follower told of the folder
 // (local_log_count_text, followed_log_text), shown under the folder's field, with the
 // files they name in `named_files` (never broken across rows). `chooser`: the

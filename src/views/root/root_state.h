@@ -10,15 +10,21 @@
 
 namespace korva {
 
+// A line of the RESET DEVICE window's list: a file that stays unless ticked.
+struct ResetFileLine {
+  std::string path;  // native path text
+  bool ticked = false;
+  ResetFile::Kind kind = ResetFile::Kind::SetAside;
+};
+
 struct RootState {
   // The LOCAL DATA card's question while a move found a file at its target: that
   // target (native path text) until the player answers; empty otherwise.
   std::string pilot_move_asked;
   bool reset_window_open = false;
-  // The RESET DEVICE window's list of files the program set aside in the player's own
-  // folders (native path text), read when the window opens, each with whether the
-  // player ticked it to be erased too.
-  std::vector<std::pair<std::string, bool>> reset_aside_files;
+  // The RESET DEVICE window's list of files that stay unless ticked (what the program
+  // set aside, files in its data folder it did not make), read when the window opens.
+  std::vector<ResetFileLine> reset_aside_files;
   std::string log_dir_status;
   bool log_section_open = false;
   bool thanks_open = false;

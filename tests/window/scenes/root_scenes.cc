@@ -67,6 +67,24 @@ const bool registered =
                                                {"/home/pilot/Sync/pilot.korva.unreadable-20261201T090000Z", false}};
                     },
                     nullptr, 8}) &&
+    // A data folder holding more than the program's files, and many files set aside:
+    // each list scrolls inside the window; the file the next start reads says so.
+    register_scene({"root_reset_not_the_apps",
+                    [](App& app) {
+                      app.current_tab = Tab::Root;
+                      root_part(app).reset_window_open = true;
+                      app.pilot_notice_closed = true;
+                      auto& files = root_part(app).reset_aside_files;
+                      files = {{"/home/pilot/.local/share/korva-db/pilot.korva", false, ResetFile::Kind::ReadNext}};
+                      for (int i = 10; i < 40; ++i)
+                        files.push_back({"/home/pilot/.local/share/korva-db/pilot.korva.other-20261217T2106" +
+                                             std::to_string(i) + "Z",
+                                         false, ResetFile::Kind::SetAside});
+                      files.push_back({"/home/pilot/.local/share/korva-db/notes.txt", false, ResetFile::Kind::NotTheApps});
+                      files.push_back({"/home/pilot/.local/share/korva-db/pilot (conflicted copy 2026-12-17).korva", false,
+                                       ResetFile::Kind::NotTheApps});
+                    },
+                    nullptr, 8}) &&
     register_scene({"root_reset_leftovers",
                     [](App& app) {
                       app.current_tab = Tab::Root;

@@ -9,6 +9,8 @@
 
 #include "scene.h"
 #include "shell/pilot_file_state.h"
+#include "shell/pilot_notices.h"
+#include "store/kept_files.h"
 #include "store/pilot_store.h"
 #include "store/store_claim.h"
 #include "store/store_envelope.h"
@@ -25,6 +27,12 @@ namespace {
 int unreadable(const std::filesystem::path& path) { return path.filename() == "pilot.korva" ? EIO : 0; }
 int full_disk(const std::filesystem::path& target) { return target.filename() == "pilot.korva" ? ENOSPC : 0; }
 
+// The files earlier scenes kept aside are no part of the next one's picture.
+void forget_kept_files(App& app) {
+  app.kept_found.clear();
+  app.kept_start_text.clear();
+}
+
 // A pilot file in the data folder, loaded again as a start would.
 void start_with_pilot_file(App& app, const char* bytes) {
   reset_shared_store_for_tests();
@@ -38,6 +46,7 @@ void start_with_pilot_file(App& app, const char* bytes) {
   lock_shared_store().record();
   app.pilot_path = path;
   note_pilot_file(app);
+  forget_kept_files(app);
   app.pilot_notice_closed = false;
   app.close_refused = false;
 }
@@ -74,6 +83,7 @@ Store start_with_own_record(App& app) {
   app.pilot_path_note.clear();
   app.kept_files.clear();
   app.kept_files_told = 0;
+  forget_kept_files(app);
   note_pilot_file(app);
   app.pilot_notice_closed = true;
   app.close_refused = false;
@@ -182,6 +192,36 @@ const bool registered =
                       update_shared_store([](Store& s) { s.location = "Amarr"; });
                       save_pilot_store_and_wait(true);
                       app.current_tab = Tab::Journal;
+                    },
+                    nullptr, 8}) &&
+    // A busy sync tool putting the other computer's save in place again and again
+    // while the player writes: every file kept is told in one box, counted and listed.
+    register_scene({"pilot_file_many_kept",
+                    [](App& app) {
+                      Store theirs = start_with_own_record(app);
+                      theirs.journal = {{"Travel", "From the laptop", "Written on the other computer.", false, ""}};
+                      for (int i = 0; i < 30; ++i) {
+                        write_foreign_pilot_file(default_pilot_store_path(), theirs);
+                        update_shared_store([i](Store& s) { s.notes["m1"] = "Typed here " + std::to_string(i); });
+                        save_pilot_store_and_wait(true);
+                      }
+                      app.current_tab = Tab::Missions;
+                    },
+                    nullptr, 8}) &&
+    // The next start beside them: told how many, the newest named; LOCAL DATA lists them.
+    register_scene({"pilot_file_kept_at_start",
+                    [](App& app) {
+                      app.kept_files_told = app.kept_files.size();
+                      app.kept_found = find_kept_files(default_pilot_store_path(), app_data_dir());
+                      app.kept_start_text = kept_files_notice_text(app.kept_found, app.pilot_path).value_or("");
+                      app.pilot_notice_closed = false;
+                      app.current_tab = Tab::Main;
+                    },
+                    nullptr, 8}) &&
+    register_scene({"pilot_file_kept_at_start_root",
+                    [](App& app) {
+                      app.pilot_notice_closed = true;
+                      app.current_tab = Tab::Root;
                     },
                     nullptr, 8}) &&
     // The location file names a document of the player's: left as it is, saves held.
