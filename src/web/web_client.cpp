@@ -640,7 +640,7 @@ const WebClient& web_client() {
 
 std::optional<double> read_retry_after(std::string_view value, std::string_view date, double now) {
   const std::string text(value);
-  if (const std::optional<double> seconds = header_number(text)) return seconds;
+  if (const std::optional<double> seconds = header_number(text)) return std::min(*seconds, web_longest_wait);
   if (text.empty()) return std::nullopt;
   const time_t at = curl_getdate(text.c_str(), nullptr);
   if (at < 0) return std::nullopt;
@@ -649,7 +649,7 @@ std::optional<double> read_retry_after(std::string_view value, std::string_view 
   const std::string date_text(date);
   const time_t sent = date_text.empty() ? -1 : curl_getdate(date_text.c_str(), nullptr);
   const double from = sent >= 0 ? static_cast<double>(sent) : now;
-  return std::clamp(static_cast<double>(at) - from, 0.0, 1e9);
+  return std::clamp(static_cast<double>(at) - from, 0.0, web_longest_wait);
 }
 
 WebReply web_get(const std::string& url, std::string_view if_none_match) {
