@@ -105,7 +105,7 @@ using ImportCancel = std::shared_ptr<std::atomic<bool>>;
 enum class PriceRoundState : std::uint8_t {
   None,       // no round has ended yet
   AllPriced,  // every type has a price from this round's answers
-  Partial,    // `priced` of `total` have one; `failed` types failed (the rest have no sell orders)
+  Partial,    // `priced` of `total` have one, the rest have no sell order in the region (`failed` is 0)
   Failed,     // a page or a type failed (the round was cut short, or its book could not be read whole or changed while read); tried again at `retry_at`
   Waiting,    // the round stopped because the client waits (`wait`); it asks again at `retry_at`
   Standing,   // a restart stands on the stored prices of `stood_on`; not asked again until `retry_at`

@@ -76,6 +76,19 @@ class CaseStore {
   test::TempDir dir_;
 };
 
+// One case of a table against the stand-in: a data folder of its own, the test's
+// web clock, and the stand-in serving a book of `types` with `orders` sell orders
+// each.
+struct BookCase {
+  BookCase(const std::vector<std::uint64_t>& types, std::size_t orders) {
+    api.set_market(types, orders);
+    api.serve();
+  }
+  const CaseStore store;
+  FakeWebClock clock;
+  test::ApiStandIn api;
+};
+
 bool has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 bool any_note_has(const App& app, std::string_view part) {
@@ -247,12 +260,10 @@ TEST_F(AnswerTruthTest, APage1ThatNamesPagesPastTheBookCostsAFew404s) {
   const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);  // 300 orders each: 3 pages
   for (const char* named : {"5000", "60", "4"}) {
     SCOPED_TRACE(named);
-    const CaseStore store;
-    FakeWebClock clock;
-    test::ApiStandIn api;
-    api.set_market(types, 300);
+    BookCase book(types, 300);
+    test::ApiStandIn& api = book.api;
+    FakeWebClock& clock = book.clock;
     api.set_first_page_x_pages(std::string(named));
-    api.serve();
     const JobStarters jobs = stamped_jobs();
     App app = app_holding_ones(types);
     double gui = 0;
@@ -293,11 +304,9 @@ TEST_F(AnswerTruthTest, ALaterPageThatFailsFailsTheRoundAndKeepsTheLastSweep) {
   } cases[] = {{"a 503 of page 2", 2, 503}, {"a 500 of the last page", 3, 500}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const CaseStore store;
-    FakeWebClock clock;
-    test::ApiStandIn api;
-    api.set_market(types, 300);
-    api.serve();
+    BookCase book(types, 300);
+    test::ApiStandIn& api = book.api;
+    FakeWebClock& clock = book.clock;
     const JobStarters jobs = clocked_jobs();
     App app = test::small_app(types);
     ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
@@ -333,11 +342,9 @@ TEST_F(AnswerTruthTest, ATypeGoneFromTheBookHasNoPriceAfterTheNextCompleteRound)
   } cases[] = {{"a complete round", 0}, {"a round whose page 2 failed", 503}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const CaseStore store;
-    FakeWebClock clock;
-    test::ApiStandIn api;
-    api.set_market(types, 300);  // 3 pages
-    api.serve();
+    BookCase book(types, 300);  // 3 pages
+    test::ApiStandIn& api = book.api;
+    FakeWebClock& clock = book.clock;
     const JobStarters jobs = stamped_jobs();
     App app = test::small_app(types);
     ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
@@ -382,10 +389,9 @@ TEST_F(AnswerTruthTest, TheBookChangedNoteSaysWhatChanged) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const CaseStore store;
-    FakeWebClock clock;
-    test::ApiStandIn api;
-    api.set_market(types, 120);
+    BookCase book(types, 120);
+    test::ApiStandIn& api = book.api;
+    FakeWebClock& clock = book.clock;
     if (c.x_pages) api.set_first_page_x_pages(c.x_pages);
     std::size_t shift = 0;
     if (c.recut_before_every_answer) {
@@ -395,7 +401,6 @@ TEST_F(AnswerTruthTest, TheBookChangedNoteSaysWhatChanged) {
         api.set_market_shift(shift += 7);
       });
     }
-    api.serve();
     App app = app_holding_ones(types);
     ASSERT_TRUE(test::tick_until_idle(app, 0.0, stamped_jobs()));
     api.before_answer(nullptr);
@@ -612,11 +617,9 @@ TEST_F(AnswerTruthTest, ARetryAfterOfAYearIsHeldToADayAndReadsWithItsDate) {
   const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
   for (const bool as_date : {false, true}) {
     SCOPED_TRACE(as_date ? "as a date" : "in seconds");
-    const CaseStore store;
-    FakeWebClock clock;
-    test::ApiStandIn api;
-    api.set_market(types, 150);
-    api.serve();
+    BookCase book(types, 150);
+    test::ApiStandIn& api = book.api;
+    FakeWebClock& clock = book.clock;
     const double year = 365 * 86400.0;
     api.force(429, {{"Retry-After", as_date ? test::http_date(clock.now() + year) : "31536000"}}, clock.now() + year);
     App app = test::small_app(types);
