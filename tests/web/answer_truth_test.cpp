@@ -11,6 +11,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -393,7 +394,7 @@ TEST_F(AnswerTruthTest, TheBookChangedNoteSaysWhatChanged) {
     test::ApiStandIn& api = book.api;
     FakeWebClock& clock = book.clock;
     if (c.x_pages) api.set_first_page_x_pages(c.x_pages);
-    std::size_t shift = 0;
+    std::atomic<std::size_t> shift{0};  // the server answers on threads of its own
     if (c.recut_before_every_answer) {
       api.before_answer([&](const httplib::Request& req) {
         if (!has(req.path, "/markets/")) return;
