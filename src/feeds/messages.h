@@ -14,6 +14,14 @@
 
 namespace korva {
 
+// How the market's book changed while a round read it (and no price of it stands).
+enum class BookChange : std::uint8_t {
+  None,
+  Count,     // its pages named other counts than page 1's
+  Missing,   // a page within page 1's count was not there, also after page 1 was asked again
+  Snapshot,  // its pages kept coming from different snapshots of it
+};
+
 // How a sweep ended, in its last message.
 struct SweepEnd {
   bool cut_short = false;  // it stopped before its last type (failures in a row, or the error gate)
@@ -25,7 +33,9 @@ struct SweepEnd {
   bool book_not_whole = false;     // page 1 did not say how many pages the book has: no price stands
   // The pages read did not agree on one book (on how many pages it has, or on one
   // snapshot): it changed while it was read, and no price stands.
-  bool book_changed = false;
+  BookChange book_changed = BookChange::None;
+  std::uint32_t named_pages = 0;   // Missing: the count page 1 named
+  std::uint32_t missing_page = 0;  // ... and the first page of it that was not there
   std::size_t skipped_orders = 0;  // orders that are no price (not positive, or an impossible type or quantity)
   // A restart stood on the stored prices without asking: when the round that gave
   // them ended, and until when its first page's answer is good (web clock seconds).
@@ -36,14 +46,16 @@ struct SweepEnd {
 // What a running price sweep learnt about up to 25 types. Every price is finite
 // and was confirmed at the time in `confirmed`; `settled` are the types answered
 // (priced, without sell orders, unchanged or still fresh), `failed` those whose
-// request failed. A sweep ends with a batch holding `end`; the types it never
-// asked are in no batch.
+// request failed; `unpriced` (settled too) those that a complete round found no
+// sell order for in the whole book: a price held for them goes. A sweep ends with a
+// batch holding `end`; the types it never asked are in no batch.
 struct PriceBatch {
   PriceMap prices;
   PriceTimeMap confirmed;
   std::vector<std::uint64_t> settled;
   std::vector<std::uint64_t> failed;
   std::optional<SweepEnd> end;
+  std::vector<std::uint64_t> unpriced{};
 };
 
 // The one result of a kills sweep: the kills per system, "unchanged" (the held
@@ -93,8 +105,8 @@ using ImportCancel = std::shared_ptr<std::atomic<bool>>;
 enum class PriceRoundState : std::uint8_t {
   None,       // no round has ended yet
   AllPriced,  // every type has a price from this round's answers
-  Partial,    // `priced` of `total` have one; `failed` types failed (the rest have no sell orders)
-  Failed,     // the round was cut short, or its book could not be read whole or changed while read; tried again at `retry_at`
+  Partial,    // `priced` of `total` have one, the rest have no sell order in the region (`failed` is 0)
+  Failed,     // a page or a type failed (the round was cut short, or its book could not be read whole or changed while read); tried again at `retry_at`
   Waiting,    // the round stopped because the client waits (`wait`); it asks again at `retry_at`
   Standing,   // a restart stands on the stored prices of `stood_on`; not asked again until `retry_at`
 };
@@ -108,7 +120,9 @@ struct PriceRoundReport {
   WebWait wait = WebWait::None;    // Waiting: why
   WebTls tls = WebTls::None;       // a failure of the secure connection: why
   bool book_not_whole = false;     // Failed because the book's first page did not say how many pages it has
-  bool book_changed = false;       // Failed because the book changed while it was read
+  BookChange book_changed = BookChange::None;  // Failed because the book changed while it was read: how
+  std::uint32_t named_pages = 0;               // ... Missing: the count page 1 named
+  std::uint32_t missing_page = 0;              // ... and the first page of it that was not there
   std::size_t skipped_orders = 0;  // orders that were no price
   double stood_on = 0;             // Standing: when the round of the stored prices ended (web clock)
 };

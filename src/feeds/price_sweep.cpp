@@ -64,6 +64,11 @@ void hold_page(const std::string& url, const HeldPage& page) {
   held.pages[url] = page;
 }
 
+std::atomic<PriceBatchHook>& batch_hook() {
+  static std::atomic<PriceBatchHook> hook{nullptr};
+  return hook;
+}
+
 constexpr std::string_view per_type_orders = "/orders/?order_type=sell&type_id=";
 constexpr std::string_view page_query = "/orders/?order_type=sell&page=";
 
@@ -264,7 +269,7 @@ class Sweep {
   }
 
   void work(const std::vector<std::uint32_t>& pages, bool again) {
-    while (!stop_.load()) {
+    while (!stop_.load() && !halted_.load()) {
       if (!tx_.open()) return stop();
       const std::size_t i = next_.fetch_add(1);
       if (i >= pages.size()) return;
@@ -289,6 +294,7 @@ class Sweep {
   // Reads `pages` a few at once; `again`: each is asked even while its answer is
   // fresh (it is of an older snapshot than the others).
   void run_workers(const std::vector<std::uint32_t>& pages, bool again) {
+    halted_.store(false);
     if (pages.empty()) return;
     next_.store(0);
     std::vector<std::thread> helpers;
@@ -309,30 +315,34 @@ class Sweep {
   // boundary between them. So the pages must all name one snapshot, the newest
   // seen; older ones are asked again (a conditional request: cheap when a page did
   // not change), page 1 first when it is among them, since it says how many pages
-  // there are. A page past the last one that answers 404 may be past a shrunk book:
-  // page 1 is asked again when its answer is no longer fresh. A book that will not
-  // hold still fails the round.
+  // there are. A page within page 1's count that answers 404 stopped the paging: the
+  // book may have shrunk since page 1 was read, or page 1's count was wrong (a
+  // proxy's slip, say). Page 1 is asked once more, fresh, and the round goes on by
+  // its new count when that no longer holds the missing page; else, or when a page
+  // is missing a second time, the round fails. A book that will not hold still
+  // fails the round too.
   void agree_on_one_snapshot() {
+    bool page_one_asked_again = false;
     for (std::size_t pass = 0; pass <= price_snapshot_passes; ++pass) {
       if (stopped()) return;
       std::vector<std::uint32_t> gone;
-      bool first_stale = false;
       {
         std::lock_guard lock(mutex_);
         gone.swap(gone_);
-        first_stale = results_[0] && web_now() >= results_[0]->entry.expires;
       }
       if (!gone.empty()) {
-        if (!first_stale || pass == price_snapshot_passes) return book_changed();
-        read(1, true);
+        const std::uint32_t first_gone = *std::min_element(gone.begin(), gone.end());
+        if (!page_one_asked_again) {
+          page_one_asked_again = true;
+          read(1, true);
+        }
         std::lock_guard lock(mutex_);
         if (!page_one_counted()) return fail_locked();
-        for (const std::uint32_t page : gone) {
-          if (page <= *results_[0]->pages) return book_changed_locked();  // a page of the book that is not there
-        }
+        if (first_gone <= *results_[0]->pages || pass == price_snapshot_passes) return page_missing_locked(first_gone);
         results_.resize(*results_[0]->pages);
         continue;
       }
+      std::vector<std::uint32_t> unread;
       std::vector<std::uint32_t> older;
       bool first_older = false;
       {
@@ -342,22 +352,27 @@ class Sweep {
         const std::vector<double> snapshots = snapshots_of(results_);
         const double newest = *std::max_element(snapshots.begin(), snapshots.end());
         for (std::uint32_t i = 0; i < results_.size(); ++i) {
-          if (!results_[i] || (snapshots[i] != 0 && snapshots[i] < newest)) older.push_back(i + 1);
+          if (!results_[i]) {
+            unread.push_back(i + 1);  // not asked yet: the paging stopped before it
+          } else if (snapshots[i] != 0 && snapshots[i] < newest) {
+            older.push_back(i + 1);
+          }
         }
         first_older = !older.empty() && older.front() == 1;
         // One snapshot, whose pages must also agree with page 1 on how many there
         // are: a page that names another count is of a book that changed while it
         // was read (or of a cache gone stale), and a round that took page 1's word
         // could miss a page. The next round starts again from page 1.
-        if (older.empty() && !counts_agree()) return book_changed_locked();
+        if (older.empty() && unread.empty() && !counts_agree()) return book_changed_locked(BookChange::Count);
       }
-      if (older.empty()) return;  // one snapshot, one count
-      if (pass == price_snapshot_passes) return book_changed();
+      if (older.empty() && unread.empty()) return;  // one snapshot, one count
+      if (pass == price_snapshot_passes) return book_changed(BookChange::Snapshot);
       if (first_older) {
         read(1, true);
         continue;
       }
-      run_workers(older, true);
+      run_workers(unread, false);
+      if (!halted_.load()) run_workers(older, true);
     }
   }
 
@@ -374,15 +389,21 @@ class Sweep {
   }
   // Like a failed page: every type of the round failed, and nothing is stored.
   void fail_locked() { failed_ = true; }
-  // The pages would not agree on one book: it changed while it was read. A failed
-  // round, whose card says so.
-  void book_changed() {
+  // The pages would not agree on one book: it changed while it was read, in this
+  // way. A failed round, whose card says so.
+  void book_changed(BookChange change) {
     std::lock_guard lock(mutex_);
-    book_changed_locked();
+    book_changed_locked(change);
   }
-  void book_changed_locked() {
-    end_.book_changed = true;
+  void book_changed_locked(BookChange change) {
+    end_.book_changed = change;
     failed_ = true;
+  }
+  // Page `page` of the count page 1 names was not there; mutex_ held, page 1 counted.
+  void page_missing_locked(std::uint32_t page) {
+    book_changed_locked(BookChange::Missing);
+    end_.named_pages = *results_[0]->pages;
+    end_.missing_page = page;
   }
   // Whether every page read that names the book's count names page 1's; mutex_
   // held, page 1 counted.
@@ -433,7 +454,10 @@ class Sweep {
     if (!now) {
       results_[page - 1].reset();
       if (page > 1 && got.reply.status == 404) {
-        gone_.push_back(page);  // perhaps past a book that shrank since page 1
+        // Perhaps past a book that shrank since page 1, or past a count that was
+        // wrong: no further page is asked until page 1 has been asked again.
+        gone_.push_back(page);
+        halted_.store(true);
         return;
       }
       failed_ = true;
@@ -489,6 +513,14 @@ class Sweep {
         return page && page->first == region_ && page->second > results_.size();
       });
     }
+    // A book that changed while it was read (or whose page 1 miscounted) is read
+    // from a fresh page 1 next time, whatever its answer's Expires says.
+    if (end_.book_changed != BookChange::None) {
+      HeldPages& held = held_pages();
+      std::lock_guard lock(held.mutex);
+      if (const auto it = held.pages.find(price_page_address(region_, 1)); it != held.pages.end())
+        it->second.entry.expires = 0;
+    }
     if (!ids_.empty() && !held_stands_) mark_ = PriceRoundMark{complete_, web_now()};
     if (!end_.cut_short && progress_) progress_->store(ids_.size());
     PriceBatch batch;
@@ -503,6 +535,8 @@ class Sweep {
         if (const auto it = lowest.find(type_id); it != lowest.end()) {
           batch.prices[type_id] = it->second;
           batch.confirmed[type_id] = confirmed;
+        } else {
+          batch.unpriced.push_back(type_id);  // no sell order in the whole book
         }
       }
       if (batch.settled.size() + batch.failed.size() >= price_batch_size && i + 1 < ids_.size()) {
@@ -513,19 +547,26 @@ class Sweep {
     flush(std::move(batch));
   }
 
-  // Stores the batch (with the first: the round's mark and, of a round that read
-  // the whole book, the pages' new entries) and sends it; false once the pump no
-  // longer wants it.
+  // Stores the batch (with the last: the round's mark and, of a round that read the
+  // whole book, the pages' new entries) and sends it; false once the pump no longer
+  // wants it. Until the last batch is stored the region's round is marked not
+  // complete, so a save between two batches never stands for a complete round.
   bool flush(PriceBatch batch) {
-    if (!batch.confirmed.empty() || mark_) {
+    const bool last = batch.end.has_value();
+    if (!batch.prices.empty() || !batch.unpriced.empty() || (last && mark_)) {
       StoreGuard guard = lock_shared_store();
       // Checked under the store lock: a hub change drops the receiving end before
       // it clears the store, so nothing of the old hub is stored after that.
       if (!tx_.open()) return false;
       Store& store = guard.record();
+      if (mark_ && !last) store.price_rounds[region_] = PriceRoundMark{false, mark_->at};
       for (const auto& [type_id, p] : batch.prices) store.prices[type_id] = p;
       for (const auto& [type_id, time] : batch.confirmed) store.price_times[type_id] = time;
-      if (mark_) {
+      for (const std::uint64_t type_id : batch.unpriced) {
+        store.prices.erase(type_id);
+        store.price_times.erase(type_id);
+      }
+      if (mark_ && last) {
         store.price_rounds[region_] = *mark_;
         if (complete_) {
           // Only the answers the stored prices stand on; none past the book's end.
@@ -540,7 +581,10 @@ class Sweep {
       }
       store_dirty.store(true, std::memory_order_release);
     }
-    return tx_.send(std::move(batch));
+    if (!tx_.send(std::move(batch))) return false;
+    ++batches_sent_;
+    if (const PriceBatchHook hook = batch_hook().load()) hook(batches_sent_);
+    return true;
   }
 
   const std::vector<std::uint64_t>& ids_;
@@ -549,9 +593,11 @@ class Sweep {
   const PriceProgress progress_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
+  std::atomic<bool> halted_{false};  // a page answered 404: the workers take no further page
   bool held_stands_ = false;
   bool complete_ = false;
-  std::optional<PriceRoundMark> mark_;  // stored with the first batch
+  std::optional<PriceRoundMark> mark_;  // stored with the last batch
+  std::size_t batches_sent_ = 0;
 
   std::mutex mutex_;  // what follows, while the workers run
   std::vector<std::optional<HeldPage>> results_;  // by page, from 1
@@ -641,5 +687,7 @@ void forget_held_pages_for_tests() {
   held.pages.clear();
   held.current_region = held.previous_region = 0;
 }
+
+void set_price_batch_hook_for_tests(PriceBatchHook hook) { batch_hook().store(hook); }
 
 }  // namespace korva

@@ -17,21 +17,24 @@
 //
 // The API cuts the book into pages once per snapshot (a Last-Modified shared by
 // every page, good until its Expires). A round takes its prices only from pages of
-// one snapshot: a page of an older one is asked again (see price_snapshot_passes),
-// and a page past the last that answers 404 makes the round ask page 1 again
-// first (the book may have shrunk). Snapshots are compared like with like: by the
-// Last-Modified the pages' answers name (a 304 that names none keeps the held
-// page's, or takes that of the pages whose answers named the same Expires), and by
-// their Expires only when no page of the round names a Last-Modified.
+// one snapshot: a page of an older one is asked again (see price_snapshot_passes).
+// Snapshots are compared like with like: by the Last-Modified the pages' answers
+// name (a 304 that names none keeps the held page's, or takes that of the pages
+// whose answers named the same Expires), and by their Expires only when no page of
+// the round names a Last-Modified.
 //
 // Page 1 must say how many pages the book has (X-Pages), unless it holds fewer
 // orders than a page does (price_orders_per_page): then the book ends there by its
 // own words. A page 1 that says neither fails the round: half a book is never
 // priced as a whole one. Nor is a book whose pages name another count than page
-// 1's, or one whose page within page 1's count answers 404 while page 1 is fresh:
-// it changed while it was read, and the round fails (the next starts again). An order whose price is not a positive finite number, or
-// whose type id or quantity is out of range, is no price: it is skipped and
-// counted.
+// 1's. A page within page 1's count that answers 404 stops the round's paging (no
+// further page is asked: a count past the book's end, a proxy's slip, costs a few
+// 404s, never one for each page it names); page 1 is asked once more, fresh, and
+// the round reads the book by its new count when that no longer holds the missing
+// page (the book shrank), or fails. A round whose book changed while it was read
+// fails, and the next starts from a fresh page 1. An order whose price is not a
+// positive finite number, or whose type id or quantity is out of range, is no
+// price: it is skipped and counted.
 //
 // The store also keeps how each region's last round ended (complete or failed,
 // and when). After a restart the pages' contents are gone: the hub's region, when
@@ -42,16 +45,21 @@
 // asked plainly.
 //
 // The round's outcome, once every page is read: a type with a sell order gets its
-// lowest price (confirmed at the oldest page answer it stands on), a type without
-// one is settled. When a page failed, or the pages would not agree on one
-// snapshot and one count, every type of the list failed (its lowest order may be on that page)
-// and the stored prices stay as they were; the pages read are kept, so a retry
-// asks only what failed or changed. It is reported in batches of up to 25 types,
-// each stored (prices and their times; with the first, the round's end and, of a
-// round that read the whole book, the pages' entries; under one lock of the pilot
-// store) before it is sent, and only while the pump still wants the sweep. The
-// sweep is the one writer of the stored prices: it holds the answers they stand
-// on, and stores both in one change, so the file never holds prices without them.
+// lowest price (confirmed at the oldest page answer it stands on); a type with no
+// sell order in the whole book is settled without one, and a price held for it
+// goes (it would show a vanished order as current). When a page failed, or the
+// pages would not agree on one snapshot and one count, every type of the list
+// failed (its lowest order may be on that page) and no price changes; the pages
+// read are kept, so a retry asks only what failed or changed. It is reported in
+// batches of up to 25 types, each stored (prices and their times, the prices that
+// go; under one lock of the pilot store) before it is sent, and only while the
+// pump still wants the sweep. The round's end (complete or failed, and, of a round
+// that read the whole book, the pages' entries) is stored with its last batch, in
+// the same change as its last prices; until then the region's round is marked not
+// complete, so a save between two batches never stands for a complete round after
+// a restart. The sweep is the one writer of the stored prices: it holds the
+// answers they stand on, and stores both, so the file never holds prices without
+// them.
 //
 // The sweep stops before its next request once the pump has dropped its receiving
 // end (hub change, reset), at a failed send, when its first page fails, after
@@ -136,5 +144,11 @@ HeldPagesSize held_pages_size();
 
 // Forgets every page held in memory (tests only: a restart).
 void forget_held_pages_for_tests();
+
+// Tests only: called on the sweep's thread after each batch of a round was stored
+// and sent, before the next is stored, with how many were sent so far (a save
+// between batches). nullptr: none.
+using PriceBatchHook = void (*)(std::size_t batches_sent);
+void set_price_batch_hook_for_tests(PriceBatchHook hook);
 
 }  // namespace korva

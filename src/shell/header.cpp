@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "feeds/price_words.h"
 #include "shell/tab_dispatcher.h"
 #include "store/feed_tables.h"
 #include "text/font_registry.h"
@@ -149,26 +150,21 @@ std::string stamp_or_not_yet(std::string_view stamp) { return stamp.empty() ? "n
 
 namespace {
 
-std::string hour_minute(double web_time) {
-  return format_hour_minute_at(static_cast<std::uint64_t>(std::max(web_time, 0.0)));
-}
-
 // An instant that may lie on another day than today (UTC): its date too.
 std::string day_and_time(double web_time) {
-  const auto day = [](double t) { return static_cast<std::int64_t>(std::floor(t / 86400.0)); };
-  if (day(web_time) == day(web_now())) return hour_minute(web_time);
-  return format_month_day_time_at(static_cast<std::uint64_t>(std::max(web_time, 0.0)));
+  return format_time_on_day_at(static_cast<std::uint64_t>(std::max(web_time, 0.0)),
+                               static_cast<std::uint64_t>(std::max(web_now(), 0.0)));
 }
 
 std::string failed_and_retry(double failed_at, double retry_at) {
-  std::string text = "failed at " + hour_minute(failed_at);
-  if (retry_at > 0) text += ", retrying at " + hour_minute(retry_at);
+  std::string text = "failed at " + day_and_time(failed_at);
+  if (retry_at > 0) text += ", retrying at " + day_and_time(retry_at);
   return text;
 }
 
 // A wait the client chose, or the API asked for: never a failure.
 std::string waiting_until(WebWait wait, double ask_at) {
-  return "waiting (" + std::string(wait_reason(wait)) + "), asking again at " + hour_minute(ask_at);
+  return "waiting (" + std::string(wait_reason(wait)) + "), asking again at " + day_and_time(ask_at);
 }
 
 }  // namespace
@@ -218,14 +214,11 @@ std::vector<std::string> price_round_notes(const App& app) {
   const PriceRoundReport& report = app.price_report;
   if (app.price_rx) return notes;
   if (report.tls != WebTls::None) notes.emplace_back(tls_sentence(report.tls));
-  if (report.book_not_whole)
-    notes.emplace_back(
-        "The market's book could not be read whole: its first page did not say how many pages it has. The prices "
-        "held stay as they were.");
-  if (report.book_changed)
-    notes.emplace_back(
-        "The market's book changed while it was read: its pages did not agree on how many there are. The prices "
-        "held stay as they were.");
+  constexpr std::string_view kept = " The prices held stay as they were.";
+  if (report.book_not_whole) notes.push_back(book_not_whole_sentence() + std::string(kept));
+  if (report.book_changed != BookChange::None)
+    notes.push_back(book_change_sentence(report.book_changed, report.named_pages, report.missing_page) +
+                    std::string(kept));
   if (report.skipped_orders > 0)
     notes.push_back("Orders left out as no price (not above zero, or an impossible item or quantity): " +
                     std::to_string(report.skipped_orders) + ".");

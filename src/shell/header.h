@@ -53,14 +53,15 @@ std::string stamp_or_not_yet(std::string_view stamp);
 // The DEEP FEED card's price line, naming the chosen hub: while a round runs (or
 // before the first has ended) its count of finished requests ("Jita prices: 3 /
 // 40"); after it, what it came to: "all priced", "k of N priced, m failed",
-// "failed at HH:MM, retrying at HH:MM", "waiting (why), asking again at HH:MM", or
-// after a restart that stood on the stored prices "prices of HH:MM, not asked
-// again until HH:MM" (UTC; with the date, "06/02 12:00", when not today).
+// "failed at HH:MM, retrying at HH:MM" (a round in which any page or type failed),
+// "waiting (why), asking again at HH:MM", or after a restart that stood on the
+// stored prices "prices of HH:MM, not asked again until HH:MM" (UTC; each time
+// with its date, "06/02 12:00", when it is not today).
 std::string price_round_text(const App& app, std::uint64_t done);
 std::string hub_prices_line(const App& app, std::uint64_t done);
 // The lines under it after a round: a refused secure connection's sentence, that
-// the book could not be read whole or changed while it was read, how many orders
-// were no price.
+// the book could not be read whole or changed while it was read (and how), how
+// many orders were no price.
 std::vector<std::string> price_round_notes(const App& app);
 // How many types the running round covers, else the whole priced set.
 std::uint64_t price_round_total(const App& app);

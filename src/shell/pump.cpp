@@ -94,17 +94,22 @@ void end_price_round(App& app, double now, const JobStarters& jobs) {
   report.tls = end.tls;
   report.book_not_whole = end.book_not_whole;
   report.book_changed = end.book_changed;
+  report.named_pages = end.named_pages;
+  report.missing_page = end.missing_page;
   report.skipped_orders = end.skipped_orders;
   // What the round never asked failed with it, until an answer comes.
   app.price_failed.insert(failed.begin(), failed.end());
   const bool waited = end.cut_short && end.wait != WebWait::None;
+  // A round in which a page or a type failed is no sweep, whatever else it brought.
+  const bool failed_round =
+      end.cut_short || !failed.empty() || end.book_not_whole || end.book_changed != BookChange::None;
   if (end.stood_on > 0 && !end.cut_short && failed.empty()) {
     stand_on_stored_prices(app, now, end, jobs);
   } else if (waited) {
     app.next_price_sweep = round_waited(app.price_schedule, now, gate_wait(end.held_until), end.wait);
     report.retry_at = web_now() + (app.next_price_sweep - now);
     app.price_retry_ids = std::move(failed);
-  } else if (end.cut_short || !failed.empty()) {
+  } else if (failed_round) {
     app.next_price_sweep = round_failed(app.price_schedule, now, gate_wait(end.held_until));
     report.retry_at = web_now() + (app.next_price_sweep - now);
     app.price_retry_ids = std::move(failed);
@@ -116,7 +121,7 @@ void end_price_round(App& app, double now, const JobStarters& jobs) {
   } else if (waited) {
     report.state = PriceRoundState::Waiting;
     report.wait = end.wait;
-  } else if (end.cut_short || end.book_not_whole || end.book_changed) {
+  } else if (failed_round) {
     report.state = PriceRoundState::Failed;
     report.failed_at = web_now();
   } else {
@@ -147,6 +152,10 @@ void take_prices(App& app, double now, const JobStarters& jobs) {
     if (state == PollState::Message) {
       for (const auto& [type_id, price] : batch.prices) app.prices[type_id] = price;
       for (const auto& [type_id, time] : batch.confirmed) app.price_times[type_id] = time;
+      for (const std::uint64_t type_id : batch.unpriced) {
+        app.prices.erase(type_id);
+        app.price_times.erase(type_id);
+      }
       for (const std::uint64_t type_id : batch.settled) {
         app.price_outstanding.erase(type_id);
         app.price_failed.erase(type_id);

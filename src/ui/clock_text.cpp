@@ -99,6 +99,11 @@ std::string format_month_day_time_at(std::uint64_t t) {
   return two_digits(date.month) + "/" + two_digits(date.day) + " " + format_hour_minute_at(t);
 }
 
+std::string format_time_on_day_at(std::uint64_t t, std::uint64_t today) {
+  if (t / kSecondsPerDay == today / kSecondsPerDay) return format_hour_minute_at(t);
+  return format_month_day_time_at(t);
+}
+
 std::string format_stardate() { return format_stardate_at(unix_seconds_now()); }
 
 }  // namespace korva

@@ -28,6 +28,9 @@ std::string format_now_stamp();
 std::string format_hour_minute_at(std::uint64_t unix_seconds);
 // "06/01 14:05", the UTC month, day, hour and minute.
 std::string format_month_day_time_at(std::uint64_t unix_seconds);
+// An instant as seen on the day of `today`: "14:05" when it falls on that UTC
+// day, else with its date, "06/02 14:05".
+std::string format_time_on_day_at(std::uint64_t unix_seconds, std::uint64_t today);
 
 // "STARDATE 06/01/127.14:05".
 std::string format_stardate_at(std::uint64_t unix_seconds);

@@ -457,6 +457,28 @@ void set_test_network_options(CURL* h, const WebTestNetwork& test, Transfer& t) 
   curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, open_loopback_only);
 }
 
+// The host of a base address ("https://host/path" -> "host").
+std::string host_of(std::string_view base) {
+  base.remove_prefix(std::min(base.find("://") + 3, base.size()));
+  return std::string(base.substr(0, base.find('/')));
+}
+
+// A trial build's stand-in (see cmake/settings.cmake): both real hosts are reached
+// at the trial server on this machine, whose certificate must verify against the
+// authority built in, and against no other.
+void set_trial_network_options(CURL* h, Transfer& t) {
+  for (const std::string_view base : {web_api_base, portrait_server_base})
+    append(t.connect_to, host_of(base) + ":443:" + settings::kTrialServer);
+  curl_blob authority{};
+  authority.data = const_cast<char*>(settings::kTrialAuthority);
+  authority.len = sizeof settings::kTrialAuthority - 1;
+  authority.flags = CURL_BLOB_COPY;
+  curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &authority);
+  curl_easy_setopt(h, CURLOPT_CONNECT_TO, t.connect_to.get());
+  curl_easy_setopt(h, CURLOPT_PROXY, "");
+  curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, open_loopback_only);
+}
+
 std::string size_text(std::size_t bytes) {
   return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + " KiB" : std::to_string(bytes) + " bytes";
 }
@@ -570,7 +592,11 @@ WebReply perform(const std::string& url, const std::string* post_body, std::stri
   t.low_speed_secs = test ? test->low_speed_secs : client.low_speed_secs;
   t.header_lines = request_headers(post_body != nullptr, if_none_match, api);
   set_request_options(t.handle, client, url, post_body, t);
-  if (test) set_test_network_options(t.handle, *test, t);
+  if (test) {
+    set_test_network_options(t.handle, *test, t);
+  } else if (settings::kTrialServer[0] != '\0') {
+    set_trial_network_options(t.handle, t);
+  }
 
   counters().sent.fetch_add(1, std::memory_order_relaxed);
   pool.perform(t);
@@ -640,7 +666,7 @@ const WebClient& web_client() {
 
 std::optional<double> read_retry_after(std::string_view value, std::string_view date, double now) {
   const std::string text(value);
-  if (const std::optional<double> seconds = header_number(text)) return seconds;
+  if (const std::optional<double> seconds = header_number(text)) return std::min(*seconds, web_longest_wait);
   if (text.empty()) return std::nullopt;
   const time_t at = curl_getdate(text.c_str(), nullptr);
   if (at < 0) return std::nullopt;
@@ -649,7 +675,7 @@ std::optional<double> read_retry_after(std::string_view value, std::string_view 
   const std::string date_text(date);
   const time_t sent = date_text.empty() ? -1 : curl_getdate(date_text.c_str(), nullptr);
   const double from = sent >= 0 ? static_cast<double>(sent) : now;
-  return std::clamp(static_cast<double>(at) - from, 0.0, 1e9);
+  return std::clamp(static_cast<double>(at) - from, 0.0, web_longest_wait);
 }
 
 WebReply web_get(const std::string& url, std::string_view if_none_match) {

@@ -99,9 +99,15 @@ struct WebReply {
   std::string pages;  // X-Pages: how many pages a paged answer has
 };
 
+// The longest wait an answer can ask of this program, a day: as long as its own
+// longest pause (an answer is good for a day at most, and a sweep never waits
+// longer). A Retry-After or an error limit's reset past it is held to it, so a
+// wrong header never freezes a feed for the run.
+inline constexpr double web_longest_wait = 86400.0;
+
 // A Retry-After value in seconds: either form HTTP gives it (delta-seconds, or an
-// HTTP date, counted from the answer's Date, else from `now`); none when it is
-// neither.
+// HTTP date, counted from the answer's Date, else from `now`), at most
+// web_longest_wait; none when it is neither.
 std::optional<double> read_retry_after(std::string_view value, std::string_view date, double now);
 
 // GET with "User-Agent" and "Accept: application/json" (and, to the API,

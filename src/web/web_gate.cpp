@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "web/web_client.h"
 #include "web/web_clock.h"
 
 namespace korva {
@@ -29,13 +30,16 @@ void WebGate::leave(const LimitSignals& signals) {
     std::lock_guard lock(mutex_);
     const double now = web_now();
     if (in_flight_ > 0) --in_flight_;
-    if (signals.remain && signals.reset) {
+    // A reset past the longest wait an answer can ask is held to it.
+    const std::optional<double> reset =
+        signals.reset ? std::optional<double>(std::clamp(*signals.reset, 0.0, web_longest_wait)) : std::nullopt;
+    if (signals.remain && reset) {
       remain_ = signals.remain;
-      remain_until_ = now + std::max(*signals.reset, 0.0);
+      remain_until_ = now + *reset;
       if (*signals.remain < error_limit_floor) closed_until_ = std::max(closed_until_, remain_until_);
     }
     if (signals.status == 420) {
-      const double wait = signals.reset ? std::max(*signals.reset, 0.0) : default_limit_wait;
+      const double wait = reset ? *reset : default_limit_wait;
       closed_until_ = std::max(closed_until_, now + wait);
     }
   }

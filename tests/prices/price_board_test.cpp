@@ -87,5 +87,28 @@ TEST(PriceBoard, MissingPricesSayWhy) {
   EXPECT_EQ(sum_lack_detail(board, one, "materials"), "1 of 2 materials has no price: 1 has no sell order in Heimatar.");
 }
 
+// When the feed tries again on another day than today (a wait of hours that passes
+// midnight, a rate limit's pause of a day), its hover line names that day.
+TEST(PriceBoard, ARetryOnAnotherDayNamesItsDate) {
+  const double now = 1'717'200'000 + 14 * 3600;  // June 1st 2024, 14:00 UTC
+  HashSet<std::uint64_t> failed{35};
+  PriceBoard board{.hub_name = "Rens", .now = now, .failed = &failed};
+  const struct {
+    double retry_at;
+    PriceLack lack;
+    std::string_view says;
+  } cases[] = {
+      {now + 300, PriceLack::Failed, "the feed tries again at 14:05 UTC."},
+      {now + 19 * 3600, PriceLack::Failed, "the feed tries again at 06/02 09:00 UTC."},
+      {now + 86400, PriceLack::Waiting, "the feed asks again at 06/02 14:00 UTC."},
+  };
+  for (const auto& c : cases) {
+    board.retry_at = c.retry_at;
+    board.wait = c.lack == PriceLack::Waiting ? WebWait::RateLimited : WebWait::None;
+    const std::string detail = price_lack_detail(board, c.lack);
+    EXPECT_TRUE(detail.ends_with(c.says)) << detail;
+  }
+}
+
 }  // namespace
 }  // namespace korva

@@ -10,9 +10,28 @@
 #include "support/paths.h"
 #include "text/widget_probe.h"
 #include "ui/clock_text.h"
+#include "web/web_clock.h"
 
 namespace korva {
 namespace {
+
+// The web clock stands at `at` while it lives: the day the cards call today.
+class WebClockAt {
+ public:
+  explicit WebClockAt(double at) {
+    time() = at;
+    set_web_clock([] { return time(); });
+  }
+  ~WebClockAt() { set_web_clock(nullptr); }
+  WebClockAt(const WebClockAt&) = delete;
+  WebClockAt& operator=(const WebClockAt&) = delete;
+
+ private:
+  static double& time() {
+    static double t = 0;
+    return t;
+  }
+};
 
 TEST(HeaderGauges, AtStartEverythingIsDueAndNothingRuns) {
   App app;
@@ -82,6 +101,7 @@ TEST(HeaderGauges, ThePriceLineTellsWhatTheLastRoundCameTo) {
   App app;
   app.price_type_ids = {1, 2, 3, 4};
   const double nine_fifteen = 1'717'200'000 + 9 * 3600 + 15 * 60;  // 09:15 UTC
+  const WebClockAt today(nine_fifteen + 30);
   const struct {
     const char* what;
     PriceRoundReport report;
@@ -110,6 +130,7 @@ TEST(HeaderGauges, ThePriceLineTellsWhatTheLastRoundCameTo) {
 // the last good result's stamp beside it.
 TEST(HeaderTexts, HourlyFeedLinesTellAFailedRound) {
   const double nine_fifteen = 1'717'200'000 + 9 * 3600 + 15 * 60;  // 09:15 UTC
+  const WebClockAt today(nine_fifteen + 30);
   const SweepSchedule failed{0, 2, nine_fifteen, nine_fifteen + 120};
   const struct {
     std::string_view stamp;

@@ -2,8 +2,9 @@
 // the habits of the API: the market requests of a round whose 304s carry no
 // Last-Modified (a page changed, or none), those of the rounds after a book grew by
 // a page or shrank by twelve while its page 1 stayed as it was (304s with X-Pages
-// and without), and the requests of the first ten minutes after a restart when
-// every answer named an Expires in the year 2100.
+// and without), the requests of the first ten minutes after a restart when
+// every answer named an Expires in the year 2100, and the requests and 404s of a
+// round and its retries when page 1 of a 3-page book names 5,000 or 60 pages.
 // Simulated clocks. Not a check: run by hand with
 //   test_web --gtest_also_run_disabled_tests --gtest_filter='AnswerFigures.*'
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include "shell/header.h"
 #include "shell/pump.h"
 #include "store/pilot_store.h"
+#include "web/web_budget.h"
+#include "web/web_gate.h"
 #include "web_fixture.h"
 
 namespace korva {
@@ -119,6 +122,37 @@ TEST_F(AnswerFigures, DISABLED_RestartsAfterAnswersThatExpireIn2100) {
                 "\"Last sweep: %s\", \"%s\"\n",
                 later / 3600, api.counts().requests - before, stamp_or_not_yet(app.prices_status).c_str(),
                 hub_prices_line(app, done).c_str());
+  }
+}
+
+TEST_F(AnswerFigures, DISABLED_RoundsOfABookWhosePage1NamesTooManyPages) {
+  const JobStarters jobs = real_job_starters();
+  for (const char* named : {"5000", "60"}) {
+    reset_shared_store_for_tests();
+    forget_held_pages_for_tests();
+    web_gate().reset_for_tests();
+    route_budgets().reset_for_tests();
+    test::FakeWebClock clock;
+    test::ApiStandIn api;
+    const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+    api.set_market(types, 300);  // 3,000 orders: 3 pages
+    api.set_first_page_x_pages(std::string(named));
+    api.serve();
+    App app = test::small_app(types);
+    double gui = 0;
+    for (int round = 1; round <= 3; ++round) {
+      const test::ApiStandIn::Counts before = api.counts();
+      ASSERT_TRUE(test::tick_until_idle(app, gui, jobs));
+      const test::ApiStandIn::Counts after = api.counts();
+      std::printf("X-Pages %s on a 3-page book, %s: %zu market requests, %zu of them 404 (%s)\n", named,
+                  round == 1 ? "round 1" : ("retry " + std::to_string(round - 1)).c_str(),
+                  after.market_requests - before.market_requests, after.not_found - before.not_found,
+                  hub_prices_line(app, app.price_progress->load()).c_str());
+      // On to the retry, both clocks together.
+      const double wait = std::max(app.next_price_sweep - gui, 1.0);
+      clock.advance(wait);
+      gui += wait;
+    }
   }
 }
 

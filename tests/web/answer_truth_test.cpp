@@ -1,14 +1,17 @@
 // Prices and feeds say only what the web really answered, against a stand-in that
 // misbehaves as proxies, caches, antivirus programs and wrong clocks do: a 304 that
 // had nothing to keep, a page 1 that does not say how many pages follow or names
-// a count the other pages do not, a 304 to page 1 that names no count, orders
-// that are no price, 304s without Last-Modified, answers that claim to stay good
-// until 2100, the client's own waits, and a certificate refused.
+// a count the other pages do not (or far more pages than the book has), a 304 to
+// page 1 that names no count, a later page that fails on its own, a type whose
+// orders left the book, orders that are no price, 304s without Last-Modified,
+// answers that claim to stay good until 2100, the client's own waits (one asked
+// for a year), and a certificate refused.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -42,6 +45,22 @@ JobStarters stamped_jobs() {
   return jobs;
 }
 
+// The same, with a "now" that names the web clock's instant, so that two sweeps'
+// stamps differ.
+JobStarters clocked_jobs() {
+  JobStarters jobs = stamped_jobs();
+  jobs.now_stamp = [] { return "now " + std::to_string(static_cast<long long>(web_now())); };
+  return jobs;
+}
+
+// The prices held before a round, in App and in the pilot store: 1.0 each.
+App app_holding_ones(const std::vector<std::uint64_t>& types) {
+  Store held;
+  for (const std::uint64_t type : types) held.prices[type] = 1.0;
+  update_shared_store([&](Store& store) { store.prices = held.prices; });
+  return test::small_app(types, held);
+}
+
 // A data folder of its own for one case of a table, so that nothing a case saved
 // (the pump saves the kills at once) is read by the next.
 class CaseStore {
@@ -56,6 +75,19 @@ class CaseStore {
 
  private:
   test::TempDir dir_;
+};
+
+// One case of a table against the stand-in: a data folder of its own, the test's
+// web clock, and the stand-in serving a book of `types` with `orders` sell orders
+// each.
+struct BookCase {
+  BookCase(const std::vector<std::uint64_t>& types, std::size_t orders) {
+    api.set_market(types, orders);
+    api.serve();
+  }
+  const CaseStore store;
+  FakeWebClock clock;
+  test::ApiStandIn api;
 };
 
 bool has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
@@ -217,6 +249,168 @@ TEST_F(AnswerTruthTest, PagesThatDisagreeWithPage1sCountFailTheRound) {
     EXPECT_TRUE(has(hub_prices_line(app, 0), "failed at")) << hub_prices_line(app, 0);
     EXPECT_TRUE(any_note_has(app, "changed while it was read"));
     EXPECT_TRUE(has(price_lack_detail(price_board(app), PriceLack::Failed), "changed while it was read"));
+  }
+}
+
+// Page 1 of a 3-page book names far more pages than it has (a proxy's slip, or
+// the API's): the first page past the book that answers 404 stops the paging, page 1
+// is asked once more and still names them, and the round fails with a few 404s; its
+// retry asks page 1 first and again meets only a few. The held and stored prices
+// stay, and the card says what page 1 named and which page was not there.
+TEST_F(AnswerTruthTest, APage1ThatNamesPagesPastTheBookCostsAFew404s) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);  // 300 orders each: 3 pages
+  for (const char* named : {"5000", "60", "4"}) {
+    SCOPED_TRACE(named);
+    BookCase book(types, 300);
+    test::ApiStandIn& api = book.api;
+    FakeWebClock& clock = book.clock;
+    api.set_first_page_x_pages(std::string(named));
+    const JobStarters jobs = stamped_jobs();
+    App app = app_holding_ones(types);
+    double gui = 0;
+    for (const char* round : {"the round", "its retry"}) {
+      SCOPED_TRACE(round);
+      const std::size_t seen = server().requests().size();
+      const std::size_t not_found = api.counts().not_found;
+      ASSERT_TRUE(test::tick_until_idle(app, gui, jobs));
+      EXPECT_LE(api.counts().not_found - not_found, price_sweep_workers);
+      const std::vector<test::SeenRequest> asked = server().requests();
+      const auto first_page = std::find_if(asked.begin() + static_cast<std::ptrdiff_t>(seen), asked.end(),
+                                           [](const test::SeenRequest& r) { return has(r.target, "/markets/"); });
+      ASSERT_NE(first_page, asked.end());
+      EXPECT_EQ(first_page->target, "/latest/markets/10000002/orders/?order_type=sell&page=1");
+      EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
+      EXPECT_TRUE(has(hub_prices_line(app, 0), "retrying at")) << hub_prices_line(app, 0);
+      EXPECT_TRUE(any_note_has(app, "it named " + std::string(named) + " pages, but page 4 was not there"));
+      for (const std::uint64_t type : types) EXPECT_EQ(app.prices.at(type), 1.0) << type;
+      EXPECT_EQ(lock_shared_store().record().prices.at(100), 1.0);
+      const double wait = app.next_price_sweep - gui;  // on to the retry, both clocks together
+      ASSERT_GT(wait, 0.0);
+      clock.advance(wait);
+      gui += wait;
+    }
+  }
+}
+
+// A later page of the book fails on its own (one cache node's 503, or a page that
+// is no list of orders): the round is no sweep. The card says it failed and when it
+// tries again, "Last sweep" keeps the time of the last complete round, and the
+// prices shown and stored are that round's.
+TEST_F(AnswerTruthTest, ALaterPageThatFailsFailsTheRoundAndKeepsTheLastSweep) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);  // 300 orders each: 3 pages
+  const struct {
+    const char* what;
+    std::size_t page;
+    int status;
+  } cases[] = {{"a 503 of page 2", 2, 503}, {"a 500 of the last page", 3, 500}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BookCase book(types, 300);
+    test::ApiStandIn& api = book.api;
+    FakeWebClock& clock = book.clock;
+    const JobStarters jobs = clocked_jobs();
+    App app = test::small_app(types);
+    ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
+    ASSERT_EQ(app.price_report.state, PriceRoundState::AllPriced);
+    const std::string last_sweep = app.prices_status;
+    const PriceMap priced = app.prices;
+
+    clock.advance(test::ApiStandIn::market_lifetime);
+    api.set_market_version(1);  // the book's prices move
+    api.fail_page(c.page, c.status);
+    app.next_price_sweep = 0;
+    ASSERT_TRUE(test::tick_until_idle(app, 1.0, jobs));
+    const std::string line = hub_prices_line(app, 0);
+    EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
+    EXPECT_TRUE(has(line, "failed at") && has(line, "retrying at")) << line;
+    EXPECT_GT(app.price_report.retry_at, web_now());
+    EXPECT_EQ(app.prices_status, last_sweep) << "no fresh sweep";
+    EXPECT_EQ(app.prices, priced);
+    EXPECT_EQ(lock_shared_store().record().prices, priced);
+  }
+}
+
+// A type whose last sell order left the book between two rounds: after the next
+// complete round it has no price (NO PRICE, dropped from App and the pilot store,
+// and not counted as priced); a round that failed changes no price.
+TEST_F(AnswerTruthTest, ATypeGoneFromTheBookHasNoPriceAfterTheNextCompleteRound) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  std::vector<std::uint64_t> left = types;
+  std::erase(left, 105);
+  const struct {
+    const char* what;
+    int page_2_status;  // 0: the round is complete
+  } cases[] = {{"a complete round", 0}, {"a round whose page 2 failed", 503}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BookCase book(types, 300);  // 3 pages
+    test::ApiStandIn& api = book.api;
+    FakeWebClock& clock = book.clock;
+    const JobStarters jobs = stamped_jobs();
+    App app = test::small_app(types);
+    ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
+    ASSERT_EQ(app.prices.count(105), 1u);
+    const double held = app.prices.at(105);
+
+    api.set_market(left, 300);  // from the next snapshot on: 2,700 orders, still 3 pages
+    api.fail_page(2, c.page_2_status);
+    clock.advance(test::ApiStandIn::market_lifetime);
+    app.next_price_sweep = 0;
+    ASSERT_TRUE(test::tick_until_idle(app, 1.0, jobs));
+    const Store stored = lock_shared_store().record();
+    if (c.page_2_status != 0) {
+      EXPECT_EQ(app.prices.at(105), held);
+      EXPECT_EQ(stored.prices.at(105), held);
+      continue;
+    }
+    EXPECT_FALSE(app.prices.count(105));
+    EXPECT_FALSE(app.price_times.count(105));
+    EXPECT_FALSE(stored.prices.count(105));
+    EXPECT_FALSE(stored.price_times.count(105));
+    EXPECT_EQ(price_lack_text(price_lack(price_board(app), 105)), "NO PRICE");
+    EXPECT_EQ(hub_prices_line(app, 0), "Jita prices: 9 of 10 priced, 0 failed");
+    EXPECT_EQ(app.prices.at(104), api.lowest_price(10000002, 104));
+  }
+}
+
+// The note of a round whose book changed while it was read says what happened: the
+// pages named other counts than page 1's, a page within page 1's count was not
+// there, or the pages kept coming from different snapshots of the book.
+TEST_F(AnswerTruthTest, TheBookChangedNoteSaysWhatChanged) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 100);  // 120 orders each: 12 pages
+  const struct {
+    const char* what;
+    std::optional<std::string> x_pages;
+    bool recut_before_every_answer;
+    std::string says;
+  } cases[] = {
+      {"page 1 names 11 of 12", "11", false, "its pages did not agree on how many there are"},
+      {"page 1 names 13 of 12", "13", false, "it named 13 pages, but page 13 was not there"},
+      {"a book cut anew before every answer", std::nullopt, true, "different snapshots"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BookCase book(types, 120);
+    test::ApiStandIn& api = book.api;
+    FakeWebClock& clock = book.clock;
+    if (c.x_pages) api.set_first_page_x_pages(c.x_pages);
+    std::atomic<std::size_t> shift{0};  // the server answers on threads of its own
+    if (c.recut_before_every_answer) {
+      api.before_answer([&](const httplib::Request& req) {
+        if (!has(req.path, "/markets/")) return;
+        clock.advance(test::ApiStandIn::market_lifetime);
+        api.set_market_shift(shift += 7);
+      });
+    }
+    App app = app_holding_ones(types);
+    ASSERT_TRUE(test::tick_until_idle(app, 0.0, stamped_jobs()));
+    api.before_answer(nullptr);
+    EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
+    const std::vector<std::string> notes = price_round_notes(app);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_TRUE(has(notes.front(), "changed while it was read") && has(notes.front(), c.says)) << notes.front();
+    EXPECT_TRUE(has(price_lack_detail(price_board(app), PriceLack::Failed), c.says));
+    EXPECT_EQ(app.prices.at(100), 1.0);
   }
 }
 
@@ -414,6 +608,30 @@ TEST_F(AnswerTruthTest, AWaitTheClientChoosesReadsAsWaiting) {
     if (c.kills_too) {
       EXPECT_TRUE(has(kills, "waiting (") && !has(kills, "failed")) << kills;
     }
+  }
+}
+
+// A 429 whose Retry-After asks for a year (in seconds, or as a date): the market
+// is held for a day at most, the program's own longest pause, and the card and the
+// line beside a missing price name the day of that end, as it is not today's.
+TEST_F(AnswerTruthTest, ARetryAfterOfAYearIsHeldToADayAndReadsWithItsDate) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  for (const bool as_date : {false, true}) {
+    SCOPED_TRACE(as_date ? "as a date" : "in seconds");
+    BookCase book(types, 150);
+    test::ApiStandIn& api = book.api;
+    FakeWebClock& clock = book.clock;
+    const double year = 365 * 86400.0;
+    api.force(429, {{"Retry-After", as_date ? test::http_date(clock.now() + year) : "31536000"}}, clock.now() + year);
+    App app = test::small_app(types);
+    ASSERT_TRUE(test::tick_until_idle(app, 0.0, stamped_jobs()));
+    ASSERT_EQ(app.price_report.state, PriceRoundState::Waiting) << hub_prices_line(app, 0);
+    EXPECT_LE(app.price_report.retry_at, clock.now() + 86400 + 60);
+    EXPECT_GT(app.price_report.retry_at, clock.now() + 86400 - 60);
+    const std::string day = format_month_day_time_at(static_cast<std::uint64_t>(app.price_report.retry_at));
+    EXPECT_TRUE(has(hub_prices_line(app, 0), "asking again at " + day)) << hub_prices_line(app, 0);
+    EXPECT_TRUE(has(price_lack_detail(price_board(app), PriceLack::Waiting), "asks again at " + day + " UTC"));
+    EXPECT_LE(app.next_price_sweep, 86400 + 60.0);
   }
 }
 

@@ -66,6 +66,10 @@ void ApiStandIn::serve(const WebTestNetwork& limits) {
                              limits);
 }
 
+std::function<void(const httplib::Request&, httplib::Response&)> ApiStandIn::handler() {
+  return [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
+}
+
 void ApiStandIn::fail_with(int status) {
   std::lock_guard lock(mutex_);
   fail_status_ = status;
@@ -128,6 +132,12 @@ void ApiStandIn::set_first_page_x_pages(std::optional<std::string> text) {
 void ApiStandIn::restore_first_page_x_pages() {
   std::lock_guard lock(mutex_);
   first_page_override_ = false;
+}
+
+void ApiStandIn::fail_page(std::size_t page, int status) {
+  std::lock_guard lock(mutex_);
+  failing_page_ = status != 0 ? page : 0;
+  failing_status_ = status;
 }
 
 void ApiStandIn::set_extra_orders(std::vector<std::string> orders) {
@@ -463,6 +473,13 @@ void ApiStandIn::handle(const httplib::Request& req, httplib::Response& res) {
   if (book) {
     const std::uint64_t region_id = std::stoull(path.substr(16));
     const std::size_t page = req.has_param("page") ? std::stoul(req.get_param_value("page")) : 1;
+    if (page == failing_page_ && failing_page_ != 0) {
+      res.status = failing_status_;
+      if (failing_status_ >= 400) count_error(now);
+      limit_headers();
+      res.set_content(R"({"error":"page failed"})", "application/json");
+      return;
+    }
     cut = &snapshot(region_id, now);
     found = order_page(region_id, *cut, page, body);
   } else {
@@ -470,6 +487,7 @@ void ApiStandIn::handle(const httplib::Request& req, httplib::Response& res) {
   }
   if (!found) {
     res.status = 404;
+    ++counts_.not_found;
     count_error(now);
     limit_headers();
     res.set_content(R"({"error":"Not found"})", "application/json");

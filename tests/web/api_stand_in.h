@@ -24,7 +24,8 @@
 // it) or without X-Pages, a book's page 1 without X-Pages or with a garbled or wrong one, orders of its own
 // making on page 1 (a price of zero or below, say), and one Expires for every answer
 // whatever the route's lifetime. A book can grow or shrink at its end while its
-// page 1 stays as it was (orders of the test's making after the last).
+// page 1 stays as it was (orders of the test's making after the last), and one of
+// its later pages can fail on its own (a 503 of one cache node).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +75,8 @@ class ApiStandIn {
 
   // Serves on the test server (replacing its handler) with the client limits given.
   void serve(const WebTestNetwork& limits = {});
+  // What answers each request, for a server of the caller's own.
+  std::function<void(const httplib::Request&, httplib::Response&)> handler();
 
   // Every answer fails with `status` (0: answers normally); the budget still counts.
   void fail_with(int status);
@@ -103,6 +106,8 @@ class ApiStandIn {
   // sends the count again.
   void set_first_page_x_pages(std::optional<std::string> text);
   void restore_first_page_x_pages();
+  // Page `page` of every book answers `status` (0: answers again), the others as ever.
+  void fail_page(std::size_t page, int status);
   // Orders (JSON objects, as the API writes them) put first on page 1 of every book
   // from the next snapshot on.
   void set_extra_orders(std::vector<std::string> orders);
@@ -136,6 +141,7 @@ class ApiStandIn {
     // (so not merely in flight when it went out)
     std::size_t asked_after_420 = 0;
     std::size_t not_modified = 0;
+    std::size_t not_found = 0;          // 404s: a route or a page of a book that is not there
     std::size_t conditional = 0;        // requests with If-None-Match
     std::size_t most_errors_in_a_minute = 0;
     std::size_t rate_limited = 0;       // 429s for an empty bucket
@@ -208,6 +214,8 @@ class ApiStandIn {
   std::vector<std::string> tail_orders_;
   double expires_for_all_ = 0;
   std::map<std::size_t, int> touched_pages_;
+  std::size_t failing_page_ = 0;
+  int failing_status_ = 0;
   Counts counts_;
   std::vector<double> error_times_;
 };

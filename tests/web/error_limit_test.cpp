@@ -29,6 +29,7 @@ TEST(WebGateRules, ShutsOnTheLimitSignalsUntilTheirReset) {
   } cases[] = {
       {"420 with Remain 0", {420, 0, 30.0, std::nullopt}, 30},
       {"420 naming no time", {420, std::nullopt, std::nullopt, std::nullopt}, default_limit_wait},
+      {"420 with a reset a year off", {420, 0, 365 * 86400.0, std::nullopt}, web_longest_wait},
       // A 429 is a route group's rate limit (its group is held), not the error limit.
       {"429 with Retry-After", {429, 80, 12.0, 45.0}, 0},
       {"Remain under the floor", {502, error_limit_floor - 1, 20.0, std::nullopt}, 20},

@@ -137,9 +137,10 @@ TEST_F(PriceSweepTest, ATypeOnTwoPagesGetsItsLowestPrice) {
 
 // A page that fails, is not an array, or stalls: no type can be sure of its lowest
 // price, so every type failed and none is priced; the pages that came are kept,
-// and the next sweep asks only the one that failed.
+// and the next sweep asks only the one that failed. (A page of the count that is
+// not there, a 404, makes the round ask page 1 again: see answer_truth_test.)
 TEST_F(PriceSweepTest, AFailedPageFailsEveryTypeAndOnlyItIsAskedAgain) {
-  for (const std::string fault : {"404", "object", "html", "stall"}) {
+  for (const std::string fault : {"503", "object", "html", "stall"}) {
     forget_held_pages_for_tests();
     reset_shared_store_for_tests();
     std::atomic<bool> broken{true};
@@ -150,7 +151,7 @@ TEST_F(PriceSweepTest, AFailedPageFailsEveryTypeAndOnlyItIsAskedAgain) {
           res.set_header("Expires", expires);
           const std::string page = req.get_param_value("page");
           if (page == "2" && broken) {
-            if (fault == "404") res.status = 404;
+            if (fault == "503") res.status = 503;
             if (fault == "object") res.set_content(R"({"price":3})", "application/json");
             if (fault == "html") res.set_content("<html>busy</html>", "text/html");
             if (fault == "stall") test::TestWebServer::get().stall();
@@ -407,6 +408,52 @@ TEST_F(PriceSweepTest, ARestartAfterAFailedRoundAsksAgain) {
   ASSERT_EQ(run.batches.size(), 1u);
   EXPECT_EQ(run.batches[0].settled.size(), types.size());
   EXPECT_EQ(api.counts().market_requests, asked) << "after a complete round its prices stand";
+}
+
+// A save between two batches of a round writes a file that never says the round
+// was complete while most of its prices are still to come: a restart within the
+// book's Expires asks again and gets every price. So for a first round, and for a
+// return to a hub whose pages are still fresh from a complete round.
+TEST_F(PriceSweepTest, ASaveBetweenBatchesNeverMarksARoundCompleteBeforeItsPrices) {
+  test::FakeWebClock clock;
+  test::ApiStandIn api;
+  const std::vector<std::uint64_t> types = type_range(100, 60);  // batches of 25, 25 and 10
+  api.set_market(types, 25);                                     // 1,500 orders: 2 pages
+  api.serve();
+  struct NoHookAfter {
+    ~NoHookAfter() { set_price_batch_hook_for_tests(nullptr); }
+  } no_hook_after;
+  for (const bool back_to_the_hub : {false, true}) {
+    SCOPED_TRACE(back_to_the_hub ? "a return to the hub" : "a first round");
+    reset_shared_store_for_tests();
+    forget_held_pages_for_tests();
+    if (back_to_the_hub) {
+      ASSERT_EQ(sweep(types, 10000002).batches.size(), 3u);
+      update_shared_store([](Store& store) {  // as a change of hub leaves it: the pages' answers stay
+        store.prices.clear();
+        store.price_times.clear();
+      });
+    }
+    set_price_batch_hook_for_tests([](std::size_t sent) {
+      if (sent == 1) save_pilot_store_and_wait(true);
+    });
+    ASSERT_EQ(sweep(types, 10000002).batches.size(), 3u);
+    set_price_batch_hook_for_tests(nullptr);
+
+    reset_shared_store_for_tests();
+    forget_held_pages_for_tests();
+    const Store saved = load_shared_pilot_store();
+    ASSERT_EQ(saved.prices.size(), price_batch_size) << "the file of the save after the first batch";
+    const auto round = saved.price_rounds.find(10000002);
+    EXPECT_TRUE(round == saved.price_rounds.end() || !round->second.complete);
+    const std::size_t asked = api.counts().market_requests;
+    const SweepRun run = sweep(types, 10000002);
+    EXPECT_GT(api.counts().market_requests, asked) << "the restart asks again";
+    std::size_t priced = 0;
+    for (const PriceBatch& batch : run.batches) priced += batch.prices.size();
+    EXPECT_EQ(priced, types.size());
+    EXPECT_EQ(lock_shared_store().record().prices.size(), types.size());
+  }
 }
 
 // Every answer is asked compressed, and read decoded.

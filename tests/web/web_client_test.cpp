@@ -199,6 +199,8 @@ TEST(RetryAfter, SecondsOrAnHttpDate) {
       {"Wed, 16 Dec 2026 11:21:00 GMT", "Wed, 16 Dec 2026 11:20:50 GMT", 10.0},  // from the answer's Date
       {"Wed, 16 Dec 2026 11:21:00 GMT", "", 60.0},                              // else from now
       {"Wed, 16 Dec 2026 11:19:00 GMT", "", 0.0},                               // already past
+      {"31536000", "", web_longest_wait},                                       // a year: held to a day
+      {"Thu, 16 Dec 2027 11:20:00 GMT", "Wed, 16 Dec 2026 11:20:00 GMT", web_longest_wait},
       {"soon", "", std::nullopt},
       {"", "", std::nullopt},
   };

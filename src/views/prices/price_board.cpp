@@ -1,5 +1,8 @@
 #include "views/prices/price_board.h"
 
+#include <algorithm>
+
+#include "feeds/price_words.h"
 #include "json/unicode_text.h"
 #include "shell/app.h"
 #include "store/feed_tables.h"
@@ -24,7 +27,9 @@ PriceBoard price_board(const App& app) {
       .wait = app.price_rx ? WebWait::None : app.price_report.wait,
       .tls = app.price_rx ? WebTls::None : app.price_report.tls,
       .book_not_whole = !app.price_rx && app.price_report.book_not_whole,
-      .book_changed = !app.price_rx && app.price_report.book_changed,
+      .book_changed = app.price_rx ? BookChange::None : app.price_report.book_changed,
+      .named_pages = app.price_report.named_pages,
+      .missing_page = app.price_report.missing_page,
   };
 }
 
@@ -111,25 +116,29 @@ std::string_view price_lack_text(PriceLack lack) {
 
 namespace {
 
+// When the feed tries again, with its date when that is not today (UTC).
+std::string retry_time(const PriceBoard& board) {
+  return format_time_on_day_at(static_cast<std::uint64_t>(board.retry_at),
+                               static_cast<std::uint64_t>(std::max(board.now, 0.0))) +
+         " UTC";
+}
+
 std::string retry_words(const PriceBoard& board) {
   if (board.retry_at <= 0) return "the feed tries again when the running round has ended";
-  return "the feed tries again at " + format_hour_minute_at(static_cast<std::uint64_t>(board.retry_at)) + " UTC";
+  return "the feed tries again at " + retry_time(board);
 }
 
 std::string ask_again_words(const PriceBoard& board) {
   if (board.retry_at <= 0) return "the feed asks again when the running round has ended";
-  return "the feed asks again at " + format_hour_minute_at(static_cast<std::uint64_t>(board.retry_at)) + " UTC";
+  return "the feed asks again at " + retry_time(board);
 }
 
 // Why the last round failed, when it is known: a refused secure connection, or a
 // book that could not be read whole or changed while it was read; empty otherwise.
 std::string failure_cause(const PriceBoard& board) {
   if (board.tls != WebTls::None) return std::string(tls_sentence(board.tls));
-  if (board.book_not_whole)
-    return "The market's book could not be read whole: its first page did not say how many pages it has.";
-  if (board.book_changed)
-    return "The market's book changed while it was read: its pages did not agree on how many there are.";
-  return {};
+  if (board.book_not_whole) return book_not_whole_sentence();
+  return book_change_sentence(board.book_changed, board.named_pages, board.missing_page);
 }
 
 std::string failure_words(const PriceBoard& board) {

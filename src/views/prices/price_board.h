@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "feeds/messages.h"
 #include "json/hash_map.h"
 #include "store/store_record.h"
 #include "web/web_client.h"
@@ -45,7 +46,9 @@ struct PriceBoard {
   WebWait wait = WebWait::None;
   WebTls tls = WebTls::None;
   bool book_not_whole = false;
-  bool book_changed = false;
+  BookChange book_changed = BookChange::None;
+  std::uint32_t named_pages = 0;   // ... how: the count page 1 named
+  std::uint32_t missing_page = 0;  // ... and its first page that was not there
 };
 
 struct App;
@@ -89,7 +92,8 @@ std::string hub_price_label(std::string_view hub_name, const PriceAge& age);
 // "PRICE FEED UPDATING", "PRICE FEED WAITING", "PRICE FEED FAILED" or "NO PRICE".
 std::string_view price_lack_text(PriceLack lack);
 // The hover line of a missing price: what the lack means (for a failed one its
-// cause when known) and, for a failed or waiting one, when the feed tries again (UTC).
+// cause when known) and, for a failed or waiting one, when the feed tries again (UTC,
+// with its date when that is not today).
 std::string price_lack_detail(const PriceBoard& board, PriceLack lack);
 // The hover line of a sum that lacks parts: how many of its `total` parts have no
 // price, and why: "2 of 9 materials have no price: 1 failed ..., 1 has no sell order

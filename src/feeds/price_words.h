@@ -1,0 +1,17 @@
+// What a price round that could not read the market's book says of it, in the
+// words the DEEP FEED card and the lines beside a missing price show.
+#pragma once
+#include <string>
+
+#include "feeds/messages.h"
+
+namespace korva {
+
+// The sentence of a book whose first page did not say how many pages it has.
+std::string book_not_whole_sentence();
+// The sentence of a book that changed while it was read, naming how: its pages
+// named other counts, a page of the count page 1 named was not there, or its pages
+// came from different snapshots. Empty for BookChange::None.
+std::string book_change_sentence(BookChange change, std::uint32_t named_pages, std::uint32_t missing_page);
+
+}  // namespace korva
