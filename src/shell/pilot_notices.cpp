@@ -147,7 +147,7 @@ void show_both_changed(App& app, FrameServices& services) {
     ImGui::SameLine();
     if (look_button("keep_file", "KEEP THE FILE'S", ImVec2(130, 28), bold)) answer = BothChangedAnswer::File;
     ImGui::SameLine();
-    if (look_button("keep_working", "KEEP WORKING", ImVec2(120, 28), ButtonLook{})) keep_working = true;
+    if (look_button("keep_working", "KEEP WORKING", ImVec2(120, 28), bold)) keep_working = true;
   }
   end_centred_window();
   if (!open || keep_working || answer) app.both_changed.clear();

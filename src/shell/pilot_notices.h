@@ -64,13 +64,12 @@ std::string close_refused_text(const std::optional<SaveOutcome>& last, const Pil
 void show_pilot_notices(App& app, FrameServices& services);
 
 // The row of the start notice's choices while the file is on hold: TRY AGAIN reads
-// it again (the program restarts with it once it reads), offered only where waiting
-// can help; START AFRESH keeps it aside and lets saves through, offered only where
-// it can be set aside. Also on the LOCAL DATA card.
-// TRY AGAIN first keeps what the tabs hold, then carries this run's own changes onto
-// the record read (retry_pilot_file_read); where both changed, the BOTH CHANGED box
-// asks whose to keep. `said`: after TRY AGAIN, what it found when the program did not
-// restart (empty while the box asks).
+// it again, offered only where waiting can help; START AFRESH keeps it aside and lets
+// saves through, offered only where it can be set aside. Also on the LOCAL DATA card.
+// TRY AGAIN keeps what the tabs hold, then carries this run's own changes onto the
+// record read (retry_pilot_file_read; where both changed, the BOTH CHANGED box asks
+// whose to keep), and the program restarts with it, or closes while a close is
+// refused. `said`: what it found when it did neither (empty while the box asks).
 enum class UnreadChoice { None, ReadAgain, StartAfresh };
 UnreadChoice show_unread_file_choices(App& app, std::string& said);
 
