@@ -118,6 +118,11 @@ struct App {
   // The way out waits while the KEPT ASIDE boxes say what the closing save kept
   // aside; the last one's OK closes the program.
   bool closing_after_kept = false;
+  // TRY AGAIN found the pilot file readable, but it and this run changed the same
+  // things: those, until the player says whose to keep (BOTH CHANGED), and whether
+  // it was asked on the way out (the answer then closes instead of restarting).
+  std::vector<BothChanged> both_changed;
+  bool both_changed_closing = false;
   std::string pilot_path_note;
   // The paths that note names (drawn so that none breaks across rows), and the GUI
   // time it was first shown (none: not yet): it goes after a minute.

@@ -54,6 +54,131 @@ bool save_retry_can_help(const std::optional<SaveOutcome>& last) {
 
 bool erased_since(const std::optional<SaveOutcome>& last) { return last && last->fault == SaveFault::Erased; }
 
+// Room kept under a box's buttons for what a press of one of them gave (`rows`),
+// begun at `top`: the box keeps its size when a line appears, so the buttons keep
+// their place and a second press lands where the first did.
+void keep_note_room(float top, int rows) {
+  const float room = static_cast<float>(rows) * ImGui::GetTextLineHeightWithSpacing();
+  const float used = ImGui::GetCursorPosY() - top;
+  if (used < room) ImGui::Dummy(ImVec2(0, room - used));
+}
+
+// The way out once nothing is left unsaved: what a save kept aside is said first
+// (its OK closes), otherwise the window closes now.
+void close_as_asked(App& app, FrameServices& services) {
+  app.close_refused = false;
+  app.close_note.clear();
+  app.close_note_paths.clear();
+  if (!close_waits_for_kept(app)) services.window.close();
+}
+
+// What came of reading the file on hold again: `taken` once the record read is the
+// one in memory (on the way out; otherwise the program restarts with it), and the
+// line that says why not, when there is one. Nothing is said while BOTH CHANGED asks.
+struct ReadAgainSaid {
+  bool taken = false;
+  std::string said;
+};
+ReadAgainSaid read_file_again(App& app, BothChangedAnswer answer, bool closing) {
+  // What the tabs hold is the player's too (a note typed and not saved): it goes
+  // with the rest onto the record read, as a close would keep it.
+  keep_what_tabs_hold(app);
+  const ReadAgain read = retry_pilot_file_read(answer, !closing);
+  note_pilot_file(app);
+  ReadAgainSaid out;
+  if (!read.both_changed.empty()) {
+    app.both_changed = read.both_changed;
+    app.both_changed_closing = closing;
+  } else if (!read.not_written.empty()) {
+    out.said = "It reads now, but what you changed in this run could not be written into it: " +
+               read.not_written + ". It is left as it was, and nothing is saved over it.";
+  } else if (read.read) {
+    out.taken = true;
+  } else {
+    out.said = read_again_text(app.pilot_status, app.pilot_on_hold);
+  }
+  return out;
+}
+
+// One thing both changed, in words.
+std::string both_changed_item(const App& app, const BothChanged& item) {
+  switch (item.what) {
+    case BothChanged::What::Pilot:
+      return "the imported pilot (" + item.mine + " here, " + item.file + " in the file)";
+    case BothChanged::What::Bio: return "the biography entry of the journal";
+    case BothChanged::What::Note: break;
+  }
+  const std::size_t cut = item.key.find('#');
+  const std::string id = item.key.substr(0, cut);
+  for (const Mission& mission : app.missions) {
+    if (mission.id != id) continue;
+    if (cut == std::string::npos) return "your note on " + mission.name;
+    const std::string pocket = item.key.substr(cut + 1);
+    const bool number = !pocket.empty() && pocket.find_first_not_of("0123456789") == std::string::npos &&
+                        pocket.size() < 6;
+    return "your note on " + mission.name + ", pocket " + (number ? std::to_string(std::stoul(pocket) + 1) : pocket);
+  }
+  return "your note " + item.key;
+}
+
+// The question: what both changed, what each answer does.
+std::string both_changed_text(const App& app, bool closing) {
+  std::string items;
+  for (std::size_t i = 0; i < app.both_changed.size(); ++i)
+    items += (i == 0 ? "" : i + 1 == app.both_changed.size() ? " and " : ", ") + both_changed_item(app, app.both_changed[i]);
+  return "The pilot file " + shown_path(app.pilot_status.path) + " reads now, but it and this run changed the same " +
+         (app.both_changed.size() == 1 ? "thing: " : "things: ") + items +
+         ". Everything else you changed in this run is added to it either way. KEEP MINE puts this run's in place of "
+         "the file's; KEEP THE FILE'S keeps the file's and drops this run's; either then " +
+         (closing ? "saves and closes KORVA-DB" : "saves and starts KORVA-DB again on the file") +
+         ". KEEP WORKING reads nothing, and the file stays as it is.";
+}
+
+// TRY AGAIN found the file readable, and both it and this run changed the same
+// things: which, and whose to keep. Either answer reads the file again and goes on
+// as TRY AGAIN does (the restart, or on the way out the close); KEEP WORKING, or the
+// box's close, leaves the file on hold and the program running.
+void show_both_changed(App& app, FrameServices& services) {
+  const bool closing = app.both_changed_closing;
+  bool open = true;
+  bool keep_working = false;
+  std::optional<BothChangedAnswer> answer;
+  if (begin_centred_window("BOTH CHANGED", &open, 15, true, kNoticeTitle, std::nullopt, kCloseBoxTop)) {
+    ImGui::Dummy(ImVec2(kNoticeWidth, 4));
+    notice_text("both", both_changed_text(app, closing), {app.pilot_status.path});
+    ImGui::Dummy(ImVec2(0, 10));
+    const ButtonLook bold{.font_size = 12, .bold = true};
+    if (look_button("keep_mine", "KEEP MINE", ImVec2(110, 28), bold)) answer = BothChangedAnswer::Mine;
+    ImGui::SameLine();
+    if (look_button("keep_file", "KEEP THE FILE'S", ImVec2(130, 28), bold)) answer = BothChangedAnswer::File;
+    ImGui::SameLine();
+    if (look_button("keep_working", "KEEP WORKING", ImVec2(120, 28), bold)) keep_working = true;
+  }
+  end_centred_window();
+  if (!open || keep_working || answer) app.both_changed.clear();
+  if (!open || keep_working) {
+    if (closing) {  // the player stays: the program runs on, the file on hold
+      app.close_refused = false;
+      app.close_note.clear();
+      app.close_note_paths.clear();
+    }
+    return;
+  }
+  if (!answer) return;
+  const ReadAgainSaid again = read_file_again(app, *answer, closing);
+  if (closing && again.taken) {
+    close_as_asked(app, services);
+  } else if (closing) {
+    app.close_note = again.said;
+    app.close_note_paths = {app.pilot_status.path, app.pilot_status.kept_as};
+  } else if (!again.said.empty()) {
+    // Said where TRY AGAIN was pressed: the start notice, or LOCAL DATA.
+    app.start_note = again.said;
+    app.start_note_paths = {app.pilot_status.path, app.pilot_status.kept_as};
+    set_pilot_path_note(app, again.said, {app.pilot_status.path.string(), app.pilot_status.kept_as.string()});
+  }
+}
+
 void show_close_refused(App& app, FrameServices& services) {
   bool open = true;
   if (begin_centred_window("NOT SAVED", &open, 15, true, kNoticeTitle, std::nullopt, kCloseBoxTop)) {
@@ -64,18 +189,18 @@ void show_close_refused(App& app, FrameServices& services) {
     std::vector<std::filesystem::path> paths{app.pilot_status.path, app.pilot_status.kept_as};
     if (last) paths.push_back(last->path);
     notice_text("refused", close_refused_text(last, app.pilot_status, on_hold, retry), paths);
-    if (!app.close_note.empty()) {
-      ImGui::Dummy(ImVec2(0, 6));
-      notice_text("note", app.close_note, app.close_note_paths, theme().warning);
-    }
     ImGui::Dummy(ImVec2(0, 10));
     if (retry && on_hold) {
       if (look_button("read_again", "TRY AGAIN", ImVec2(110, 28), ButtonLook{.font_size = 12, .bold = true})) {
-        retry_pilot_file_read();  // restarts once the file reads
-        note_pilot_file(app);
-        // Said from what the read found now: where the file is, and what stands there.
-        app.close_note = read_again_text(app.pilot_status, app.pilot_on_hold);
-        app.close_note_paths = {app.pilot_status.path, app.pilot_status.kept_as};
+        // The player asked to close: once the file reads and takes what was changed,
+        // the window closes; otherwise the box says why not.
+        const ReadAgainSaid again = read_file_again(app, BothChangedAnswer::Ask, true);
+        if (again.taken) {
+          close_as_asked(app, services);
+        } else {
+          app.close_note = again.said;
+          app.close_note_paths = {app.pilot_status.path, app.pilot_status.kept_as};
+        }
       }
       ImGui::SameLine();
     } else if (retry) {
@@ -109,6 +234,12 @@ void show_close_refused(App& app, FrameServices& services) {
     if (look_button("quit_unsaved", "QUIT WITHOUT SAVING", ImVec2(150, 28),
                     ButtonLook{.font_size = 12, .bold = true, .text = colours::danger_text}))
       services.window.close();
+    // What the last choice gave, under the buttons (one row kept: the box stands over
+    // the tab's top, and a longer note grows it downwards, the buttons staying put).
+    ImGui::Dummy(ImVec2(0, 4));
+    const float top = ImGui::GetCursorPosY();
+    if (!app.close_note.empty()) notice_text("note", app.close_note, app.close_note_paths, theme().warning);
+    keep_note_room(top, 1);
   }
   end_centred_window();
   if (!open) {
@@ -134,9 +265,10 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
     const bool other_folder = on_hold && (app.pilot_status.cannot_set_aside || app.pilot_status.not_pilot_file);
     if (on_hold) {
       if (!app.pilot_status.not_pilot_file) {
-        const UnreadChoice pressed = show_unread_file_choices(app);
+        std::string said;
+        const UnreadChoice pressed = show_unread_file_choices(app, said);
         if (pressed == UnreadChoice::ReadAgain) {
-          app.start_note = read_again_text(app.pilot_status, app.pilot_on_hold);
+          app.start_note = said;
           app.start_note_paths = {app.pilot_status.path, app.pilot_status.kept_as};
         } else if (pressed == UnreadChoice::StartAfresh) {
           app.start_note.clear();  // a refusal is said below; a file set aside, in the notice
@@ -166,9 +298,7 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
       if (const std::optional<std::string> refused = afresh_refused_text(app.pilot_status))
         notice_text("afresh_refused", *refused, {app.pilot_status.path}, theme().warning);
       if (!app.start_note.empty()) notice_text("note", app.start_note, app.start_note_paths, theme().warning);
-      const float room = 2 * ImGui::GetTextLineHeightWithSpacing();
-      const float used = ImGui::GetCursorPosY() - top;
-      if (used < room) ImGui::Dummy(ImVec2(0, room - used));
+      keep_note_room(top, 2);
     }
   }
   end_centred_window();
@@ -411,8 +541,9 @@ std::string close_refused_text(const std::optional<SaveOutcome>& last, const Pil
   if (on_hold)
     return "What you changed in this run is not saved: the pilot file " + shown_path(status.path) +
            " could not be read at start (" + status.why + "), so nothing is written over it. " +
-           (retry ? "Try to read it again, save" : "Save") +
-           " this run's record in another folder, or quit without saving.";
+           (retry ? "TRY AGAIN reads it again and, once it reads, saves what you changed into it and closes; " : "") +
+           "CHOOSE ANOTHER FOLDER saves this run's record there instead and closes; QUIT WITHOUT SAVING closes and "
+           "drops what you changed.";
   if (last && last->fault == SaveFault::NotRead && status.state == PilotRead::SetAside)
     return "What you changed in this run is not saved yet: the file that stood at " + shown_path(status.path) +
            " is kept as " + shown_path(status.kept_as) + ", and nothing was written in its place yet. " +
@@ -426,12 +557,13 @@ std::string close_refused_text(const std::optional<SaveOutcome>& last, const Pil
          " in another folder, or quit without saving.";
 }
 
-UnreadChoice show_unread_file_choices(App& app) {
+UnreadChoice show_unread_file_choices(App& app, std::string& said) {
   UnreadChoice pressed = UnreadChoice::None;
   if (waiting_can_help(app.pilot_status.error)) {
     if (look_button("retry_read", "TRY AGAIN", ImVec2(110, 28), ButtonLook{.font_size = 12, .bold = true})) {
-      retry_pilot_file_read();
-      note_pilot_file(app);
+      // Once it reads, the program restarts with it; while a close is refused it
+      // closes instead, as the player asked (show_pilot_notices, once nothing is unsaved).
+      said = read_file_again(app, BothChangedAnswer::Ask, app.close_refused).said;
       pressed = UnreadChoice::ReadAgain;
     }
     ImGui::SameLine();
@@ -457,8 +589,9 @@ std::optional<FolderMove> take_another_folder(App& app, ChooserFor asker) {
   const std::filesystem::path path = pilot_file_in(choice.folder);
   FolderMove move;
   const std::optional<SaveOutcome> before = last_save_outcome();
-  std::string why;
-  move.moved = move_pilot_store(path, &why);
+  const PilotMove moved = move_pilot_store_to(path, false);
+  const std::string& why = moved.why;
+  move.moved = moved.moved;
   note_pilot_move(app, move.moved, path, before);
   if (move.moved) look_again_for_kept_files(app);  // those beside the new place
   if (move.moved) {
@@ -468,6 +601,7 @@ std::optional<FolderMove> take_another_folder(App& app, ChooserFor asker) {
     move.refusal = "Not saved in " + shown_path(choice.folder) + ": " + why + ".";
     // Every path the line may name, so none is broken inside a name where it is drawn.
     move.paths = {choice.folder, path, app.pilot_path};
+    move.paths.insert(move.paths.end(), moved.named.begin(), moved.named.end());
     if (const std::optional<SaveOutcome> last = last_save_outcome()) move.paths.push_back(last->path);
     if (app.unlocked_why) move.paths.insert(move.paths.end(), app.unlocked_why->paths.begin(), app.unlocked_why->paths.end());
   }
@@ -484,10 +618,16 @@ void show_pilot_notices(App& app, FrameServices& services) {
   }
   // Only while no lock was had (memory only): a later save may have taken it.
   if (app.unlocked_why) app.unlocked_why = local_data_unlocked();
+  if (!app.both_changed.empty()) {
+    show_both_changed(app, services);  // TRY AGAIN asks first: over every other box
+    return;
+  }
   if (app.close_refused && !unsaved_changes()) {
-    // A later save wrote it all (or nothing of the player's is left unsaved).
+    // A later save wrote it all (or nothing of the player's is left unsaved): the
+    // player asked to close, so the program ends, after what the tabs hold is saved.
     app.close_refused = false;
     app.close_note.clear();
+    power_off(app, services);
   }
   if (app.close_refused) {
     show_close_refused(app, services);

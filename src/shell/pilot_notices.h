@@ -65,22 +65,27 @@ std::optional<std::string> pilot_file_notice(const App& app);
 // The notice while no lock on the local data could be had: the cause, and what the
 // player can do about it.
 std::string unlocked_notice_text(const LockRefusal& refusal);
-// Why a close was refused: the failed save's reason and path, or the file on hold;
-// `retry`: TRY AGAIN is offered.
+// Why a close was refused, and what the box's buttons do: the failed save's reason
+// and path, or the file on hold; `retry`: TRY AGAIN is offered.
 std::string close_refused_text(const std::optional<SaveOutcome>& last, const PilotFileStatus& status, bool on_hold,
                                bool retry);
 
-// The windows, drawn over everything while they apply: a close refused, the start
-// notice (with the files kept aside that lie on disk), and the files a save kept aside
-// since (all in one box, until OK).
+// The windows, drawn over everything while they apply: TRY AGAIN's question where
+// both the file and this run changed the same things, a close refused (which closes
+// the program once a later save leaves nothing unsaved), the start notice (with the
+// files kept aside that lie on disk), and the files a save kept aside since (all in
+// one box, until OK).
 void show_pilot_notices(App& app, FrameServices& services);
 
 // The row of the start notice's choices while the file is on hold: TRY AGAIN reads
-// it again (the program restarts with it once it reads), offered only where waiting
-// can help; START AFRESH keeps it aside and lets saves through, offered only where
-// it can be set aside. Also on the LOCAL DATA card.
+// it again, offered only where waiting can help; START AFRESH keeps it aside and lets
+// saves through, offered only where it can be set aside. Also on the LOCAL DATA card.
+// TRY AGAIN keeps what the tabs hold, then carries this run's own changes onto the
+// record read (retry_pilot_file_read; where both changed, the BOTH CHANGED box asks
+// whose to keep), and the program restarts with it, or closes while a close is
+// refused. `said`: what it found when it did neither (empty while the box asks).
 enum class UnreadChoice { None, ReadAgain, StartAfresh };
-UnreadChoice show_unread_file_choices(App& app);
+UnreadChoice show_unread_file_choices(App& app, std::string& said);
 
 // CHOOSE ANOTHER FOLDER, wherever it is offered: a press asks for the folder
 // chooser (ask_for_folder with the box's own `asker`), and a later frame takes its

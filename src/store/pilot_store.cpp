@@ -46,6 +46,19 @@ PlayersPart players_part(const Store& s) {
   return {.character = s.character, .journal = s.journal, .notes = s.notes, .market = s.market,
           .log_read = s.log_read, .log_dir = s.log_dir};
 }
+// players_part(s) == part, without the copy.
+bool holds_players_part(const Store& s, const PlayersPart& part) {
+  return s.character == part.character && s.journal == part.journal && s.notes == part.notes &&
+         s.market == part.market && s.log_read == part.log_read && s.log_dir == part.log_dir;
+}
+
+// The player's part of the record as the pilot file holds it, as far as this run
+// knows: what it read there, or last wrote (none: not known). Written by the saver
+// too, so behind a lock of its own; never destroyed, like the outcome below.
+Guarded<std::optional<PlayersPart>>& stored_part() {
+  static auto* part = new Guarded<std::optional<PlayersPart>>;
+  return *part;
+}
 
 struct SharedStore {
   std::mutex lock;
@@ -268,9 +281,17 @@ std::optional<Store>& StoreGuard::slot() { return shared_store().slot; }
 
 Store& StoreGuard::record() {
   auto& slot = shared_store().slot;
-  if (!slot) slot = load_pilot_store();
+  if (!slot) {
+    slot = load_pilot_store();
+    // What the file holds of the player's: nothing when no file was read there.
+    const PilotFileStatus read = pilot_file_status();
+    const bool from_file = read.state == PilotRead::Read && own_mark_at(read.path).has_value();
+    stored_part().set(from_file ? players_part(*slot) : PlayersPart{});
+  }
   return *slot;
 }
+
+void StoreGuard::record_is_stored() { stored_part().set(players_part(*shared_store().slot)); }
 
 void StoreGuard::freeze_pilot_file(const std::filesystem::path& path) {
   SharedStore& store = shared_store();
@@ -341,6 +362,8 @@ PilotFileStatus pilot_file_status() {
 bool pilot_file_on_hold() {
   return load_state().with([](const LoadState& state) { return state.on_hold; });
 }
+
+void keep_pilot_file_on_hold(PilotFileStatus status) { keep_status(std::move(status), true); }
 
 void lift_pilot_file_hold() {
   load_state().with([](LoadState& state) { state.on_hold = false; });
@@ -517,6 +540,8 @@ namespace {
 void save_on_saver(const Store& record, std::chrono::steady_clock::time_point asked) {
   if (write_record(record, pilot_store_path(), asked) != SaveFault::None) {
     store_dirty.store(true, std::memory_order_release);  // the autosave tries again
+  } else {
+    stored_part().set(players_part(record));
   }
 }
 
@@ -674,7 +699,13 @@ bool unsaved_changes() {
     return guard.slot() && players_part(*guard.slot()) != PlayersPart{};
   }
   const std::optional<SaveOutcome> last = last_save_outcome();
-  return last && last->fault != SaveFault::None;
+  if (!last || last->fault == SaveFault::None) return false;
+  // A failed save leaves nothing unsaved while the player's part is what the pilot
+  // file holds: what the feeds fetched since is fetched again.
+  auto guard = lock_shared_store();
+  return stored_part().with([&](const std::optional<PlayersPart>& stored) {
+    return !stored || !guard.slot() || !holds_players_part(*guard.slot(), *stored);
+  });
 }
 
 bool players_part_changed_since_save() {
@@ -687,6 +718,7 @@ bool players_part_changed_since_save() {
 void reset_shared_store_for_tests() {
   wait_for_pilot_saves();  // a save still on its way would land in the next test's folder
   last_outcome().set(std::nullopt);
+  stored_part().set(std::nullopt);
   save_wall_clock.store(nullptr);
   keep_status(PilotFileStatus{}, false);
   known_places().set({});

@@ -39,6 +39,11 @@ class StoreGuard {
   void freeze_pilot_file(const std::filesystem::path& path = {});
   bool pilot_file_frozen() const;
 
+  // The record in the slot is what the pilot file now holds (read again, or written
+  // by a move): a save that fails after it leaves nothing of the player's unsaved
+  // until the player's part changes.
+  void record_is_stored();
+
   // Until every save asked for so far is written (or has failed). No save can be
   // asked for while the guard is held, so afterwards the pilot file is this
   // thread's alone until the guard goes: moving and deleting it start here.
@@ -113,6 +118,10 @@ bool pilot_file_on_hold();
 // link leads to a folder) nothing changes: the hold stays and the status says why
 // (afresh_refused). The copy's path, when one was made.
 std::optional<std::filesystem::path> start_pilot_file_afresh();
+// A file read again whose record the player has not taken yet (asked what to do
+// with this run's own changes, or they could not be written into it): on hold again,
+// as `status` said before the read.
+void keep_pilot_file_on_hold(PilotFileStatus status);
 // The record went to another place (the file on hold stays as it is): saves go
 // through again.
 void lift_pilot_file_hold();
@@ -263,11 +272,12 @@ std::string save_fault_text(SaveFault fault, int error);
 // A system error number in a player's words: "the disk is full", "the folder is
 // read-only", "permission denied", "the folder is missing", ...
 std::string error_cause_text(int error);
-// True when the record holds changes no save has written: the last save failed, or
-// the pilot file is on hold and the player made something of their own in this run
-// (what the feeds fetched meanwhile is fetched again and does not count), or an
-// erase froze the file and the player's part changed since. Takes the store lock:
-// never called with a guard held.
+// True when the record holds changes of the player's own that no save has written
+// (what the feeds fetched is fetched again and does not count): the last save failed
+// and the player's part is not what this run last read or wrote at the pilot file,
+// or the pilot file is on hold and the player made something of their own in this
+// run, or an erase froze the file and the player's part changed since. Takes the
+// store lock: never called with a guard held.
 bool unsaved_changes();
 
 // Whether the player's part of the record (the character, journal, notes and

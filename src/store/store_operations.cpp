@@ -533,6 +533,8 @@ bool write_at_new_place(const Store& record, const std::filesystem::path& new_pa
   } else if (write_pilot_file(record, new_path) != SaveFault::None) {
     const std::optional<SaveOutcome> failed = last_save_outcome();
     out.why = failed ? failed->reason : std::string("the pilot file could not be written");
+    if (failed && failed->fault == SaveFault::Folder)
+      out.why = move_folder_refusal(failed->path.parent_path(), failed->error, &out.named);
     moved = false;
     // Nothing of this record went there: the file set aside goes back under its own
     // name, and the place is as it was.
@@ -574,6 +576,18 @@ void remember_moved_from(Remembered& remembered, const std::filesystem::path& ne
 
 }  // namespace
 
+std::string move_folder_refusal(const std::filesystem::path& folder, int error,
+                                std::vector<std::filesystem::path>* named) {
+  // Named as the start names a folder it cannot make, where the cause lies.
+  const LockRefusal refusal = folder_not_made("the folder", folder, nearest_existing_folder(folder), error, false);
+  if (named != nullptr) *named = refusal.paths;
+  const std::string parent = refusal.put_right.string();
+  const std::string fix = error == EROFS                    ? "Make " + parent + " writable"
+                          : error == EACCES || error == EPERM ? "Give yourself access to " + parent
+                                                              : "Put that right";
+  return refusal.why + ". " + fix + ", or choose another folder";
+}
+
 PilotMove move_pilot_store_to(const std::filesystem::path& new_path, bool replace) {
   PilotMove out;
   const bool was_dirty = store_dirty.exchange(false);
@@ -607,6 +621,7 @@ PilotMove move_pilot_store_to(const std::filesystem::path& new_path, bool replac
   // Whatever failed, the record is written again by the next save at the location
   // the location file names.
   if (!moved) store_dirty.store(true);
+  if (moved) guard.record_is_stored();
   out.moved = moved;
   return out;
 }
@@ -623,18 +638,108 @@ std::vector<std::filesystem::path> former_pilot_places() {
   return places;
 }
 
-void retry_pilot_file_read() {
+namespace {
+
+// The entry an import makes from the pilot's biography (the journal's own name for it).
+constexpr std::string_view kBioKind = "Bio";
+
+void carry_journal(const Store& read, const Store& run, BothChangedAnswer answer, CarriedOver& out) {
+  std::vector<JournalEntry>& journal = out.record.journal;
+  for (const JournalEntry& entry : run.journal) {
+    if (std::find(read.journal.begin(), read.journal.end(), entry) != read.journal.end()) continue;
+    if (entry.kind != kBioKind) {
+      journal.push_back(entry);
+      continue;
+    }
+    // One biography entry, in front, as an import puts it.
+    const auto theirs =
+        std::find_if(journal.begin(), journal.end(), [](const JournalEntry& e) { return e.kind == kBioKind; });
+    if (theirs == journal.end()) {
+      journal.insert(journal.begin(), entry);
+      continue;
+    }
+    out.both_changed.push_back({.what = BothChanged::What::Bio});
+    if (answer == BothChangedAnswer::Mine) *theirs = entry;
+  }
+}
+
+void carry_notes(const Store& read, const Store& run, BothChangedAnswer answer, CarriedOver& out) {
+  std::vector<BothChanged> differing;
+  for (const auto& [key, text] : run.notes) {
+    const auto theirs = read.notes.find(key);
+    if (theirs != read.notes.end() && theirs->second == text) continue;
+    if (theirs != read.notes.end()) differing.push_back({.what = BothChanged::What::Note, .key = key});
+    if (theirs == read.notes.end() || answer == BothChangedAnswer::Mine) out.record.notes[key] = text;
+  }
+  std::sort(differing.begin(), differing.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+  out.both_changed.insert(out.both_changed.end(), differing.begin(), differing.end());
+}
+
+}  // namespace
+
+CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer) {
+  CarriedOver out{.record = read};
+  Store& to = out.record;
+  // The pilot imported in this run: taken where the file has none, or the same one
+  // (a fresher import); another pilot is the player's to choose.
+  if (run.character && run.character != read.character) {
+    if (!read.character || read.character->id == run.character->id) {
+      to.character = run.character;
+    } else {
+      out.both_changed.push_back({.what = BothChanged::What::Pilot, .file = read.character->name,
+                                  .mine = run.character->name});
+      if (answer == BothChangedAnswer::Mine) to.character = run.character;
+    }
+  }
+  carry_journal(read, run, answer, out);
+  carry_notes(read, run, answer, out);
+  // The settings chosen in this run are the player's latest.
+  const Store fresh;
+  if (run.market != fresh.market) to.market = run.market;
+  if (run.log_read != fresh.log_read || run.log_dir != fresh.log_dir) {
+    to.log_read = run.log_read;
+    to.log_dir = run.log_dir;
+  }
+  return out;
+}
+
+ReadAgain retry_pilot_file_read(BothChangedAnswer answer, bool restart_after) {
+  ReadAgain out;
   {
     auto guard = lock_shared_store();
+    if (!pilot_file_on_hold() || guard.pilot_file_frozen()) return out;
+    guard.finish_saves();
     const PilotFileStatus before = pilot_file_status();
-    if (before.state != PilotRead::CannotRead) return;
     Store read = load_pilot_file(before.path);
-    if (pilot_file_status().state != PilotRead::Read) return;
-    // Read at last: the program starts again with it, saving nothing first.
-    guard.slot() = std::move(read);
+    if (pilot_file_status().state != PilotRead::Read) return out;
+    out.read = true;
+    // This run started from the empty record: what the player made in it goes onto
+    // the record read, and is written there before anything switches to it.
+    CarriedOver carried = carry_over(read, guard.record(), answer);
+    if (!carried.both_changed.empty() && answer == BothChangedAnswer::Ask) {
+      keep_pilot_file_on_hold(before);  // nothing changes until the player says whose
+      out.both_changed = std::move(carried.both_changed);
+      return out;
+    }
+    if (!(carried.record == read)) {
+      give_record_identity(carried.record);
+      if (write_pilot_file(carried.record, before.path) != SaveFault::None) {
+        const std::optional<SaveOutcome> failed = last_save_outcome();
+        out.not_written = failed ? failed->reason : std::string("the pilot file could not be written");
+        keep_pilot_file_on_hold(before);
+        return out;
+      }
+      out.carried = true;
+    }
+    guard.slot() = std::move(carried.record);
+    guard.record_is_stored();
+    store_dirty.store(false);
+    if (!restart_after) return out;  // the way out closes on it
+    // The program starts again with it, saving nothing more.
     guard.freeze_pilot_file();
   }
   restart();
+  return out;
 }
 
 void set_restart_function(RestartFunction restart) { restart_function.store(restart); }

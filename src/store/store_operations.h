@@ -102,15 +102,57 @@ struct PilotMove {
   std::filesystem::path kept_as;   // the file that was there, set aside (also when the move then failed)
   bool put_back = false;           // it was set aside, the move failed, and it is back under its own name
   std::string why;                 // why it did not move
+  std::vector<std::filesystem::path> named;  // the paths `why` names, to be drawn whole
 };
+// Why a move's folder cannot be made, with what to do: "the folder /ro/new cannot be
+// made in /ro: the folder is read-only. Make /ro writable, or choose another folder"
+// (`named`: the folder and the one it was to be made in).
+std::string move_folder_refusal(const std::filesystem::path& folder, int error,
+                                std::vector<std::filesystem::path>* named = nullptr);
 PilotMove move_pilot_store_to(const std::filesystem::path& new_path, bool replace);
 // The same without replacing anything: true when it moved, otherwise `why` says why.
 bool move_pilot_store(const std::filesystem::path& new_path, std::string* why = nullptr);
 
-// Reads the pilot file again after it could not be read at start. When it reads now,
-// the program restarts with it (the record in memory started empty and is dropped);
-// otherwise the status says what was found (pilot_file_status). Returns only then.
-void retry_pilot_file_read();
+// What this run made of its own while the pilot file could not be read, where the
+// file read again holds something else in the same place.
+struct BothChanged {
+  enum class What { Note, Pilot, Bio };
+  What what = What::Note;
+  std::string key;   // Note: its key (mission id, or mission id + "#" + pocket position)
+  std::string file;  // Pilot: the pilot's name in the file
+  std::string mine;  // Pilot: the pilot imported in this run
+};
+// Whose version stays where both changed: asked (nothing is taken yet), this run's,
+// or the file's.
+enum class BothChangedAnswer { Ask, Mine, File };
+
+// This run's own part (`run`, which started from the empty record, so anything of
+// the player's in it was made in this run) added to the record read (`read`): notes
+// and journal entries it lacks, the imported pilot where it has none or the same
+// one, the settings chosen in this run. What both hold differently (a note, another
+// pilot, the biography entry) is listed, and taken from `answer`'s side (the file's
+// while asked).
+struct CarriedOver {
+  Store record;
+  std::vector<BothChanged> both_changed;
+};
+CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer);
+
+// What reading the pilot file again gave.
+struct ReadAgain {
+  bool read = false;     // it read (with both_changed or not_written: nothing was taken, the hold stays)
+  bool carried = false;  // this run's own changes were added to it, and written there
+  std::vector<BothChanged> both_changed;  // asked: the file stays on hold until the player answers
+  std::string not_written;                // why the record with this run's changes could not be written
+};
+// Reads the pilot file again while it is on hold (it could not be read at start).
+// When it reads now, this run's own changes are carried over onto the record read
+// (carry_over) and that record is written there first; where both changed and
+// `answer` is Ask, nothing is taken and the changes are returned. Then the program
+// restarts with the record, or, without `restart` (on the way out), the record stays
+// in the slot for the close. Otherwise the status says what was found
+// (pilot_file_status). Returns only when it does not restart.
+ReadAgain retry_pilot_file_read(BothChangedAnswer answer = BothChangedAnswer::Ask, bool restart = true);
 
 // The places the pilot file was moved away from, as remembered in the data folder.
 inline constexpr const char* kFormerPlacesFileName = "former_pilot_files.txt";

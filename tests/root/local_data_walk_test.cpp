@@ -123,6 +123,46 @@ TEST(LocalDataWalk, EveryWayAMoveEndsShowsWhereThePilotFileIs) {
   EXPECT_EQ(load_pilot_file(synced / "pilot.korva").location, "Rens");
 }
 
+// A folder that cannot be made at a move, typed or chosen with Browse: the note names
+// it, the folder it was to be made in, and what to do, each path in one row.
+TEST(LocalDataWalk, AFolderThatCannotBeMadeIsNamedWithWhatToDo) {
+  struct Case {
+    const char* what;
+    std::function<void(test::UiHarness&, const std::filesystem::path&)> choose;
+  };
+  const Case cases[] = {
+      {"typed",
+       [](test::UiHarness& ui, const std::filesystem::path& folder) {
+         ui.app().pilot_path_input.clear();
+         ASSERT_TRUE(ui.type_into("##pilot_path", folder.string() + "/"));
+         ui.key(ImGuiKey_Enter);
+       }},
+      {"browsed", [](test::UiHarness& ui, const std::filesystem::path& folder) { browse_to(ui, folder); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::UiHarness ui;
+    ui.open_tab(Tab::Root);
+    const std::filesystem::path before = pilot_store_path();
+    // A file stands where the folder's parent should be (as a read-only one does for
+    // a player, whoever runs the test).
+    const std::filesystem::path home = deep_folder(ui, "usb");
+    std::ofstream(home / "stick") << "not a folder";
+    const std::filesystem::path folder = home / "stick" / "KORVA";
+    c.choose(ui, folder);
+    ui.frame();
+    EXPECT_EQ(pilot_store_path(), before);
+    const std::string says = "Not moved to " + (folder / "pilot.korva").string() + ": the folder " + folder.string() +
+                             " cannot be made in " + home.string() +
+                             ": a file stands where a folder should be. Put that right, or choose another folder. "
+                             "The pilot file stays at " + before.string() + ".";
+    EXPECT_EQ(ui.app().pilot_path_note, says);
+    for (const std::filesystem::path& path : {folder, home, before})
+      test::expect_path_in_one_row(ui, path.string(), "the note names it whole");
+    EXPECT_FALSE(shows(ui, "the folder could not be created"));
+  }
+}
+
 // A move's note stands until the next action on the card, or for a minute; then
 // the card's description is back.
 TEST(LocalDataWalk, AMovesNoteGoesAtTheNextActionOrAfterAMinute) {

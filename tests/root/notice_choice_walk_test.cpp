@@ -190,7 +190,7 @@ TEST_F(NoticeChoiceWalk, ARefusedFolderChoiceNamesEachPathWhole) {
     save_pilot_store_and_wait(true);
     g_full_folder = data_folder(ui);
     set_write_fault_hook(full_disk);
-    update_shared_store([](Store& s) { s.location = "Amarr"; });
+    update_shared_store([](Store& s) { s.notes["Amarr"] = "Docked."; });
     ASSERT_TRUE(ui.press(ControlKind::Button, "POWER"));
     ui.frame(2);  // the box is drawn where it stands from its second frame
     const std::filesystem::path taken = long_taken_folder(ui);

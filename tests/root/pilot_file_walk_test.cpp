@@ -55,13 +55,14 @@ class PilotFileWalk : public ::testing::Test {
     set_rename_fault_hook(nullptr);
   }
   std::filesystem::path pilot(test::UiHarness& ui) { return ui.data_home() / "data" / "korva-db" / "pilot.korva"; }
-  // Jita saved, then the disk full and Amarr waiting to be saved: the saved file's bytes.
+  // Jita saved, then the disk full and a journal entry of the player's waiting to be
+  // saved: the saved file's bytes.
   std::vector<std::uint8_t> fill_the_disk_after_a_save(test::UiHarness& ui) {
     update_shared_store([](Store& s) { s.location = "Jita"; });
     save_pilot_store_and_wait(true);
     g_full_folder = pilot(ui).parent_path();
     set_write_fault_hook(full_disk);
-    update_shared_store([](Store& s) { s.location = "Amarr"; });
+    update_shared_store([](Store& s) { s.journal.push_back({"Travel", "Amarr", "Docked.", false, "YC 128"}); });
     return bytes_of(pilot(ui));
   }
 };
@@ -91,7 +92,7 @@ TEST_F(PilotFileWalk, PowerWithAFailedSaveKeepsTheWindowWithTheChoices) {
   ASSERT_TRUE(ui.press(ControlKind::Button, "CHOOSE ANOTHER FOLDER"));
   ui.await_folder_chooser();
   EXPECT_TRUE(closed(ui)) << ui.app().close_note;
-  EXPECT_EQ(load_pilot_file(other / "pilot.korva").location, "Amarr");
+  EXPECT_EQ(load_pilot_file(other / "pilot.korva").journal.size(), 1u);
   EXPECT_EQ(pilot_store_path(), other / "pilot.korva");
   EXPECT_FALSE(unsaved_changes());
 }
@@ -144,13 +145,24 @@ TEST_F(PilotFileWalk, AFileThatCannotBeReadNowIsSaidAtOnceAndKeptAcrossPower) {
   EXPECT_TRUE(shows(ui, "What you changed in this run is not saved")) << ui.probe().all_text();
   EXPECT_EQ(bytes_of(pilot(ui)), intact);
 
-  // Readable again: TRY AGAIN restarts the program with the record.
+  // Readable again: the box's TRY AGAIN (drawn after LOCAL DATA's) adds the change
+  // to the record read, saves it and closes, as POWER asked; no restart into a
+  // running window.
   set_read_hook(nullptr);
   const int restarts = ui.restarts();
-  ASSERT_TRUE(ui.press(ControlKind::Button, "TRY AGAIN"));
-  EXPECT_EQ(ui.restarts(), restarts + 1);
-  EXPECT_EQ(journal_part(ui.app()).journal.size(), 1u);
-  EXPECT_EQ(bytes_of(pilot(ui)), intact);
+  const ProbeControl* box_try_again = nullptr;
+  for (const ProbeControl& c : ui.probe().controls)
+    if (c.kind == ControlKind::Button && c.label == "TRY AGAIN") box_try_again = &c;
+  ASSERT_NE(box_try_again, nullptr);
+  const ProbeControl pressed = *box_try_again;
+  ASSERT_TRUE(ui.press_control(pressed));
+  EXPECT_EQ(ui.restarts(), restarts);
+  EXPECT_TRUE(closed(ui));
+  const Store written = load_pilot_file(pilot(ui));
+  ASSERT_EQ(written.journal.size(), 2u);
+  EXPECT_EQ(written.journal[0].title, "Ambush");
+  EXPECT_EQ(written.journal[1].title, "Mission");
+  EXPECT_FALSE(unsaved_changes());
 }
 
 // While the file is on hold, what the feeds fetched (prices, map history, the system
@@ -354,7 +366,8 @@ TEST_F(PilotFileWalk, NoticesSayWhatHappenedAndOfferWhatCanWork) {
     set_read_hook(nullptr);
     g_read_error = EIO;
   }
-  // A save that failed and then wrote: the NOT SAVED box goes, with its stale note.
+  // A save that failed and then wrote while the NOT SAVED box stood: the program
+  // ends, as the player asked when pressing POWER.
   {
     test::UiHarness ui;
     fill_the_disk_after_a_save(ui);
@@ -363,12 +376,13 @@ TEST_F(PilotFileWalk, NoticesSayWhatHappenedAndOfferWhatCanWork) {
     ASSERT_TRUE(ui.press(ControlKind::Button, "TRY AGAIN"));
     ui.frame();
     EXPECT_TRUE(shows(ui, "The save failed again."));
+    EXPECT_FALSE(closed(ui));
     set_write_fault_hook(nullptr);
     save_pilot_store_and_wait(true);  // the autosave, once the disk has room
     ui.frame(2);
-    EXPECT_FALSE(closed(ui));
-    EXPECT_EQ(ui.probe().find_control(ControlKind::Button, "close NOT SAVED"), nullptr) << ui.probe().all_text();
-    EXPECT_FALSE(shows(ui, "The save failed again."));
+    EXPECT_TRUE(closed(ui));
+    EXPECT_FALSE(unsaved_changes());
+    EXPECT_EQ(load_pilot_file(pilot(ui)).journal.size(), 1u);
   }
   // A note's Save on a full disk is said in MISSIONS, where it was pressed, until a save writes.
   {

@@ -7,6 +7,8 @@
 
 #include "shell/pilot_notices.h"
 #include "store/store_claim.h"
+#include "store/store_operations.h"
+#include "support/paths.h"
 #include "ui/middle_cut.h"
 
 namespace korva {
@@ -104,6 +106,28 @@ TEST(PilotNoticeTexts, AFolderThatCannotBeMadeNamesTheFolderToPutRight) {
   EXPECT_NE(unlocked_notice_text({.why = "the data folder /d cannot be locked: the folder is read-only", .error = EROFS})
                 .find("Make it writable"),
             std::string::npos);
+}
+
+// A folder a move cannot make is named with the folder it was to be made in, and what
+// to do, as at the start.
+TEST(PilotNoticeTexts, AMovesFolderThatCannotBeMadeSaysWhatToDo) {
+  const test::TempDir scratch;
+  const std::filesystem::path folder = scratch.path() / "usb" / "new";
+  const std::string in = " cannot be made in " + scratch.path().string() + ": ";
+  const struct {
+    int error;
+    std::string says;
+  } cases[] = {
+      {EROFS, "the folder is read-only. Make " + scratch.path().string() + " writable, or choose another folder"},
+      {EACCES, "permission denied. Give yourself access to " + scratch.path().string() + ", or choose another folder"},
+      {ENOTDIR, "a file stands where a folder should be. Put that right, or choose another folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::vector<std::filesystem::path> named;
+    EXPECT_EQ(move_folder_refusal(folder, c.error, &named), "the folder " + folder.string() + in + c.says);
+    EXPECT_EQ(named, (std::vector<std::filesystem::path>{folder, scratch.path()}));
+  }
 }
 
 // What TRY AGAIN found, from the status the read left: never the text of before.

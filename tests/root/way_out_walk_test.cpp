@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "shell/app_constructor.h"
 #include "shell/pilot_notices.h"
 #include "store/pilot_store.h"
+#include "store/store_claim.h"
 #include "store/store_operations.h"
 #include "root/path_rows.h"
 #include "support/notice_walk.h"
@@ -227,6 +229,55 @@ TEST(WayOutWalk, ManyKeptInOneRunAreToldInOneBoxWithOneOk) {
   ui.open_tab(Tab::Root);
   EXPECT_TRUE(shows(ui, std::to_string(kSaves) + " files the app kept aside lie on disk, newest first."))
       << ui.probe().all_text();
+}
+
+// Without a lock on the local data nothing is written; POWER closes all the same when
+// nothing of the player's own is left unsaved (what the feeds fetched is fetched
+// again), and keeps the window, saying why, when something is.
+TEST(WayOutWalk, WithoutALockPowerClosesUnlessSomethingOfThePlayersIsUnsaved) {
+  struct Case {
+    const char* what;
+    std::function<void(Store&)> change;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](Store&) {}, true},
+      {"only the feeds",
+       [](Store& s) {
+         s.location = "Jita";
+         s.prices[34] = 4.5;
+       },
+       true},
+      {"a journal entry of the player's",
+       [](Store& s) { s.journal.push_back({"Travel", "Amarr", "Docked.", false, "YC 128"}); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::UiHarness ui;
+    ui.frame();
+    update_shared_store([](Store& s) { s.journal = {{"k", "Ambush", "Lost a frigate.", true, "YC 128"}}; });
+    const std::filesystem::path usb = ui.data_home() / "home" / "usb" / "pilot.korva";
+    ASSERT_TRUE(move_pilot_store(usb));
+    const std::vector<std::uint8_t> intact = test::file_bytes(usb);
+    // The next start finds the pilot file's lock blocked: a folder stands in its way.
+    release_local_data();
+    std::filesystem::remove(usb.string() + ".lock");
+    std::filesystem::create_directories(usb.string() + ".lock");
+    reset_shared_store_for_tests();
+    ASSERT_EQ(claim_local_data().result, Claim::Unlocked);
+    ui.app() = new_app();
+    ui.frame(2);
+    ASSERT_TRUE(shows(ui, "No lock could be had")) << ui.probe().all_text();
+    ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
+    update_shared_store(c.change);
+    ASSERT_TRUE(ui.press(ControlKind::Button, "POWER"));
+    ui.frame(2);
+    EXPECT_EQ(test::window_closed(ui), c.closes) << ui.probe().all_text();
+    EXPECT_EQ(shows(ui, "The last changes are not saved: no lock could be had"), !c.closes) << ui.probe().all_text();
+    EXPECT_EQ(unsaved_changes(), !c.closes);
+    EXPECT_EQ(test::file_bytes(usb), intact) << "nothing is written without the lock";
+    release_local_data();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "store/kept_files.h"
@@ -409,6 +410,118 @@ TEST_F(StoreOperations, KeptFilesAreFoundByNameBesideThePilotFileAndInTheDataFol
   // The pilot file in the data folder itself: each file once.
   std::filesystem::remove(pilot_file());
   EXPECT_EQ(find_kept_files(pilot_file(), data_dir()).size(), 1u);
+}
+
+// What a run that started from the empty record (its pilot file could not be read)
+// made of its own goes onto the record read: what the file lacks is added, what it
+// holds the same stays once, and what both hold differently is listed and taken from
+// the side the answer names (the file's while asked).
+TEST(CarryOver, ThisRunsOwnPartGoesOntoTheRecordRead) {
+  CharProfile ria;
+  ria.id = 7;
+  ria.name = "Ria Vask";
+  CharProfile ria_fresh = ria;
+  ria_fresh.corp_name = "Now elsewhere";
+  CharProfile kel;
+  kel.id = 8;
+  kel.name = "Kel Oru";
+  const JournalEntry ambush{"Combat Report", "Ambush", "Lost a frigate.", true, "YC 128"};
+  const JournalEntry docked{"Travel", "Amarr", "Docked.", false, "YC 128"};
+  const JournalEntry bio_old{"Bio", "Ria Vask - Personal Record", "Old bio.", true, "YC 120"};
+  const JournalEntry bio_new{"Bio", "Ria Vask - Personal Record", "New bio.", true, "YC 128"};
+  using What = BothChanged::What;
+  struct Case {
+    const char* what;
+    std::function<void(Store& read, Store& run)> make;
+    std::function<void(const Store& read, Store& expected)> mine;  // the record when this run's side is kept
+    std::vector<What> both;                                         // what both changed
+    std::function<void(const Store& read, Store& expected)> file = nullptr;  // otherwise: as `mine`
+  };
+  const Case cases[] = {
+      {"a note the file lacks",
+       [](Store& read, Store& run) {
+         read.notes["a"] = "theirs";
+         run.notes["b"] = "mine";
+       },
+       [](const Store&, Store& e) { e.notes["b"] = "mine"; }, {}},
+      {"the same note in both", [](Store& read, Store& run) { read.notes["a"] = run.notes["a"] = "same"; },
+       [](const Store&, Store&) {}, {}},
+      {"a note both changed",
+       [](Store& read, Store& run) {
+         read.notes["a"] = "theirs";
+         run.notes["a"] = "mine";
+       },
+       [](const Store&, Store& e) { e.notes["a"] = "mine"; }, {What::Note}, [](const Store&, Store&) {}},
+      {"journal entries: appended, one already there once",
+       [&](Store& read, Store& run) {
+         read.journal = {ambush};
+         run.journal = {ambush, docked};
+       },
+       [&](const Store&, Store& e) { e.journal = {ambush, docked}; }, {}},
+      {"a biography entry the file lacks goes in front",
+       [&](Store& read, Store& run) {
+         read.journal = {ambush};
+         run.journal = {bio_new};
+       },
+       [&](const Store&, Store& e) { e.journal = {bio_new, ambush}; }, {}},
+      {"a biography entry both hold differently",
+       [&](Store& read, Store& run) {
+         read.journal = {bio_old, ambush};
+         run.journal = {bio_new};
+       },
+       [&](const Store&, Store& e) { e.journal = {bio_new, ambush}; }, {What::Bio}, [](const Store&, Store&) {}},
+      {"the pilot imported where the file has none, or a fresher import of the same one",
+       [&](Store& read, Store& run) {
+         read.character = ria;
+         run.character = ria_fresh;
+       },
+       [&](const Store&, Store& e) { e.character = ria_fresh; }, {}},
+      {"another pilot",
+       [&](Store& read, Store& run) {
+         read.character = ria;
+         run.character = kel;
+       },
+       [&](const Store&, Store& e) { e.character = kel; }, {What::Pilot}, [](const Store&, Store&) {}},
+      {"the settings chosen in this run",
+       [](Store& read, Store& run) {
+         read.market = 2;
+         read.log_dir = "/theirs";
+         run.market = 3;
+         run.log_read = true;
+         run.log_dir = "/mine";
+       },
+       [](const Store&, Store& e) {
+         e.market = 3;
+         e.log_read = true;
+         e.log_dir = "/mine";
+       },
+       {}},
+      {"settings left as they start keep the file's",
+       [](Store& read, Store&) {
+         read.market = 2;
+         read.log_read = true;
+       },
+       [](const Store&, Store&) {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store read = sample_store();
+    read.journal.clear();
+    read.notes.clear();
+    read.character.reset();
+    Store run;
+    run.location = "Jita";  // what the feeds fetched in this run is not carried
+    c.make(read, run);
+    for (const BothChangedAnswer answer : {BothChangedAnswer::Ask, BothChangedAnswer::Mine, BothChangedAnswer::File}) {
+      const CarriedOver carried = carry_over(read, run, answer);
+      Store expected = read;
+      (answer == BothChangedAnswer::Mine || !c.file ? c.mine : c.file)(read, expected);
+      EXPECT_TRUE(carried.record == expected) << static_cast<int>(answer);
+      std::vector<What> both;
+      for (const BothChanged& b : carried.both_changed) both.push_back(b.what);
+      EXPECT_EQ(both, c.both);
+    }
+  }
 }
 
 }  // namespace

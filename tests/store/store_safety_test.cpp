@@ -608,15 +608,20 @@ TEST_F(StoreSafety, AFileThatCannotBeReadNowIsNeverWrittenOver) {
     ASSERT_TRUE(last_save_outcome().has_value());
     EXPECT_EQ(last_save_outcome()->fault, SaveFault::NotRead);
 
-    // Still failing: trying again changes nothing. Readable again: the program
-    // restarts with it, writing nothing first.
-    retry_pilot_file_read();
+    // Still failing: trying again changes nothing. Readable again: this run's entry
+    // goes onto the record read, which is written before the program restarts with it.
+    EXPECT_FALSE(retry_pilot_file_read().read);
     EXPECT_EQ(restarts, 0);
-    set_read_hook(nullptr);
-    retry_pilot_file_read();
-    EXPECT_EQ(restarts, 1);
     EXPECT_EQ(read_bytes(pilot_file()), intact);
-    EXPECT_TRUE(lock_shared_store().record() == sample_store());
+    set_read_hook(nullptr);
+    EXPECT_TRUE(retry_pilot_file_read().carried);
+    EXPECT_EQ(restarts, 1);
+    Store expected = sample_store();
+    expected.journal.push_back({"k", "t", "b", false, ""});
+    const Store written = load_pilot_file(pilot_file());
+    EXPECT_EQ(written.journal, expected.journal);
+    EXPECT_TRUE(written.notes == expected.notes);
+    EXPECT_TRUE(lock_shared_store().record() == written);
     reset_shared_store_for_tests();
     restarts = 0;
   }
@@ -698,7 +703,10 @@ TEST_F(StoreSafety, FailedSavesNameTheirCause) {
                         Case{EPERM, "permission denied"}, Case{ENOENT, "the folder is missing"}}) {
     SCOPED_TRACE(c.cause);
     g_write_error = c.error;
-    update_shared_store([](Store& s) { s.location = "Dodixie"; });
+    update_shared_store([](Store& s) {
+      s.location = "Dodixie";
+      s.notes["Dodixie"] += "x";  // a change of the player's own: a note
+    });
     save_pilot_store_and_wait(true);
     const std::optional<SaveOutcome> last = last_save_outcome();
     ASSERT_TRUE(last.has_value());

@@ -133,7 +133,7 @@ TEST_F(ProgramWindow, ACloseWhoseSaveFailsKeepsTheWindow) {
   ProgramProbe probe = quiet_probe();
   probe.after_update = [&](App& app, WindowCommands& window, int n) {
     if (n == 2) {
-      update_shared_store([](Store& s) { s.location = "Amarr"; });
+      update_shared_store([](Store& s) { s.notes["Amarr"] = "Docked."; });
       glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
     }
     if (app.close_refused) {

@@ -63,6 +63,7 @@ void say_moved(App& app, const PilotMove& move, const std::filesystem::path& pat
   const std::string current = path_text(app.pilot_path);
   std::string note = "Not moved to " + target + ": " + move.why + ". The pilot file stays at " + current + ".";
   std::vector<std::string> paths{target, current};
+  for (const std::filesystem::path& named : move.named) paths.push_back(path_text(named));
   if (move.put_back) note += " The file that was there is back under its own name.";
   if (!move.kept_as.empty()) {
     const std::string folder = path_text(move.kept_as.parent_path());

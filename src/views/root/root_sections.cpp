@@ -283,9 +283,9 @@ void show_local_data_card(App& app) {
     if (app.pilot_on_hold && !app.pilot_status.not_pilot_file) {  // only another folder helps such a file
       ImGui::Dummy(ImVec2(0, 4));
       ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 238) * 0.5f));
-      if (show_unread_file_choices(app) == UnreadChoice::ReadAgain)
-        set_pilot_path_note(app, read_again_text(app.pilot_status, app.pilot_on_hold),
-                            {path_text(app.pilot_status.path), path_text(app.pilot_status.kept_as)});
+      std::string said;
+      if (show_unread_file_choices(app, said) == UnreadChoice::ReadAgain && !said.empty())
+        set_pilot_path_note(app, said, {path_text(app.pilot_status.path), path_text(app.pilot_status.kept_as)});
       // A refused START AFRESH is said under the buttons, which stay where they are.
       if (const std::optional<std::string> refused = afresh_refused_text(app.pilot_status)) {
         ImGui::Dummy(ImVec2(0, 4));

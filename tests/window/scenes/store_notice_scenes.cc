@@ -148,7 +148,7 @@ const bool registered =
                       set_read_hook(nullptr);
                       start_with_pilot_file(app, nullptr);
                       set_write_fault_hook(full_disk);
-                      update_shared_store([](Store& s) { s.location = "Amarr"; });
+                      update_shared_store([](Store& s) { s.notes["Amarr"] = "Docked."; });
                       save_pilot_store_and_wait(true);
                       app.close_refused = true;
                       app.current_tab = Tab::Journal;
@@ -175,7 +175,7 @@ const bool registered =
                       app.pilot_path = path;
                       app.pilot_path_input = path.string();
                       set_write_fault_hook(full_disk);
-                      update_shared_store([](Store& s) { s.location = "Hek"; });
+                      update_shared_store([](Store& s) { s.notes["Hek"] = "Docked."; });
                       save_pilot_store_and_wait(true);
                       app.pilot_path_note.clear();
                       app.close_refused = true;
