@@ -598,7 +598,9 @@ TEST_F(StoreSafety, ThePilotFilesFolderIsMadeBeforeItsLockOrNamedWhenItCannotBe)
 }
 
 // A folder this user may not make (another user's folder above it) names the folder
-// to put right, the nearest one there is, beside the one that cannot be made.
+// to put right, the nearest one there is, beside the one that cannot be made. (A
+// link at the data folder's own place is written through, its folder made at start;
+// a place the player chose is never made unasked: PilotFile's missing-place test.)
 TEST_F(StoreSafety, AFolderThatCannotBeMadeNamesWhereItWasToBeMade) {
   const auto shared = scratch() / "shared";  // root's, readable by all, writable by root only
   std::filesystem::create_directories(shared);
@@ -607,7 +609,7 @@ TEST_F(StoreSafety, AFolderThatCannotBeMadeNamesWhereItWasToBeMade) {
                                            std::filesystem::perms::others_exec);
   std::filesystem::create_directories(data_dir());
   const auto place = shared / "new" / "deeper";
-  test::write_text(data_dir() / "store_location.txt", (place / "pilot.korva").string());
+  std::filesystem::create_symlink(place / "pilot.korva", pilot_file());
   give_tree_to_other_user(scratch(), shared);
   if (::geteuid() != 0 && ::access(shared.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write there";
   EXPECT_EQ(in_child([&] {
