@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -393,12 +394,17 @@ Store hold_changing(const std::filesystem::path& path, Changing changing) {
 // (`changing`: how it looked last, and since when).
 std::optional<Reading> read_once_still(const std::filesystem::path& path, Reading first, Changing& changing) {
   changing = Changing{.path = path, .seen = look_of(first.info), .since = still_clock_now()};
-  const std::optional<Changing> held = load_state().with([](const LoadState& state) { return state.changing; });
-  if (held && same_file(held->path, path)) {
-    // Read again while on hold for changing (TRY AGAIN, on the interface thread):
-    // judged without a wait, by how long it has looked as it does now.
-    if (held->seen != changing.seen) return std::nullopt;
-    changing.since = held->since;
+  const auto [held, was_changing] = load_state().with([&](const LoadState& state) {
+    return std::pair(state.status.state == PilotRead::CannotRead && same_file(state.status.path, path),
+                     state.changing);
+  });
+  if (held) {
+    // Read again while on hold (TRY AGAIN, on the interface thread): nothing waits. A
+    // file held for another cause is judged as it reads now; one held as changing,
+    // by how long it has looked as it does now.
+    if (!was_changing) return first;
+    if (was_changing->seen != changing.seen) return std::nullopt;
+    changing.since = was_changing->since;
     if (still_clock_now() - changing.since >= kStillFor) return first;
     return std::nullopt;
   }
