@@ -299,6 +299,9 @@ std::string read_again_text(const PilotFileStatus& status, bool on_hold) {
     case PilotRead::CannotRead: break;
   }
   if (status.missing) return "It is still not there (" + why + "): nothing is written or made at " + path + ".";
+  if (status.still_changing)
+    return "It still does not open, and it changed again since it was last looked at: it is left exactly as it is "
+           "at " + path + ", and nothing is saved over it. Try again once it has stood still for a moment.";
   const std::string left = " It is left exactly as it is at " + path;
   if (status.not_pilot_file)
     return "Read again, it is not a pilot file this app can open (" + why + ")." + left +

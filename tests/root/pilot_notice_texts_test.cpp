@@ -144,6 +144,10 @@ TEST(PilotNoticeTexts, TryAgainSaysWhatTheReadFoundNow) {
         .error = ENOENT, .missing = true, .folder_missing = true},
        true, "It is still not there (its folder /media/stick is missing): nothing is written or made at "
              "/media/stick/pilot.korva."},
+      {"still changing",
+       {.state = PilotRead::CannotRead, .path = "/d/pilot.korva", .why = "it kept changing", .still_changing = true},
+       true, "It still does not open, and it changed again since it was last looked at: it is left exactly as it is at "
+             "/d/pilot.korva, and nothing is saved over it. Try again once it has stood still for a moment."},
       {"still unreadable",
        {.state = PilotRead::CannotRead, .path = "/net/pilot.korva", .why = "permission denied", .error = EACCES},
        true,
