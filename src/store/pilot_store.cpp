@@ -78,20 +78,21 @@ Guarded<std::optional<SaveOutcome>>& last_outcome() {
   return *outcome;
 }
 
-// What the last load found, and whether the pilot file is on hold; read by the
-// interface thread, written by whoever loads. Never destroyed, like the outcome.
-// A pilot file on hold because it kept changing: how it looked when last seen, and
-// since when it has looked so.
+// A pilot file on hold while it may still change (one that kept changing, one that
+// was missing): how it looked when last seen, and since when it has looked so.
 struct Changing {
   std::filesystem::path path;
   FileLook seen;
   std::chrono::steady_clock::time_point since{};
 };
+
+// What the last load found, and whether the pilot file is on hold; read by the
+// interface thread, written by whoever loads. Never destroyed, like the outcome.
 struct LoadState {
   PilotFileStatus status;
   bool on_hold = false;
   std::optional<std::filesystem::path> unread;  // put on hold and never read since
-  std::optional<Changing> changing;             // while the status is still_changing
+  std::optional<Changing> changing;             // while the status is still_changing or missing
 };
 Guarded<LoadState>& load_state() {
   static auto* state = new Guarded<LoadState>;
@@ -106,7 +107,7 @@ void keep_status(PilotFileStatus status, bool on_hold, std::optional<Changing> c
     }
     if (changing) {
       state.changing = std::move(changing);
-    } else if (!status.still_changing) {
+    } else if (!status.still_changing && !status.missing) {
       state.changing.reset();
     }
     state.status = std::move(status);
@@ -207,20 +208,22 @@ Store set_aside_unreadable(const std::filesystem::path& path, std::string why) {
 }
 
 // Nothing at a place of the player's: said with whether its folder is there, and
-// nothing is made there until the player starts afresh there.
+// nothing is made there until the player starts afresh there. A file that is there
+// when it is read again has changed since (it was not there): it is judged once it
+// has stood still.
 Store hold_missing(const std::filesystem::path& path) {
   const std::filesystem::path folder = folder_of(follow_links(path));
   std::error_code ec;
   const bool folder_there = std::filesystem::is_directory(folder, ec);
+  const std::string why = folder_there ? " is there, but the file is not: moved away, or not synced yet?"
+                                       : " is missing: a drive or share not connected?";
   keep_status(PilotFileStatus{.state = PilotRead::CannotRead,
                               .path = path,
-                              .why = folder_there ? "its folder " + folder.string() + " is there, but the file is not: moved away, or not synced yet?"
-                                                  : "its folder " + folder.string() +
-                                                        " is missing: a drive or share not connected?",
+                              .why = "its folder " + folder.string() + why,
                               .error = ENOENT,
                               .missing = true,
                               .folder_missing = !folder_there},
-              true);
+              true, Changing{.path = path, .seen = FileLook{}, .since = still_clock_now()});
   return Store{};
 }
 
@@ -382,8 +385,8 @@ Store take_reading(const std::filesystem::path& path, Reading r) {
 Store hold_changing(const std::filesystem::path& path, Changing changing) {
   keep_status(PilotFileStatus{.state = PilotRead::CannotRead,
                               .path = path,
-                              .why = "it does not open yet, and it kept changing while it was watched: a download or "
-                                     "sync may still be writing it",
+                              .why = "it does not open yet, and it was still changing: a download or sync may "
+                                     "still be writing it",
                               .still_changing = true},
               true, std::move(changing));
   return Store{};
@@ -400,8 +403,8 @@ std::optional<Reading> read_once_still(const std::filesystem::path& path, Readin
   });
   if (held) {
     // Read again while on hold (TRY AGAIN, on the interface thread): nothing waits. A
-    // file held for another cause is judged as it reads now; one held as changing,
-    // by how long it has looked as it does now.
+    // file held for another cause is judged as it reads now; one held as changing or
+    // missing, by how long it has looked as it does now.
     if (!was_changing) return first;
     if (was_changing->seen != changing.seen) return std::nullopt;
     changing.since = was_changing->since;

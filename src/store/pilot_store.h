@@ -119,8 +119,8 @@ struct PilotFileStatus {
   bool missing = false;
   bool folder_missing = false;
   // CannotRead: the file did not open and kept changing while it was watched (a
-  // download or a sync tool still writing it in place). Read again, it is judged
-  // once it has stood still.
+  // download or a sync tool still writing it in place), or appeared, not opening,
+  // where it was missing. Read again, it is judged once it has stood still.
   bool still_changing = false;
 };
 PilotFileStatus pilot_file_status();

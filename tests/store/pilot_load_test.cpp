@@ -254,8 +254,15 @@ TEST_F(PilotLoad, AMissingFileAtAChosenPlaceIsHeldAndNothingIsMadeThere) {
       save_pilot_store_and_wait(true);
       EXPECT_EQ(load_pilot_file(on_stick).notes.at("typed"), "a note");
     } else {
+      // Back, but its file still being copied: not judged yet, and nothing waits.
+      const Bytes whole = test::pilot_bytes_of(sample_store());
       std::filesystem::create_directories(on_stick.parent_path());
-      test::write_bytes(on_stick, test::pilot_bytes_of(sample_store()));
+      test::write_bytes(on_stick, Bytes(whole.begin(), whole.begin() + whole.size() / 2));
+      retry_pilot_file_read();
+      EXPECT_TRUE(pilot_file_status().still_changing);
+      EXPECT_TRUE(pilot_file_on_hold());
+      EXPECT_EQ(watch().sleeps, 0);
+      test::write_bytes(on_stick, whole);
       retry_pilot_file_read();
       EXPECT_EQ(pilot_file_status().state, PilotRead::Read);
       EXPECT_EQ(restarts, 1);
