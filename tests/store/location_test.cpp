@@ -106,7 +106,10 @@ TEST_F(StoreLocation, LocationFileCases) {
 TEST_F(StoreLocation, ALocationFileNeverMakesFoldersUnderTheWorkingFolder) {
   const std::filesystem::path working = scratch() / "working";
   std::filesystem::create_directories(working);
-  const std::filesystem::path before = std::filesystem::current_path();
+  struct BackAfter {  // the working folder comes back whatever ends the test
+    std::filesystem::path before = std::filesystem::current_path();
+    ~BackAfter() { std::filesystem::current_path(before); }
+  } back;
   std::filesystem::current_path(working);
   for (const std::string& text : {std::string("moved/pilot.korva\r\n"), kBom + "moved/pilot.korva"}) {
     SCOPED_TRACE(text);
@@ -121,7 +124,6 @@ TEST_F(StoreLocation, ALocationFileNeverMakesFoldersUnderTheWorkingFolder) {
     EXPECT_EQ(last_store_location().pilot, pilot_file());
     EXPECT_TRUE(load_pilot_file(pilot_file()) == test::sample_store());
   }
-  std::filesystem::current_path(before);
   EXPECT_TRUE(test::folder_names(working).empty());
 }
 

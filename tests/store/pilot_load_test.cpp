@@ -61,6 +61,7 @@ class PilotLoad : public test::StoreTest {
     set_read_hook(note_read);
   }
   void TearDown() override {
+    release_local_data();
     set_read_hook(nullptr);
     watch() = Watch{};
     StoreTest::TearDown();
