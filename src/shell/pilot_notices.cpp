@@ -261,8 +261,11 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
     notice_text("notice", text, paths);
     ImGui::Dummy(ImVec2(0, 10));
     // A place that cannot be set aside (a folder or device there, a document of the
-    // player's): another folder instead of starting afresh.
-    const bool other_folder = on_hold && (app.pilot_status.cannot_set_aside || app.pilot_status.not_pilot_file);
+    // player's): another folder instead of starting afresh; a file missing or still
+    // changing: another folder beside the other two.
+    const PilotFileStatus& held = app.pilot_status;
+    const bool other_folder =
+        on_hold && (held.cannot_set_aside || held.not_pilot_file || held.missing || held.still_changing);
     if (on_hold) {
       if (!app.pilot_status.not_pilot_file) {
         std::string said;
@@ -420,6 +423,14 @@ std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status)
   switch (status.state) {
     case PilotRead::Read: return std::nullopt;
     case PilotRead::CannotRead:
+      if (status.missing)
+        return "The pilot file " + path + " is not there: " + why +
+               " Nothing is written or made there until TRY AGAIN finds it, START AFRESH begins a new record there, "
+               "or you choose another folder; the app runs on an empty record meanwhile.";
+      if (status.still_changing)
+        return "The pilot file " + path + " was not read (" + why +
+               "). It is left exactly as it is, and nothing is saved over it: TRY AGAIN once the download or sync "
+               "has finished. The app runs on an empty record meanwhile.";
       if (status.not_pilot_file)
         return "The file at " + path + " is not a pilot file this app can open (" + why +
                "). It is left exactly as it is, and nothing is saved there: the app runs on an empty record, and saves "
@@ -460,6 +471,10 @@ std::string read_again_text(const PilotFileStatus& status, bool on_hold) {
              shown_path(status.kept_as) + ", and this run's record can now be saved at " + path + ".";
     case PilotRead::CannotRead: break;
   }
+  if (status.missing) return "It is still not there (" + why + "): nothing is written or made at " + path + ".";
+  if (status.still_changing)
+    return "It still does not open, and it changed again since it was last looked at: it is left exactly as it is "
+           "at " + path + ", and nothing is saved over it. Try again once it has stood still for a moment.";
   const std::string left = " It is left exactly as it is at " + path;
   if (status.not_pilot_file)
     return "Read again, it is not a pilot file this app can open (" + why + ")." + left +

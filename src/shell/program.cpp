@@ -87,6 +87,13 @@ int run_program(const ProgramProbe& probe) {
   // Said in the window too; nothing is saved until the lock is had.
   if (claim.result == Claim::Unlocked) std::fprintf(stderr, "Running without a lock: %s\n", claim.unlocked.why.c_str());
 
+  // The pilot file is read before the window is made: one that does not open at once
+  // (a download or a sync tool still writing it) is watched until it stands still,
+  // for up to seconds, and a window that does not answer meanwhile looks hung. A
+  // file that opens costs what it cost in the window's constructor, which takes it
+  // from the slot.
+  lock_shared_store().record();
+
   auto icon = decode_window_icon();
   if (auto* error = std::get_if<std::string>(&icon)) {
     std::fprintf(stderr, "icon.png unreadable: %s\n", error->c_str());

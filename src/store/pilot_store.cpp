@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <array>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "store/older_files.h"
 #include "store/pilot_saver.h"
 #include "store/save_crew.h"
+#include "store/still_file.h"
 #include "store/store_envelope.h"
 #include "store/store_files.h"
 #include "store/store_json.h"
@@ -87,23 +91,37 @@ Guarded<std::optional<SaveOutcome>>& last_outcome() {
   return *outcome;
 }
 
+// A pilot file on hold while it may still change (one that kept changing, one that
+// was missing): how it looked when last seen, and since when it has looked so.
+struct Changing {
+  std::filesystem::path path;
+  FileLook seen;
+  std::chrono::steady_clock::time_point since{};
+};
+
 // What the last load found, and whether the pilot file is on hold; read by the
 // interface thread, written by whoever loads. Never destroyed, like the outcome.
 struct LoadState {
   PilotFileStatus status;
   bool on_hold = false;
   std::optional<std::filesystem::path> unread;  // put on hold and never read since
+  std::optional<Changing> changing;             // while the status is still_changing or missing
 };
 Guarded<LoadState>& load_state() {
   static auto* state = new Guarded<LoadState>;
   return *state;
 }
-void keep_status(PilotFileStatus status, bool on_hold) {
+void keep_status(PilotFileStatus status, bool on_hold, std::optional<Changing> changing = std::nullopt) {
   load_state().with([&](LoadState& state) {
     if (on_hold) {
       state.unread = status.path;
     } else if (state.unread && (status.path == *state.unread || status.path.empty())) {
       state.unread.reset();  // read, or set aside, at last
+    }
+    if (changing) {
+      state.changing = std::move(changing);
+    } else if (!status.still_changing && !status.missing) {
+      state.changing.reset();
     }
     state.status = std::move(status);
     state.on_hold = on_hold;
@@ -202,7 +220,28 @@ Store set_aside_unreadable(const std::filesystem::path& path, std::string why) {
                      attempt.error, attempt.may_not_move);
 }
 
+// Nothing at a place of the player's: said with whether its folder is there, and
+// nothing is made there until the player starts afresh there. A file that is there
+// when it is read again has changed since (it was not there): it is judged once it
+// has stood still.
+Store hold_missing(const std::filesystem::path& path) {
+  const std::filesystem::path folder = folder_of(follow_links(path));
+  std::error_code ec;
+  const bool folder_there = std::filesystem::is_directory(folder, ec);
+  const std::string why = folder_there ? " is there, but the file is not: moved away, or not synced yet?"
+                                       : " is missing: a drive or share not connected?";
+  keep_status(PilotFileStatus{.state = PilotRead::CannotRead,
+                              .path = path,
+                              .why = "its folder " + folder.string() + why,
+                              .error = ENOENT,
+                              .missing = true,
+                              .folder_missing = !folder_there},
+              true, Changing{.path = path, .seen = FileLook{}, .since = still_clock_now()});
+  return Store{};
+}
+
 constexpr const char* kNotOurBytes = "its bytes are damaged, or were written by another installation";
+constexpr const char* kUnpacksTooLarge = "it unpacks to more than 256 MB, more than any pilot file holds";
 constexpr const char* kNotAPilotFile =
     "it is some other kind of file, or a pilot file that is damaged or was written by another installation";
 
@@ -303,16 +342,47 @@ bool StoreGuard::pilot_file_frozen() const { return shared_store().frozen; }
 
 StoreGuard lock_shared_store() { return StoreGuard(); }
 
-Store load_pilot_file(const std::filesystem::path& path) {
-  std::vector<std::uint8_t> bytes;
+namespace {
+
+// One reading of the pilot file, as far as it got.
+struct Reading {
+  FileRead read = FileRead::Ok;
   int error = 0;
   struct stat info {};
-  switch (read_whole_file(path, bytes, &error, kMaxPilotFileBytes, &info)) {
+  std::vector<std::uint8_t> bytes;
+  std::optional<EnvelopeFault> fault;  // read, but its bytes do not open
+  std::optional<Store> record;         // read, opened, and its record read
+
+  // Read, and nothing came of it: no bytes yet, bytes that do not open, or a
+  // record that does not read (memory running out says nothing of the file).
+  bool does_not_open() const { return read == FileRead::Ok && !record && fault != EnvelopeFault::OutOfMemory; }
+};
+
+Reading read_pilot_bytes(const std::filesystem::path& path) {
+  Reading r;
+  r.read = read_whole_file(path, r.bytes, &r.error, kMaxPilotFileBytes, &r.info);
+  if (r.read != FileRead::Ok) return r;
+  StoreKey key;
+  if (r.bytes.size() >= kStoreNonceBytes) build_store_key(key);
+  auto opened = open_store_envelope(r.bytes, key);
+  if (const auto* fault = std::get_if<EnvelopeFault>(&opened)) {
+    r.fault = *fault;
+    return r;
+  }
+  r.record = read_store_json(std::get<std::string>(opened));
+  return r;
+}
+
+// What a reading gives, as it is: the record, or what stands in for it.
+Store take_reading(const std::filesystem::path& path, Reading r) {
+  switch (r.read) {
     case FileRead::Missing:
+      // Nothing at a place of the player's (a drive not connected): said, and held.
+      if (!own_place(path)) return hold_missing(path);
       keep_status(PilotFileStatus{.state = PilotRead::Read, .path = path}, false);
       know_place(path, std::nullopt);
       return import_older_files();
-    case FileRead::Unreadable: return hold_unread(path, error_cause_text(error), error);
+    case FileRead::Unreadable: return hold_unread(path, error_cause_text(r.error), r.error);
     case FileRead::NotAFile: return set_aside_unreadable(path, "it is a folder or a device, not a file");
     case FileRead::TooLarge: {
       std::error_code ec;
@@ -322,16 +392,81 @@ Store load_pilot_file(const std::filesystem::path& path) {
     }
     case FileRead::Ok: break;
   }
-  StoreKey key;
-  if (bytes.size() >= kStoreNonceBytes) build_store_key(key);
-  auto opened = open_store_envelope(bytes, key);
-  auto* json = std::get_if<std::string>(&opened);
-  if (json == nullptr) return not_a_pilot_file(path, kNotOurBytes, kNotAPilotFile);
-  auto record = read_store_json(*json);
-  if (!record) return set_aside_unreadable(path, kNotThisVersion);
+  if (r.fault == EnvelopeFault::OutOfMemory) return hold_unread(path, "there was not enough memory to open it", ENOMEM);
+  if (r.fault == EnvelopeFault::TooLarge) return not_a_pilot_file(path, kUnpacksTooLarge);
+  if (r.fault) return not_a_pilot_file(path, kNotOurBytes, kNotAPilotFile);
+  if (!r.record) return set_aside_unreadable(path, kNotThisVersion);
   keep_status(PilotFileStatus{.state = PilotRead::Read, .path = path}, false);
-  know_place(path, mark_of(bytes, info));
-  return std::move(*record);
+  know_place(path, mark_of(r.bytes, r.info));
+  return std::move(*r.record);
+}
+
+// A file that does not open and kept changing while it was watched: left exactly as
+// it is, and held like one that cannot be read now.
+Store hold_changing(const std::filesystem::path& path, Changing changing) {
+  keep_status(PilotFileStatus{.state = PilotRead::CannotRead,
+                              .path = path,
+                              .why = "it does not open yet, and it was still changing: a download or sync may "
+                                     "still be writing it",
+                              .still_changing = true},
+              true, std::move(changing));
+  return Store{};
+}
+
+// After a first reading that did not open: the reading of the file once it has
+// stood still (whatever it then gives), or nothing while it is still changing
+// (`changing`: how it looked last, and since when).
+std::optional<Reading> read_once_still(const std::filesystem::path& path, Reading first, Changing& changing) {
+  changing = Changing{.path = path, .seen = look_of(first.info), .since = still_clock_now()};
+  const auto [held, was_changing] = load_state().with([&](const LoadState& state) {
+    return std::pair(state.status.state == PilotRead::CannotRead && same_file(state.status.path, path),
+                     state.changing);
+  });
+  if (held) {
+    // Read again while on hold (TRY AGAIN, on the interface thread): nothing waits. A
+    // file held for another cause is judged as it reads now; one held as changing or
+    // missing, by how long it has looked as it does now.
+    if (!was_changing) return first;
+    if (was_changing->seen != changing.seen) return std::nullopt;
+    changing.since = was_changing->since;
+    if (still_clock_now() - changing.since >= kStillFor) return first;
+    return std::nullopt;
+  }
+  std::fprintf(stderr, "The pilot file %s does not open yet: waiting for it to stand still.\n", path.c_str());
+  const auto until = changing.since + kStillWatchAtMost;
+  for (;;) {
+    const std::optional<FileLook> still = wait_until_still(path, changing.seen, changing.since, until);
+    if (!still) return std::nullopt;
+    Reading again = read_pilot_bytes(path);
+    // What opens now, or is no file to open any more, is taken as it reads; so is
+    // one that stood still and still does not open.
+    if (!again.does_not_open() || look_of(again.info) == *still) return again;
+    // It changed between the look and the read: watched on.
+    changing.seen = look_of(again.info);
+    changing.since = still_clock_now();
+  }
+}
+
+Store load_pilot_file_once(const std::filesystem::path& path) {
+  Reading first = read_pilot_bytes(path);
+  if (first.does_not_open()) {
+    Changing changing;
+    std::optional<Reading> settled = read_once_still(path, std::move(first), changing);
+    if (!settled) return hold_changing(path, std::move(changing));
+    first = std::move(*settled);
+  }
+  return take_reading(path, std::move(first));
+}
+
+}  // namespace
+
+Store load_pilot_file(const std::filesystem::path& path) {
+  try {
+    return load_pilot_file_once(path);
+  } catch (const std::bad_alloc&) {
+    // No memory for it now says nothing of the file: it is left as it is, on hold.
+    return hold_unread(path, "there was not enough memory to open it", ENOMEM);
+  }
 }
 
 std::optional<FileMark> own_mark_at(const std::filesystem::path& path) {
@@ -385,6 +520,20 @@ std::optional<std::filesystem::path> start_pilot_file_afresh() {
   auto guard = lock_shared_store();
   PilotFileStatus status = pilot_file_status();
   if (status.state != PilotRead::CannotRead) return std::nullopt;
+  if (status.missing) {
+    // Nothing there to set aside: the player asks for a new record at that place,
+    // so its folder is made now (the next save writes the file there).
+    int error = 0;
+    const std::filesystem::path folder = folder_of(follow_links(status.path));
+    if (!create_private_folders(folder, &error)) {
+      status.afresh_refused = "its folder " + folder.string() + " cannot be made: " + error_cause_text(error);
+      keep_status(std::move(status), true);
+      return std::nullopt;
+    }
+    know_place(status.path, std::nullopt);
+    keep_status(PilotFileStatus{.state = PilotRead::Read, .path = status.path}, false);
+    return std::nullopt;
+  }
   if (status.not_pilot_file) {
     // No pilot file, at a place of the player's: only another folder helps.
     status.afresh_refused = "it is no pilot file, and the app never moves a file of yours";

@@ -65,7 +65,16 @@ inline constexpr std::uint64_t kMaxPilotFileBytes = 256ull << 20;
 
 // Builds a record from the pilot file whatever state it is in; never fails and
 // does not touch the slot or the dirty flag. A missing file gives the older files'
-// record. A file that cannot be read now (access denied, an I/O error) gives the
+// record at the pilot file's own place in the data folder; at a place of the
+// player's it gives the empty record and puts the pilot file on hold (`missing`):
+// nothing is made or written there unasked. A file that reads but does not open
+// (no bytes yet, half of them, a record that does not read) may be one still being
+// written: it is read again once it has stood still (kStillFor, watched for at most
+// kStillWatchAtMost; read again after such a hold, it is judged without a wait by
+// how long it has looked as it does), and only one that stood still and still does
+// not open is handled as below; one that kept changing is put on hold
+// (`still_changing`). A file that opens at once costs nothing more. A file that
+// cannot be read now (access denied, an I/O error) gives the
 // empty record and puts the pilot file on hold: it is left exactly as it is and no
 // save writes over it until it was read or the player starts afresh. A pilot file
 // whose record does not read as this version expects (written by another version,
@@ -108,13 +117,24 @@ struct PilotFileStatus {
   // without end), so starting afresh cannot set it aside: only another place can
   // take the record.
   bool cannot_set_aside = false;
+  // CannotRead: nothing stands at a place of the player's (one store_location.txt
+  // names): a drive or share not connected, a file moved away. Nothing is made or
+  // written there until the player starts afresh there (which makes its folder) or
+  // chooses another folder; `folder_missing`: its folder is missing too.
+  bool missing = false;
+  bool folder_missing = false;
+  // CannotRead: the file did not open and kept changing while it was watched (a
+  // download or a sync tool still writing it in place), or appeared, not opening,
+  // where it was missing. Read again, it is judged once it has stood still.
+  bool still_changing = false;
 };
 PilotFileStatus pilot_file_status();
 // While on hold no save writes the pilot file (each is refused with
 // SaveFault::NotRead and the record stays dirty).
 bool pilot_file_on_hold();
 // The player starts afresh over a file that could not be read: it is renamed aside
-// and saves are let through. When it cannot be set aside (the disk still fails, a
+// and saves are let through; where the file was missing, its folder is made (the
+// record is written there by the next save). When it cannot be set aside (the disk still fails, a
 // link leads to a folder) nothing changes: the hold stays and the status says why
 // (afresh_refused). The copy's path, when one was made.
 std::optional<std::filesystem::path> start_pilot_file_afresh();

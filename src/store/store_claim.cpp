@@ -237,6 +237,16 @@ StoreClaim claim_in(Claims& c) {
   if (!not_a_pilot_place(claim.pilot_path)) {
     const bool outside = outside_data_folder(claim.pilot_path, dir);
     const Place place = place_of(claim.pilot_path);
+    // At a place the player chose, a missing folder (a drive or share not connected)
+    // is never made unasked: the load holds the missing file, and the first save
+    // there, once the player started afresh there (which makes the folder), takes
+    // the lock.
+    std::error_code ec;
+    if (outside && !same_file(claim.pilot_path, pilot_file_in(dir)) && !std::filesystem::is_directory(place.folder, ec)) {
+      c.pilot_place.release();
+      claim.result = Claim::Claimed;
+      return claim;
+    }
     int made = 0;
     // Its folder first, as the save makes it: without it there is no lock to take.
     if (outside && !create_private_folders(place.folder, &made)) {

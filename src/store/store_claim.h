@@ -45,7 +45,9 @@ struct StoreClaim {
 // names. The data folder's lock is on the folder itself (it needs only that the
 // folder can be read) and, when the file can be opened, on its lock file too (which
 // older versions lock). The pilot file's folder (where its link leads) is made when
-// missing, as a save would make it, before its locks are taken; no
+// missing, as a save would make it, before its locks are taken, but never at a
+// place the player chose (a drive not connected): there no lock is taken until a
+// save makes the folder, after the player started afresh there; no
 // lock is taken where no pilot file can be kept (not_a_pilot_place: nothing is ever
 // written there). Leftover temporary files of earlier saves beside the pilot file
 // go once the locks are held (no other process can be writing them). When it ends

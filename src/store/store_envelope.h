@@ -14,6 +14,10 @@ namespace korva {
 inline constexpr std::size_t kStoreNonceBytes = 24;
 inline constexpr std::size_t kStoreTagBytes = 16;
 inline constexpr int kStoreZstdLevel = 3;
+// The largest record text a pilot file unpacks to: as large as the file itself may
+// be. A frame that unpacks to more (a few kilobytes of run-length blocks can claim
+// gigabytes) is no pilot file of ours; no save seals more.
+inline constexpr std::size_t kMaxRecordTextBytes = 256ull << 20;
 
 // A 32-byte key that wipes itself when it goes.
 class StoreKey {
@@ -34,16 +38,23 @@ class StoreKey {
 // data pack's two pieces and byte i mod 16 of the pilot file's own piece.
 void build_store_key(StoreKey& key);
 
-// Why a pilot file's bytes gave no JSON text.
-enum class EnvelopeFault { TooShort, Integrity, Decompress };
+// Why a pilot file's bytes gave no JSON text. TooLarge: the frame unpacks to more
+// than kMaxRecordTextBytes (decoding stops there); OutOfMemory: memory ran out
+// before its end (which says nothing of the file).
+enum class EnvelopeFault { TooShort, Integrity, Decompress, TooLarge, OutOfMemory };
 
-// The JSON text inside a pilot file's bytes.
+// The JSON text inside a pilot file's bytes, of at most `limit` bytes.
 std::variant<std::string, EnvelopeFault> open_store_envelope(std::span<const std::uint8_t> file,
-                                                             const StoreKey& key);
+                                                             const StoreKey& key,
+                                                             std::size_t limit = kMaxRecordTextBytes);
 
 // The file bytes for a JSON text under a fresh nonce, compressed on the calling
-// thread; empty when the compressor fails.
+// thread; empty when the compressor fails or the text is larger than
+// kMaxRecordTextBytes.
 std::vector<std::uint8_t> seal_store_envelope(std::string_view json, const StoreKey& key);
+// The file bytes for compressed bytes as they stand (a frame made elsewhere), under
+// a fresh nonce.
+std::vector<std::uint8_t> seal_store_frame(std::span<const std::uint8_t> frame, const StoreKey& key);
 
 // Seals a JSON text handed over in pieces: each piece goes to the compressor as it
 // comes, and with workers the compressor cuts the text into jobs that its own
@@ -52,15 +63,17 @@ std::vector<std::uint8_t> seal_store_envelope(std::string_view json, const Store
 // its threads and the buffers stay for the next text.
 class EnvelopeSealer {
  public:
-  // workers: compressor threads besides the caller (0: all on the caller).
-  explicit EnvelopeSealer(int workers);
+  // workers: compressor threads besides the caller (0: all on the caller); the
+  // longest text it takes.
+  explicit EnvelopeSealer(int workers, std::size_t max_text = kMaxRecordTextBytes);
   ~EnvelopeSealer();
   EnvelopeSealer(const EnvelopeSealer&) = delete;
   EnvelopeSealer& operator=(const EnvelopeSealer&) = delete;
 
   // Starts a new frame. False on a compressor error.
   bool begin();
-  // The next piece of the text. False on a compressor error.
+  // The next piece of the text. False on a compressor error, or once the text
+  // would pass its longest (the next load would not unpack it).
   bool add(std::string_view piece);
   // Ends the frame and encrypts it under a fresh nonce. The file bytes stay valid
   // until the next begin(); empty on a compressor error.
@@ -74,6 +87,8 @@ class EnvelopeSealer {
   bool ready_ = false;  // the parameters took
   std::vector<std::uint8_t> frame_;
   std::size_t frame_size_ = 0;
+  std::size_t max_text_;
+  std::size_t text_size_ = 0;  // of the frame begun
   std::vector<std::uint8_t> file_;
 };
 

@@ -80,6 +80,8 @@ std::optional<std::string> not_a_file(const std::filesystem::path& path) {
   return S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is a device or a pipe, not a file";
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // What the location file's text gives: its first line, trimmed, as the pilot file's
 // path when it names a place that can hold one; `fallback` otherwise. What stands
 // there is looked at only with `look_there`.
@@ -89,6 +91,8 @@ LocationRead location_from_text(std::string_view text, const std::filesystem::pa
     read.unused = "it is not valid UTF-8 text";
     return read;
   }
+  // A byte-order mark, which several editors put first, is no part of the path.
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   text = trim(text);
   const std::string_view line = trim(text.substr(0, std::min(text.find('\n'), text.find('\r'))));
   if (line.empty()) return read;  // blank: the default, as no location at all
@@ -103,15 +107,11 @@ LocationRead location_from_text(std::string_view text, const std::filesystem::pa
     }
     named = home->string() + named.substr(1);
   }
-  std::filesystem::path chosen{std::u8string(named.begin(), named.end())};
+  const std::filesystem::path chosen{std::u8string(named.begin(), named.end())};
+  // A relative path would name another file from a launcher than from a terminal.
   if (chosen.is_relative()) {
-    std::error_code ec;
-    const std::filesystem::path working = std::filesystem::current_path(ec);
-    if (ec) {
-      read.unused = "it names the relative path " + std::string(line) + ", and the working folder is not known";
-      return read;
-    }
-    chosen = (working / chosen).lexically_normal();
+    read.unused = "it names " + named + ", which is not a full path (one that starts with / or ~/)";
+    return read;
   }
   // The default place named (as "Default" writes it) is the default place: what
   // stands there is the load's to judge.

@@ -27,9 +27,11 @@ std::filesystem::path pilot_file_in(const std::filesystem::path& folder);
 std::filesystem::path default_pilot_store_path();
 std::filesystem::path store_location_path();
 
-// The pilot file's path: the first line of the location file, trimmed, when the file
-// can be read, is valid UTF-8 and names a place that can hold a pilot file (a
-// relative path is taken from the working folder); otherwise the default path. A
+// The pilot file's path: the first line of the location file (after a byte-order
+// mark, which is no part of it; CR LF line ends too), trimmed, when the file can be
+// read, is valid UTF-8 and names by a full path (or one from "~/") a place that can
+// hold a pilot file; otherwise the default path (a relative path is never used: it
+// names another file from a launcher than from a terminal). A
 // place in /proc, /sys or /dev is never used; what stands at the place (a folder, a
 // device) is judged at the run's first reading, and again whenever the same text
 // was refused for it: a folder that appears later at the place in use makes the

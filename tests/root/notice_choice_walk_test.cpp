@@ -65,6 +65,7 @@ class NoticeChoiceWalk : public ::testing::Test {
       std::ofstream(data_folder(ui) / "store_location.txt") << place.string();
     }
     start_again(ui);
+    if (pilot_file_status().missing) start_pilot_file_afresh();  // a place named by hand: started afresh there
     update_shared_store([](Store& s) { s.journal = {{"k", "Ambush", "Lost a frigate.", true, "YC 128"}}; });
     save_pilot_store_and_wait(true);
     ASSERT_TRUE(std::filesystem::exists(place));

@@ -38,6 +38,19 @@ TEST(PilotNoticeTexts, SayWhatHappened) {
       {"not a pilot file",
        {.state = PilotRead::SetAside, .path = "/a/pilot.korva", .kept_as = "/a/k", .why = "its bytes are damaged"},
        "is not a pilot file this app can open (its bytes are damaged). It is kept as /a/k", "could not be read"},
+      {"missing from a place of the player's, its folder too",
+       {.state = PilotRead::CannotRead, .path = "/media/stick/pilot.korva",
+        .why = "its folder /media/stick is missing: a drive or share not connected?", .error = ENOENT, .missing = true,
+        .folder_missing = true},
+       "The pilot file /media/stick/pilot.korva is not there: its folder /media/stick is missing: a drive or share not "
+       "connected? Nothing is written or made there until TRY AGAIN finds it, START AFRESH begins a new record there, "
+       "or you choose another folder",
+       "Not written yet"},
+      {"still being written",
+       {.state = PilotRead::CannotRead, .path = "/d/pilot.korva", .why = "it kept changing", .still_changing = true},
+       "The pilot file /d/pilot.korva was not read (it kept changing). It is left exactly as it is, and nothing is "
+       "saved over it: TRY AGAIN once the download or sync has finished.",
+       "damaged"},
       {"a path near the system's limit",
        {.state = PilotRead::CannotRead, .path = deep, .why = "permission denied", .error = EACCES},
        deep, std::string(kMiddleCutMark)},  // whole: it is cut only where it is drawn, to its row
@@ -150,6 +163,15 @@ TEST(PilotNoticeTexts, TryAgainSaysWhatTheReadFoundNow) {
        true,
        "Read again, it is not a pilot file this app can open (it is some other kind of file). It is left exactly as "
        "it is at /home/ria/pilot.korva, and nothing is saved there: choose another folder for this run's record."},
+      {"still missing",
+       {.state = PilotRead::CannotRead, .path = "/media/stick/pilot.korva", .why = "its folder /media/stick is missing",
+        .error = ENOENT, .missing = true, .folder_missing = true},
+       true, "It is still not there (its folder /media/stick is missing): nothing is written or made at "
+             "/media/stick/pilot.korva."},
+      {"still changing",
+       {.state = PilotRead::CannotRead, .path = "/d/pilot.korva", .why = "it kept changing", .still_changing = true},
+       true, "It still does not open, and it changed again since it was last looked at: it is left exactly as it is at "
+             "/d/pilot.korva, and nothing is saved over it. Try again once it has stood still for a moment."},
       {"still unreadable",
        {.state = PilotRead::CannotRead, .path = "/net/pilot.korva", .why = "permission denied", .error = EACCES},
        true,

@@ -15,6 +15,7 @@
 #include "root/path_rows.h"
 #include "support/notice_walk.h"
 #include "support/ui_harness.h"
+#include "views/root/root_logic.h"
 
 namespace korva {
 namespace {
@@ -116,6 +117,8 @@ TEST_F(StartNoticeWalk, ALocationFileThatIsNotUsedIsNamedWithWhyAndTheFileUsedIn
        "it names /proc/self/status, which lies in /proc"},
       {"invalid UTF-8", [](test::UiHarness&) { return std::string("/home/ria/pilot\xff.korva"); },
        "it is not valid UTF-8 text"},
+      {"a relative path, written in an editor", [](test::UiHarness&) { return std::string("\xEF\xBB\xBFSync/pilot.korva\r\n"); },
+       "it names Sync/pilot.korva, which is not a full path"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,6 +144,40 @@ TEST_F(StartNoticeWalk, ALocationFileThatIsNotUsedIsNamedWithWhyAndTheFileUsedIn
     ui.open_tab(Tab::Root);
     EXPECT_TRUE(shows(ui, c.why)) << "LOCAL DATA says it too";
   }
+}
+
+// A pilot file missing from the place store_location.txt names (a stick not plugged
+// in): said at the start with its folder, with TRY AGAIN, START AFRESH and CHOOSE
+// ANOTHER FOLDER; LOCAL DATA never calls it not written yet; nothing is made there;
+// once the stick is back, TRY AGAIN starts on its record.
+TEST_F(StartNoticeWalk, AFileMissingFromAChosenPlaceIsSaidWithItsChoices) {
+  test::UiHarness ui;
+  const std::filesystem::path stick = ui.data_home() / "media" / "stick";
+  std::filesystem::create_directories(data_folder(ui));
+  { std::ofstream(data_folder(ui) / "store_location.txt") << (stick / "pilot.korva").string(); }
+  start_again(ui);
+  EXPECT_TRUE(shows(ui, " is not there: its folder ")) << ui.probe().all_text();
+  EXPECT_TRUE(shows(ui, " is missing: a drive or share not connected?"));
+  test::expect_path_in_one_row(ui, stick.string(), "the notice names the folder");
+  for (const char* choice : {"TRY AGAIN", "START AFRESH", "CHOOSE ANOTHER FOLDER"})
+    EXPECT_TRUE(offers(ui, choice)) << choice;
+  ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
+  ui.open_tab(Tab::Root);
+  EXPECT_TRUE(shows(ui, " is not there: its folder ")) << "LOCAL DATA says it too";
+  EXPECT_FALSE(shows(ui, kPilotFileMissing));
+  update_shared_store([](Store& s) { s.location = "Jita"; });
+  save_pilot_store_and_wait(true);
+  EXPECT_FALSE(std::filesystem::exists(stick)) << "made unasked";
+
+  // The stick plugged in, with the record on it: TRY AGAIN starts the program on it.
+  Store theirs;
+  theirs.market = 3;
+  std::filesystem::create_directories(stick);
+  ASSERT_EQ(write_pilot_file(theirs, stick / "pilot.korva"), SaveFault::None);
+  const int restarts = ui.restarts();
+  ASSERT_TRUE(ui.press(ControlKind::Button, "TRY AGAIN"));
+  EXPECT_EQ(ui.restarts(), restarts + 1);
+  EXPECT_EQ(ui.app().market_hub, 3u);
 }
 
 }  // namespace

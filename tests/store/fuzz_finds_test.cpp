@@ -4,6 +4,9 @@
 #include <variant>
 
 #include "data_pack/pack_format.h"
+#include "store/store_envelope.h"
+#include "store_fixture.h"
+#include "support/paths.h"
 
 namespace korva {
 namespace {
@@ -21,6 +24,23 @@ TEST(FuzzFinds, PackFrameClaimingAHugeSizeFailsFast) {
   const auto result = decompress_pack(frame);
   ASSERT_TRUE(std::holds_alternative<PackError>(result));
   EXPECT_EQ(std::get<PackError>(result).fault, PackFault::Decompress);
+}
+
+// A 131 KB frame of run-length blocks that unpacks to 4 GiB, kept in the pilot-file
+// fuzzer's corpus (its first byte 1: the frame, sealed by the fuzzer): unpacked up
+// to the bound, then refused, never gigabytes asked of memory.
+TEST(FuzzFinds, PilotFrameUnpackingTo4GiBStopsAtTheBound) {
+  const std::vector<std::uint8_t> input =
+      test::read_bytes(test::source_dir() / "tests/fuzz/corpus/fuzz_pilot_file/frame_rle_4gib");
+  ASSERT_EQ(input.size(), 131079u);
+  ASSERT_EQ(input[0] % 3, 1);
+  const std::vector<std::uint8_t> frame(input.begin() + 1, input.end());
+  EXPECT_EQ(frame, test::run_length_frame(32768));
+  StoreKey key;
+  build_store_key(key);
+  const auto opened = open_store_envelope(seal_store_frame(frame, key), key);
+  ASSERT_TRUE(std::holds_alternative<EnvelopeFault>(opened));
+  EXPECT_EQ(std::get<EnvelopeFault>(opened), EnvelopeFault::TooLarge);
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 #include <cstdlib>
 
 #include "platform/user_folders.h"
-#include "store/store_files.h"
 #include "store/pilot_store.h"
+#include "store/store_claim.h"
+#include "store/store_files.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "store_fixture.h"
@@ -27,6 +28,9 @@ TEST_F(StoreLocation, DefaultPathCreatesThePrivateDataFolder) {
   EXPECT_EQ(store_location_path(), data_dir() / "store_location.txt");
 }
 
+const std::string kBom = "\xEF\xBB\xBF";
+const std::string kNotFull = "which is not a full path (one that starts with / or ~/)";
+
 // Each case is read as a start reads it: what stands at the place is looked at too.
 TEST_F(StoreLocation, LocationFileCases) {
   const std::string custom = (scratch() / "moved" / "pilot.korva").string();
@@ -34,7 +38,6 @@ TEST_F(StoreLocation, LocationFileCases) {
   std::filesystem::create_directories(folder);
   std::filesystem::create_directories(data_dir());
   std::filesystem::create_directory_symlink(folder, pilot_file());  // "Default" chosen, then a link put there
-  const std::filesystem::path working = std::filesystem::current_path();
   const std::optional<std::filesystem::path> home = home_folder();
   ASSERT_TRUE(home && home->is_absolute());
   struct Case {
@@ -50,9 +53,22 @@ TEST_F(StoreLocation, LocationFileCases) {
       {custom + "\r\n/somewhere/else.korva", custom, ""},
       {"", pilot_file(), ""},
       {" \n\t ", pilot_file(), ""},
-      {"relative/pilot.korva", working / "relative" / "pilot.korva", ""},  // from the working folder
-      {"./pilot.korva", working / "pilot.korva", ""},
       {"~/Sync/pilot.korva", *home / "Sync" / "pilot.korva", ""},  // the home folder, as LOCAL DATA reads it
+      // A byte-order mark first, as several editors write it, and their CR LF ends.
+      {kBom + custom, custom, ""},
+      {kBom + custom + "\r\n", custom, ""},
+      {kBom + " " + custom + "\r\n/somewhere/else.korva\r\n", custom, ""},
+      {kBom + "~/Sync/pilot.korva\r\n", *home / "Sync" / "pilot.korva", ""},
+      {kBom, pilot_file(), ""},
+      {kBom + "\r\n", pilot_file(), ""},
+      {custom + "\r", custom, ""},
+      // A relative path is never used: it names another file from a launcher than
+      // from a terminal.
+      {"relative/pilot.korva", pilot_file(), "it names relative/pilot.korva, " + kNotFull},
+      {"./pilot.korva\r\n", pilot_file(), "it names ./pilot.korva, " + kNotFull},
+      {kBom + "pilot.korva\r\n", pilot_file(), "it names pilot.korva, " + kNotFull},
+      {"~other/pilot.korva", pilot_file(), "it names ~other/pilot.korva, " + kNotFull},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" + custom, pilot_file(), "it names \xEF\xBB\xBF" + custom + ", " + kNotFull},
       {"/tmp/bad\xff.korva", pilot_file(), "it is not valid UTF-8 text"},
       {"/dev/null", pilot_file(), "it names /dev/null, which lies in /dev, which holds only the system's own entries"},
       {"/proc/self/status\n", pilot_file(),
@@ -83,6 +99,32 @@ TEST_F(StoreLocation, LocationFileCases) {
   EXPECT_EQ(pilot_store_path(), custom);
   std::filesystem::create_directories(custom);
   EXPECT_EQ(pilot_store_path(), custom);
+}
+
+// What a relative path or a byte-order mark would have named under the working
+// folder is never made there: a start claims, reads and saves at the default place.
+TEST_F(StoreLocation, ALocationFileNeverMakesFoldersUnderTheWorkingFolder) {
+  const std::filesystem::path working = scratch() / "working";
+  std::filesystem::create_directories(working);
+  struct BackAfter {  // the working folder comes back whatever ends the test
+    std::filesystem::path before = std::filesystem::current_path();
+    ~BackAfter() { std::filesystem::current_path(before); }
+  } back;
+  std::filesystem::current_path(working);
+  for (const std::string& text : {std::string("moved/pilot.korva\r\n"), kBom + "moved/pilot.korva"}) {
+    SCOPED_TRACE(text);
+    reset_shared_store_for_tests();
+    test::write_text(data_dir() / "store_location.txt", text);
+    ASSERT_EQ(claim_local_data().result, Claim::Claimed);
+    lock_shared_store().record() = test::sample_store();
+    store_dirty = true;
+    save_pilot_store_and_wait(false);
+    release_local_data();
+    EXPECT_FALSE(last_store_location().unused.empty());
+    EXPECT_EQ(last_store_location().pilot, pilot_file());
+    EXPECT_TRUE(load_pilot_file(pilot_file()) == test::sample_store());
+  }
+  EXPECT_TRUE(test::folder_names(working).empty());
 }
 
 // A location file that cannot be read, or is no file, is not used either, and says why.

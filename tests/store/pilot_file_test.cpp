@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
+#include <variant>
 
 #include "store/store_files.h"
 
@@ -131,6 +133,66 @@ TEST_F(PilotFile, UnusableFilesGiveTheEmptyRecordAndAreSetAside) {
     EXPECT_TRUE(load_pilot_store() == sample_store());
     EXPECT_EQ(read_bytes(aside[0]), bad);
   }
+}
+
+// A frame that unpacks past the bound is decoded only up to it (never gigabytes
+// asked of memory) and is no pilot file: set aside in the data folder, left at a
+// place of the player's. No save seals a record text the load would not unpack.
+TEST_F(PilotFile, EnvelopesThatUnpackPastTheBoundAreNoPilotFiles) {
+  // Against a bound of 1 MiB, the cases; the real bound below.
+  constexpr std::size_t kBound = 1 << 20;
+  constexpr std::uint32_t kBlock = 128 * 1024;
+  constexpr std::uint32_t kBlocksToBound = kBound / kBlock;
+  const auto frames = [](std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  Bytes cut_short = test::run_length_frame(2);
+  cut_short.resize(cut_short.size() - 4);  // its last block
+  const struct {
+    const char* what;
+    Bytes frame;
+    std::optional<EnvelopeFault> fault;  // none: it opens
+  } cases[] = {
+      {"4 GiB of run-length blocks in 131 KB", test::run_length_frame(32768), EnvelopeFault::TooLarge},
+      {"one byte past the bound", test::run_length_frame(kBlocksToBound, kBlock, 1), EnvelopeFault::TooLarge},
+      {"past the bound over several frames",
+       frames({test::run_length_frame(kBlocksToBound / 2), test::run_length_frame(kBlocksToBound / 2),
+               test::run_length_frame(1, 1)}),
+       EnvelopeFault::TooLarge},
+      {"exactly the bound", test::run_length_frame(kBlocksToBound), std::nullopt},
+      {"a frame cut short", cut_short, EnvelopeFault::Decompress},
+  };
+  StoreKey key;
+  build_store_key(key);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto opened = open_store_envelope(seal_store_frame(c.frame, key), key, kBound);
+    if (!c.fault) {
+      ASSERT_TRUE(std::holds_alternative<std::string>(opened));
+      EXPECT_EQ(std::get<std::string>(opened), std::string(kBound, 'a'));
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<EnvelopeFault>(opened));
+    EXPECT_EQ(std::get<EnvelopeFault>(opened), *c.fault);
+  }
+
+  // The 4 GiB file at the start: unpacked up to the real bound, no further, and kept aside.
+  const Bytes bomb = seal_store_frame(test::run_length_frame(32768), key);
+  test::write_bytes(pilot_file(), bomb);
+  EXPECT_TRUE(load_pilot_store() == Store{});
+  EXPECT_EQ(pilot_file_status().why, "it unpacks to more than 256 MB, more than any pilot file holds");
+  const auto aside = set_aside_copies(pilot_file(), "unreadable");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(read_bytes(aside[0]), bomb);
+
+  // The save's side: a sealer takes the text up to its bound, not a byte more.
+  EnvelopeSealer sealer(0, kBound);
+  const std::string piece(kBound / 4, '{');
+  ASSERT_TRUE(sealer.begin());
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(sealer.add(piece));
+  EXPECT_FALSE(sealer.add("}"));
 }
 
 TEST_F(PilotFile, OnlyAMissingFileImportsTheOlderFiles) {

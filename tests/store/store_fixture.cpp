@@ -10,6 +10,7 @@
 
 #include "store/pilot_store.h"
 #include "store/store_envelope.h"
+#include "store/still_file.h"
 #include "store/store_files.h"
 #include "store/store_json.h"
 #include "store/store_operations.h"
@@ -18,7 +19,18 @@ namespace korva::test {
 
 int StoreTest::restarts = 0;
 
+namespace {
+
+// The watch of a file that does not open, on a clock whose sleep moves it on at once:
+// a file that stands still is judged with no real wait.
+std::chrono::steady_clock::time_point instant_now = std::chrono::steady_clock::time_point{};
+const StillClock instant_clock{.now = [] { return instant_now; },
+                               .sleep = [](std::chrono::milliseconds step) { instant_now += step; }};
+
+}  // namespace
+
 void StoreTest::SetUp() {
+  set_still_clock_for_tests(&instant_clock);
   ::setenv("XDG_DATA_HOME", (tmp_.path() / "xdg").c_str(), 1);
   ::setenv("HOME", (tmp_.path() / "home").c_str(), 1);
   reset_shared_store_for_tests();
@@ -34,6 +46,7 @@ void StoreTest::TearDown() {
   set_before_replace_hook(nullptr);
   reset_shared_store_for_tests();
   set_restart_function(nullptr);
+  set_still_clock_for_tests(nullptr);
 }
 
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
@@ -79,6 +92,19 @@ std::vector<std::uint8_t> pilot_bytes_of_json(std::string_view json) {
   StoreKey key;
   build_store_key(key);
   return seal_store_envelope(json, key);
+}
+
+std::vector<std::uint8_t> run_length_frame(std::uint32_t blocks, std::uint32_t block, std::uint32_t tail) {
+  // The magic number, a header with no content size and a 128 KiB window.
+  std::vector<std::uint8_t> frame{0x28, 0xb5, 0x2f, 0xfd, 0x00, 0x38};
+  const auto add_block = [&](std::uint32_t size, bool last) {
+    const std::uint32_t header = (size << 3) | (1u << 1) | (last ? 1u : 0u);  // type 1: run-length
+    frame.insert(frame.end(), {static_cast<std::uint8_t>(header), static_cast<std::uint8_t>(header >> 8),
+                               static_cast<std::uint8_t>(header >> 16), 'a'});
+  };
+  for (std::uint32_t i = 0; i < blocks; ++i) add_block(block, tail == 0 && i + 1 == blocks);
+  if (tail != 0) add_block(tail, true);
+  return frame;
 }
 
 std::vector<std::uint8_t> pilot_bytes_of(const Store& record) { return pilot_bytes_of_json(write_store_json(record)); }

@@ -47,6 +47,12 @@ Store sample_store();
 std::vector<std::uint8_t> pilot_bytes_of(const Store& record);
 std::vector<std::uint8_t> pilot_bytes_of_json(std::string_view json);
 
+// One zstd frame of `blocks` run-length blocks of `block` bytes each (at most 128 KiB)
+// and, when `tail` is not 0, one more of `tail` bytes: 4 bytes a block, with no
+// content size in its header, so 131 KB of it unpack to 4 GiB.
+std::vector<std::uint8_t> run_length_frame(std::uint32_t blocks, std::uint32_t block = 128 * 1024,
+                                           std::uint32_t tail = 0);
+
 // The disk under the pilot files (names ending ".korva"), as the test wants it:
 // while closed, every write of a pilot file waits at the start until the gate
 // opens; while slow, each waits the delay first. Counts the writes that reached

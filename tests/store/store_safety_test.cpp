@@ -448,10 +448,12 @@ TEST_F(StoreSafety, ALockFileRenamedOverStillLeavesOneWriter) {
 TEST_F(StoreSafety, ARunWithoutALockKeepsItsDataFolderWhenThePlaceIsTaken) {
   std::filesystem::create_directories(data_dir());
   const std::filesystem::path usb = scratch() / "usb";
-  test::write_text(usb, "a file where the folder should be");
+  // A folder where the pilot file's lock file should be: no lock can be had there.
+  std::filesystem::create_directories(usb / "pilot.korva.lock");
+  ASSERT_EQ(write_pilot_file(Store{}, usb / "pilot.korva"), SaveFault::None);
   set_pilot_store_location(usb / "pilot.korva");
   ASSERT_EQ(claim_local_data().result, Claim::Unlocked);
-  std::filesystem::remove(usb);
+  std::filesystem::remove(usb / "pilot.korva.lock");
   const HeldClaim other(scratch() / "other-xdg", usb / "pilot.korva");
   ASSERT_TRUE(other.claimed);
   store_set_journal({{"k", "t", "b", false, ""}});
@@ -765,7 +767,9 @@ TEST_F(StoreSafety, ThePilotFilesFolderIsMadeBeforeItsLockOrNamedWhenItCannotBe)
 }
 
 // A folder this user may not make (another user's folder above it) names the folder
-// to put right, the nearest one there is, beside the one that cannot be made.
+// to put right, the nearest one there is, beside the one that cannot be made. (A
+// link at the data folder's own place is written through, its folder made at start;
+// a place the player chose is never made unasked: PilotFile's missing-place test.)
 TEST_F(StoreSafetyAsOtherUser, AFolderThatCannotBeMadeNamesWhereItWasToBeMade) {
   const auto shared = scratch() / "shared";  // root's, readable by all, writable by root only
   std::filesystem::create_directories(shared);
@@ -774,7 +778,7 @@ TEST_F(StoreSafetyAsOtherUser, AFolderThatCannotBeMadeNamesWhereItWasToBeMade) {
                                            std::filesystem::perms::others_exec);
   std::filesystem::create_directories(data_dir());
   const auto place = shared / "new" / "deeper";
-  test::write_text(data_dir() / "store_location.txt", (place / "pilot.korva").string());
+  std::filesystem::create_symlink(place / "pilot.korva", pilot_file());
   give_tree_to_other_user(scratch(), shared);
   if (::geteuid() != 0 && ::access(shared.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write there";
   EXPECT_EQ(in_child([&] {
