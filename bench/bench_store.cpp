@@ -1,5 +1,6 @@
 // Save and load of a large pilot record: kill statistics and map feeds for 8,000
-// systems, 1,000 journal entries and a 256 KB portrait.
+// systems, 1,000 journal entries and a 256 KB portrait; and what a keystroke's save
+// costs the interface thread when the journal holds 5,000 entries.
 #include <stdlib.h>
 #include <time.h>
 
@@ -22,7 +23,7 @@ using namespace korva;
 
 namespace {
 
-Store large_store() {
+Store large_store(int entries = 1000) {
   Store s;
   CharProfile p;
   p.id = 2112625428;
@@ -35,7 +36,7 @@ Store large_store() {
     b = static_cast<std::uint8_t>(x >> 24);  // like a compressed image: no redundancy
   }
   s.character = p;
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < entries; ++i) {
     s.journal.push_back({"Combat", "Entry " + std::to_string(i), std::string(300, 'j'), i % 2 == 0,
                          "STARDATE 06/01/127.14:05"});
   }
@@ -197,6 +198,30 @@ int main() {
     give_record_identity(fresh);
   });
 
+  // A keystroke in one entry of a 5,000-entry journal, and its save: what the interface
+  // thread spends on the change and the ask (under the store lock), the saver writing
+  // each one untimed before the next.
+  {
+    auto guard = lock_shared_store();
+    guard.slot() = large_store(5000);
+  }
+  save_pilot_store_and_wait(true);
+  Samples keystroke;
+  for (int i = 0; i < kRuns; ++i) {
+    keystroke.time([i] {
+      {
+        auto guard = lock_shared_store();
+        guard.record().journal[2500].body += static_cast<char>('a' + i % 26);
+        store_dirty.store(true, std::memory_order_release);
+      }
+      save_pilot_store(true);
+    });
+    wait_for_pilot_saves();
+  }
+  print("keystroke save, 5,000 entries", keystroke.figures());
+  std::printf("  (the interface thread's part: the change and the ask; the saver writes it)\n");
+
+  stop_pilot_saver();
   std::error_code ec;
   std::filesystem::remove_all(tmpl, ec);
   return 0;

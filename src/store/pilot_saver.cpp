@@ -8,6 +8,30 @@
 
 namespace korva {
 
+void copy_changes(Store& copy, const Store& record) {
+  // Every field by name: a field added to Store and not copied here fails to compile.
+  auto& [character, journal, notes, last_mission, location, prices, feeds, kills_now, kills_prev, kills_avg, market,
+         log_read, log_dir, web_cache, price_times, price_rounds, record_id, unknown_keys] = copy;
+  copy_if_changed(character, record.character);
+  copy_if_changed(journal, record.journal);
+  copy_if_changed(notes, record.notes);
+  copy_if_changed(last_mission, record.last_mission);
+  copy_if_changed(location, record.location);
+  copy_if_changed(prices, record.prices);
+  copy_if_changed(feeds, record.feeds);
+  copy_if_changed(kills_now, record.kills_now);
+  copy_if_changed(kills_prev, record.kills_prev);
+  copy_if_changed(kills_avg, record.kills_avg);
+  copy_if_changed(market, record.market);
+  copy_if_changed(log_read, record.log_read);
+  copy_if_changed(log_dir, record.log_dir);
+  copy_if_changed(web_cache, record.web_cache);
+  copy_if_changed(price_times, record.price_times);
+  copy_if_changed(price_rounds, record.price_rounds);
+  copy_if_changed(record_id, record.record_id);
+  copy_if_changed(unknown_keys, record.unknown_keys);
+}
+
 PilotSaver::PilotSaver(WriteFunction write) : write_(write), owner_(::getpid()) {}
 
 PilotSaver::~PilotSaver() { stop(); }
@@ -26,7 +50,7 @@ std::uint64_t PilotSaver::submit(const Store& record) {
     }
   }
   if (running_) {
-    waiting_ = record;  // assigning keeps the nodes and buffers of the older record
+    copy_changes(waiting_, record);
     waiting_asked_ = asked;
     has_waiting_ = true;
     hold.unlock();

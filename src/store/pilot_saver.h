@@ -12,11 +12,49 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <type_traits>
+#include <vector>
 
 #include "store/store_record.h"
 
 namespace korva {
+
+// Makes `copy` equal to `record`, copying only what differs: the fields, list
+// entries and map entries that are the same already are compared and left, so the
+// save after a keystroke copies the one entry typed in, not the whole journal, and
+// the memory of the copy is reused.
+void copy_changes(Store& copy, const Store& record);
+
+// The same, for one value: compared, and copied only when it differs. A list is
+// taken entry by entry; a map whose keys stand in the same order as the other's (one
+// copied from the other keeps that order until either changes) entry by entry,
+// otherwise copied whole, so the copy always visits its entries in the record's
+// order and two saves of one record write the same text.
+template <class T>
+void copy_if_changed(T& to, const T& from) {
+  if (!(to == from)) to = from;
+}
+template <class T>
+void copy_if_changed(std::vector<T>& to, const std::vector<T>& from) {
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    if (to != from) to = from;
+  } else {
+    to.resize(from.size());
+    for (std::size_t i = 0; i < from.size(); ++i) copy_if_changed(to[i], from[i]);
+  }
+}
+template <class K, class V>
+void copy_if_changed(HashMap<K, V>& to, const HashMap<K, V>& from) {
+  if (to.size() == from.size()) {
+    auto t = to.begin();
+    auto f = from.begin();
+    for (; f != from.end() && t->first == f->first; ++t, ++f) copy_if_changed(t->second, f->second);
+    if (f == from.end()) return;
+  }
+  to = from;
+}
 
 class PilotSaver {
  public:
@@ -29,9 +67,9 @@ class PilotSaver {
   PilotSaver& operator=(const PilotSaver&) = delete;
 
   // Copies the record into the waiting place, replacing a record that waits there
-  // (the copy reuses the memory of the records written before, so a steady stream
-  // of saves allocates little), and wakes the saver; the time it is handed over
-  // goes with it. Returns the save's ticket.
+  // (copy_changes over the record written before: only what changed since is
+  // copied, into memory already there), and wakes the saver; the time it is handed
+  // over goes with it. Returns the save's ticket.
   // Callers ask in the order of their records (they hold the store lock), so a
   // later ticket always carries a newer record. When the saver has stopped, or its
   // thread cannot start, the record is written here, on the caller.

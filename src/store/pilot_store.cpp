@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "store/guarded.h"
@@ -39,12 +40,24 @@ struct PlayersPart {
   std::uint64_t market = 0;
   bool log_read = false;
   std::string log_dir;
-
-  bool operator==(const PlayersPart&) const = default;
 };
 PlayersPart players_part(const Store& s) {
   return {.character = s.character, .journal = s.journal, .notes = s.notes, .market = s.market,
           .log_read = s.log_read, .log_dir = s.log_dir};
+}
+// Whether the record's part is `part`, compared where it lies (nothing is copied).
+bool same_part(const Store& s, const PlayersPart& part) {
+  return s.character == part.character && s.journal == part.journal && s.notes == part.notes &&
+         s.market == part.market && s.log_read == part.log_read && s.log_dir == part.log_dir;
+}
+// `part` made the record's part, copying only what differs.
+void take_part(PlayersPart& part, const Store& s) {
+  copy_if_changed(part.character, s.character);
+  copy_if_changed(part.journal, s.journal);
+  copy_if_changed(part.notes, s.notes);
+  part.market = s.market;
+  part.log_read = s.log_read;
+  copy_if_changed(part.log_dir, s.log_dir);
 }
 
 struct SharedStore {
@@ -55,8 +68,6 @@ struct SharedStore {
   // a change of it since is what a later save can no longer write.
   std::optional<PlayersPart> frozen_part;
   std::filesystem::path frozen_path;
-  // What the player's part held in the record the last save was handed.
-  std::optional<PlayersPart> handed_part;
 };
 
 SharedStore& shared_store() {
@@ -123,6 +134,31 @@ void know_place(const std::filesystem::path& path, const std::optional<FileMark>
 Guarded<std::vector<KeptAside>>& kept_files() {
   static auto* kept = new Guarded<std::vector<KeptAside>>;
   return *kept;
+}
+
+// The player's part of the record as this run last read or wrote it at the pilot
+// file (empty while nothing was read: an empty start, or the slot filled by hand).
+// A save replaces a file that is not this record's own only when the record's part
+// differs from it: the player changed something since. Set when the slot is filled
+// and after every write, by whichever thread wrote; never destroyed, like the outcome.
+Guarded<PlayersPart>& part_on_disk() {
+  static auto* part = new Guarded<PlayersPart>;
+  return *part;
+}
+bool players_part_on_disk(const Store& record) {
+  return part_on_disk().with([&](const PlayersPart& part) { return same_part(record, part); });
+}
+
+// The saves that found another file at the pilot file's place with nothing of the
+// player's to write over it, and left it: counted once until a save writes the file
+// again (the autosaves after it find the same news). Never destroyed, like the outcome.
+struct FilesLeft {
+  PilotFileLeft told;
+  bool since_written = false;
+};
+Guarded<FilesLeft>& files_left() {
+  static auto* left = new Guarded<FilesLeft>;
+  return *left;
 }
 
 // A file that cannot be read now: left exactly as it is, and nothing is saved over
@@ -255,6 +291,7 @@ SaveFault file_fault(AtomicWrite result) {
     case AtomicWrite::Done: return SaveFault::None;
     case AtomicWrite::TempFile: return SaveFault::TempFile;
     case AtomicWrite::Rename: return SaveFault::Rename;
+    case AtomicWrite::Left: return SaveFault::LeftAsIs;
   }
   return SaveFault::TempFile;
 }
@@ -268,7 +305,10 @@ std::optional<Store>& StoreGuard::slot() { return shared_store().slot; }
 
 Store& StoreGuard::record() {
   auto& slot = shared_store().slot;
-  if (!slot) slot = load_pilot_store();
+  if (!slot) {
+    slot = load_pilot_store();
+    part_on_disk().set(players_part(*slot));  // what was read (or nothing, on an empty start)
+  }
   return *slot;
 }
 
@@ -395,7 +435,9 @@ Store load_shared_pilot_store() {
 
 namespace {
 
-SaveFault encode_and_write(const Store& record, const std::filesystem::path& path, int& error,
+// `replace_other`: a file that is not this run's own may be written over (kept aside
+// first); otherwise it is left as it is and nothing is written (SaveFault::LeftAsIs).
+SaveFault encode_and_write(const Store& record, const std::filesystem::path& path, bool replace_other, int& error,
                            std::optional<std::filesystem::path>& kept) {
   SaveEngine& e = save_engine();
   std::lock_guard<std::mutex> hold(e.lock);
@@ -420,12 +462,14 @@ SaveFault encode_and_write(const Store& record, const std::filesystem::path& pat
   // when it is missing.
   if (!create_private_folders(path.parent_path(), &error)) return SaveFault::Folder;
   // Only what this run last read or wrote there is replaced; anything else there is
-  // kept beside it (see write_file_atomically for the one window that remains).
-  const TargetCheck check{.expected = own_mark_at(path), .keep_as = kOtherSuffix};
+  // kept beside it, or left as it is (see write_file_atomically for the one window
+  // that remains).
+  const TargetCheck check{.expected = own_mark_at(path), .keep_as = kOtherSuffix, .replace_other = replace_other};
   const AtomicWriteResult written = write_file_atomically(path, pilot_temp_path(path), bytes, &check);
   error = written.error;
   kept = written.kept;
   if (written.written) know_place(path, written.written);
+  if (written.step == AtomicWrite::Left) return SaveFault::LeftAsIs;
   return file_fault(written.step);
 }
 
@@ -474,9 +518,15 @@ void keep_outcome(std::chrono::steady_clock::time_point asked, SaveFault fault, 
 std::atomic<LockRetry> pilot_lock_retry{nullptr};
 std::atomic<PlaceLockHold> pilot_place_hold{nullptr};
 
+// What a write may do to a file at the pilot file's place that is not this run's own.
+enum class OverOther {
+  KeepAside,  // the player asked for this write (a move, an erase): keep it aside, write
+  WhenChanged,  // a save: keep it aside and write only when the player's part changed since
+};
+
 // write_pilot_file for a record taken at `asked`.
 SaveFault write_record(const Store& record, const std::filesystem::path& path,
-                       std::chrono::steady_clock::time_point asked) {
+                       std::chrono::steady_clock::time_point asked, OverOther over_other) {
   int error = 0;
   const std::filesystem::path written = follow_links(path);
   LockRefusal refusal;
@@ -488,14 +538,30 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
   }
   std::optional<std::filesystem::path> kept;
   const PlaceLockHold hold = pilot_place_hold.load();
-  const SaveFault fault =
-      hold != nullptr && !hold(written) ? SaveFault::InUse : encode_and_write(record, written, error, kept);
+  // Nothing of the player's since the file was last read or written here: what the
+  // feeds fetched is fetched again, and never goes over a file changed by something
+  // else (another computer's newer save), nor does an empty record.
+  const bool replace_other = over_other == OverOther::KeepAside || !players_part_on_disk(record);
+  const SaveFault fault = hold != nullptr && !hold(written)
+                              ? SaveFault::InUse
+                              : encode_and_write(record, written, replace_other, error, kept);
   if (kept) {
     KeptAside aside{.place = written,
                     .kept_as = *kept,
                     .what = what_it_holds(*kept, record.record_id),
                     .when = std::chrono::system_clock::now()};
     kept_files().with([&](std::vector<KeptAside>& files) { files.push_back(std::move(aside)); });
+  }
+  if (fault == SaveFault::None) {
+    part_on_disk().with([&](PlayersPart& part) { take_part(part, record); });
+    files_left().with([](FilesLeft& left) { left.since_written = false; });
+  } else if (fault == SaveFault::LeftAsIs) {
+    files_left().with([&](FilesLeft& left) {
+      if (std::exchange(left.since_written, true)) return;
+      ++left.told.times;
+      left.told.path = written;
+      left.told.when = std::chrono::system_clock::now();
+    });
   }
   keep_outcome(asked, fault, error, written);
   return fault;
@@ -507,7 +573,11 @@ void hold_pilot_writes_until_locked(LockRetry retry) { pilot_lock_retry.store(re
 void hold_pilot_place_for_writes(PlaceLockHold hold) { pilot_place_hold.store(hold); }
 
 SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path) {
-  return write_record(record, path, std::chrono::steady_clock::now());
+  return write_record(record, path, std::chrono::steady_clock::now(), OverOther::KeepAside);
+}
+
+PilotFileLeft pilot_file_left() {
+  return files_left().with([](const FilesLeft& left) { return left.told; });
 }
 
 namespace {
@@ -515,7 +585,9 @@ namespace {
 // What the saver thread does with each record: the path is found there too, so the
 // location file is read off the interface thread, and always as it is at the write.
 void save_on_saver(const Store& record, std::chrono::steady_clock::time_point asked) {
-  if (write_record(record, pilot_store_path(), asked) != SaveFault::None) {
+  const SaveFault fault = write_record(record, pilot_store_path(), asked, OverOther::WhenChanged);
+  // A file left as it is is no failure: nothing of the player's waits to be written.
+  if (fault != SaveFault::None && fault != SaveFault::LeftAsIs) {
     store_dirty.store(true, std::memory_order_release);  // the autosave tries again
   }
 }
@@ -538,7 +610,7 @@ PilotSaver& saver() {
 // Whether the player's part changed since the freeze began; the store lock is held.
 bool changed_since_freeze() {
   const SharedStore& store = shared_store();
-  return store.slot && store.frozen_part && players_part(*store.slot) != *store.frozen_part;
+  return store.slot && store.frozen_part && !same_part(*store.slot, *store.frozen_part);
 }
 
 // Hands the record in the slot to the saver; the ticket of that save, or nothing
@@ -580,7 +652,6 @@ std::optional<std::uint64_t> ask_for_save(bool force) {
     return std::nullopt;
   }
   give_record_identity(*guard.slot());
-  shared_store().handed_part = players_part(*guard.slot());
   return saver().submit(*guard.slot());
 }
 
@@ -623,6 +694,9 @@ std::string save_fault_text(SaveFault fault) {
     case SaveFault::NoLock: return "no lock could be had on the app's local data, so nothing is written";
     case SaveFault::InUse: return "another KORVA-DB is running with this pilot file, so nothing is written over its saves";
     case SaveFault::Erased: return "the record was erased, so nothing more is written before the app restarts";
+    case SaveFault::LeftAsIs:
+      return "the pilot file was changed by something else, and nothing of yours was waiting to be saved, so it is "
+             "left as it is and read at the next start";
   }
   return "unknown failure";
 }
@@ -671,17 +745,15 @@ bool unsaved_changes() {
     // The part a record on hold over a file that could not be read would lose: it
     // started empty, so anything of the player's in it is this run's.
     auto guard = lock_shared_store();
-    return guard.slot() && players_part(*guard.slot()) != PlayersPart{};
+    return guard.slot() && !same_part(*guard.slot(), PlayersPart{});
   }
   const std::optional<SaveOutcome> last = last_save_outcome();
-  return last && last->fault != SaveFault::None;
+  return last && last->fault != SaveFault::None && last->fault != SaveFault::LeftAsIs;
 }
 
 bool players_part_changed_since_save() {
   auto guard = lock_shared_store();
-  const SharedStore& store = shared_store();
-  if (!store.slot) return false;
-  return !store.handed_part || players_part(*store.slot) != *store.handed_part;
+  return guard.slot() && !players_part_on_disk(*guard.slot());
 }
 
 void reset_shared_store_for_tests() {
@@ -691,6 +763,8 @@ void reset_shared_store_for_tests() {
   keep_status(PilotFileStatus{}, false);
   known_places().set({});
   kept_files().set({});
+  part_on_disk().set({});
+  files_left().set({});
   hold_pilot_writes_until_locked(nullptr);
   hold_pilot_place_for_writes(nullptr);
   forget_location_readings_for_tests();
@@ -700,7 +774,6 @@ void reset_shared_store_for_tests() {
   shared_store().frozen = false;
   shared_store().frozen_part.reset();
   shared_store().frozen_path.clear();
-  shared_store().handed_part.reset();
   store_dirty.store(false);
 }
 
