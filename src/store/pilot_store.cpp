@@ -439,6 +439,9 @@ namespace {
 // first); otherwise it is left as it is and nothing is written (SaveFault::LeftAsIs).
 SaveFault encode_and_write(const Store& record, const std::filesystem::path& path, bool replace_other, int& error,
                            std::optional<std::filesystem::path>& kept) {
+  // A file changed by something else, to be left as it is: nothing to encode.
+  const std::optional<FileMark> own = own_mark_at(path);
+  if (!replace_other && other_file_stands(path, own)) return SaveFault::LeftAsIs;
   SaveEngine& e = save_engine();
   std::lock_guard<std::mutex> hold(e.lock);
   e.crew.start(kPieces, [&e, &record](std::size_t i) {
@@ -464,7 +467,7 @@ SaveFault encode_and_write(const Store& record, const std::filesystem::path& pat
   // Only what this run last read or wrote there is replaced; anything else there is
   // kept beside it, or left as it is (see write_file_atomically for the one window
   // that remains).
-  const TargetCheck check{.expected = own_mark_at(path), .keep_as = kOtherSuffix, .replace_other = replace_other};
+  const TargetCheck check{.expected = own, .keep_as = kOtherSuffix, .replace_other = replace_other};
   const AtomicWriteResult written = write_file_atomically(path, pilot_temp_path(path), bytes, &check);
   error = written.error;
   kept = written.kept;
@@ -592,6 +595,20 @@ void save_on_saver(const Store& record, std::chrono::steady_clock::time_point as
   }
 }
 
+// The record the saver is to write now, from the slot; the store lock is held.
+// Nothing once an erase froze the file (nothing more is written before the restart).
+const Store* record_to_save() {
+  const SharedStore& store = shared_store();
+  return store.slot && !store.frozen ? &*store.slot : nullptr;
+}
+
+// On the saver thread: the record for the saves asked for, taken under the store
+// lock; only what changed since the last one is copied (copy_changes).
+void take_for_saver(PilotSaver& s) {
+  auto guard = lock_shared_store();
+  s.take(record_to_save());
+}
+
 std::atomic<PilotSaver*>& saver_slot() {
   static std::atomic<PilotSaver*> current{nullptr};
   return current;
@@ -603,7 +620,7 @@ PilotSaver& saver() {
     // and joins the thread before anything it uses is torn down.
     static std::atomic<pid_t> registered{0};
     if (registered.exchange(::getpid()) != ::getpid()) std::atexit(stop_pilot_saver);
-    return new PilotSaver(save_on_saver);
+    return new PilotSaver(save_on_saver, take_for_saver);
   });
 }
 
@@ -623,14 +640,16 @@ std::optional<std::uint64_t> ask_for_save(bool force) {
     store_dirty.store(true, std::memory_order_release);
     return std::nullopt;
   }
-  // The lock is held only while the record is copied for the saver, not for the
+  // The lock is held here only while the save is asked for; the saver takes it again
+  // to take what changed in the record, and holds it for that alone, not for the
   // whole save (JSON, compression, encryption, the write, its flushes and the
   // rename): a writer on the interface thread (a keystroke in a journal entry, a
   // note's Save) must never wait for the disk, and a flush can take hundreds of
-  // milliseconds on a disk shared with the game. The copy is consistent (no writer
-  // changes the record while it is taken), saves stay in the order their copies
-  // were taken (the ticket is drawn under this lock), and the saver writes one
-  // record at a time.
+  // milliseconds on a disk shared with the game; nor does the interface thread
+  // compare or copy the record at every keystroke. What the saver takes is
+  // consistent (no writer changes the record meanwhile) and holds every change made
+  // before the ask, saves stay in the order they were asked for (the ticket is drawn
+  // under this lock), and the saver writes one record at a time.
   auto guard = lock_shared_store();
   if (!guard.slot()) return std::nullopt;
   if (guard.pilot_file_frozen()) {
@@ -659,19 +678,33 @@ std::optional<std::uint64_t> ask_for_save(bool force) {
 
 void save_pilot_store(bool force) { ask_for_save(force); }
 
-void save_pilot_store_and_wait(bool force) {
-  const std::optional<std::uint64_t> ticket = ask_for_save(force);
-  saver().wait_for(ticket ? *ticket : saver().last_ticket());
+namespace {
+
+// Until the saves up to `ticket` are written. A thread that holds the store lock
+// (a move, an erase) writes what the saver could not take meanwhile itself.
+void wait_for_saves_up_to(std::uint64_t ticket) {
+  PilotSaver& s = saver();
+  if (holds_store_lock) {
+    s.write_here(record_to_save());
+  } else {
+    s.wait_for(ticket);
+  }
 }
 
-void wait_for_pilot_saves() {
-  PilotSaver& s = saver();
-  s.wait_for(s.last_ticket());
+}  // namespace
+
+void save_pilot_store_and_wait(bool force) {
+  const std::optional<std::uint64_t> ticket = ask_for_save(force);
+  wait_for_saves_up_to(ticket ? *ticket : saver().last_ticket());
 }
+
+void wait_for_pilot_saves() { wait_for_saves_up_to(saver().last_ticket()); }
 
 void stop_pilot_saver() {
   PilotSaver* s = saver_slot().load(std::memory_order_acquire);
-  if (s != nullptr && s->owner() == ::getpid()) s->stop();
+  if (s == nullptr || s->owner() != ::getpid()) return;
+  if (holds_store_lock) s->write_here(record_to_save());  // the saver could not take it meanwhile
+  s->stop();
 }
 
 void StoreGuard::finish_saves() { wait_for_pilot_saves(); }

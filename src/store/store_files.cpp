@@ -311,9 +311,20 @@ Replaced replace_checked(const std::filesystem::path& temp, const std::filesyste
 
 }  // namespace
 
+bool other_file_stands(const std::filesystem::path& target, const std::optional<FileMark>& expected) {
+  const std::filesystem::path real = follow_links(target);
+  struct stat st {};
+  if (::lstat(real.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) return false;
+  if (expected && unchanged_since(st, *expected)) return false;
+  return !(S_ISREG(st.st_mode) && expected && file_is_exactly(real, *expected));
+}
+
 AtomicWriteResult write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
                                         std::span<const std::uint8_t> bytes, const TargetCheck* check) {
   if (const AtomicWriteHook hook = atomic_write_hook.load(std::memory_order_acquire)) hook(target);
+  // Another file that is to be left as it is: no temporary file is even made.
+  if (check != nullptr && !check->replace_other && other_file_stands(target, check->expected))
+    return {AtomicWrite::Left, 0};
   if (const WriteFaultHook fault = write_fault_hook.load(std::memory_order_acquire)) {
     if (const int error = fault(target); error != 0) return {AtomicWrite::TempFile, error};
   }

@@ -99,6 +99,14 @@ struct AtomicWriteResult {
 AtomicWriteResult write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
                                         std::span<const std::uint8_t> bytes, const TargetCheck* check = nullptr);
 
+// Whether a regular file (or a link that leads nowhere) stands at `target` (links
+// followed) that is not the file `expected` describes, so that a write without
+// `replace_other` would leave it: looked at first, its bytes read only when a look
+// cannot tell. One that looks like the expected file counts as it here (the write
+// compares its bytes before it replaces it); nothing there, or a folder, is no such
+// file. Lets a save that would leave the file skip its work.
+bool other_file_stands(const std::filesystem::path& target, const std::optional<FileMark>& expected);
+
 // Tests only: called with the target's path between the look at it and the step that
 // replaces it (where a sync tool's rename would land). nullptr: none.
 using BeforeReplaceHook = void (*)(const std::filesystem::path& target);
