@@ -39,8 +39,9 @@ class StoreGuard {
   void freeze_pilot_file(const std::filesystem::path& path = {});
   bool pilot_file_frozen() const;
 
-  // Until every save asked for so far is written (or has failed). No save can be
-  // asked for while the guard is held, so afterwards the pilot file is this
+  // Until every save asked for so far is written (or has failed): the one in flight
+  // on the saver, then what the saver could not take meanwhile, written here. No save
+  // can be asked for while the guard is held, so afterwards the pilot file is this
   // thread's alone until the guard goes: moving and deleting it start here.
   void finish_saves();
 
@@ -171,9 +172,9 @@ void give_record_identity(Store& record);
 Store load_shared_pilot_store();
 
 // Saves the record in the slot to the pilot file atomically, on the saver thread:
-// the caller brings the saver's copy of the record up to date under the store lock
-// (only what changed since the last save is copied) and returns; the saver writes
-// it. With `force` false it saves only when the record is dirty. An empty slot saves
+// the caller asks under the store lock and returns; the saver takes the lock to copy
+// what changed in the record since the last save it took into its own copy, and
+// writes that. With `force` false it saves only when the record is dirty. An empty slot saves
 // nothing. A pilot file that is not this record's own (see write_pilot_file) is
 // written over, kept aside first, only when the player's part of the record (the
 // character, journal, notes and settings) changed since this run last read or wrote
