@@ -45,14 +45,18 @@ std::vector<std::filesystem::path> other_files(const std::filesystem::path& pilo
   return found;
 }
 
-// Another computer's save of this record: this program's own bytes of an earlier
-// state, which this run no longer takes for its own once it saved since.
+// Another computer's save of this record, renamed over the running window's file:
+// this program's own bytes of an earlier state, which this run no longer takes for
+// its own once it saved since.
 std::vector<std::uint8_t> another_computers_save(test::UiHarness& ui) {
+  ui.frame();
   update_shared_store([](Store& s) { s.location = "Jita"; });
   save_pilot_store_and_wait(true);
   const std::vector<std::uint8_t> theirs = test::file_bytes(pilot(ui));
   update_shared_store([](Store& s) { s.location = "Amarr"; });
   save_pilot_store_and_wait(true);
+  ui.frame(2);
+  rename_over(pilot(ui), theirs);  // the other computer saved
   return theirs;
 }
 
@@ -77,10 +81,7 @@ TEST(WayOutWalk, TheClosingSaveSaysWhatItKeptAsideAndOkClosesWithoutSavingAgain)
   for (const WayOut way : {WayOut::Power, WayOut::WindowManager}) {
     SCOPED_TRACE(way == WayOut::Power ? "POWER" : "the window manager's close");
     test::UiHarness ui;
-    ui.frame();
     const std::vector<std::uint8_t> theirs = another_computers_save(ui);
-    ui.frame(2);
-    rename_over(pilot(ui), theirs);  // the other computer saved
     type_a_note();
     go_out(ui, way);
     EXPECT_FALSE(test::window_closed(ui)) << "the window says what its last save kept aside first";
@@ -107,10 +108,7 @@ TEST(WayOutWalk, TheClosingSaveSaysWhatItKeptAsideAndOkClosesWithoutSavingAgain)
 // says in turn what it kept aside, and the next OK closes.
 TEST(WayOutWalk, AChangeMadeUnderTheBoxIsSavedByItsOk) {
   test::UiHarness ui;
-  ui.frame();
   const std::vector<std::uint8_t> theirs = another_computers_save(ui);
-  ui.frame(2);
-  rename_over(pilot(ui), theirs);
   type_a_note();
   go_out(ui, WayOut::Power);
   ASSERT_EQ(other_files(pilot(ui)).size(), 1u);
@@ -130,10 +128,7 @@ TEST(WayOutWalk, AChangeMadeUnderTheBoxIsSavedByItsOk) {
 // Closed with its own box, the KEPT ASIDE window leaves the program running.
 TEST(WayOutWalk, ClosingTheBoxKeepsTheProgramRunning) {
   test::UiHarness ui;
-  ui.frame();
   const std::vector<std::uint8_t> theirs = another_computers_save(ui);
-  ui.frame(2);
-  rename_over(pilot(ui), theirs);
   type_a_note();
   go_out(ui, WayOut::Power);
   ASSERT_TRUE(ui.press(ControlKind::Button, "close KEPT ASIDE"));
@@ -152,10 +147,7 @@ TEST(WayOutWalk, AnIdleWindowLeavesAnotherComputersSaveAndSaysSoBeforeItCloses) 
   for (const WayOut way : {WayOut::Power, WayOut::WindowManager}) {
     SCOPED_TRACE(way == WayOut::Power ? "POWER" : "the window manager's close");
     test::UiHarness ui;
-    ui.frame();
     const std::vector<std::uint8_t> theirs = another_computers_save(ui);
-    ui.frame(2);
-    rename_over(pilot(ui), theirs);
     go_out(ui, way);
     EXPECT_FALSE(test::window_closed(ui)) << "the window says what the save found first";
     EXPECT_TRUE(shows(ui, "it was not written over: it stays exactly as it is, and KORVA-DB reads it at the next start."))
@@ -200,10 +192,7 @@ TEST(WayOutWalk, AnEmptyStartNeverWritesOverTheFileThatArrives) {
 // once while it runs; the later autosaves and the way out say nothing more.
 TEST(WayOutWalk, AnAutosaveThatLeavesTheFileSaysSoOnce) {
   test::UiHarness ui;
-  ui.frame();
   const std::vector<std::uint8_t> theirs = another_computers_save(ui);
-  ui.frame(2);
-  rename_over(pilot(ui), theirs);
   update_shared_store([](Store& s) { s.prices[34] = 6.5; });  // a feed's result
   save_pilot_store_and_wait(false);
   ui.frame(2);

@@ -42,10 +42,13 @@ void rename_over(const std::filesystem::path& file, const Bytes& bytes) {
   std::filesystem::rename(beside, file);
 }
 
-Bytes another_computers_save() {
-  Store s = test::sample_store();  // the same record, saved on the other computer since
+// The other computer's newer save of the same record, renamed over the file.
+Bytes another_computers_save_over(const std::filesystem::path& file) {
+  Store s = test::sample_store();
   s.journal.push_back({"Travel", "From the laptop", "written on the other computer", false, ""});
-  return test::pilot_bytes_of(s);
+  const Bytes theirs = test::pilot_bytes_of(s);
+  rename_over(file, theirs);
+  return theirs;
 }
 
 // Other bytes of the same size written into the file itself, its modification time
@@ -86,24 +89,9 @@ TEST_F(ChangedElsewhere, ASaveWithNothingOfThePlayersLeavesItAndAChangeOfTheirsK
     save_pilot_store_and_wait(true);  // an autosave before the sync brought the file
   };
   const Case cases[] = {
-      {"another computer's save renamed over an idle window", start_with_sample,
-       [](const auto& file) {
-         const Bytes theirs = another_computers_save();
-         rename_over(file, theirs);
-         return theirs;
-       }},
-      {"the file arrives after an empty start", empty_start,
-       [](const auto& file) {
-         const Bytes theirs = another_computers_save();
-         rename_over(file, theirs);
-         return theirs;
-       }},
-      {"the file arrives over an empty start's save", empty_start_saved,
-       [](const auto& file) {
-         const Bytes theirs = another_computers_save();
-         rename_over(file, theirs);
-         return theirs;
-       }},
+      {"another computer's save renamed over an idle window", start_with_sample, another_computers_save_over},
+      {"the file arrives after an empty start", empty_start, another_computers_save_over},
+      {"the file arrives over an empty start's save", empty_start_saved, another_computers_save_over},
       {"a same-size change whose time reads as before", start_with_sample,
        change_keeping_size_and_time},
   };
