@@ -1,5 +1,6 @@
 // Save and load of a large pilot record: kill statistics and map feeds for 8,000
-// systems, 1,000 journal entries and a 256 KB portrait.
+// systems, 1,000 journal entries and a 256 KB portrait; and what a keystroke's save
+// costs the interface thread when the journal holds 5,000 entries.
 #include <stdlib.h>
 #include <time.h>
 
@@ -22,7 +23,7 @@ using namespace korva;
 
 namespace {
 
-Store large_store() {
+Store large_store(int entries = 1000) {
   Store s;
   CharProfile p;
   p.id = 2112625428;
@@ -35,7 +36,7 @@ Store large_store() {
     b = static_cast<std::uint8_t>(x >> 24);  // like a compressed image: no redundancy
   }
   s.character = p;
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < entries; ++i) {
     s.journal.push_back({"Combat", "Entry " + std::to_string(i), std::string(300, 'j'), i % 2 == 0,
                          "STARDATE 06/01/127.14:05"});
   }
@@ -125,9 +126,10 @@ int main() {
     const auto bytes = seal_store_envelope(text, k);
     write_file_atomically(target, temp_store_path(target), bytes);
   };
-  // What a save costs the thread that asks for it (the interface thread): the copy
-  // of the record for the saver. Each round also waits, untimed, until the saver has
-  // written it, so the single-threaded save beside it has the machine to itself.
+  // What a save costs the thread that asks for it (the interface thread): the ask;
+  // the saver takes what changed in the record itself. Each round also waits,
+  // untimed, until the saver has written it, so the single-threaded save beside it
+  // has the machine to itself.
   Samples single_save, asked, written;
   for (int i = 0; i < kRuns; ++i) {
     single_save.time(single);
@@ -143,12 +145,12 @@ int main() {
               asked_figures.wall, single_figures.wall, asked_figures.wall / single_figures.wall);
   print("single-threaded save", single_figures);
   print("save_pilot_store", asked_figures);
-  std::printf("  (the calling thread's part: the record copied for the saver thread, which does the rest)\n");
+  std::printf("  (the calling thread's part: the ask; the saver takes the record's changes and does the rest)\n");
   print("  asked until on disk", written.figures());
   std::printf("  (the whole save on the saver: JSON, zstd, cipher, write, fsync, rename, folder fsync)\n");
 
   // Saves asked for faster than the disk takes them, a frame apart: each one still
-  // only copies the record, while the saver writes the one before.
+  // only asks, while the saver writes the one before.
   Samples busy;
   for (int i = 0; i < kRuns; ++i) {
     busy.time([] { save_pilot_store(true); });
@@ -162,29 +164,43 @@ int main() {
   measure("compress + encrypt", kRuns, [&] { (void)seal_store_envelope(json, key); });
   measure("atomic write", kRuns, [&] { write_file_atomically(target, temp_store_path(target), sealed); });
   // The same write with the check every save makes: only the file this run last
-  // wrote there is replaced (it is, unchanged: the quick look and the swap), and the
-  // mark of the new file (its digest) is taken.
+  // wrote there is replaced (it is: the quick look, the swap, then the bytes of the
+  // file swapped out read and their digest compared), and the mark of the new file
+  // (its digest) is taken.
   {
     TargetCheck check{.expected = std::nullopt, .keep_as = kOtherSuffix};
     check.expected = write_file_atomically(target, temp_store_path(target), sealed, &check).written;
     measure("atomic write, checked", kRuns, [&] {
       check.expected = write_file_atomically(target, temp_store_path(target), sealed, &check).written;
     });
+    // A save with nothing of the player's: the file's bytes are compared before the
+    // swap too, as nothing may go over another file.
+    check.replace_other = false;
+    measure("  nothing of the player's", kRuns, [&] {
+      check.expected = write_file_atomically(target, temp_store_path(target), sealed, &check).written;
+    });
   }
-  // What is found there is something else: kept aside (the digest of the file found
-  // is read first only when its quick look fails, as here).
+  // What is found there is something else (a sync tool renamed another save over
+  // it): kept aside, or, with nothing of the player's, left as it is.
   {
     const auto other = std::filesystem::path(tmpl) / "other.korva";
+    const auto synced = std::filesystem::path(tmpl) / "sync.tmp";
     TargetCheck check{.expected = std::nullopt, .keep_as = kOtherSuffix};
-    check.expected = write_file_atomically(other, temp_store_path(other), sealed, &check).written;
-    Samples kept;
+    Samples kept, left;
     for (int i = 0; i < kRuns; ++i) {
-      std::filesystem::copy_file(other, std::filesystem::path(tmpl) / "sync.tmp",
-                                 std::filesystem::copy_options::overwrite_existing);
-      std::filesystem::rename(std::filesystem::path(tmpl) / "sync.tmp", other);  // a sync tool's rename
+      check.replace_other = true;
+      check.expected = write_file_atomically(other, temp_store_path(other), sealed, &check).written;
+      std::vector<std::uint8_t> theirs = sealed;
+      theirs[theirs.size() / 2] ^= 1;
+      write_file_atomically(synced, temp_store_path(synced), theirs);
+      std::filesystem::rename(synced, other);  // a sync tool's rename
+      check.replace_other = false;
+      left.time([&] { write_file_atomically(other, temp_store_path(other), sealed, &check); });
+      check.replace_other = true;
       kept.time([&] { check.expected = write_file_atomically(other, temp_store_path(other), sealed, &check).written; });
     }
     print("atomic write, another kept", kept.figures());
+    print("  another left as it is", left.figures());
   }
   measure("digest of the file (mark)", kRuns, [&] { (void)digest_of(sealed); });
   measure("decrypt + decompress", kRuns, [&] { (void)open_store_envelope(sealed, key); });
@@ -197,6 +213,44 @@ int main() {
     give_record_identity(fresh);
   });
 
+  // A keystroke in one entry of a 5,000-entry journal, and its save: what the interface
+  // thread spends on the change and the ask (under the store lock), the saver writing
+  // each one untimed before the next. Then how long a writer that comes at once after
+  // the ask waits for the store lock while the saver takes the record's changes.
+  {
+    auto guard = lock_shared_store();
+    guard.slot() = large_store(5000);
+  }
+  save_pilot_store_and_wait(true);
+  Samples keystroke;
+  for (int i = 0; i < kRuns; ++i) {
+    keystroke.time([i] {
+      {
+        auto guard = lock_shared_store();
+        guard.record().journal[2500].body += static_cast<char>('a' + i % 26);
+        store_dirty.store(true, std::memory_order_release);
+      }
+      save_pilot_store(true);
+    });
+    wait_for_pilot_saves();
+  }
+  print("keystroke save, 5,000 entries", keystroke.figures());
+  std::printf("  (the interface thread's part: the change and the ask; the saver writes it)\n");
+  Samples waited;
+  for (int i = 0; i < kRuns; ++i) {
+    {
+      auto guard = lock_shared_store();
+      guard.record().journal[2500].body += static_cast<char>('a' + i % 26);
+      store_dirty.store(true, std::memory_order_release);
+    }
+    save_pilot_store(true);
+    std::this_thread::sleep_for(std::chrono::microseconds(100));  // the saver wakes and takes the lock
+    waited.time([] { auto guard = lock_shared_store(); });
+    wait_for_pilot_saves();
+  }
+  print("  a writer during the take", waited.figures());
+
+  stop_pilot_saver();
   std::error_code ec;
   std::filesystem::remove_all(tmpl, ec);
   return 0;

@@ -156,6 +156,11 @@ struct App {
   std::vector<KeptFile> kept_found;
   std::optional<Receiver<std::vector<KeptFile>>> kept_look_rx;
   std::string kept_start_text;  // what the start notice says of those found at start
+  // Saves that left a pilot file changed by something else as it is (pilot_file_left,
+  // memory only): how many the player was told of, and whether the way out waits
+  // while the box says so (its OK closes the program).
+  std::size_t left_files_told = 0;
+  bool closing_after_left = false;
   // The outcome a refused move left as the last save's: no save of the record failed.
   std::optional<std::chrono::steady_clock::time_point> refused_move_at;
 

@@ -30,7 +30,8 @@ void note_pilot_move(App& app, bool moved, const std::filesystem::path& path,
 std::optional<SaveOutcome> failed_save_to_tell(App& app) {
   std::optional<SaveOutcome> last = last_save_outcome();
   if (!last) return std::nullopt;
-  if (last->fault == SaveFault::None) {
+  // A file left as it is (changed by something else) is no failure: its own box says so.
+  if (last->fault == SaveFault::None || last->fault == SaveFault::LeftAsIs) {
     if (last->path == app.pilot_path) app.pilot_file_there = true;
     return std::nullopt;
   }

@@ -396,6 +396,35 @@ std::string kept_reason_text(std::string_view reason) {
   return "the app set it aside";
 }
 
+// A pilot file changed by something else, left as it is by a save: said once. On the
+// way out its OK closes the program, saving first only when the player changed
+// something under the box (that save keeps the file aside, and says so in turn).
+void show_left_file_notice(App& app, FrameServices& services) {
+  const PilotFileLeft left = pilot_file_left();
+  const bool closing = app.closing_after_left;
+  bool open = true;
+  bool ok = false;
+  if (begin_centred_window("PILOT FILE CHANGED", &open, 15, true, kNoticeTitle)) {
+    ImGui::Dummy(ImVec2(kNoticeWidth, 4));
+    std::string text = left_file_text(left);
+    if (closing) text += " OK closes KORVA-DB now.";
+    notice_text("left", text, {left.path});
+    ImGui::Dummy(ImVec2(0, 10));
+    ok = look_button("left_ok", "OK", ImVec2(80, 28), ButtonLook{});
+  }
+  end_centred_window();
+  if (open && !ok) return;
+  app.left_files_told = left.times;
+  app.closing_after_left = false;
+  if (!closing || !open) return;  // closed with its box: the program runs on
+  keep_what_tabs_hold(app);
+  if (players_part_changed_since_save()) {
+    power_off(app, services);
+  } else {
+    services.window.close();
+  }
+}
+
 }  // namespace
 
 bool waiting_can_help(int error) {
@@ -521,6 +550,14 @@ void look_again_for_kept_files(App& app) {
   start_job_thread([tx = std::move(tx), pilot = app.pilot_path, data = folder_of(app.location_file_path)]() mutable {
     tx.send(find_kept_files(pilot, data));
   });
+}
+
+std::string left_file_text(const PilotFileLeft& left) {
+  return "Something else changed the pilot file " + shown_path(left.path) +
+         " while the app ran: another computer's save brought by a sync tool, say. Nothing of yours was waiting to "
+         "be saved here, so it was not written over: it stays exactly as it is, and KORVA-DB reads it at the next "
+         "start. Until then this window shows the record as it was; if you change something here first, that file "
+         "is kept aside and named, and the record open here is saved in its place.";
 }
 
 std::optional<std::string> location_notice_text(const LocationRead& location) {
@@ -653,6 +690,10 @@ void show_pilot_notices(App& app, FrameServices& services) {
     show_kept_aside_notice(app, services);  // on the way out: before any other box
     return;
   }
+  if (app.closing_after_left) {
+    show_left_file_notice(app, services);
+    return;
+  }
   // A box closed while its folder chooser was open: the choice goes nowhere.
   take_folder_answer(app.folder_ask, ChooserFor::OtherFolder);
   if (!app.pilot_notice_closed) {
@@ -666,7 +707,11 @@ void show_pilot_notices(App& app, FrameServices& services) {
     }
   }
   take_folder_answer(app.folder_ask, ChooserFor::NoticeFolder);
-  if (app.kept_files_told < app.kept_files.size()) show_kept_aside_notice(app, services);
+  if (app.kept_files_told < app.kept_files.size()) {
+    show_kept_aside_notice(app, services);
+  } else if (pilot_file_left().times > app.left_files_told) {
+    show_left_file_notice(app, services);
+  }
 }
 
 bool close_waits_for_kept(App& app) {
@@ -675,13 +720,20 @@ bool close_waits_for_kept(App& app) {
   return app.closing_after_kept;
 }
 
+bool close_waits_for_left_file(App& app) {
+  const std::size_t times = pilot_file_left().times;
+  app.closing_after_left = times > app.left_files_told;
+  app.left_files_told = times;  // the box shows it now: a second way out closes at once
+  return app.closing_after_left;
+}
+
 bool close_after_saving(App& app) {
   keep_what_tabs_hold(app);
   // Asked again while KEPT ASIDE says what the closing save kept: with nothing new of
   // the player's, another save would only keep another copy of what is there now.
   if (app.closing_after_kept && !players_part_changed_since_save()) return true;
   save_pilot_store_and_wait(true);
-  if (!unsaved_changes()) return !close_waits_for_kept(app);
+  if (!unsaved_changes()) return !close_waits_for_kept(app) && !close_waits_for_left_file(app);
   app.close_refused = true;
   app.close_note.clear();
   app.close_note_paths.clear();

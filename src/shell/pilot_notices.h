@@ -106,6 +106,16 @@ std::optional<FolderMove> take_another_folder(App& app, ChooserFor asker);
 // where, and its OK closes the program.
 bool close_waits_for_kept(App& app);
 
+// What the box says of a pilot file changed by something else that a save with
+// nothing of the player's left as it is (pilot_file_left): which file, that it stays
+// as it is and is read at the next start, and what a change made here before then
+// does.
+std::string left_file_text(const PilotFileLeft& left);
+// On the way out, after a save: whether such a file is yet to be told of
+// (`app.closing_after_left`); then the box says so once, and its OK closes the
+// program. Asked again (POWER pressed again), it waits no more.
+bool close_waits_for_left_file(App& app);
+
 // Saves and waits; true when nothing is left unsaved and nothing kept aside is yet
 // to be told of, so the window may close. Otherwise the window stays with the
 // close-refused choices, or with the KEPT ASIDE boxes.

@@ -71,6 +71,7 @@ void power_off(App& app, FrameServices& services) {
   }
   app.close_refused = false;
   if (close_waits_for_kept(app)) return;  // KEPT ASIDE says what the save kept aside; its OK closes
+  if (close_waits_for_left_file(app)) return;  // the save left a file changed elsewhere: said once; OK closes
   services.window.close();
 }
 

@@ -55,7 +55,6 @@ bool unchanged_since(const struct stat& info, const FileMark& mark) {
 bool file_is_exactly(const std::filesystem::path& path, const FileMark& mark) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  if (unchanged_since(info, mark)) return true;
   if (static_cast<std::uint64_t>(info.st_size) != mark.size) return false;
   std::vector<std::uint8_t> bytes;
   return read_whole_file(path, bytes, nullptr, mark.size) == FileRead::Ok && bytes.size() == mark.size &&

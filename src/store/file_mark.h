@@ -1,7 +1,9 @@
 // What this record last read or wrote at a place, kept so that the file can be
 // known again: its size and a digest of its bytes, with the device, inode and
-// modification time that spare reading it while the file has not changed. A file is
-// this record's own copy only while it is exactly what the mark describes.
+// modification time that tell at a glance a file that is surely another. A file is
+// this record's own copy only while it holds exactly the bytes the mark describes:
+// a same-size change whose time reads as before (two-second times on FAT and exFAT,
+// some network folders, a tool that sets the time back) looks unchanged at a glance.
 #pragma once
 #include <sys/stat.h>
 
@@ -31,13 +33,14 @@ FileDigest digest_of(std::span<const std::uint8_t> bytes);
 // The mark of a file holding `bytes`, as `info` (its fstat) describes it.
 FileMark mark_of(std::span<const std::uint8_t> bytes, const struct stat& info);
 
-// Whether `info` describes the very file the mark was taken of, unchanged since:
+// Whether `info` looks like the very file the mark was taken of, unchanged since:
 // the same device, inode, size and modification time. A rename changes none of
-// them, so a file moved aside by the program is still recognised.
+// them, so a file moved aside by the program still looks like itself. Only a glance:
+// a file that fails it is surely another, one that passes it may still have changed.
 bool unchanged_since(const struct stat& info, const FileMark& mark);
 
 // Whether the regular file at `path` (links followed) holds exactly the bytes the
-// mark was taken of: the quick look first, else the digest of its bytes (a file of
+// mark was taken of: the same size and the same digest of its bytes (a file of
 // another size is never read).
 bool file_is_exactly(const std::filesystem::path& path, const FileMark& mark);
 

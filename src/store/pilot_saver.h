@@ -1,10 +1,10 @@
 // The saver thread: the one thread that writes the pilot file for the saves that
-// are asked for. Whoever asks hands over a copy of the record and goes on; the
-// saver encodes, compresses, encrypts and writes it. Saves asked for while one is
-// being written wait as one: the newest record takes the place of the one waiting,
-// so at most one save waits behind the one in flight and it writes the newest
-// record. Each write is told when its record was handed over: for a write that
-// stands for several asks, the latest of them.
+// are asked for. Whoever asks only says so, under the store lock, and goes on; the
+// saver takes the record from the store itself, copying into its own copy only
+// what changed since the record it took before, and encodes, compresses, encrypts
+// and writes it. Saves asked for while one is being written wait as one: the next
+// record taken is the newest, and it stands for all of them. Each write is told when
+// the last save it stands for was asked for.
 #pragma once
 #include <sys/types.h>
 
@@ -12,39 +12,92 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <type_traits>
+#include <vector>
 
 #include "store/store_record.h"
 
 namespace korva {
 
+// Makes `copy` equal to `record`, copying only what differs: the fields, list
+// entries and map entries that are the same already are compared and left, so the
+// save after a keystroke copies the one entry typed in, not the whole journal, and
+// the memory of the copy is reused.
+void copy_changes(Store& copy, const Store& record);
+
+// The same, for one value: compared, and copied only when it differs. A list is
+// taken entry by entry; a map whose keys stand in the same order as the other's (one
+// copied from the other keeps that order until either changes) entry by entry,
+// otherwise copied whole, so the copy always visits its entries in the record's
+// order and two saves of one record write the same text.
+template <class T>
+void copy_if_changed(T& to, const T& from) {
+  if (!(to == from)) to = from;
+}
+template <class T>
+void copy_if_changed(std::vector<T>& to, const std::vector<T>& from) {
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    if (to != from) to = from;
+  } else {
+    to.resize(from.size());
+    for (std::size_t i = 0; i < from.size(); ++i) copy_if_changed(to[i], from[i]);
+  }
+}
+template <class K, class V>
+void copy_if_changed(HashMap<K, V>& to, const HashMap<K, V>& from) {
+  if (to.size() == from.size()) {
+    auto t = to.begin();
+    auto f = from.begin();
+    for (; f != from.end() && t->first == f->first; ++t, ++f) copy_if_changed(t->second, f->second);
+    if (f == from.end()) return;
+  }
+  to = from;
+}
+
 class PilotSaver {
  public:
-  // `write` does one save of a record, on the saver thread; `asked` is when that
-  // record was handed over (on the steady clock).
+  // `write` does one save of a record; `asked` is when the last save it stands for
+  // was asked for (on the steady clock).
   using WriteFunction = void (*)(const Store& record, std::chrono::steady_clock::time_point asked);
-  explicit PilotSaver(WriteFunction write);
+  // On the saver thread, for the saves asked for and not yet taken: locks the store
+  // and calls take() with the record in its slot.
+  using TakeFunction = void (*)(PilotSaver& saver);
+  PilotSaver(WriteFunction write, TakeFunction take);
   ~PilotSaver();
   PilotSaver(const PilotSaver&) = delete;
   PilotSaver& operator=(const PilotSaver&) = delete;
 
-  // Copies the record into the waiting place, replacing a record that waits there
-  // (the copy reuses the memory of the records written before, so a steady stream
-  // of saves allocates little), and wakes the saver; the time it is handed over
-  // goes with it. Returns the save's ticket.
-  // Callers ask in the order of their records (they hold the store lock), so a
-  // later ticket always carries a newer record. When the saver has stopped, or its
-  // thread cannot start, the record is written here, on the caller.
+  // A save of the record is asked for; the caller holds the store lock and `record`
+  // is the one in the slot. Nothing is copied here: the saver wakes and takes the
+  // record itself (TakeFunction) as it then stands, so every change made before this
+  // call is in it, and the saves asked for before it takes one are written as one.
+  // Returns the save's ticket. When the saver has stopped, or its thread cannot
+  // start, `record` is written here, on the caller.
   std::uint64_t submit(const Store& record);
 
-  // Until every save up to `ticket` is written or has failed (a save replaced by a
-  // newer one counts as done when the newer one is).
+  // For the TakeFunction, with the store lock held: what was asked for and not yet
+  // taken is taken from `record` into the saver's own copy (copy_changes: only what
+  // changed since the record it took before), and written once the lock is let go.
+  // nullptr: nothing is to be written any more (an erase froze the file).
+  void take(const Store* record);
+
+  // For a thread that holds the store lock and waits for the saves (a move, an erase,
+  // a way out): the saver cannot take the record meanwhile, so after the write in
+  // flight, what was asked for and not yet taken is written here, from `record` (the
+  // one in the slot; nullptr: nothing), under the caller's lock. Afterwards every
+  // save asked for so far is written or has failed.
+  void write_here(const Store* record);
+
+  // Until every save up to `ticket` is written or has failed (saves written as one
+  // count as done together). Never called with the store lock held: write_here.
   void wait_for(std::uint64_t ticket);
   // The last ticket given out (0: none yet).
   std::uint64_t last_ticket();
 
-  // Writes what waits, ends the thread and joins it; later saves are written on the
-  // caller. Only the process that made the saver joins its thread.
+  // Writes what was asked for, ends the thread and joins it; later saves are
+  // written on the caller. Only the process that made the saver joins its thread.
   void stop();
 
   pid_t owner() const { return owner_; }
@@ -52,15 +105,24 @@ class PilotSaver {
  private:
   void run();
 
+  enum class State {
+    Idle,
+    Taking,   // the saver thread waits for the store lock to take the record
+    Writing,  // the saver thread took a record and writes it
+  };
+
   const WriteFunction write_;
+  const TakeFunction take_;
   const pid_t owner_;
   std::mutex lock_;
-  std::condition_variable work_;  // the saver waits here for a record
-  std::condition_variable done_;  // waiters for a ticket wait here
-  Store waiting_;                 // the newest record not yet taken by the saver
-  Store writing_;                 // the record being written (saver thread only)
-  std::chrono::steady_clock::time_point waiting_asked_{};  // when the waiting record was handed over
-  bool has_waiting_ = false;
+  std::condition_variable work_;  // the saver waits here for a save to be asked for
+  std::condition_variable done_;  // waiters for a ticket, and for the write in flight, wait here
+  Store copy_;                    // the record last taken (the saver thread's while it writes)
+  State state_ = State::Idle;
+  bool wanted_ = false;           // a save was asked for whose record is not yet taken
+  std::chrono::steady_clock::time_point last_asked_{};  // when the last save was asked for
+  std::uint64_t taken_ticket_ = 0;                       // the last ticket the record taken stands for
+  std::chrono::steady_clock::time_point taken_asked_{};
   std::uint64_t asked_ = 0;       // tickets given out
   std::uint64_t finished_ = 0;    // every ticket up to this one is done
   bool running_ = false;          // the thread takes records

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "store/guarded.h"
@@ -43,25 +43,24 @@ struct PlayersPart {
   std::uint64_t market = 0;
   bool log_read = false;
   std::string log_dir;
-
-  bool operator==(const PlayersPart&) const = default;
 };
 PlayersPart players_part(const Store& s) {
   return {.character = s.character, .journal = s.journal, .notes = s.notes, .market = s.market,
           .log_read = s.log_read, .log_dir = s.log_dir};
 }
-// players_part(s) == part, without the copy.
-bool holds_players_part(const Store& s, const PlayersPart& part) {
+// Whether the record's part is `part`, compared where it lies (nothing is copied).
+bool same_part(const Store& s, const PlayersPart& part) {
   return s.character == part.character && s.journal == part.journal && s.notes == part.notes &&
          s.market == part.market && s.log_read == part.log_read && s.log_dir == part.log_dir;
 }
-
-// The player's part of the record as the pilot file holds it, as far as this run
-// knows: what it read there, or last wrote (none: not known). Written by the saver
-// too, so behind a lock of its own; never destroyed, like the outcome below.
-Guarded<std::optional<PlayersPart>>& stored_part() {
-  static auto* part = new Guarded<std::optional<PlayersPart>>;
-  return *part;
+// `part` made the record's part, copying only what differs.
+void take_part(PlayersPart& part, const Store& s) {
+  copy_if_changed(part.character, s.character);
+  copy_if_changed(part.journal, s.journal);
+  copy_if_changed(part.notes, s.notes);
+  part.market = s.market;
+  part.log_read = s.log_read;
+  copy_if_changed(part.log_dir, s.log_dir);
 }
 
 struct SharedStore {
@@ -72,8 +71,6 @@ struct SharedStore {
   // a change of it since is what a later save can no longer write.
   std::optional<PlayersPart> frozen_part;
   std::filesystem::path frozen_path;
-  // What the player's part held in the record the last save was handed.
-  std::optional<PlayersPart> handed_part;
 };
 
 SharedStore& shared_store() {
@@ -154,6 +151,31 @@ void know_place(const std::filesystem::path& path, const std::optional<FileMark>
 Guarded<std::vector<KeptAside>>& kept_files() {
   static auto* kept = new Guarded<std::vector<KeptAside>>;
   return *kept;
+}
+
+// The player's part of the record as this run last read or wrote it at the pilot
+// file (empty while nothing was read: an empty start, or the slot filled by hand).
+// A save replaces a file that is not this record's own only when the record's part
+// differs from it: the player changed something since. Set when the slot is filled
+// and after every write, by whichever thread wrote; never destroyed, like the outcome.
+Guarded<PlayersPart>& part_on_disk() {
+  static auto* part = new Guarded<PlayersPart>;
+  return *part;
+}
+bool players_part_on_disk(const Store& record) {
+  return part_on_disk().with([&](const PlayersPart& part) { return same_part(record, part); });
+}
+
+// The saves that found another file at the pilot file's place with nothing of the
+// player's to write over it, and left it: counted once until a save writes the file
+// again (the autosaves after it find the same news). Never destroyed, like the outcome.
+struct FilesLeft {
+  PilotFileLeft told;
+  bool since_written = false;
+};
+Guarded<FilesLeft>& files_left() {
+  static auto* left = new Guarded<FilesLeft>;
+  return *left;
 }
 
 // A file that cannot be read now: left exactly as it is, and nothing is saved over
@@ -307,6 +329,7 @@ SaveFault file_fault(AtomicWrite result) {
     case AtomicWrite::Done: return SaveFault::None;
     case AtomicWrite::TempFile: return SaveFault::TempFile;
     case AtomicWrite::Rename: return SaveFault::Rename;
+    case AtomicWrite::Left: return SaveFault::LeftAsIs;
   }
   return SaveFault::TempFile;
 }
@@ -322,15 +345,15 @@ Store& StoreGuard::record() {
   auto& slot = shared_store().slot;
   if (!slot) {
     slot = load_pilot_store();
-    // What the file holds of the player's: nothing when no file was read there.
-    const PilotFileStatus read = pilot_file_status();
-    const bool from_file = read.state == PilotRead::Read && own_mark_at(read.path).has_value();
-    stored_part().set(from_file ? players_part(*slot) : PlayersPart{});
+    part_on_disk().set(players_part(*slot));  // what was read (or nothing, on an empty start)
   }
   return *slot;
 }
 
-void StoreGuard::record_is_stored() { stored_part().set(players_part(*shared_store().slot)); }
+void StoreGuard::record_is_stored() {
+  const Store& record = *shared_store().slot;
+  part_on_disk().with([&](PlayersPart& part) { take_part(part, record); });
+}
 
 void StoreGuard::freeze_pilot_file(const std::filesystem::path& path) {
   SharedStore& store = shared_store();
@@ -567,8 +590,13 @@ Store load_shared_pilot_store() {
 
 namespace {
 
-SaveFault encode_and_write(const Store& record, const std::filesystem::path& path, int& error,
+// `replace_other`: a file that is not this run's own may be written over (kept aside
+// first); otherwise it is left as it is and nothing is written (SaveFault::LeftAsIs).
+SaveFault encode_and_write(const Store& record, const std::filesystem::path& path, bool replace_other, int& error,
                            std::optional<std::filesystem::path>& kept) {
+  // A file changed by something else, to be left as it is: nothing to encode.
+  const std::optional<FileMark> own = own_mark_at(path);
+  if (!replace_other && other_file_stands(path, own)) return SaveFault::LeftAsIs;
   SaveEngine& e = save_engine();
   std::lock_guard<std::mutex> hold(e.lock);
   e.crew.start(kPieces, [&e, &record](std::size_t i) {
@@ -592,12 +620,14 @@ SaveFault encode_and_write(const Store& record, const std::filesystem::path& pat
   // when it is missing.
   if (!create_private_folders(path.parent_path(), &error)) return SaveFault::Folder;
   // Only what this run last read or wrote there is replaced; anything else there is
-  // kept beside it (see write_file_atomically for the one window that remains).
-  const TargetCheck check{.expected = own_mark_at(path), .keep_as = kOtherSuffix};
+  // kept beside it, or left as it is (see write_file_atomically for the one window
+  // that remains).
+  const TargetCheck check{.expected = own, .keep_as = kOtherSuffix, .replace_other = replace_other};
   const AtomicWriteResult written = write_file_atomically(path, pilot_temp_path(path), bytes, &check);
   error = written.error;
   kept = written.kept;
   if (written.written) know_place(path, written.written);
+  if (written.step == AtomicWrite::Left) return SaveFault::LeftAsIs;
   return file_fault(written.step);
 }
 
@@ -646,9 +676,15 @@ void keep_outcome(std::chrono::steady_clock::time_point asked, SaveFault fault, 
 std::atomic<LockRetry> pilot_lock_retry{nullptr};
 std::atomic<PlaceLockHold> pilot_place_hold{nullptr};
 
+// What a write may do to a file at the pilot file's place that is not this run's own.
+enum class OverOther {
+  KeepAside,  // the player asked for this write (a move, an erase): keep it aside, write
+  WhenChanged,  // a save: keep it aside and write only when the player's part changed since
+};
+
 // write_pilot_file for a record taken at `asked`.
 SaveFault write_record(const Store& record, const std::filesystem::path& path,
-                       std::chrono::steady_clock::time_point asked) {
+                       std::chrono::steady_clock::time_point asked, OverOther over_other) {
   int error = 0;
   const std::filesystem::path written = follow_links(path);
   LockRefusal refusal;
@@ -660,14 +696,30 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
   }
   std::optional<std::filesystem::path> kept;
   const PlaceLockHold hold = pilot_place_hold.load();
-  const SaveFault fault =
-      hold != nullptr && !hold(written) ? SaveFault::InUse : encode_and_write(record, written, error, kept);
+  // Nothing of the player's since the file was last read or written here: what the
+  // feeds fetched is fetched again, and never goes over a file changed by something
+  // else (another computer's newer save), nor does an empty record.
+  const bool replace_other = over_other == OverOther::KeepAside || !players_part_on_disk(record);
+  const SaveFault fault = hold != nullptr && !hold(written)
+                              ? SaveFault::InUse
+                              : encode_and_write(record, written, replace_other, error, kept);
   if (kept) {
     KeptAside aside{.place = written,
                     .kept_as = *kept,
                     .what = what_it_holds(*kept, record.record_id),
                     .when = std::chrono::system_clock::now()};
     kept_files().with([&](std::vector<KeptAside>& files) { files.push_back(std::move(aside)); });
+  }
+  if (fault == SaveFault::None) {
+    part_on_disk().with([&](PlayersPart& part) { take_part(part, record); });
+    files_left().with([](FilesLeft& left) { left.since_written = false; });
+  } else if (fault == SaveFault::LeftAsIs) {
+    files_left().with([&](FilesLeft& left) {
+      if (std::exchange(left.since_written, true)) return;
+      ++left.told.times;
+      left.told.path = written;
+      left.told.when = std::chrono::system_clock::now();
+    });
   }
   keep_outcome(asked, fault, error, written);
   return fault;
@@ -679,7 +731,11 @@ void hold_pilot_writes_until_locked(LockRetry retry) { pilot_lock_retry.store(re
 void hold_pilot_place_for_writes(PlaceLockHold hold) { pilot_place_hold.store(hold); }
 
 SaveFault write_pilot_file(const Store& record, const std::filesystem::path& path) {
-  return write_record(record, path, std::chrono::steady_clock::now());
+  return write_record(record, path, std::chrono::steady_clock::now(), OverOther::KeepAside);
+}
+
+PilotFileLeft pilot_file_left() {
+  return files_left().with([](const FilesLeft& left) { return left.told; });
 }
 
 namespace {
@@ -687,11 +743,25 @@ namespace {
 // What the saver thread does with each record: the path is found there too, so the
 // location file is read off the interface thread, and always as it is at the write.
 void save_on_saver(const Store& record, std::chrono::steady_clock::time_point asked) {
-  if (write_record(record, pilot_store_path(), asked) != SaveFault::None) {
+  const SaveFault fault = write_record(record, pilot_store_path(), asked, OverOther::WhenChanged);
+  // A file left as it is is no failure: nothing of the player's waits to be written.
+  if (fault != SaveFault::None && fault != SaveFault::LeftAsIs) {
     store_dirty.store(true, std::memory_order_release);  // the autosave tries again
-  } else {
-    stored_part().set(players_part(record));
   }
+}
+
+// The record the saver is to write now, from the slot; the store lock is held.
+// Nothing once an erase froze the file (nothing more is written before the restart).
+const Store* record_to_save() {
+  const SharedStore& store = shared_store();
+  return store.slot && !store.frozen ? &*store.slot : nullptr;
+}
+
+// On the saver thread: the record for the saves asked for, taken under the store
+// lock; only what changed since the last one is copied (copy_changes).
+void take_for_saver(PilotSaver& s) {
+  auto guard = lock_shared_store();
+  s.take(record_to_save());
 }
 
 std::atomic<PilotSaver*>& saver_slot() {
@@ -705,14 +775,14 @@ PilotSaver& saver() {
     // and joins the thread before anything it uses is torn down.
     static std::atomic<pid_t> registered{0};
     if (registered.exchange(::getpid()) != ::getpid()) std::atexit(stop_pilot_saver);
-    return new PilotSaver(save_on_saver);
+    return new PilotSaver(save_on_saver, take_for_saver);
   });
 }
 
 // Whether the player's part changed since the freeze began; the store lock is held.
 bool changed_since_freeze() {
   const SharedStore& store = shared_store();
-  return store.slot && store.frozen_part && players_part(*store.slot) != *store.frozen_part;
+  return store.slot && store.frozen_part && !same_part(*store.slot, *store.frozen_part);
 }
 
 // Hands the record in the slot to the saver; the ticket of that save, or nothing
@@ -725,14 +795,16 @@ std::optional<std::uint64_t> ask_for_save(bool force) {
     store_dirty.store(true, std::memory_order_release);
     return std::nullopt;
   }
-  // The lock is held only while the record is copied for the saver, not for the
+  // The lock is held here only while the save is asked for; the saver takes it again
+  // to take what changed in the record, and holds it for that alone, not for the
   // whole save (JSON, compression, encryption, the write, its flushes and the
   // rename): a writer on the interface thread (a keystroke in a journal entry, a
   // note's Save) must never wait for the disk, and a flush can take hundreds of
-  // milliseconds on a disk shared with the game. The copy is consistent (no writer
-  // changes the record while it is taken), saves stay in the order their copies
-  // were taken (the ticket is drawn under this lock), and the saver writes one
-  // record at a time.
+  // milliseconds on a disk shared with the game; nor does the interface thread
+  // compare or copy the record at every keystroke. What the saver takes is
+  // consistent (no writer changes the record meanwhile) and holds every change made
+  // before the ask, saves stay in the order they were asked for (the ticket is drawn
+  // under this lock), and the saver writes one record at a time.
   auto guard = lock_shared_store();
   if (!guard.slot()) return std::nullopt;
   if (guard.pilot_file_frozen()) {
@@ -754,7 +826,6 @@ std::optional<std::uint64_t> ask_for_save(bool force) {
     return std::nullopt;
   }
   give_record_identity(*guard.slot());
-  shared_store().handed_part = players_part(*guard.slot());
   return saver().submit(*guard.slot());
 }
 
@@ -762,19 +833,33 @@ std::optional<std::uint64_t> ask_for_save(bool force) {
 
 void save_pilot_store(bool force) { ask_for_save(force); }
 
-void save_pilot_store_and_wait(bool force) {
-  const std::optional<std::uint64_t> ticket = ask_for_save(force);
-  saver().wait_for(ticket ? *ticket : saver().last_ticket());
+namespace {
+
+// Until the saves up to `ticket` are written. A thread that holds the store lock
+// (a move, an erase) writes what the saver could not take meanwhile itself.
+void wait_for_saves_up_to(std::uint64_t ticket) {
+  PilotSaver& s = saver();
+  if (holds_store_lock) {
+    s.write_here(record_to_save());
+  } else {
+    s.wait_for(ticket);
+  }
 }
 
-void wait_for_pilot_saves() {
-  PilotSaver& s = saver();
-  s.wait_for(s.last_ticket());
+}  // namespace
+
+void save_pilot_store_and_wait(bool force) {
+  const std::optional<std::uint64_t> ticket = ask_for_save(force);
+  wait_for_saves_up_to(ticket ? *ticket : saver().last_ticket());
 }
+
+void wait_for_pilot_saves() { wait_for_saves_up_to(saver().last_ticket()); }
 
 void stop_pilot_saver() {
   PilotSaver* s = saver_slot().load(std::memory_order_acquire);
-  if (s != nullptr && s->owner() == ::getpid()) s->stop();
+  if (s == nullptr || s->owner() != ::getpid()) return;
+  if (holds_store_lock) s->write_here(record_to_save());  // the saver could not take it meanwhile
+  s->stop();
 }
 
 void StoreGuard::finish_saves() { wait_for_pilot_saves(); }
@@ -797,6 +882,9 @@ std::string save_fault_text(SaveFault fault) {
     case SaveFault::NoLock: return "no lock could be had on the app's local data, so nothing is written";
     case SaveFault::InUse: return "another KORVA-DB is running with this pilot file, so nothing is written over its saves";
     case SaveFault::Erased: return "the record was erased, so nothing more is written before the app restarts";
+    case SaveFault::LeftAsIs:
+      return "the pilot file was changed by something else, and nothing of yours was waiting to be saved, so it is "
+             "left as it is and read at the next start";
   }
   return "unknown failure";
 }
@@ -845,33 +933,30 @@ bool unsaved_changes() {
     // The part a record on hold over a file that could not be read would lose: it
     // started empty, so anything of the player's in it is this run's.
     auto guard = lock_shared_store();
-    return guard.slot() && players_part(*guard.slot()) != PlayersPart{};
+    return guard.slot() && !same_part(*guard.slot(), PlayersPart{});
   }
   const std::optional<SaveOutcome> last = last_save_outcome();
-  if (!last || last->fault == SaveFault::None) return false;
+  if (!last || last->fault == SaveFault::None || last->fault == SaveFault::LeftAsIs) return false;
   // A failed save leaves nothing unsaved while the player's part is what the pilot
   // file holds: what the feeds fetched since is fetched again.
   auto guard = lock_shared_store();
-  return stored_part().with([&](const std::optional<PlayersPart>& stored) {
-    return !stored || !guard.slot() || !holds_players_part(*guard.slot(), *stored);
-  });
+  return !guard.slot() || !players_part_on_disk(*guard.slot());
 }
 
 bool players_part_changed_since_save() {
   auto guard = lock_shared_store();
-  const SharedStore& store = shared_store();
-  if (!store.slot) return false;
-  return !store.handed_part || players_part(*store.slot) != *store.handed_part;
+  return guard.slot() && !players_part_on_disk(*guard.slot());
 }
 
 void reset_shared_store_for_tests() {
   wait_for_pilot_saves();  // a save still on its way would land in the next test's folder
   last_outcome().set(std::nullopt);
-  stored_part().set(std::nullopt);
   save_wall_clock.store(nullptr);
   keep_status(PilotFileStatus{}, false);
   known_places().set({});
   kept_files().set({});
+  part_on_disk().set({});
+  files_left().set({});
   hold_pilot_writes_until_locked(nullptr);
   hold_pilot_place_for_writes(nullptr);
   forget_location_readings_for_tests();
@@ -881,7 +966,6 @@ void reset_shared_store_for_tests() {
   shared_store().frozen = false;
   shared_store().frozen_part.reset();
   shared_store().frozen_path.clear();
-  shared_store().handed_part.reset();
   store_dirty.store(false);
 }
 

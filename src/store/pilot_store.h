@@ -44,8 +44,9 @@ class StoreGuard {
   // until the player's part changes.
   void record_is_stored();
 
-  // Until every save asked for so far is written (or has failed). No save can be
-  // asked for while the guard is held, so afterwards the pilot file is this
+  // Until every save asked for so far is written (or has failed): the one in flight
+  // on the saver, then what the saver could not take meanwhile, written here. No save
+  // can be asked for while the guard is held, so afterwards the pilot file is this
   // thread's alone until the guard goes: moving and deleting it start here.
   void finish_saves();
 
@@ -176,6 +177,20 @@ struct KeptAside {
 std::vector<KeptAside> kept_aside_files();
 std::size_t kept_aside_count();
 
+// A save that found the pilot file changed by something else (not exactly what this
+// record last read or wrote there: another computer's newer save, brought by a sync
+// tool, or a file that arrived after an empty start) while nothing of the player's
+// had changed since, and so left that file exactly as it is and wrote nothing
+// (SaveFault::LeftAsIs): the next start reads it. Counted once until a save writes
+// the pilot file again, so the autosaves that find the same file meanwhile say
+// nothing new (memory only).
+struct PilotFileLeft {
+  std::size_t times = 0;  // how many times in this run; 0: never
+  std::filesystem::path path{};  // the last file left (where the pilot file's link leads)
+  std::chrono::system_clock::time_point when{};
+};
+PilotFileLeft pilot_file_left();
+
 // The record's identity: made once, by the first save of a record that has none,
 // and kept inside the encrypted record from then on.
 void give_record_identity(Store& record);
@@ -186,9 +201,14 @@ void give_record_identity(Store& record);
 Store load_shared_pilot_store();
 
 // Saves the record in the slot to the pilot file atomically, on the saver thread:
-// the caller takes a copy of the record under the store lock and returns; the
-// saver writes it. With `force` false it saves only when the record is dirty. An
-// empty slot saves nothing. Saves are written one at a time in the order they were
+// the caller asks under the store lock and returns; the saver takes the lock to copy
+// what changed in the record since the last save it took into its own copy, and
+// writes that. With `force` false it saves only when the record is dirty. An empty slot saves
+// nothing. A pilot file that is not this record's own (see write_pilot_file) is
+// written over, kept aside first, only when the player's part of the record (the
+// character, journal, notes and settings) changed since this run last read or wrote
+// the pilot file; otherwise it is left as it is (pilot_file_left): an empty record,
+// or one that only the feeds changed, never replaces a file. Saves are written one at a time in the order they were
 // asked for; while one is being written, later ones wait as one that writes the
 // newest record. A failed write leaves the record dirty, so the autosave tries
 // again, and is kept as the last save's outcome for the program to show.
@@ -217,6 +237,10 @@ enum class SaveFault {
   InUse,       // another running KORVA-DB holds the lock of the very file written
   NoLock,      // no lock on the local data could be had: the reason says why
   Erased,      // the record was erased in this run: nothing more is written before the restart
+  // Not written, and no failure: the pilot file was changed by something else and
+  // nothing of the player's was waiting to be saved, so it is left as it is (read at
+  // the next start) and the record stays as clean as it was.
+  LeftAsIs,
 };
 
 // Why this process may not write the local data: the cause in words, the system's
@@ -252,7 +276,9 @@ void hold_pilot_place_for_writes(PlaceLockHold hold);
 // (through a link, to the file it leads to, whose folder is made when missing),
 // with the key built for this write and wiped after it. Only the file this run last
 // read or wrote there is replaced (own_mark_at); anything else is kept aside under
-// "<name>.other-<UTC time>" and the write goes on; what it wrote is remembered. The work is shared out:
+// "<name>.other-<UTC time>" and the write goes on (a move or an erase: the player
+// asked for it); what it wrote is remembered. "Exactly" is the file's bytes: its
+// digest, not only its size and time. The work is shared out:
 // helper threads write parts of the JSON text at once, the compressor's own
 // threads compress it while it is still being written, and the caller only feeds
 // the compressor, encrypts and writes; it returns once the file is on disk (or
@@ -294,16 +320,18 @@ std::string save_fault_text(SaveFault fault, int error);
 std::string error_cause_text(int error);
 // True when the record holds changes of the player's own that no save has written
 // (what the feeds fetched is fetched again and does not count): the last save failed
-// and the player's part is not what this run last read or wrote at the pilot file,
-// or the pilot file is on hold and the player made something of their own in this
-// run, or an erase froze the file and the player's part changed since. Takes the
-// store lock: never called with a guard held.
+// (a pilot file left as it is, LeftAsIs, is no failure) and the player's part is not
+// what this run last read or wrote at the pilot file, or the pilot file is on hold
+// and the player made something of their own in this run, or an erase froze the file
+// and the player's part changed since. Takes the store lock: never called with a
+// guard held.
 bool unsaved_changes();
 
 // Whether the player's part of the record (the character, journal, notes and
-// settings; not what the feeds fetched, which is fetched again) changed since the
-// last save was asked for (true before any, false for an empty slot). Takes the
-// store lock: never called with a guard held.
+// settings; not what the feeds fetched, which is fetched again) changed since this
+// run last read or wrote the pilot file (a save asked for and not yet written, or
+// one that failed, leaves it changed; false for an empty slot). Takes the store
+// lock: never called with a guard held.
 bool players_part_changed_since_save();
 
 // Once the saves asked for are written, empties the slot and clears the dirty flag,

@@ -186,16 +186,25 @@ int rename_no_replace(const std::filesystem::path& from, const std::filesystem::
 }
 
 struct Replaced {
-  int error = 0;  // 0: the new file is in place
+  int error = 0;  // 0: the new file is in place, unless `left`
   std::optional<std::filesystem::path> kept;
+  bool left = false;  // another file stands there and is left as it is: nothing replaced
 };
+
+// Whether the regular file at `path` itself (never where a link leads) holds exactly
+// the bytes of the expected file.
+bool holds_expected(const std::filesystem::path& path, const TargetCheck& check) {
+  struct stat st {};
+  return check.expected && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         file_is_exactly(path, *check.expected);
+}
 
 // `displaced` holds what stood at the target until a moment ago: removed when it is
 // exactly the expected file, otherwise kept, under a free name when it still has one
 // of ours (`renamed`: it has its kept name already).
 bool settle_displaced(const std::filesystem::path& displaced, const std::filesystem::path& real,
                       const TargetCheck& check, bool renamed, Replaced& out) {
-  if (check.expected && file_is_exactly(displaced, *check.expected)) {
+  if (holds_expected(displaced, check)) {
     ::unlink(displaced.c_str());
     return true;
   }
@@ -214,7 +223,11 @@ Replaced replace_looking_first(const std::filesystem::path& from, const std::fil
                                const TargetCheck& check) {
   Replaced out;
   struct stat st {};
-  if (::lstat(real.c_str(), &st) == 0 && !(check.expected && file_is_exactly(real, *check.expected))) {
+  if (::lstat(real.c_str(), &st) == 0 && !holds_expected(real, check)) {
+    if (!check.replace_other) {
+      out.left = true;
+      return out;
+    }
     int error = 0;
     out.kept = set_aside(real, check.keep_as, &error);
     if (!out.kept) {
@@ -252,13 +265,17 @@ Replaced replace_checked(const std::filesystem::path& temp, const std::filesyste
     }
     if (S_ISDIR(st.st_mode)) return {EISDIR, {}};
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {ENODEV, {}};
-    // The expected file, unchanged: swapped out under the temporary file's name and
-    // removed. Anything else: the new file first takes the name the other one is to
-    // be kept under, so that the file swapped out has that name from the start (a
-    // crash never leaves it under a temporary file's name, which the clean-up at
-    // start removes). What remains: a file put in place of the expected one between
-    // this look and the swap (microseconds) is still swapped out and kept, and is
-    // lost only if the process also dies in the moment before it is renamed aside.
+    // Told to leave anything else as it is: a file that does not hold exactly the
+    // expected bytes stays, and nothing is written.
+    if (!check.replace_other && !holds_expected(real, check)) return {0, {}, true};
+    // The expected file, by its looks: swapped out under the temporary file's name,
+    // and removed once its bytes are found to be exactly the expected ones. Anything
+    // else: the new file first takes the name the other one is to be kept under, so
+    // that the file swapped out has that name from the start (a crash never leaves it
+    // under a temporary file's name, which the clean-up at start removes). What
+    // remains: a file put in place of the expected one between this look and the
+    // swap (microseconds) is still swapped out and kept, and is lost only if the
+    // process also dies in the moment before it is renamed aside.
     const bool vetted = check.expected && unchanged_since(st, *check.expected);
     std::filesystem::path from = temp;
     if (!vetted) {
@@ -275,8 +292,9 @@ Replaced replace_checked(const std::filesystem::path& temp, const std::filesyste
       if (flag_unsupported(error)) return replace_looking_first(temp, real, check);
       return {error, {}};
     }
-    struct stat was {};
-    if (vetted && ::lstat(from.c_str(), &was) == 0 && unchanged_since(was, *check.expected)) {
+    // Its bytes, not only its looks: a same-size change whose time reads as before
+    // (two-second times, a time set back) is no longer the expected file.
+    if (vetted && holds_expected(from, check)) {
       ::unlink(from.c_str());
       return out;
     }
@@ -293,9 +311,20 @@ Replaced replace_checked(const std::filesystem::path& temp, const std::filesyste
 
 }  // namespace
 
+bool other_file_stands(const std::filesystem::path& target, const std::optional<FileMark>& expected) {
+  const std::filesystem::path real = follow_links(target);
+  struct stat st {};
+  if (::lstat(real.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) return false;
+  if (expected && unchanged_since(st, *expected)) return false;
+  return !(S_ISREG(st.st_mode) && expected && file_is_exactly(real, *expected));
+}
+
 AtomicWriteResult write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
                                         std::span<const std::uint8_t> bytes, const TargetCheck* check) {
   if (const AtomicWriteHook hook = atomic_write_hook.load(std::memory_order_acquire)) hook(target);
+  // Another file that is to be left as it is: no temporary file is even made.
+  if (check != nullptr && !check->replace_other && other_file_stands(target, check->expected))
+    return {AtomicWrite::Left, 0};
   if (const WriteFaultHook fault = write_fault_hook.load(std::memory_order_acquire)) {
     if (const int error = fault(target); error != 0) return {AtomicWrite::TempFile, error};
   }
@@ -337,6 +366,11 @@ AtomicWriteResult write_file_atomically(const std::filesystem::path& target, con
     Replaced replaced_by = replace_checked(name, real, *check);
     result.kept = std::move(replaced_by.kept);
     err = replaced_by.error;
+    if (replaced_by.left && err == 0) {
+      ::unlink(name.c_str());
+      result.step = AtomicWrite::Left;
+      return result;
+    }
   } else if (::rename(name.c_str(), real.c_str()) != 0) {
     err = errno;
   }

@@ -64,25 +64,31 @@ bool create_private_folders(const std::filesystem::path& dir, int* error = nullp
 // temporary file is removed, and the step that failed is returned with the system's
 // error number.
 //
-// With a `check`, only the file it expects is replaced: anything else standing at the
-// target when the new file takes its place (a file a sync tool or another computer
-// put there, or one that appeared where none was expected) is kept byte for byte
-// beside it, as "<name>.<keep_as>-<UTC time>" (`kept`), and the write goes on. A
-// folder, device or fifo there is never moved: the write fails. Where the file system
-// can swap two names in one step (ext4, btrfs, xfs, tmpfs and most local file
-// systems) the check and the replacement are one step: the file swapped out is looked
-// at afterwards under a name of the program's own and removed only when it is the
-// expected one. Where it cannot (network and FAT file systems, some FUSE mounts) the
-// target is looked at and then replaced by rename(2), and a file put there between
-// the two (a window of microseconds) is replaced unkept.
+// With a `check`, only the file it expects is replaced, and only while it holds
+// exactly the expected bytes (its digest, not only its size and time): anything else
+// standing at the target when the new file takes its place (a file a sync tool or
+// another computer put there, one changed in place, or one that appeared where none
+// was expected) is kept byte for byte beside it, as "<name>.<keep_as>-<UTC time>"
+// (`kept`), and the write goes on; without `replace_other` it is left exactly as it
+// is and nothing is written (Left). A folder, device or fifo there is never moved:
+// the write fails. Where the file system can swap two names in one step (ext4, btrfs,
+// xfs, tmpfs and most local file systems) the check and the replacement are one step:
+// the file swapped out is looked at afterwards under a name of the program's own and
+// removed only when it holds exactly the expected bytes (one changed between the look
+// that let the write go on and the swap, microseconds, is kept aside). Where it cannot
+// (network and FAT file systems, some FUSE mounts) the target is looked at and then
+// replaced by rename(2), and a file put there between the two (a window of
+// microseconds) is replaced unkept.
 enum class AtomicWrite {
   Done,
   TempFile,  // the temporary file could not be created, written, flushed or closed
   Rename,    // it was written but could not replace the target
+  Left,      // another file stands there and the check said to leave it: nothing was written
 };
 struct TargetCheck {
   std::optional<FileMark> expected;  // the file that may be replaced; none: no file is expected there
   std::string_view keep_as;          // the word in the name of anything else kept aside
+  bool replace_other = true;         // false: anything else there is left as it is, and nothing written
 };
 struct AtomicWriteResult {
   AtomicWrite step = AtomicWrite::Done;
@@ -92,6 +98,14 @@ struct AtomicWriteResult {
 };
 AtomicWriteResult write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
                                         std::span<const std::uint8_t> bytes, const TargetCheck* check = nullptr);
+
+// Whether a regular file (or a link that leads nowhere) stands at `target` (links
+// followed) that is not the file `expected` describes, so that a write without
+// `replace_other` would leave it: looked at first, its bytes read only when a look
+// cannot tell. One that looks like the expected file counts as it here (the write
+// compares its bytes before it replaces it); nothing there, or a folder, is no such
+// file. Lets a save that would leave the file skip its work.
+bool other_file_stands(const std::filesystem::path& target, const std::optional<FileMark>& expected);
 
 // Tests only: called with the target's path between the look at it and the step that
 // replaces it (where a sync tool's rename would land). nullptr: none.
@@ -163,10 +177,10 @@ bool is_set_aside_name(std::string_view name, std::string_view pilot_name);
 // folder, ENODEV for a device or fifo).
 bool remove_file_only(const std::filesystem::path& path, bool links_too = false, int* error = nullptr);
 
-// Removes the file at `path` (a link's: the file it leads to) only while it is
-// exactly what `mark` describes. It is renamed aside first and looked at under that
-// name, so a file put in its place at that moment is never removed: it is put back
-// (or, when its place was taken once more meanwhile, left under the kept name).
+// Removes the file at `path` (a link's: the file it leads to) only while it holds
+// exactly the bytes `mark` describes. It is renamed aside first and looked at under
+// that name, so a file put in its place at that moment is never removed: it is put
+// back (or, when its place was taken once more meanwhile, left under the kept name).
 enum class Removal { Removed, Missing, NotOurs, Failed };
 Removal remove_if_exactly(const std::filesystem::path& path, const FileMark& mark, int* error = nullptr);
 

@@ -1,9 +1,10 @@
 // The files kept aside as a player meets them: those that lie on disk are told at
 // every start and listed in LOCAL DATA; several kept in one run are told in one box
-// with one OK. The way out of the program when its closing save kept a file aside:
-// the window says which file and where before it closes, and its OK saves again only
-// when the player changed something since, so two computers saving over one synced
-// folder never keep the window open.
+// with one OK. The way out of the program when its closing save kept a file aside
+// (another computer's save had taken the pilot file's place, and the player had
+// changed something since): the window says which file and where before it closes,
+// and its OK saves again only when the player changed something since, so two
+// computers saving over one synced folder never keep the window open.
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
@@ -18,6 +19,8 @@
 #include "shell/pilot_notices.h"
 #include "store/pilot_store.h"
 #include "store/store_claim.h"
+#include "store/store_envelope.h"
+#include "store/store_json.h"
 #include "store/store_operations.h"
 #include "root/path_rows.h"
 #include "support/notice_walk.h"
@@ -48,15 +51,25 @@ std::vector<std::filesystem::path> other_files(const std::filesystem::path& pilo
   return found;
 }
 
-// Another computer's save of this record: this program's own bytes of an earlier
-// state, which this run no longer takes for its own once it saved since.
+// Another computer's save of this record, renamed over the running window's file:
+// this program's own bytes of an earlier state, which this run no longer takes for
+// its own once it saved since.
 std::vector<std::uint8_t> another_computers_save(test::UiHarness& ui) {
+  ui.frame();
   update_shared_store([](Store& s) { s.location = "Jita"; });
   save_pilot_store_and_wait(true);
   const std::vector<std::uint8_t> theirs = test::file_bytes(pilot(ui));
   update_shared_store([](Store& s) { s.location = "Amarr"; });
   save_pilot_store_and_wait(true);
+  ui.frame(2);
+  rename_over(pilot(ui), theirs);  // the other computer saved
   return theirs;
+}
+
+// A change of the player's own, not yet saved: the closing save writes it, keeping
+// aside what took the pilot file's place.
+void type_a_note() {
+  update_shared_store([](Store& s) { s.notes["m1"] = "Typed before closing."; });
 }
 
 enum class WayOut { Power, WindowManager };
@@ -74,10 +87,8 @@ TEST(WayOutWalk, TheClosingSaveSaysWhatItKeptAsideAndOkClosesWithoutSavingAgain)
   for (const WayOut way : {WayOut::Power, WayOut::WindowManager}) {
     SCOPED_TRACE(way == WayOut::Power ? "POWER" : "the window manager's close");
     test::UiHarness ui;
-    ui.frame();
     const std::vector<std::uint8_t> theirs = another_computers_save(ui);
-    ui.frame(2);
-    rename_over(pilot(ui), theirs);  // the other computer saved
+    type_a_note();
     go_out(ui, way);
     EXPECT_FALSE(test::window_closed(ui)) << "the window says what its last save kept aside first";
     ASSERT_EQ(other_files(pilot(ui)).size(), 1u);
@@ -103,10 +114,8 @@ TEST(WayOutWalk, TheClosingSaveSaysWhatItKeptAsideAndOkClosesWithoutSavingAgain)
 // says in turn what it kept aside, and the next OK closes.
 TEST(WayOutWalk, AChangeMadeUnderTheBoxIsSavedByItsOk) {
   test::UiHarness ui;
-  ui.frame();
   const std::vector<std::uint8_t> theirs = another_computers_save(ui);
-  ui.frame(2);
-  rename_over(pilot(ui), theirs);
+  type_a_note();
   go_out(ui, WayOut::Power);
   ASSERT_EQ(other_files(pilot(ui)).size(), 1u);
   update_shared_store([](Store& s) { s.journal = {{"k", "Last words", "Typed under the box.", false, "YC 128"}}; });
@@ -125,10 +134,8 @@ TEST(WayOutWalk, AChangeMadeUnderTheBoxIsSavedByItsOk) {
 // Closed with its own box, the KEPT ASIDE window leaves the program running.
 TEST(WayOutWalk, ClosingTheBoxKeepsTheProgramRunning) {
   test::UiHarness ui;
-  ui.frame();
   const std::vector<std::uint8_t> theirs = another_computers_save(ui);
-  ui.frame(2);
-  rename_over(pilot(ui), theirs);
+  type_a_note();
   go_out(ui, WayOut::Power);
   ASSERT_TRUE(ui.press(ControlKind::Button, "close KEPT ASIDE"));
   ui.frame(2);
@@ -278,6 +285,77 @@ TEST(WayOutWalk, WithoutALockPowerClosesUnlessSomethingOfThePlayersIsUnsaved) {
     EXPECT_EQ(test::file_bytes(usb), intact) << "nothing is written without the lock";
     release_local_data();
   }
+}
+
+// With nothing of the player's changed since the file was read, another computer's
+// newer save renamed over the running window's file stays the pilot file byte for
+// byte: the closing save leaves it, keeps no copy, says so once and is no failure.
+TEST(WayOutWalk, AnIdleWindowLeavesAnotherComputersSaveAndSaysSoBeforeItCloses) {
+  for (const WayOut way : {WayOut::Power, WayOut::WindowManager}) {
+    SCOPED_TRACE(way == WayOut::Power ? "POWER" : "the window manager's close");
+    test::UiHarness ui;
+    const std::vector<std::uint8_t> theirs = another_computers_save(ui);
+    go_out(ui, way);
+    EXPECT_FALSE(test::window_closed(ui)) << "the window says what the save found first";
+    EXPECT_TRUE(shows(ui, "it was not written over: it stays exactly as it is, and KORVA-DB reads it at the next start."))
+        << ui.probe().all_text();
+    test::expect_path_in_one_row(ui, pilot(ui).string(), "the box names the pilot file");
+    EXPECT_TRUE(shows(ui, "OK closes KORVA-DB now."));
+    EXPECT_FALSE(test::offers(ui, "QUIT WITHOUT SAVING")) << "no failure";
+    EXPECT_TRUE(other_files(pilot(ui)).empty());
+    EXPECT_EQ(test::file_bytes(pilot(ui)), theirs);
+    ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
+    ui.frame();
+    EXPECT_TRUE(test::window_closed(ui));
+    EXPECT_EQ(test::file_bytes(pilot(ui)), theirs) << "byte for byte";
+    EXPECT_TRUE(other_files(pilot(ui)).empty());
+    EXPECT_FALSE(unsaved_changes());
+  }
+}
+
+// A start before the sync brought the pilot file: the file that arrives stays, and
+// the empty record is never written over it. POWER pressed again under the box closes.
+TEST(WayOutWalk, AnEmptyStartNeverWritesOverTheFileThatArrives) {
+  test::UiHarness ui;
+  ui.frame();
+  Store laptops;
+  laptops.journal = {{"Travel", "From the laptop", "Written on the other computer.", false, "YC 128"}};
+  laptops.record_id = "0123456789abcdef0123456789abcdef";
+  StoreKey key;
+  build_store_key(key);
+  const std::vector<std::uint8_t> arrived = seal_store_envelope(write_store_json(laptops), key);
+  rename_over(pilot(ui), arrived);
+  go_out(ui, WayOut::Power);
+  EXPECT_FALSE(test::window_closed(ui));
+  EXPECT_TRUE(shows(ui, "Something else changed the pilot file")) << ui.probe().all_text();
+  go_out(ui, WayOut::Power);
+  EXPECT_TRUE(test::window_closed(ui)) << "POWER again closes at once";
+  EXPECT_EQ(test::file_bytes(pilot(ui)), arrived);
+  EXPECT_TRUE(other_files(pilot(ui)).empty());
+  EXPECT_EQ(load_pilot_file(pilot(ui)).journal.size(), 1u);
+}
+
+// An autosave after a feed finds the file changed and leaves it: the window says so
+// once while it runs; the later autosaves and the way out say nothing more.
+TEST(WayOutWalk, AnAutosaveThatLeavesTheFileSaysSoOnce) {
+  test::UiHarness ui;
+  const std::vector<std::uint8_t> theirs = another_computers_save(ui);
+  update_shared_store([](Store& s) { s.prices[34] = 6.5; });  // a feed's result
+  save_pilot_store_and_wait(false);
+  ui.frame(2);
+  EXPECT_TRUE(shows(ui, "Something else changed the pilot file")) << ui.probe().all_text();
+  EXPECT_FALSE(shows(ui, "OK closes KORVA-DB now."));
+  ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
+  ui.frame(2);
+  EXPECT_FALSE(shows(ui, "Something else changed the pilot file"));
+  EXPECT_FALSE(test::window_closed(ui));
+  update_shared_store([](Store& s) { s.prices[34] = 7.5; });
+  save_pilot_store_and_wait(false);
+  ui.frame(2);
+  EXPECT_FALSE(shows(ui, "Something else changed the pilot file")) << "told once";
+  go_out(ui, WayOut::Power);
+  EXPECT_TRUE(test::window_closed(ui));
+  EXPECT_EQ(test::file_bytes(pilot(ui)), theirs);
 }
 
 }  // namespace

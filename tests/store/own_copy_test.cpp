@@ -175,7 +175,8 @@ TEST_F(OwnCopy, AFileKeptAsideInTheDataFolderOutlivesAMoveAndBothErases) {
   start_with_sample();
   const Bytes theirs = test::pilot_bytes_of(another_computers_save());
   rename_over(pilot_file(), theirs);
-  save_pilot_store_and_wait(true);
+  store_set_journal({{"Combat", "Mine", "written here", true, ""}});  // a save with a change of the player's
+  wait_for_pilot_saves();
   const std::vector<std::filesystem::path> kept = set_aside_copies(pilot_file(), "other");
   ASSERT_EQ(kept.size(), 1u);
   ASSERT_TRUE(move_pilot_store(scratch() / "home" / "usb" / "pilot.korva"));

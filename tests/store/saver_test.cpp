@@ -18,8 +18,10 @@
 #include <string>
 #include <thread>
 
+#include "store/pilot_saver.h"
 #include "store/pilot_store.h"
 #include "store/store_files.h"
+#include "store/store_json.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "store_fixture.h"
@@ -99,6 +101,52 @@ TEST_F(Saver, WritersNeverWaitForTheDiskAndTheSavesInBetweenWaitAsOneWithTheNewe
   ASSERT_EQ(on_disk.journal.size(), 1u);
   EXPECT_EQ(on_disk.journal[0].title, "typed meanwhile");
   EXPECT_FALSE(store_dirty);
+}
+
+Store every_field_changed() {
+  Store s = test::sample_store();
+  s.character->portrait.push_back(1);
+  s.journal[1].body = "typed";
+  s.notes["angel_extravaganza_4_1#2"] = "warp in at 10";
+  s.last_mission = "other";
+  s.location = "Amarr";
+  s.prices[34] = 6.5;
+  s.feeds["system_jumps"][30000142] = 3;
+  s.kills_now[30000142].npc_kills = 9;
+  s.kills_prev.erase(30000142);
+  s.kills_avg[30000144] = {1, 1};
+  s.market = 2;
+  s.log_read = false;
+  s.log_dir = "/elsewhere";
+  s.web_cache.begin()->second.etag = "\"b\"";
+  s.price_times[34] = 2;
+  s.price_rounds[10000002].complete = false;
+  s.record_id = "ffffffffffffffffffffffffffffffff";
+  s.unknown_keys = R"("future":1)";
+  return s;
+}
+
+// The saver's copy takes only what changed, and is then the record itself, down to
+// the order its maps are written in, whatever the copy held before.
+TEST(SaverCopy, CopyingTheChangesMakesTheRecordItself) {
+  const Store sample = test::sample_store();
+  Store one_entry_typed = sample;
+  one_entry_typed.journal[0].body += "x";
+  Store longer = sample;
+  longer.journal.resize(5, sample.journal[0]);
+  Store shorter = sample;
+  shorter.journal.resize(1);
+  Store rebuilt = sample;  // the same content in maps of their own (another visiting order)
+  rebuilt.prices = PriceMap(sample.prices.begin(), sample.prices.end());
+  rebuilt.kills_avg = KillAverageMap(sample.kills_avg.begin(), sample.kills_avg.end());
+  rebuilt.feeds = FeedMaps(sample.feeds.begin(), sample.feeds.end());
+  const Store records[] = {sample, one_entry_typed, longer, shorter, every_field_changed(), rebuilt, sample, Store{}};
+  Store copy;
+  for (const Store& record : records) {
+    copy_changes(copy, record);
+    EXPECT_TRUE(copy == record);
+    EXPECT_EQ(write_store_json(copy), write_store_json(record));
+  }
 }
 
 // What a press is matched to: when the record a save wrote was taken. For the one
