@@ -14,6 +14,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -637,6 +638,27 @@ TEST_F(AnswerTruthTest, ARetryAfterOfAYearIsHeldToADayAndReadsWithItsDate) {
     EXPECT_TRUE(has(hub_prices_line(app, 0), "asking again at " + day)) << hub_prices_line(app, 0);
     EXPECT_TRUE(has(price_lack_detail(price_board(app), PriceLack::Waiting), "asks again at " + day + " UTC"));
     EXPECT_LE(app.next_price_sweep, 86400 + 60.0);
+  }
+}
+
+// A 429 whose Retry-After, or a 420 whose error limit's reset, asks no wait at all,
+// again and again (a proxy's slip): the market waits, and is asked again a minute
+// later at the soonest, never every few seconds.
+TEST_F(AnswerTruthTest, AWaitOfNoTimeIsNoLoop) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  const std::pair<int, std::map<std::string, std::string>> answers[] = {
+      {429, {{"Retry-After", "0"}}},
+      {420, {{"X-ESI-Error-Limit-Remain", "0"}, {"X-ESI-Error-Limit-Reset", "0"}}},
+  };
+  for (const auto& [status, headers] : answers) {
+    SCOPED_TRACE(status);
+    BookCase book(types, 150);
+    book.api.force(status, headers, book.clock.now() + 3600);
+    App app = test::small_app(types);
+    double gui = 0;
+    test::run_simulated(app, book.clock, gui, 600, stamped_jobs());
+    EXPECT_EQ(app.price_report.state, PriceRoundState::Waiting) << hub_prices_line(app, 0);
+    EXPECT_LE(book.api.counts().market_requests, 600 / 60 + 1);
   }
 }
 
