@@ -315,12 +315,12 @@ class Sweep {
   // boundary between them. So the pages must all name one snapshot, the newest
   // seen; older ones are asked again (a conditional request: cheap when a page did
   // not change), page 1 first when it is among them, since it says how many pages
-  // there are. A page within page 1's count that answers 404 stopped the paging: the
-  // book may have shrunk since page 1 was read, or page 1's count was wrong (a
-  // proxy's slip, say). Page 1 is asked once more, fresh, and the round goes on by
-  // its new count when that no longer holds the missing page; else, or when a page
-  // is missing a second time, the round fails. A book that will not hold still
-  // fails the round too.
+  // there are. A page within page 1's count that is not there (a 404, or a later
+  // page with no order) stopped the paging: the book may have shrunk since page 1
+  // was read, or page 1's count was wrong (a proxy's slip, say). Page 1 is asked
+  // once more, fresh, and the round goes on by its new count when that no longer
+  // holds the missing page; else, or when a page is missing a second time, the
+  // round fails. A book that will not hold still fails the round too.
   void agree_on_one_snapshot() {
     bool page_one_asked_again = false;
     for (std::size_t pass = 0; pass <= price_snapshot_passes; ++pass) {
@@ -437,9 +437,14 @@ class Sweep {
     if (page == 1 && got.kind == CachedGet::Kind::Unchanged && !page_count(got.reply.pages))
       got = cached_get(url, std::nullopt);
     std::optional<HeldPage> now;
+    // Every page of the book but its last holds a whole page of orders: a later page
+    // with none is past the book's end, as one that answers 404 is (the API has
+    // answered such a page with an empty list).
+    bool past_the_end = page > 1 && got.reply.status == 404;
     if (got.kind == CachedGet::Kind::Body) {
       OrderPage orders = read_order_page(got.reply.body);
-      if (orders.is_array) now = page_from_body(got, std::move(orders), page);
+      past_the_end = past_the_end || (page > 1 && orders.is_array && orders.elements == 0);
+      if (orders.is_array && !past_the_end) now = page_from_body(got, std::move(orders), page);
     } else if (got.kind == CachedGet::Kind::Unchanged && held) {
       now = page_after_304(*held, got);
     } else if (got.kind == CachedGet::Kind::Fresh && held) {
@@ -453,7 +458,7 @@ class Sweep {
     if (results_.size() < page) results_.resize(page);
     if (!now) {
       results_[page - 1].reset();
-      if (page > 1 && got.reply.status == 404) {
+      if (past_the_end) {
         // Perhaps past a book that shrank since page 1, or past a count that was
         // wrong: no further page is asked until page 1 has been asked again.
         gone_.push_back(page);
@@ -593,7 +598,7 @@ class Sweep {
   const PriceProgress progress_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
-  std::atomic<bool> halted_{false};  // a page answered 404: the workers take no further page
+  std::atomic<bool> halted_{false};  // a page was not there: the workers take no further page
   bool held_stands_ = false;
   bool complete_ = false;
   std::optional<PriceRoundMark> mark_;  // stored with the last batch
@@ -601,7 +606,7 @@ class Sweep {
 
   std::mutex mutex_;  // what follows, while the workers run
   std::vector<std::optional<HeldPage>> results_;  // by page, from 1
-  std::vector<std::uint32_t> gone_;               // pages past page 1's count that answered 404
+  std::vector<std::uint32_t> gone_;               // pages of page 1's count that were not there
   SweepEnd end_;
   bool failed_ = false;
   bool answer_failed_ = false;  // a page failed for real (not only held back by a wait)

@@ -27,9 +27,10 @@
 // orders than a page does (price_orders_per_page): then the book ends there by its
 // own words. A page 1 that says neither fails the round: half a book is never
 // priced as a whole one. Nor is a book whose pages name another count than page
-// 1's. A page within page 1's count that answers 404 stops the round's paging (no
+// 1's. A page within page 1's count that answers 404, or a later page that holds
+// no order (only the last page is ever short), stops the round's paging (no
 // further page is asked: a count past the book's end, a proxy's slip, costs a few
-// 404s, never one for each page it names); page 1 is asked once more, fresh, and
+// requests, never one for each page it names); page 1 is asked once more, fresh, and
 // the round reads the book by its new count when that no longer holds the missing
 // page (the book shrank), or fails. A round whose book changed while it was read
 // fails, and the next starts from a fresh page 1. An order whose price is not a

@@ -45,7 +45,8 @@ double round_failed(SweepSchedule& schedule, double now, double gate_opens_in) {
 double round_waited(SweepSchedule& schedule, double now, double wait_for, WebWait wait) {
   schedule.wait = wait;
   schedule.tls = WebTls::None;
-  return now + std::max(wait_for, 0.0) + answer_expiry_slack;
+  // A wait of seconds only, or none, asked again and again, is no loop either.
+  return now + std::max(wait_for + answer_expiry_slack, answer_least_wait);
 }
 
 }  // namespace korva

@@ -7,8 +7,8 @@
 // when its answer's Expires has passed, not a period after its start: the answer
 // held at a restart may already be most of an hour old. A round that stopped only
 // because the client waits (a rate limit's reserve, a 429's Retry-After, the error
-// limit) is no failure: it is tried again just after the wait, and the failures in
-// a row stay as they were.
+// limit) is no failure: it is tried again just after the wait (a minute at the
+// soonest), and the failures in a row stay as they were.
 #pragma once
 #include <cstddef>
 
@@ -20,7 +20,8 @@ namespace korva {
 inline constexpr double sweep_retry_delays[] = {60.0, 120.0, 300.0, 600.0, 1800.0};
 
 inline constexpr double answer_expiry_slack = 2.0;   // asked just after Expires, never a hair before it
-inline constexpr double answer_least_wait = 60.0;    // an answer good for seconds only is not asked again at once
+// An answer good for seconds only, or a wait of seconds, is not asked again at once.
+inline constexpr double answer_least_wait = 60.0;
 inline constexpr double answer_longest_wait = cache_longest_life;  // nor is one that claims to stay good for ever left alone
 
 struct SweepSchedule {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "web/web_client.h"
+
 namespace korva {
 namespace {
 
@@ -148,7 +150,9 @@ void RouteBudgets::leave(const Entry& entered, const std::string& route, const R
   groups_[route] = group;
   Bucket& b = buckets_[group];
   if (signals.limit) b.limit = *signals.limit;
-  if (signals.window) b.window = *signals.window;
+  // A window past the longest wait an answer can ask is held to it: a wrong header
+  // never holds the group for the run.
+  if (signals.window) b.window = std::min(*signals.window, web_longest_wait);
   if (signals.remaining && signals.status != 429) {
     b.remaining = *signals.remaining;
     b.heard_at = now;

@@ -16,7 +16,8 @@
 //    are spread so that it would last a whole window, ever further apart as it
 //    falls;
 //  - a 429 holds that group, and no other, until its Retry-After (a 429 of a
-//    route no answer has named, such as the image server's, holds that route).
+//    route no answer has named, such as the image server's, holds that route);
+//  - a window past a day (web_longest_wait) counts as a day.
 // A route is known by its address with its numbers and its query taken out, and
 // belongs to the group its last answer named; a route no answer has named yet is
 // not paced (its first answer names it).

@@ -474,6 +474,9 @@ void set_trial_network_options(CURL* h, Transfer& t) {
   authority.len = sizeof settings::kTrialAuthority - 1;
   authority.flags = CURL_BLOB_COPY;
   curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &authority);
+  // The library's default folder of authorities (the system's) is read besides the
+  // built-in one unless it is dropped.
+  curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
   curl_easy_setopt(h, CURLOPT_CONNECT_TO, t.connect_to.get());
   curl_easy_setopt(h, CURLOPT_PROXY, "");
   curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, open_loopback_only);

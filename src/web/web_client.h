@@ -101,8 +101,8 @@ struct WebReply {
 
 // The longest wait an answer can ask of this program, a day: as long as its own
 // longest pause (an answer is good for a day at most, and a sweep never waits
-// longer). A Retry-After or an error limit's reset past it is held to it, so a
-// wrong header never freezes a feed for the run.
+// longer). A Retry-After, an error limit's reset or a rate limit's window past it
+// is held to it, so a wrong header never freezes a feed for the run.
 inline constexpr double web_longest_wait = 86400.0;
 
 // A Retry-After value in seconds: either form HTTP gives it (delta-seconds, or an

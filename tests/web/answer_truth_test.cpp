@@ -14,6 +14,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -253,18 +254,21 @@ TEST_F(AnswerTruthTest, PagesThatDisagreeWithPage1sCountFailTheRound) {
 }
 
 // Page 1 of a 3-page book names far more pages than it has (a proxy's slip, or
-// the API's): the first page past the book that answers 404 stops the paging, page 1
-// is asked once more and still names them, and the round fails with a few 404s; its
-// retry asks page 1 first and again meets only a few. The held and stored prices
-// stay, and the card says what page 1 named and which page was not there.
+// the API's): the first page past the book that answers 404 (or, as the API once
+// did, an empty list) stops the paging, page 1 is asked once more and still names
+// them, and the round fails with a few requests and 404s; its retry asks page 1
+// first and again meets only a few. The held and stored prices stay, and the card
+// says what page 1 named and which page was not there.
 TEST_F(AnswerTruthTest, APage1ThatNamesPagesPastTheBookCostsAFew404s) {
   const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);  // 300 orders each: 3 pages
-  for (const char* named : {"5000", "60", "4"}) {
-    SCOPED_TRACE(named);
+  for (const auto& [named, empty_past_the_end] :
+       {std::pair{"5000", false}, {"60", false}, {"4", false}, {"60", true}, {"4", true}}) {
+    SCOPED_TRACE(std::string(named) + (empty_past_the_end ? ", empty pages past the end" : ", 404s past the end"));
     BookCase book(types, 300);
     test::ApiStandIn& api = book.api;
     FakeWebClock& clock = book.clock;
     api.set_first_page_x_pages(std::string(named));
+    api.answer_past_the_end_with_empty_pages(empty_past_the_end);
     const JobStarters jobs = stamped_jobs();
     App app = app_holding_ones(types);
     double gui = 0;
@@ -272,8 +276,10 @@ TEST_F(AnswerTruthTest, APage1ThatNamesPagesPastTheBookCostsAFew404s) {
       SCOPED_TRACE(round);
       const std::size_t seen = server().requests().size();
       const std::size_t not_found = api.counts().not_found;
+      const std::size_t market = api.counts().market_requests;
       ASSERT_TRUE(test::tick_until_idle(app, gui, jobs));
       EXPECT_LE(api.counts().not_found - not_found, price_sweep_workers);
+      EXPECT_LE(api.counts().market_requests - market, 3 + price_sweep_workers + 2);  // the book, those past it, page 1
       const std::vector<test::SeenRequest> asked = server().requests();
       const auto first_page = std::find_if(asked.begin() + static_cast<std::ptrdiff_t>(seen), asked.end(),
                                            [](const test::SeenRequest& r) { return has(r.target, "/markets/"); });
@@ -632,6 +638,27 @@ TEST_F(AnswerTruthTest, ARetryAfterOfAYearIsHeldToADayAndReadsWithItsDate) {
     EXPECT_TRUE(has(hub_prices_line(app, 0), "asking again at " + day)) << hub_prices_line(app, 0);
     EXPECT_TRUE(has(price_lack_detail(price_board(app), PriceLack::Waiting), "asks again at " + day + " UTC"));
     EXPECT_LE(app.next_price_sweep, 86400 + 60.0);
+  }
+}
+
+// A 429 whose Retry-After, or a 420 whose error limit's reset, asks no wait at all,
+// again and again (a proxy's slip): the market waits, and is asked again a minute
+// later at the soonest, never every few seconds.
+TEST_F(AnswerTruthTest, AWaitOfNoTimeIsNoLoop) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  const std::pair<int, std::map<std::string, std::string>> answers[] = {
+      {429, {{"Retry-After", "0"}}},
+      {420, {{"X-ESI-Error-Limit-Remain", "0"}, {"X-ESI-Error-Limit-Reset", "0"}}},
+  };
+  for (const auto& [status, headers] : answers) {
+    SCOPED_TRACE(status);
+    BookCase book(types, 150);
+    book.api.force(status, headers, book.clock.now() + 3600);
+    App app = test::small_app(types);
+    double gui = 0;
+    test::run_simulated(app, book.clock, gui, 600, stamped_jobs());
+    EXPECT_EQ(app.price_report.state, PriceRoundState::Waiting) << hub_prices_line(app, 0);
+    EXPECT_LE(book.api.counts().market_requests, 600 / 60 + 1);
   }
 }
 

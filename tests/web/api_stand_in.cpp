@@ -140,6 +140,11 @@ void ApiStandIn::fail_page(std::size_t page, int status) {
   failing_status_ = status;
 }
 
+void ApiStandIn::answer_past_the_end_with_empty_pages(bool on) {
+  std::lock_guard lock(mutex_);
+  empty_past_the_end_ = on;
+}
+
 void ApiStandIn::set_extra_orders(std::vector<std::string> orders) {
   std::lock_guard lock(mutex_);
   extra_orders_ = std::move(orders);
@@ -482,6 +487,10 @@ void ApiStandIn::handle(const httplib::Request& req, httplib::Response& res) {
     }
     cut = &snapshot(region_id, now);
     found = order_page(region_id, *cut, page, body);
+    if (!found && page > 1 && empty_past_the_end_) {
+      body = "[]";
+      found = true;
+    }
   } else {
     found = route(req, body, lifetime);
   }

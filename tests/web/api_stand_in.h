@@ -25,7 +25,8 @@
 // making on page 1 (a price of zero or below, say), and one Expires for every answer
 // whatever the route's lifetime. A book can grow or shrink at its end while its
 // page 1 stays as it was (orders of the test's making after the last), and one of
-// its later pages can fail on its own (a 503 of one cache node).
+// its later pages can fail on its own (a 503 of one cache node); a page past a
+// book's end can answer an empty list instead of 404.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -108,6 +109,9 @@ class ApiStandIn {
   void restore_first_page_x_pages();
   // Page `page` of every book answers `status` (0: answers again), the others as ever.
   void fail_page(std::size_t page, int status);
+  // A page past a book's end answers 200 with an empty list (naming the book's
+  // count), as the API once did, instead of 404.
+  void answer_past_the_end_with_empty_pages(bool on);
   // Orders (JSON objects, as the API writes them) put first on page 1 of every book
   // from the next snapshot on.
   void set_extra_orders(std::vector<std::string> orders);
@@ -216,6 +220,7 @@ class ApiStandIn {
   std::map<std::size_t, int> touched_pages_;
   std::size_t failing_page_ = 0;
   int failing_status_ = 0;
+  bool empty_past_the_end_ = false;
   Counts counts_;
   std::vector<double> error_times_;
 };

@@ -12,6 +12,7 @@
 #include "feeds/sweep_schedule.h"
 #include "pump_driver.h"
 #include "web/web_budget.h"
+#include "web/web_client.h"
 #include "web_fixture.h"
 
 namespace korva {
@@ -146,6 +147,29 @@ TEST(RouteBudgetRules, NearlySpentIsAskedAgainAWindowAfterItWasHeard) {
     e = budgets.enter(orders, clock.now());
     EXPECT_TRUE(e.admitted) << i << ": the bucket is full again";
     budgets.leave(e, orders, market_answer(200, 996 - 2 * i), clock.now());
+  }
+}
+
+// An answer naming a window far past a day ("1000/1000000h", a proxy's slip) holds
+// the group no longer than the longest wait an answer can ask, a day: heard nearly
+// spent, or paced as the bucket falls.
+TEST(RouteBudgetRules, AWindowPastADayHoldsTheGroupADayAtMost) {
+  FakeWebClock clock;
+  const std::string orders = "/latest/markets/{}/orders/";
+  for (const long remaining : {60L, 400L}) {
+    SCOPED_TRACE(remaining);
+    RouteBudgets budgets;
+    RouteBudgets::Entry e = budgets.enter(orders, clock.now());
+    RateSignals said = market_answer(200, remaining);
+    said.window = 1000000 * 3600.0;
+    budgets.leave(e, orders, said, clock.now());
+    e = budgets.enter(orders, clock.now());
+    if (e.admitted) {  // the first after an answer goes at once; the pace holds the next
+      budgets.leave(e, orders, said, clock.now());
+      e = budgets.enter(orders, clock.now());
+    }
+    EXPECT_FALSE(e.admitted);
+    EXPECT_LE(e.not_before, clock.now() + web_longest_wait);
   }
 }
 

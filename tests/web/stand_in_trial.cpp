@@ -11,6 +11,8 @@
 //   pages N | pages        page 1 names N pages / its true count again
 //   fail P S | fail        page P answers status S / every page answers again
 //   drop T                 type T has no sell order from the next snapshot on
+//   empty on | empty off   pages past the book's end answer an empty list / 404
+//   hold S                 every answer is a 429 whose Retry-After is S seconds, for S seconds
 //   counts                 what was asked so far
 //   quit
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@
 
 #include "api_stand_in.h"
 #include "shell/app_constructor.h"
+#include "web/web_clock.h"
 #include "web_fixture.h"
 
 namespace korva {
@@ -98,6 +101,14 @@ TEST_F(StandInTrial, DISABLED_ServesATrialBuildOfTheProgram) {
       words >> type;
       std::erase(types, type);
       api.set_market(types, 1);
+    } else if (command == "empty") {
+      std::string on;
+      words >> on;
+      api.answer_past_the_end_with_empty_pages(on == "on");
+    } else if (command == "hold") {
+      double seconds = 0;
+      words >> seconds;
+      api.force(429, {{"Retry-After", std::to_string(static_cast<long long>(seconds))}}, web_now() + seconds);
     } else if (command != "counts") {
       std::printf("unknown command: %s\n", line.c_str());
     }
