@@ -255,7 +255,7 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
   if (begin_centred_window("PILOT FILE", &open, 15, true, kNoticeTitle)) {
     ImGui::Dummy(ImVec2(kNoticeWidth, 4));
     std::vector<std::filesystem::path> paths{app.location_file.file, app.pilot_status.path, app.pilot_status.kept_as,
-                                             app.pilot_path};
+                                             app.pilot_status.folder, app.pilot_path};
     if (!app.kept_start_text.empty() && !app.kept_found.empty()) paths.push_back(folder_of(app.kept_found.front().path));
     if (app.unlocked_why) paths.insert(paths.end(), app.unlocked_why->paths.begin(), app.unlocked_why->paths.end());
     notice_text("notice", text, paths);
@@ -445,10 +445,18 @@ bool read_again_can_help(const PilotFileStatus& status) {
   return !status.not_pilot_file && waiting_can_help(status.error);
 }
 
+// The cause of a load's status in words. It may name a path too (where a link
+// leads): cut like a system's account, but for a missing file's, which is the app's
+// own words around the folder it names, drawn whole (or cut to its row) like any path.
+namespace {
+std::string status_why_text(const PilotFileStatus& status) {
+  return status.missing ? status.why : cut_in_middle(status.why, kNoticeWhyChars);
+}
+}  // namespace
+
 std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status) {
   const std::string path = shown_path(status.path);
-  // The cause may name a path too (where a link leads): cut like a system's account.
-  const std::string why = cut_in_middle(status.why, kNoticeWhyChars);
+  const std::string why = status_why_text(status);
   switch (status.state) {
     case PilotRead::Read: return std::nullopt;
     case PilotRead::CannotRead:
@@ -492,7 +500,7 @@ std::optional<std::string> afresh_refused_text(const PilotFileStatus& status) {
 
 std::string read_again_text(const PilotFileStatus& status, bool on_hold) {
   const std::string path = shown_path(status.path);
-  const std::string why = cut_in_middle(status.why, kNoticeWhyChars);
+  const std::string why = status_why_text(status);
   switch (status.state) {
     case PilotRead::Read: return "It reads now.";
     case PilotRead::SetAside:

@@ -257,7 +257,8 @@ Store hold_missing(const std::filesystem::path& path) {
                               .why = "its folder " + folder.string() + why,
                               .error = ENOENT,
                               .missing = true,
-                              .folder_missing = !folder_there},
+                              .folder_missing = !folder_there,
+                              .folder = folder},
               true, Changing{.path = path, .seen = FileLook{}, .since = still_clock_now()});
   return Store{};
 }

@@ -124,6 +124,9 @@ struct PilotFileStatus {
   // chooses another folder; `folder_missing`: its folder is missing too.
   bool missing = false;
   bool folder_missing = false;
+  // CannotRead, missing: the folder the file was looked for in (where its link
+  // leads), as `why` names it.
+  std::filesystem::path folder{};
   // CannotRead: the file did not open and kept changing while it was watched (a
   // download or a sync tool still writing it in place), or appeared, not opening,
   // where it was missing. Read again, it is judged once it has stood still.

@@ -164,6 +164,7 @@ TEST_F(StartNoticeWalk, AFileMissingFromAChosenPlaceIsSaidWithItsChoices) {
   ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
   ui.open_tab(Tab::Root);
   EXPECT_TRUE(shows(ui, " is not there: its folder ")) << "LOCAL DATA says it too";
+  test::expect_path_in_one_row(ui, stick.string(), "LOCAL DATA names the folder");
   EXPECT_FALSE(shows(ui, kPilotFileMissing));
   update_shared_store([](Store& s) { s.location = "Jita"; });
   save_pilot_store_and_wait(true);

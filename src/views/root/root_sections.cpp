@@ -279,7 +279,7 @@ void show_local_data_card(App& app) {
   if (const std::optional<std::string> notice = pilot_file_notice(app)) {
     warning_note("status_path", *notice,
                  {path_text(app.location_file.file), path_text(app.pilot_status.path),
-                  path_text(app.pilot_status.kept_as)});
+                  path_text(app.pilot_status.kept_as), path_text(app.pilot_status.folder)});
     if (app.pilot_on_hold && !app.pilot_status.not_pilot_file) {  // only another folder helps such a file
       ImGui::Dummy(ImVec2(0, 4));
       ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 238) * 0.5f));
