@@ -682,6 +682,12 @@ enum class OverOther {
   WhenChanged,  // a save: keep it aside and write only when the player's part changed since
 };
 
+// Nothing stands at the folder's path (or at a folder above it).
+bool folder_gone(const std::filesystem::path& folder) {
+  struct stat info {};
+  return ::stat(folder.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 // write_pilot_file for a record taken at `asked`.
 SaveFault write_record(const Store& record, const std::filesystem::path& path,
                        std::chrono::steady_clock::time_point asked, OverOther over_other) {
@@ -693,6 +699,18 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
     keep_outcome(asked, SaveFault::NoLock, refusal.error, written,
                  save_fault_text(SaveFault::NoLock) + ": " + refusal.why);
     return SaveFault::NoLock;
+  }
+  // The folder of a file this run read or wrote there is gone (a stick pulled out,
+  // a share unmounted, the folder renamed away): a save never makes it anew, which
+  // would hide the record under the empty mount point, or beside the folder the
+  // player renamed, while the next start reads the older file once it is back.
+  // Nothing is written until it is back; the record stays as dirty as it was.
+  if (const std::filesystem::path folder = folder_of(written);
+      over_other == OverOther::WhenChanged && own_mark_at(written) && folder_gone(folder)) {
+    keep_outcome(asked, SaveFault::Folder, ENOENT, written,
+                 "the pilot file's folder " + folder.string() +
+                     " is missing, so nothing is written there: a drive or share not connected?");
+    return SaveFault::Folder;
   }
   std::optional<std::filesystem::path> kept;
   const PlaceLockHold hold = pilot_place_hold.load();
