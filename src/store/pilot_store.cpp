@@ -148,6 +148,18 @@ void know_place(const std::filesystem::path& path, const std::optional<FileMark>
   });
 }
 
+// The identities records were given in this run (one that started without a pilot
+// file, say): a file with another one may still be this very record, saved on
+// another computer that named it first. Never destroyed, like the outcome.
+Guarded<std::vector<std::string>>& identities_made_here() {
+  static auto* made = new Guarded<std::vector<std::string>>;
+  return *made;
+}
+bool identity_made_here(const std::string& id) {
+  return identities_made_here().with(
+      [&](const std::vector<std::string>& made) { return std::find(made.begin(), made.end(), id) != made.end(); });
+}
+
 Guarded<std::vector<KeptAside>>& kept_files() {
   static auto* kept = new Guarded<std::vector<KeptAside>>;
   return *kept;
@@ -510,7 +522,9 @@ std::size_t kept_aside_count() {
 }
 
 void give_record_identity(Store& record) {
-  if (record.record_id.empty()) record.record_id = random_hex(32);
+  if (!record.record_id.empty()) return;
+  record.record_id = random_hex(32);
+  identities_made_here().with([&](std::vector<std::string>& made) { made.push_back(record.record_id); });
 }
 
 PilotFileStatus pilot_file_status() {
@@ -654,6 +668,11 @@ std::string what_it_holds(const std::filesystem::path& kept, const std::string& 
   if (other->record_id.empty()) return "a pilot file saved by an older version of KORVA-DB" + whose;
   if (!own_id.empty() && other->record_id == own_id)
     return "another save of this same record" + whose + ", made on another computer or by another KORVA-DB";
+  // This record was given its identity in this run, not read with it: the file may
+  // be this very record as another computer saved it, so it is called no one's.
+  if (identity_made_here(own_id))
+    return "a pilot file saved elsewhere" + whose +
+           ": this run began without reading one, so it may be this very record, saved on another computer";
   return "another pilot's record" + whose;
 }
 
@@ -973,6 +992,7 @@ void reset_shared_store_for_tests() {
   keep_status(PilotFileStatus{}, false);
   known_places().set({});
   kept_files().set({});
+  identities_made_here().set({});
   part_on_disk().set({});
   files_left().set({});
   hold_pilot_writes_until_locked(nullptr);
