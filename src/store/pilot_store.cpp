@@ -148,6 +148,18 @@ void know_place(const std::filesystem::path& path, const std::optional<FileMark>
   });
 }
 
+// The identities records were given in this run (one that started without a pilot
+// file, say): a file with another one may still be this very record, saved on
+// another computer that named it first. Never destroyed, like the outcome.
+Guarded<std::vector<std::string>>& identities_made_here() {
+  static auto* made = new Guarded<std::vector<std::string>>;
+  return *made;
+}
+bool identity_made_here(const std::string& id) {
+  return identities_made_here().with(
+      [&](const std::vector<std::string>& made) { return std::find(made.begin(), made.end(), id) != made.end(); });
+}
+
 Guarded<std::vector<KeptAside>>& kept_files() {
   static auto* kept = new Guarded<std::vector<KeptAside>>;
   return *kept;
@@ -511,7 +523,9 @@ std::size_t kept_aside_count() {
 }
 
 void give_record_identity(Store& record) {
-  if (record.record_id.empty()) record.record_id = random_hex(32);
+  if (!record.record_id.empty()) return;
+  record.record_id = random_hex(32);
+  identities_made_here().with([&](std::vector<std::string>& made) { made.push_back(record.record_id); });
 }
 
 PilotFileStatus pilot_file_status() {
@@ -655,6 +669,11 @@ std::string what_it_holds(const std::filesystem::path& kept, const std::string& 
   if (other->record_id.empty()) return "a pilot file saved by an older version of KORVA-DB" + whose;
   if (!own_id.empty() && other->record_id == own_id)
     return "another save of this same record" + whose + ", made on another computer or by another KORVA-DB";
+  // This record was given its identity in this run, not read with it: the file may
+  // be this very record as another computer saved it, so it is called no one's.
+  if (identity_made_here(own_id))
+    return "a pilot file saved elsewhere" + whose +
+           ": this run began without reading one, so it may be this very record, saved on another computer";
   return "another pilot's record" + whose;
 }
 
@@ -683,6 +702,12 @@ enum class OverOther {
   WhenChanged,  // a save: keep it aside and write only when the player's part changed since
 };
 
+// Nothing stands at the folder's path (or at a folder above it).
+bool folder_gone(const std::filesystem::path& folder) {
+  struct stat info {};
+  return ::stat(folder.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 // write_pilot_file for a record taken at `asked`.
 SaveFault write_record(const Store& record, const std::filesystem::path& path,
                        std::chrono::steady_clock::time_point asked, OverOther over_other) {
@@ -694,6 +719,18 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
     keep_outcome(asked, SaveFault::NoLock, refusal.error, written,
                  save_fault_text(SaveFault::NoLock) + ": " + refusal.why);
     return SaveFault::NoLock;
+  }
+  // The folder of a file this run read or wrote there is gone (a stick pulled out,
+  // a share unmounted, the folder renamed away): a save never makes it anew, which
+  // would hide the record under the empty mount point, or beside the folder the
+  // player renamed, while the next start reads the older file once it is back.
+  // Nothing is written until it is back; the record stays as dirty as it was.
+  if (const std::filesystem::path folder = folder_of(written);
+      over_other == OverOther::WhenChanged && own_mark_at(written) && folder_gone(folder)) {
+    keep_outcome(asked, SaveFault::Folder, ENOENT, written,
+                 "the pilot file's folder " + folder.string() +
+                     " is missing, so nothing is written there: a drive or share not connected?");
+    return SaveFault::Folder;
   }
   std::optional<std::filesystem::path> kept;
   const PlaceLockHold hold = pilot_place_hold.load();
@@ -956,6 +993,7 @@ void reset_shared_store_for_tests() {
   keep_status(PilotFileStatus{}, false);
   known_places().set({});
   kept_files().set({});
+  identities_made_here().set({});
   part_on_disk().set({});
   files_left().set({});
   hold_pilot_writes_until_locked(nullptr);

@@ -186,6 +186,20 @@ LockRefusal cannot_lock(const std::string& what, const std::filesystem::path& fo
           .paths = {folder}};
 }
 
+// Why the lock file of a place could not be taken (`error`): something that is no
+// file standing at its name (a folder, a link a sync tool brought) is what to put
+// right; anything else lies with the folder (read-only, another user's, no locks).
+LockRefusal lock_file_refused(const Place& place, int error) {
+  if (error == EISDIR || error == ELOOP) {
+    const std::string what = error == EISDIR ? "a folder" : "a link";
+    return {.why = "the pilot file's lock file " + place.lock_file.string() + " cannot be locked: " + what +
+                   " stands where the file should be",
+            .error = error,
+            .paths = {place.lock_file}};
+  }
+  return cannot_lock("the pilot file's folder", place.folder, error, false);
+}
+
 // Made where the folder should be and could not: why, naming where it was to be made.
 LockRefusal folder_not_made_here(std::string_view what, const std::filesystem::path& folder, int error,
                                  bool data_folder) {
@@ -258,7 +272,7 @@ StoreClaim claim_in(Claims& c) {
     if (taken.lock.held() || taken.attempt.result == LockTake::Failed) c.pilot_place = std::move(taken.lock);
     if (taken.attempt.result == LockTake::Failed && outside) {
       c.pilot_place.release();
-      claim.unlocked = cannot_lock("the pilot file's folder", place.folder, taken.attempt.error, false);
+      claim.unlocked = lock_file_refused(place, taken.attempt.error);
       return claim;
     }
     // In the data folder a lock file that cannot be made (a read-only folder) leaves

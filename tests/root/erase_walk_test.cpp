@@ -145,7 +145,7 @@ TEST(EraseWalk, AnEraseWhoseFirstStepFailsDeletesNothingAndSaysWhy) {
          std::filesystem::create_directories(lock);
          ASSERT_EQ(claim_local_data().result, Claim::Unlocked);
        },
-       "no lock could be had on the app's local data: the pilot file's folder"},
+       "no lock could be had on the app's local data: the pilot file's lock file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.erase.window);

@@ -166,5 +166,52 @@ TEST_F(ChangedElsewhere, AFileChangedInPlaceKeepingSizeAndTimeIsNotTakenForTheOn
   EXPECT_EQ(read_bytes(file), Bytes(10, 'n'));
 }
 
+// The folder of a pilot file this run read goes away under it (a stick pulled out, a
+// share unmounted, the folder renamed away): no save makes it anew, which would hide
+// the record under the empty mount point or beside the folder the player renamed.
+// Nothing is written, the folder is named missing, and what the player changed stays
+// unsaved; once the folder is back, the next save writes there.
+TEST_F(ChangedElsewhere, AFolderGoneUnderTheRunningProgramIsNotMadeAnew) {
+  const std::filesystem::path stick = scratch() / "media" / "stick";
+  const std::filesystem::path file = stick / "Sync" / "pilot.korva";
+  const std::filesystem::path pulled = scratch() / "media" / "pulled";
+  struct Case {
+    const char* name;
+    bool players_change;
+  };
+  for (const Case c : {Case{"an idle window", false}, Case{"with a change of the player's", true}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(file.parent_path());
+    test::write_text(data_dir() / "store_location.txt", file.string());
+    start_with_sample();
+    const Bytes read = read_bytes(file);
+    std::filesystem::rename(stick, pulled);
+    if (c.players_change) {
+      store_set_journal({{"Combat", "Mine", "written while the stick was out", true, ""}});
+    } else {
+      fetch_something();
+    }
+
+    save_pilot_store_and_wait(true);  // POWER
+    EXPECT_FALSE(std::filesystem::exists(stick)) << "no folder made where the stick was";
+    const std::optional<SaveOutcome> last = last_save_outcome();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->fault, SaveFault::Folder);
+    EXPECT_EQ(last->error, ENOENT);
+    EXPECT_NE(last->reason.find(file.parent_path().string() + " is missing"), std::string::npos) << last->reason;
+    EXPECT_EQ(unsaved_changes(), c.players_change);
+
+    std::filesystem::rename(pulled, stick);  // plugged in again
+    EXPECT_EQ(read_bytes(file), read) << "the file as it was";
+    save_pilot_store_and_wait(false);  // the autosave the failed save left due
+    EXPECT_EQ(last_save_outcome()->fault, SaveFault::None);
+    EXPECT_EQ(load_pilot_file(file).journal.size(), c.players_change ? 1u : test::sample_store().journal.size());
+    EXPECT_FALSE(unsaved_changes());
+    reset_shared_store_for_tests();
+    std::filesystem::remove_all(stick);
+    std::filesystem::remove_all(data_dir());
+  }
+}
+
 }  // namespace
 }  // namespace korva

@@ -74,6 +74,7 @@ TEST_F(OwnCopy, AFileRenamedOverTheRunningPilotFileIsKeptAsideByTheNextSave) {
     bool during_the_save = false;  // renamed over it between the save's look and its step
     bool nothing_at_start = false;
     bool kept_unreadable = false;  // this process may not read the file kept aside
+    bool empty_start = false;      // nothing at start, and nothing read since: the record is this run's own
   };
   const Case cases[] = {
       {"another computer's save of this record", [](auto&) { return test::pilot_bytes_of(another_computers_save()); },
@@ -87,13 +88,20 @@ TEST_F(OwnCopy, AFileRenamedOverTheRunningPilotFileIsKeptAsideByTheNextSave) {
       {"another computer's save, where none was at start",
        [](auto&) { return test::pilot_bytes_of(another_computers_save()); }, "another save of this same record", false,
        true},
+      {"this record from another computer, after a start that read none",
+       [](auto&) { return test::pilot_bytes_of(another_computers_save()); },
+       "a pilot file saved elsewhere (Ava \"Quill\" N\xC3\xB6rd): this run began without reading one, so it may be "
+       "this very record", false, true, false, true},
       {"a file this process may not read", [](auto&) { return test::pilot_bytes_of(another_pilots_record()); },
        "a file this app cannot read (permission denied)", false, false, true},
   };
   static std::function<void()> sync_now;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.nothing_at_start) {
+    if (c.empty_start) {
+      load_shared_pilot_store();
+      save_pilot_store_and_wait(true);  // an autosave: the record's identity is made here
+    } else if (c.nothing_at_start) {
       load_shared_pilot_store();
       update_shared_store([](Store& s) { s = sample_store(); });
     } else {

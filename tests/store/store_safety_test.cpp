@@ -766,6 +766,38 @@ TEST_F(StoreSafety, ThePilotFilesFolderIsMadeBeforeItsLockOrNamedWhenItCannotBe)
   EXPECT_EQ(load_pilot_file(scratch() / "usb" / "pilot.korva").journal.size(), 1u);
 }
 
+// Something that is no file where the lock file beside a pilot file the player chose
+// should be (a folder, a link a sync tool brought) is named as what to put right: the
+// folder itself takes its lock.
+TEST_F(StoreSafety, ALockFileThatIsNoFileIsNamedNotItsFolder) {
+  const auto place = scratch() / "Sync";
+  const auto lock_file = place / "pilot.korva.lock";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"a folder", [&] { std::filesystem::create_directories(lock_file); },
+       "a folder stands where the file should be"},
+      {"a link", [&] { std::filesystem::create_symlink(place / "elsewhere.lock", lock_file); },
+       "a link stands where the file should be"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(place);
+    std::filesystem::create_directories(data_dir());
+    test::write_text(store_location_path(), (place / "pilot.korva").string());
+    c.plant();
+    const StoreClaim claim = claim_local_data();
+    ASSERT_EQ(claim.result, Claim::Unlocked);
+    EXPECT_EQ(claim.unlocked.why, "the pilot file's lock file " + lock_file.string() + " cannot be locked: " + c.cause);
+    EXPECT_EQ(claim.unlocked.paths, std::vector<std::filesystem::path>{lock_file});
+    release_local_data();
+    std::filesystem::remove_all(place);
+  }
+}
+
 // A folder this user may not make (another user's folder above it) names the folder
 // to put right, the nearest one there is, beside the one that cannot be made. (A
 // link at the data folder's own place is written through, its folder made at start;
