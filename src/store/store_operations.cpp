@@ -382,10 +382,11 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
       }
     }
     guard.freeze_pilot_file(current);
-    // Chosen by name in the dialog, and still there; the others stay.
+    // Chosen by name in the dialog, and still there; the others stay. A link the
+    // player put in the data folder goes itself, never what it leads to.
     for (const ResetFile& file : offered) {
       if (ticked(file.path)) {
-        eraser.remove(file.path);
+        eraser.remove(file.path, file.kind == ResetFile::Kind::NotTheApps);
       } else {
         eraser.spared.push_back(file.path);
       }
