@@ -429,8 +429,15 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
   }
   if (unread) {
     std::error_code ec;
+    // The next start reads it when it lies where that start looks: the place kept,
+    // or once everything went, the data folder's own.
+    const std::filesystem::path next = delete_everything ? pilot_file_in(find_data_folder().dir) : current;
+    const bool read_next = same_file(follow_links(*unread), follow_links(next));
     if (std::filesystem::exists(std::filesystem::symlink_status(*unread, ec)))
-      eraser.left.push_back({*unread, "it could not be read, so it was left as it is"});
+      eraser.left.push_back({*unread,
+                             std::string("it could not be read, so it was left as it is") +
+                                 (read_next ? ", and the next start reads it" : ""),
+                             read_next});
   }
   kept_leftovers().set(eraser.left);
   return eraser.left;
