@@ -123,6 +123,9 @@ struct App {
   // it was asked on the way out (the answer then closes instead of restarting).
   std::vector<BothChanged> both_changed;
   bool both_changed_closing = false;
+  // Where the pointer stood as TRY AGAIN opened BOTH CHANGED, until it has moved
+  // away from there: till then the box's answers take no press.
+  std::optional<std::pair<float, float>> both_changed_pointer;
   std::string pilot_path_note;
   // The paths that note names (drawn so that none breaks across rows), and the GUI
   // time it was first shown (none: not yet): it goes after a minute.

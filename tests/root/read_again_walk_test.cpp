@@ -243,5 +243,39 @@ TEST_F(ReadAgainWalk, PowersBoxKeepsItsButtonsWhereTheyAreWhenALineAppears) {
   }
 }
 
+// POWER's TRY AGAIN opens BOTH CHANGED with KEEP MINE where TRY AGAIN stood: a
+// second press at that very spot (pressed twice, impatiently) answers nothing; once
+// the pointer has moved there, an answer is taken as ever.
+TEST_F(ReadAgainWalk, ASecondPressOfTryAgainAtItsSpotAnswersNoQuestion) {
+  test::UiHarness ui;
+  start_unreadable(ui);
+  save_note(ui, 0, "Typed here.");
+  ASSERT_TRUE(ui.press(ControlKind::Button, "POWER"));
+  ui.frame(2);
+  const ProbeControl* try_again = ui.probe().find_control(ControlKind::Button, "TRY AGAIN");
+  ASSERT_NE(try_again, nullptr) << ui.probe().all_text();
+  const ImVec2 spot = try_again->visible.GetCenter();
+  const std::vector<std::uint8_t> intact = test::file_bytes(pilot(ui));
+  set_read_hook(nullptr);  // the file made readable
+  ui.click(spot);
+  ui.frame();
+  ASSERT_TRUE(offers(ui, "close BOTH CHANGED")) << ui.probe().all_text();
+  const ProbeControl* mine = ui.probe().find_control(ControlKind::Button, "KEEP MINE");
+  ASSERT_NE(mine, nullptr);
+  ASSERT_TRUE(mine->visible.Contains(spot)) << "KEEP MINE stands where TRY AGAIN stood";
+  const ProbeControl keep_mine = *mine;
+  ui.click(spot);
+  ui.frame();
+  EXPECT_TRUE(offers(ui, "close BOTH CHANGED")) << "the question stands";
+  EXPECT_EQ(test::file_bytes(pilot(ui)), intact);
+  EXPECT_FALSE(test::window_closed(ui));
+
+  ui.hover(ImVec2(keep_mine.visible.Min.x + 4, keep_mine.visible.Min.y + 4));
+  ASSERT_TRUE(ui.press_control(keep_mine));
+  ui.frame();
+  EXPECT_TRUE(test::window_closed(ui));
+  EXPECT_EQ(load_pilot_file(pilot(ui)).notes.at(mission(ui, 0).id), "Typed here.");
+}
+
 }  // namespace
 }  // namespace korva
