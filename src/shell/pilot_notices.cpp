@@ -94,6 +94,8 @@ ReadAgainSaid read_file_again(App& app, BothChangedAnswer answer, bool closing) 
   } else if (!read.not_written.empty()) {
     out.said = "It reads now, but what you changed in this run could not be written into it: " +
                read.not_written + ". It is left as it was, and nothing is saved over it.";
+    // Said here; no save of the record failed, and none goes again by itself.
+    if (const std::optional<SaveOutcome> last = last_save_outcome()) app.outcome_said_at = last->ended;
   } else if (read.read) {
     out.taken = true;
   } else {

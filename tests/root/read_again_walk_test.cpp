@@ -202,6 +202,27 @@ TEST_F(ReadAgainWalk, ARecordThatCannotBeWrittenIsSaidAndKeptUntilItCan) {
   EXPECT_EQ(load_pilot_file(pilot(ui)).notes.at(mission(ui, 1).id), "Typed while the file was away.");
 }
 
+// TRY AGAIN in LOCAL DATA finds the file readable and the disk full: its own line says
+// the record with this run's changes could not be written. No other line says that a
+// save failed and goes again when possible (nothing is written while the file is on
+// hold but by TRY AGAIN), in LOCAL DATA nor under the note in MISSIONS.
+TEST_F(ReadAgainWalk, ARecordThatCannotBeWrittenIsNotSaidToBeSavedWhenPossible) {
+  test::UiHarness ui;
+  start_unreadable(ui);
+  save_note(ui, 1, "Typed while the file was away.");
+  set_write_fault_hook(full_disk);
+  try_again(ui, Where::LocalData);
+  ui.frame();
+  EXPECT_TRUE(shows(ui, "It reads now, but what you changed in this run could not be written into it"))
+      << ui.probe().all_text();
+  EXPECT_FALSE(shows(ui, "saved again when possible")) << ui.probe().all_text();
+  ui.open_tab(Tab::Missions);
+  ui.frame(2);
+  EXPECT_FALSE(shows(ui, "saved again when possible")) << ui.probe().all_text();
+  EXPECT_TRUE(pilot_file_on_hold());
+  EXPECT_TRUE(unsaved_changes());
+}
+
 // The line a press of TRY AGAIN gives in POWER's box stands under the buttons: a
 // second press at the very spot of the first lands on TRY AGAIN again. For a save
 // that fails again and for a file that still cannot be read.
