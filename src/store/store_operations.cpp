@@ -659,6 +659,8 @@ void carry_journal(const Store& read, const Store& run, BothChangedAnswer answer
       journal.push_back(entry);
       continue;
     }
+    // The biography entry is the imported pilot's: it goes only with that pilot.
+    if (run.character && out.record.character != run.character) continue;
     // One biography entry, in front, as an import puts it.
     const auto theirs =
         std::find_if(journal.begin(), journal.end(), [](const JournalEntry& e) { return e.kind == kBioKind; });
@@ -699,7 +701,7 @@ CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer an
       if (answer == BothChangedAnswer::Mine) to.character = run.character;
     }
   }
-  carry_journal(read, run, answer, out);
+  carry_journal(read, run, answer, out);  // after the pilot, whose biography entry goes with it
   carry_notes(read, run, answer, out);
   // The settings chosen in this run are the player's latest.
   const Store fresh;

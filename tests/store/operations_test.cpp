@@ -467,6 +467,7 @@ TEST(CarryOver, ThisRunsOwnPartGoesOntoTheRecordRead) {
   const JournalEntry docked{"Travel", "Amarr", "Docked.", false, "YC 128"};
   const JournalEntry bio_old{"Bio", "Ria Vask - Personal Record", "Old bio.", true, "YC 120"};
   const JournalEntry bio_new{"Bio", "Ria Vask - Personal Record", "New bio.", true, "YC 128"};
+  const JournalEntry bio_kel{"Bio", "Kel Oru - Personal Record", "Kel's bio.", true, "YC 128"};
   using What = BothChanged::What;
   struct Case {
     const char* what;
@@ -520,6 +521,18 @@ TEST(CarryOver, ThisRunsOwnPartGoesOntoTheRecordRead) {
          run.character = kel;
        },
        [&](const Store&, Store& e) { e.character = kel; }, {What::Pilot}, [](const Store&, Store&) {}},
+      {"another pilot's biography entry goes only with that pilot",
+       [&](Store& read, Store& run) {
+         read.character = ria;
+         read.journal = {ambush};
+         run.character = kel;
+         run.journal = {bio_kel, docked};
+       },
+       [&](const Store&, Store& e) {
+         e.character = kel;
+         e.journal = {bio_kel, ambush, docked};
+       },
+       {What::Pilot}, [&](const Store&, Store& e) { e.journal = {ambush, docked}; }},
       {"the settings chosen in this run",
        [](Store& read, Store& run) {
          read.market = 2;
