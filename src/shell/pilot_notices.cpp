@@ -696,6 +696,12 @@ void show_pilot_notices(App& app, FrameServices& services) {
   }
   // Only while no lock was had (memory only): a later save may have taken it.
   if (app.unlocked_why) app.unlocked_why = local_data_unlocked();
+  // The question is of the file on hold: once it is not (started afresh, the record
+  // moved), there is nothing left to answer.
+  if (!app.both_changed.empty() && !app.pilot_on_hold) {
+    app.both_changed.clear();
+    app.both_changed_pointer.reset();
+  }
   if (!app.both_changed.empty()) {
     show_both_changed(app, services);  // TRY AGAIN asks first: over every other box
     return;

@@ -202,6 +202,28 @@ TEST_F(ReadAgainWalk, ARecordThatCannotBeWrittenIsSaidAndKeptUntilItCan) {
   EXPECT_EQ(load_pilot_file(pilot(ui)).notes.at(mission(ui, 1).id), "Typed while the file was away.");
 }
 
+// While BOTH CHANGED asks, START AFRESH in LOCAL DATA sets the file aside: the
+// question of that file goes with it, and nothing is read or written over the copy.
+TEST_F(ReadAgainWalk, StartingAfreshWhileBothChangedAsksEndsTheQuestion) {
+  test::UiHarness ui;
+  start_unreadable(ui);
+  save_note(ui, 0, "Typed here.");
+  const std::vector<std::uint8_t> intact = test::file_bytes(pilot(ui));
+  try_again(ui, Where::LocalData);
+  ui.frame();
+  ASSERT_TRUE(offers(ui, "close BOTH CHANGED")) << ui.probe().all_text();
+  ASSERT_TRUE(ui.press(ControlKind::Button, "START AFRESH"));
+  ui.frame(2);
+  EXPECT_FALSE(pilot_file_on_hold());
+  EXPECT_FALSE(offers(ui, "close BOTH CHANGED")) << ui.probe().all_text();
+  EXPECT_FALSE(offers(ui, "KEEP MINE"));
+  std::vector<std::filesystem::path> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(pilot(ui).parent_path()))
+    if (entry.path().filename().string().starts_with("pilot.korva.unreadable-")) aside.push_back(entry.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(test::file_bytes(aside[0]), intact);
+}
+
 // TRY AGAIN in LOCAL DATA finds the file readable and the disk full: its own line says
 // the record with this run's changes could not be written. No other line says that a
 // save failed and goes again when possible (nothing is written while the file is on
