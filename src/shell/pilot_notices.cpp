@@ -138,10 +138,6 @@ std::string both_changed_text(const App& app, bool closing) {
          ". KEEP WORKING reads nothing, and the file stays as it is.";
 }
 
-// TRY AGAIN found the file readable, and both it and this run changed the same
-// things: which, and whose to keep. Either answer reads the file again and goes on
-// as TRY AGAIN does (the restart, or on the way out the close); KEEP WORKING, or the
-// box's close, leaves the file on hold and the program running.
 // Whether the box's answers take a press: once the pointer has moved from where TRY
 // AGAIN was pressed, with no press held, and not before. Its buttons may stand where
 // TRY AGAIN stood (POWER's box), and a second press there, pressed twice in haste,
@@ -156,6 +152,10 @@ bool both_changed_answers_armed(App& app) {
   return false;  // from the next frame on, so a press held from before takes nothing
 }
 
+// TRY AGAIN found the file readable, and both it and this run changed the same
+// things: which, and whose to keep. Either answer reads the file again and goes on
+// as TRY AGAIN does (the restart, or on the way out the close); KEEP WORKING, or the
+// box's close, leaves the file on hold and the program running.
 void show_both_changed(App& app, FrameServices& services) {
   const bool closing = app.both_changed_closing;
   const bool armed = both_changed_answers_armed(app);

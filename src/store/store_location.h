@@ -34,9 +34,10 @@ std::filesystem::path store_location_path();
 // The pilot file's path: the first line of the location file (after a byte-order
 // mark, which is no part of it; CR LF line ends too), trimmed, when the file can be
 // read, is at most kMaxLocationFileBytes, is valid UTF-8 without a NUL byte (which
-// would end the path where the system reads it) and names by a full path (or one from "~/") a place that can
-// hold a pilot file; otherwise the default path (a relative path is never used: it
-// names another file from a launcher than from a terminal). A
+// would end the path where the system reads it) and names by a full path (or one
+// from "~/") a place that can hold a pilot file; otherwise the default path (a
+// relative path is never used: it names another file from a launcher than from a
+// terminal). A
 // place in /proc, /sys or /dev is never used; what stands at the place (a folder, a
 // device) is judged at the run's first reading, and again whenever the same text
 // was refused for it: a folder that appears later at the place in use makes the
@@ -75,8 +76,8 @@ std::filesystem::path pilot_temp_path(const std::filesystem::path& pilot_path);
 std::vector<std::filesystem::path> pilot_temp_files(const std::filesystem::path& pilot_path);
 
 // The text of a location file that reads back as exactly `path` (its UTF-8 path);
-// nothing when no text does: a path that is not valid UTF-8, holds a line break or a NUL byte,
-// begins or ends in white space, or is not absolute. (Whether a start then uses the
+// nothing when no text does: a path that is not valid UTF-8, holds a line break or a
+// NUL byte, begins or ends in white space, or is not absolute. (Whether a start then uses the
 // place, one in /proc say, is the reading's to judge.)
 std::optional<std::string> location_text_of(const std::filesystem::path& path);
 // Why the location file cannot name `path` ("its path is not valid UTF-8 text, so
