@@ -6,18 +6,24 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 
 extern char** environ;
 
 namespace korva {
 namespace {
 
-// The path of the running executable, empty when it cannot be found.
+// The path of the running executable, empty when it cannot be found. A file replaced
+// while the program ran (an upgrade) reads as "<path> (deleted)": the file now at
+// <path> is the program to start.
 std::string own_executable() {
   char buffer[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n <= 0) return {};
-  return std::string(buffer, static_cast<std::size_t>(n));
+  std::string path(buffer, static_cast<std::size_t>(n));
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.ends_with(kDeleted) && ::access(path.c_str(), X_OK) != 0) path.resize(path.size() - kDeleted.size());
+  return path;
 }
 
 void start_detached(const std::string& exe) {

@@ -123,6 +123,9 @@ struct App {
   // it was asked on the way out (the answer then closes instead of restarting).
   std::vector<BothChanged> both_changed;
   bool both_changed_closing = false;
+  // Where the pointer stood as TRY AGAIN opened BOTH CHANGED, until it has moved
+  // away from there: till then the box's answers take no press.
+  std::optional<std::pair<float, float>> both_changed_pointer;
   std::string pilot_path_note;
   // The paths that note names (drawn so that none breaks across rows), and the GUI
   // time it was first shown (none: not yet): it goes after a minute.
@@ -161,8 +164,10 @@ struct App {
   // while the box says so (its OK closes the program).
   std::size_t left_files_told = 0;
   bool closing_after_left = false;
-  // The outcome a refused move left as the last save's: no save of the record failed.
-  std::optional<std::chrono::steady_clock::time_point> refused_move_at;
+  // The outcome a refused move, or TRY AGAIN's write of this run's changes into the
+  // file read, left as the last save's: said by that choice's own line, and no
+  // autosave writes it again.
+  std::optional<std::chrono::steady_clock::time_point> outcome_said_at;
 
   // Kills and the hourly feeds.
   KillCountsMap kills_now;

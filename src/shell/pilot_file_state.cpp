@@ -19,10 +19,10 @@ void note_pilot_move(App& app, bool moved, const std::filesystem::path& path,
   if (moved) {
     app.pilot_path = path;
     app.pilot_file_there = true;
-    app.refused_move_at.reset();
+    app.outcome_said_at.reset();
   } else if (const std::optional<SaveOutcome> after = last_save_outcome();
              after && (!before || before->ended != after->ended)) {
-    app.refused_move_at = after->ended;
+    app.outcome_said_at = after->ended;
   }
   note_pilot_file(app);
 }
@@ -35,7 +35,7 @@ std::optional<SaveOutcome> failed_save_to_tell(App& app) {
     if (last->path == app.pilot_path) app.pilot_file_there = true;
     return std::nullopt;
   }
-  if (last->fault == SaveFault::NotRead || (app.refused_move_at && *app.refused_move_at == last->ended))
+  if (last->fault == SaveFault::NotRead || (app.outcome_said_at && *app.outcome_said_at == last->ended))
     return std::nullopt;
   return last;
 }

@@ -28,8 +28,8 @@ void note_pilot_move(App& app, bool moved, const std::filesystem::path& path,
                      const std::optional<SaveOutcome>& before);
 
 // The last save, when it failed in a way the window is to say: not a refused move's
-// (that move says so itself), not one refused while the file is on hold (the hold's
-// notice says it). A save that wrote also marks the file as there.
+// nor TRY AGAIN's write (each says so itself), not one refused while the file is on
+// hold (the hold's notice says it). A save that wrote also marks the file as there.
 std::optional<SaveOutcome> failed_save_to_tell(App& app);
 
 // Where the player pressed Save (`pressed_at`, taken before the press's save is

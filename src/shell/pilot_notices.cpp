@@ -89,9 +89,13 @@ ReadAgainSaid read_file_again(App& app, BothChangedAnswer answer, bool closing) 
   if (!read.both_changed.empty()) {
     app.both_changed = read.both_changed;
     app.both_changed_closing = closing;
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    app.both_changed_pointer = std::pair(pointer.x, pointer.y);
   } else if (!read.not_written.empty()) {
     out.said = "It reads now, but what you changed in this run could not be written into it: " +
                read.not_written + ". It is left as it was, and nothing is saved over it.";
+    // Said here; no save of the record failed, and none goes again by itself.
+    if (const std::optional<SaveOutcome> last = last_save_outcome()) app.outcome_said_at = last->ended;
   } else if (read.read) {
     out.taken = true;
   } else {
@@ -134,12 +138,27 @@ std::string both_changed_text(const App& app, bool closing) {
          ". KEEP WORKING reads nothing, and the file stays as it is.";
 }
 
+// Whether the box's answers take a press: once the pointer has moved from where TRY
+// AGAIN was pressed, with no press held, and not before. Its buttons may stand where
+// TRY AGAIN stood (POWER's box), and a second press there, pressed twice in haste,
+// would answer a question not yet read.
+bool both_changed_answers_armed(App& app) {
+  if (!app.both_changed_pointer) return true;
+  const ImGuiIO& io = ImGui::GetIO();
+  const float dx = io.MousePos.x - app.both_changed_pointer->first;
+  const float dy = io.MousePos.y - app.both_changed_pointer->second;
+  if (!ImGui::IsMouseDown(ImGuiMouseButton_Left) && dx * dx + dy * dy > io.MouseDragThreshold * io.MouseDragThreshold)
+    app.both_changed_pointer.reset();
+  return false;  // from the next frame on, so a press held from before takes nothing
+}
+
 // TRY AGAIN found the file readable, and both it and this run changed the same
 // things: which, and whose to keep. Either answer reads the file again and goes on
 // as TRY AGAIN does (the restart, or on the way out the close); KEEP WORKING, or the
 // box's close, leaves the file on hold and the program running.
 void show_both_changed(App& app, FrameServices& services) {
   const bool closing = app.both_changed_closing;
+  const bool armed = both_changed_answers_armed(app);
   bool open = true;
   bool keep_working = false;
   std::optional<BothChangedAnswer> answer;
@@ -155,7 +174,14 @@ void show_both_changed(App& app, FrameServices& services) {
     if (look_button("keep_working", "KEEP WORKING", ImVec2(120, 28), bold)) keep_working = true;
   }
   end_centred_window();
-  if (!open || keep_working || answer) app.both_changed.clear();
+  if (!armed) {
+    keep_working = false;
+    answer.reset();
+  }
+  if (!open || keep_working || answer) {
+    app.both_changed.clear();
+    app.both_changed_pointer.reset();
+  }
   if (!open || keep_working) {
     if (closing) {  // the player stays: the program runs on, the file on hold
       app.close_refused = false;
@@ -678,6 +704,12 @@ void show_pilot_notices(App& app, FrameServices& services) {
   }
   // Only while no lock was had (memory only): a later save may have taken it.
   if (app.unlocked_why) app.unlocked_why = local_data_unlocked();
+  // The question is of the file on hold: once it is not (started afresh, the record
+  // moved), there is nothing left to answer.
+  if (!app.both_changed.empty() && !app.pilot_on_hold) {
+    app.both_changed.clear();
+    app.both_changed_pointer.reset();
+  }
   if (!app.both_changed.empty()) {
     show_both_changed(app, services);  // TRY AGAIN asks first: over every other box
     return;

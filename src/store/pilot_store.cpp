@@ -205,8 +205,9 @@ Store hold_unread(const std::filesystem::path& path, std::string why, int error,
 }
 
 // The pilot file's own place in the data folder, where whatever stands is the
-// program's to move; anywhere else only a regular file is.
-bool own_place(const std::filesystem::path& path) { return same_file(path, default_pilot_store_path()); }
+// program's to move; anywhere else only a regular file is. By its name in that folder,
+// however the folder is reached, so also while no file stands there.
+bool own_place(const std::filesystem::path& path) { return same_entry(path, default_pilot_store_path()); }
 
 // What stands where a pilot file should be, in words, from what_to_set_aside's error.
 std::string not_movable_text(const std::filesystem::path& path, int error) {

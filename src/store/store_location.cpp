@@ -91,6 +91,11 @@ LocationRead location_from_text(std::string_view text, const std::filesystem::pa
     read.unused = "it is not valid UTF-8 text";
     return read;
   }
+  // The system reads a path up to its first NUL: what it named would be another file.
+  if (text.find('\0') != std::string_view::npos) {
+    read.unused = "it holds a NUL byte, which no path holds";
+    return read;
+  }
   // A byte-order mark, which several editors put first, is no part of the path.
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   text = trim(text);
@@ -139,7 +144,7 @@ LocationRead read_store_location() {
   LocationRead read{.pilot = pilot_file_in(dir)};
   std::vector<std::uint8_t> bytes;
   int error = 0;
-  switch (read_whole_file(file, bytes, &error)) {
+  switch (read_whole_file(file, bytes, &error, kMaxLocationFileBytes)) {
     case FileRead::Missing: break;
     case FileRead::NotAFile: read.unused = "it is a folder or a device, not a file"; break;
     case FileRead::Unreadable: read.unused = "it cannot be read (" + error_cause_text(error) + ")"; break;
@@ -195,8 +200,8 @@ std::vector<std::filesystem::path> pilot_temp_files(const std::filesystem::path&
 std::optional<std::string> location_text_of(const std::filesystem::path& path) {
   // As a start reads it: valid UTF-8, its first line, trimmed, taken as the path.
   const std::string& text = path.native();
-  if (!path.is_absolute() || !is_valid_utf8(text) || text.find_first_of("\n\r") != std::string::npos ||
-      trim(text) != text)
+  if (!path.is_absolute() || !is_valid_utf8(text) ||
+      text.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos || trim(text) != text)
     return std::nullopt;
   return text;
 }
@@ -205,6 +210,7 @@ std::optional<std::string> unnameable_place(const std::filesystem::path& path) {
   if (location_text_of(path) || same_file(path, default_pilot_store_path())) return std::nullopt;
   const std::string& text = path.native();
   const std::string why = !is_valid_utf8(text)                            ? "is not valid UTF-8 text"
+                          : text.find('\0') != std::string::npos          ? "holds a NUL byte"
                           : text.find_first_of("\n\r") != std::string::npos ? "holds a line break"
                           : !path.is_absolute()                            ? "is not a full path"
                                                                            : "begins or ends in white space";

@@ -1,5 +1,6 @@
 // Where the pilot file and the program's other local files live.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +11,9 @@ namespace korva {
 inline constexpr const char* kDataFolderName = "korva-db";
 inline constexpr const char* kPilotFileName = "pilot.korva";
 inline constexpr const char* kLocationFileName = "store_location.txt";
+// The most the location file is read to: far more than a path and a few lines
+// besides; a larger file is not used (every save reads it again).
+inline constexpr std::uint64_t kMaxLocationFileBytes = 64 * 1024;
 
 struct DataFolder {
   std::filesystem::path dir;
@@ -29,9 +33,11 @@ std::filesystem::path store_location_path();
 
 // The pilot file's path: the first line of the location file (after a byte-order
 // mark, which is no part of it; CR LF line ends too), trimmed, when the file can be
-// read, is valid UTF-8 and names by a full path (or one from "~/") a place that can
-// hold a pilot file; otherwise the default path (a relative path is never used: it
-// names another file from a launcher than from a terminal). A
+// read, is at most kMaxLocationFileBytes, is valid UTF-8 without a NUL byte (which
+// would end the path where the system reads it) and names by a full path (or one
+// from "~/") a place that can hold a pilot file; otherwise the default path (a
+// relative path is never used: it names another file from a launcher than from a
+// terminal). A
 // place in /proc, /sys or /dev is never used; what stands at the place (a folder, a
 // device) is judged at the run's first reading, and again whenever the same text
 // was refused for it: a folder that appears later at the place in use makes the
@@ -70,8 +76,8 @@ std::filesystem::path pilot_temp_path(const std::filesystem::path& pilot_path);
 std::vector<std::filesystem::path> pilot_temp_files(const std::filesystem::path& pilot_path);
 
 // The text of a location file that reads back as exactly `path` (its UTF-8 path);
-// nothing when no text does: a path that is not valid UTF-8, holds a line break,
-// begins or ends in white space, or is not absolute. (Whether a start then uses the
+// nothing when no text does: a path that is not valid UTF-8, holds a line break or a
+// NUL byte, begins or ends in white space, or is not absolute. (Whether a start then uses the
 // place, one in /proc say, is the reading's to judge.)
 std::optional<std::string> location_text_of(const std::filesystem::path& path);
 // Why the location file cannot name `path` ("its path is not valid UTF-8 text, so

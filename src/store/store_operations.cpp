@@ -382,10 +382,11 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
       }
     }
     guard.freeze_pilot_file(current);
-    // Chosen by name in the dialog, and still there; the others stay.
+    // Chosen by name in the dialog, and still there; the others stay. A link the
+    // player put in the data folder goes itself, never what it leads to.
     for (const ResetFile& file : offered) {
       if (ticked(file.path)) {
-        eraser.remove(file.path);
+        eraser.remove(file.path, file.kind == ResetFile::Kind::NotTheApps);
       } else {
         eraser.spared.push_back(file.path);
       }
@@ -428,8 +429,15 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
   }
   if (unread) {
     std::error_code ec;
+    // The next start reads it when it lies where that start looks: the place kept,
+    // or once everything went, the data folder's own.
+    const std::filesystem::path next = delete_everything ? pilot_file_in(find_data_folder().dir) : current;
+    const bool read_next = same_file(follow_links(*unread), follow_links(next));
     if (std::filesystem::exists(std::filesystem::symlink_status(*unread, ec)))
-      eraser.left.push_back({*unread, "it could not be read, so it was left as it is"});
+      eraser.left.push_back({*unread,
+                             std::string("it could not be read, so it was left as it is") +
+                                 (read_next ? ", and the next start reads it" : ""),
+                             read_next});
   }
   kept_leftovers().set(eraser.left);
   return eraser.left;
@@ -651,6 +659,8 @@ void carry_journal(const Store& read, const Store& run, BothChangedAnswer answer
       journal.push_back(entry);
       continue;
     }
+    // The biography entry is the imported pilot's: it goes only with that pilot.
+    if (run.character && out.record.character != run.character) continue;
     // One biography entry, in front, as an import puts it.
     const auto theirs =
         std::find_if(journal.begin(), journal.end(), [](const JournalEntry& e) { return e.kind == kBioKind; });
@@ -691,7 +701,7 @@ CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer an
       if (answer == BothChangedAnswer::Mine) to.character = run.character;
     }
   }
-  carry_journal(read, run, answer, out);
+  carry_journal(read, run, answer, out);  // after the pilot, whose biography entry goes with it
   carry_notes(read, run, answer, out);
   // The settings chosen in this run are the player's latest.
   const Store fresh;

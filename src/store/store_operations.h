@@ -129,7 +129,8 @@ enum class BothChangedAnswer { Ask, Mine, File };
 // This run's own part (`run`, which started from the empty record, so anything of
 // the player's in it was made in this run) added to the record read (`read`): notes
 // and journal entries it lacks, the imported pilot where it has none or the same
-// one, the settings chosen in this run. What both hold differently (a note, another
+// one (the biography entry of the import only with its pilot), the settings chosen
+// in this run. What both hold differently (a note, another
 // pilot, the biography entry) is listed, and taken from `answer`'s side (the file's
 // while asked).
 struct CarriedOver {

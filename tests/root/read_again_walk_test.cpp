@@ -202,6 +202,49 @@ TEST_F(ReadAgainWalk, ARecordThatCannotBeWrittenIsSaidAndKeptUntilItCan) {
   EXPECT_EQ(load_pilot_file(pilot(ui)).notes.at(mission(ui, 1).id), "Typed while the file was away.");
 }
 
+// While BOTH CHANGED asks, START AFRESH in LOCAL DATA sets the file aside: the
+// question of that file goes with it, and nothing is read or written over the copy.
+TEST_F(ReadAgainWalk, StartingAfreshWhileBothChangedAsksEndsTheQuestion) {
+  test::UiHarness ui;
+  start_unreadable(ui);
+  save_note(ui, 0, "Typed here.");
+  const std::vector<std::uint8_t> intact = test::file_bytes(pilot(ui));
+  try_again(ui, Where::LocalData);
+  ui.frame();
+  ASSERT_TRUE(offers(ui, "close BOTH CHANGED")) << ui.probe().all_text();
+  ASSERT_TRUE(ui.press(ControlKind::Button, "START AFRESH"));
+  ui.frame(2);
+  EXPECT_FALSE(pilot_file_on_hold());
+  EXPECT_FALSE(offers(ui, "close BOTH CHANGED")) << ui.probe().all_text();
+  EXPECT_FALSE(offers(ui, "KEEP MINE"));
+  std::vector<std::filesystem::path> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(pilot(ui).parent_path()))
+    if (entry.path().filename().string().starts_with("pilot.korva.unreadable-")) aside.push_back(entry.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(test::file_bytes(aside[0]), intact);
+}
+
+// TRY AGAIN in LOCAL DATA finds the file readable and the disk full: its own line says
+// the record with this run's changes could not be written. No other line says that a
+// save failed and goes again when possible (nothing is written while the file is on
+// hold but by TRY AGAIN), in LOCAL DATA nor under the note in MISSIONS.
+TEST_F(ReadAgainWalk, ARecordThatCannotBeWrittenIsNotSaidToBeSavedWhenPossible) {
+  test::UiHarness ui;
+  start_unreadable(ui);
+  save_note(ui, 1, "Typed while the file was away.");
+  set_write_fault_hook(full_disk);
+  try_again(ui, Where::LocalData);
+  ui.frame();
+  EXPECT_TRUE(shows(ui, "It reads now, but what you changed in this run could not be written into it"))
+      << ui.probe().all_text();
+  EXPECT_FALSE(shows(ui, "saved again when possible")) << ui.probe().all_text();
+  ui.open_tab(Tab::Missions);
+  ui.frame(2);
+  EXPECT_FALSE(shows(ui, "saved again when possible")) << ui.probe().all_text();
+  EXPECT_TRUE(pilot_file_on_hold());
+  EXPECT_TRUE(unsaved_changes());
+}
+
 // The line a press of TRY AGAIN gives in POWER's box stands under the buttons: a
 // second press at the very spot of the first lands on TRY AGAIN again. For a save
 // that fails again and for a file that still cannot be read.
@@ -241,6 +284,40 @@ TEST_F(ReadAgainWalk, PowersBoxKeepsItsButtonsWhereTheyAreWhenALineAppears) {
     }
     EXPECT_FALSE(test::window_closed(ui));
   }
+}
+
+// POWER's TRY AGAIN opens BOTH CHANGED with KEEP MINE where TRY AGAIN stood: a
+// second press at that very spot (pressed twice, impatiently) answers nothing; once
+// the pointer has moved there, an answer is taken as ever.
+TEST_F(ReadAgainWalk, ASecondPressOfTryAgainAtItsSpotAnswersNoQuestion) {
+  test::UiHarness ui;
+  start_unreadable(ui);
+  save_note(ui, 0, "Typed here.");
+  ASSERT_TRUE(ui.press(ControlKind::Button, "POWER"));
+  ui.frame(2);
+  const ProbeControl* try_again = ui.probe().find_control(ControlKind::Button, "TRY AGAIN");
+  ASSERT_NE(try_again, nullptr) << ui.probe().all_text();
+  const ImVec2 spot = try_again->visible.GetCenter();
+  const std::vector<std::uint8_t> intact = test::file_bytes(pilot(ui));
+  set_read_hook(nullptr);  // the file made readable
+  ui.click(spot);
+  ui.frame();
+  ASSERT_TRUE(offers(ui, "close BOTH CHANGED")) << ui.probe().all_text();
+  const ProbeControl* mine = ui.probe().find_control(ControlKind::Button, "KEEP MINE");
+  ASSERT_NE(mine, nullptr);
+  ASSERT_TRUE(mine->visible.Contains(spot)) << "KEEP MINE stands where TRY AGAIN stood";
+  const ProbeControl keep_mine = *mine;
+  ui.click(spot);
+  ui.frame();
+  EXPECT_TRUE(offers(ui, "close BOTH CHANGED")) << "the question stands";
+  EXPECT_EQ(test::file_bytes(pilot(ui)), intact);
+  EXPECT_FALSE(test::window_closed(ui));
+
+  ui.hover(ImVec2(keep_mine.visible.Min.x + 4, keep_mine.visible.Min.y + 4));
+  ASSERT_TRUE(ui.press_control(keep_mine));
+  ui.frame();
+  EXPECT_TRUE(test::window_closed(ui));
+  EXPECT_EQ(load_pilot_file(pilot(ui)).notes.at(mission(ui, 0).id), "Typed here.");
 }
 
 }  // namespace

@@ -70,6 +70,10 @@ TEST_F(StoreLocation, LocationFileCases) {
       {"~other/pilot.korva", pilot_file(), "it names ~other/pilot.korva, " + kNotFull},
       {"\xEF\xBB\xBF\xEF\xBB\xBF" + custom, pilot_file(), "it names \xEF\xBB\xBF" + custom + ", " + kNotFull},
       {"/tmp/bad\xff.korva", pilot_file(), "it is not valid UTF-8 text"},
+      // A NUL byte ends a path where the system reads it: the file named would be
+      // another than the one the text shows.
+      {custom + std::string(1, '\0') + "/pilot.korva", pilot_file(), "it holds a NUL byte, which no path holds"},
+      {std::string(1, '\0') + custom, pilot_file(), "it holds a NUL byte, which no path holds"},
       {"/dev/null", pilot_file(), "it names /dev/null, which lies in /dev, which holds only the system's own entries"},
       {"/proc/self/status\n", pilot_file(),
        "it names /proc/self/status, which lies in /proc, which holds only the system's own entries"},
@@ -138,6 +142,13 @@ TEST_F(StoreLocation, AnUnreadableLocationFileIsNamedAndTheDefaultUsed) {
   EXPECT_EQ(pilot_store_path(), pilot_file());
   EXPECT_EQ(last_store_location().unused, "it cannot be read (permission denied)");
   set_read_hook(nullptr);
+  // Far more than any path: not read at all (every save reads the file again).
+  const std::string custom = (scratch() / "moved" / "pilot.korva").string();
+  test::write_text(data_dir() / "store_location.txt", custom + "\n" + std::string(kMaxLocationFileBytes, 'x'));
+  EXPECT_EQ(pilot_store_path(), pilot_file());
+  EXPECT_EQ(last_store_location().unused, "it is far too large");
+  test::write_text(data_dir() / "store_location.txt", custom + "\n" + std::string(kMaxLocationFileBytes - custom.size() - 1, 'x'));
+  EXPECT_EQ(pilot_store_path(), custom) << "up to the bound it is read";
 }
 
 TEST_F(StoreLocation, SetLocationWritesTheWholeTextAtomically) {

@@ -202,6 +202,44 @@ TEST_F(StoreOperations, ResettingRemovesOnlyTheProgramsOwnFilesInTheDataFolder) 
   }
 }
 
+// A link the player put in the data folder is offered by name like any file the
+// program did not make: ticked, the link goes, never what it leads to (a file or a
+// folder elsewhere); unticked, it stays.
+TEST_F(StoreOperations, ALinkInTheDataFolderTickedGoesAndWhatItLeadsToStays) {
+  const std::filesystem::path file = scratch() / "elsewhere" / "notes.txt";
+  test::write_text(file, "theirs");
+  const struct {
+    const char* name;
+    std::filesystem::path to;
+  } links[] = {{"link-to-a-file", file}, {"link-to-a-folder", file.parent_path()}};
+  for (const bool tick : {false, true}) {
+    SCOPED_TRACE(tick ? "ticked" : "unticked");
+    reset_shared_store_for_tests();
+    lock_shared_store().slot() = sample_store();
+    save_pilot_store_and_wait(true);
+    std::vector<std::filesystem::path> ticked;
+    for (const auto& link : links) {
+      std::filesystem::remove(data_dir() / link.name);
+      std::filesystem::create_symlink(link.to, data_dir() / link.name);
+      if (tick) ticked.push_back(data_dir() / link.name);
+    }
+    const std::vector<ResetFile> offered = reset_device_files();
+    for (const auto& link : links) {
+      SCOPED_TRACE(link.name);
+      EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), [&](const ResetFile& f) {
+        return f.path == data_dir() / link.name && f.kind == ResetFile::Kind::NotTheApps;
+      }));
+    }
+    const std::vector<EraseLeftover> left = erase_record(true, ticked);
+    EXPECT_TRUE(left.empty()) << erase_leftovers_text(left);
+    for (const auto& link : links) {
+      SCOPED_TRACE(link.name);
+      EXPECT_EQ(std::filesystem::is_symlink(data_dir() / link.name), !tick);
+    }
+    EXPECT_EQ(test::read_text(file), "theirs") << "what a link leads to is never removed";
+  }
+}
+
 // A file at the data folder's pilot.korva that is not exactly this record's (another
 // computer's save renamed over it) is offered, says that the next start reads it,
 // stays unticked and is named when it stays; ticked, it goes.
@@ -429,6 +467,7 @@ TEST(CarryOver, ThisRunsOwnPartGoesOntoTheRecordRead) {
   const JournalEntry docked{"Travel", "Amarr", "Docked.", false, "YC 128"};
   const JournalEntry bio_old{"Bio", "Ria Vask - Personal Record", "Old bio.", true, "YC 120"};
   const JournalEntry bio_new{"Bio", "Ria Vask - Personal Record", "New bio.", true, "YC 128"};
+  const JournalEntry bio_kel{"Bio", "Kel Oru - Personal Record", "Kel's bio.", true, "YC 128"};
   using What = BothChanged::What;
   struct Case {
     const char* what;
@@ -482,6 +521,18 @@ TEST(CarryOver, ThisRunsOwnPartGoesOntoTheRecordRead) {
          run.character = kel;
        },
        [&](const Store&, Store& e) { e.character = kel; }, {What::Pilot}, [](const Store&, Store&) {}},
+      {"another pilot's biography entry goes only with that pilot",
+       [&](Store& read, Store& run) {
+         read.character = ria;
+         read.journal = {ambush};
+         run.character = kel;
+         run.journal = {bio_kel, docked};
+       },
+       [&](const Store&, Store& e) {
+         e.character = kel;
+         e.journal = {bio_kel, ambush, docked};
+       },
+       {What::Pilot}, [&](const Store&, Store& e) { e.journal = {ambush, docked}; }},
       {"the settings chosen in this run",
        [](Store& read, Store& run) {
          read.market = 2;

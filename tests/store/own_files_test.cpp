@@ -226,6 +226,43 @@ TEST_F(OwnFiles, AFileThatCouldNotBeReadOutlivesAMoveAndBothErases) {
   }
 }
 
+// The file left unread is named as what the next start reads wherever that start
+// reads it (the place the location file names, or after RESET DEVICE the data
+// folder's own), so the restart is never said to go on without it.
+TEST_F(OwnFiles, AFileLeftUnreadByAnEraseIsSaidToBeReadNextWhereItIs) {
+  const struct {
+    const char* what;
+    bool moved;  // the record went elsewhere first: only RESET DEVICE brings the start back to it
+    bool everything;
+    bool read_next;
+  } cases[] = {
+      {"DELETE RECORD", false, false, true},
+      {"RESET DEVICE", false, true, true},
+      {"DELETE RECORD after a move", true, false, false},
+      {"RESET DEVICE after a move", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_shared_store_for_tests();
+    std::filesystem::remove_all(scratch() / "xdg");
+    std::filesystem::remove_all(scratch() / "home" / "usb");
+    lock_shared_store().slot() = sample_store();
+    save_pilot_store_and_wait(true);
+    reset_shared_store_for_tests();
+    g_disk_error = EIO;
+    set_read_hook(failing_pilot_file);
+    load_shared_pilot_store();
+    ASSERT_TRUE(pilot_file_on_hold());
+    set_read_hook(nullptr);
+    if (c.moved) ASSERT_TRUE(move_pilot_store(scratch() / "home" / "usb" / "pilot.korva"));
+    const std::vector<EraseLeftover> left = erase_record(c.everything);
+    ASSERT_EQ(left.size(), 1u) << erase_leftovers_text(left);
+    EXPECT_EQ(left[0].read_next, c.read_next) << left[0].why;
+    EXPECT_EQ(erase_leftovers_text(left).ends_with("restart to go on with it as the pilot file."), c.read_next)
+        << erase_leftovers_text(left);
+  }
+}
+
 // A link is written through to where it leads, that folder made when missing; a save
 // that cannot make it names the folder written to, not the link.
 TEST_F(OwnFiles, ALinkIntoAMissingFolderIsSavedThroughAndNamedInFailures) {

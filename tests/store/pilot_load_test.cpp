@@ -286,6 +286,17 @@ TEST_F(PilotLoad, AMissingFileAtAChosenPlaceIsHeldAndNothingIsMadeThere) {
   lock_shared_store().record().notes["typed"] = "a note";
   save_pilot_store_and_wait(true);
   EXPECT_EQ(load_pilot_file(on_stick).notes.at("typed"), "a note");
+
+  // The location file names the data folder's own place by another way to it (a
+  // link to the folder): no file yet is still a first start there.
+  reset_shared_store_for_tests();
+  std::filesystem::remove(pilot_file());
+  const std::filesystem::path other_way = scratch() / "data-by-a-link";
+  std::filesystem::create_directory_symlink(data_dir(), other_way);
+  ASSERT_TRUE(set_pilot_store_location(other_way / "pilot.korva"));
+  EXPECT_TRUE(load_shared_pilot_store() == Store{});
+  EXPECT_EQ(pilot_file_status().state, PilotRead::Read);
+  EXPECT_FALSE(pilot_file_on_hold());
 }
 
 }  // namespace
