@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -569,12 +570,21 @@ std::optional<std::string> kept_files_notice_text(const std::vector<KeptFile>& f
   if (found.empty()) return std::nullopt;
   const KeptFile& newest = found.front();
   const bool one = found.size() == 1;
+  // A file the app could not open would only be set aside again: no way to open it.
+  const bool openable = std::any_of(found.begin(), found.end(), [](const KeptFile& kept) {
+    return kept.reason != kUnreadableSuffix;
+  });
+  const std::string how = openable ? std::string("To open ") + (one ? "it" : "one") +
+                                         " instead, close KORVA-DB, copy it over " + shown_path(pilot) +
+                                         ", and start it again. "
+                                   : std::string(one ? "It is" : "They are") +
+                                         " kept in case something of yours is in them; RESET DEVICE offers them by "
+                                         "name. ";
   return (one ? std::string("A file the app kept aside lies") : std::to_string(found.size()) + " files the app kept aside lie") +
          " on disk, neither read nor written over. " + (one ? "It" : "The newest") + " is " +
          newest.path.filename().string() + " in " + shown_path(folder_of(newest.path)) + ", last written " +
-         utc_minute_text(newest.written) + ": " + kept_reason_text(newest.reason) + ". To open " +
-         (one ? "it" : "one") + " instead, close KORVA-DB, copy it over " + shown_path(pilot) +
-         ", and start it again. LOCAL DATA lists " + (one ? "it." : "them.");
+         utc_minute_text(newest.written) + ": " + kept_reason_text(newest.reason) + ". " + how + "LOCAL DATA lists " +
+         (one ? "it." : "them.");
 }
 
 void look_again_for_kept_files(App& app) {

@@ -529,8 +529,17 @@ bool is_set_aside_name(std::string_view name, std::string_view pilot_name) {
   if (!name.starts_with(pilot_name) || name.size() <= pilot_name.size() + 1 || name[pilot_name.size()] != '.')
     return false;
   const std::string_view rest = name.substr(pilot_name.size() + 1);
-  for (std::string_view reason : {kUnreadableSuffix, kReplacedSuffix, kOtherSuffix})
-    if (rest.starts_with(reason) && rest.size() > reason.size() && rest[reason.size()] == '-') return true;
+  // "<reason>-YYYYMMDDTHHMMSSZ", with "-2" up to "-999" when that name was taken.
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  for (std::string_view reason : {kUnreadableSuffix, kReplacedSuffix, kOtherSuffix}) {
+    if (!rest.starts_with(reason) || rest.size() < reason.size() + 17 || rest[reason.size()] != '-') continue;
+    const std::string_view stamp = rest.substr(reason.size() + 1, 16);
+    const std::string_view after = rest.substr(reason.size() + 17);
+    if (!digits(stamp.substr(0, 8)) || stamp[8] != 'T' || !digits(stamp.substr(9, 6)) || stamp[15] != 'Z') continue;
+    if (after.empty() || (after.size() <= 4 && after[0] == '-' && digits(after.substr(1)))) return true;
+  }
   return false;
 }
 

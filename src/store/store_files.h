@@ -168,7 +168,8 @@ std::optional<std::filesystem::path> free_aside_name(const std::filesystem::path
 bool put_back(const std::filesystem::path& kept, const std::filesystem::path& place, int* error = nullptr);
 
 // Whether a file name is one that set_aside made from `pilot_name` (any reason of
-// the three below).
+// the three below, its UTC time and any "-2" ... it was given): a name of the
+// player's that merely begins alike ("pilot.korva.other-copy") is not one.
 bool is_set_aside_name(std::string_view name, std::string_view pilot_name);
 
 // Removes `path` when it is a regular file (or, with `links_too`, a symbolic link,

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "shell/pilot_notices.h"
+#include "store/kept_files.h"
+#include "store/store_files.h"
 #include "store/store_claim.h"
 #include "store/store_operations.h"
 #include "support/paths.h"
@@ -200,6 +202,28 @@ TEST(PilotNoticeTexts, WaitingHelpsOnlyWhereTheCauseCanClear) {
   // Every cause in words, never the system's own text.
   for (const int error : {ELOOP, ENAMETOOLONG, ETIMEDOUT, ESTALE})
     EXPECT_NE(error_cause_text(error), std::strerror(error)) << error;
+}
+
+// The start's word on the kept files says how to open one only where one can be
+// opened: a file the app could not open as a pilot file would be set aside again.
+TEST(PilotNoticeTexts, KeptFilesAreOfferedToOpenOnlyWhereOneCan) {
+  const std::filesystem::path pilot = "/home/ria/Sync/pilot.korva";
+  const auto kept = [](const char* name, std::string_view reason) {
+    return KeptFile{.path = std::string("/home/ria/Sync/") + name, .reason = std::string(reason)};
+  };
+  const KeptFile other = kept("pilot.korva.other-20240601T140501Z", kOtherSuffix);
+  const KeptFile damaged = kept("pilot.korva.unreadable-20240301T000000Z", kUnreadableSuffix);
+  struct Case {
+    std::vector<KeptFile> found;
+    bool how_to_open;
+  };
+  for (const Case& c : {Case{{other}, true}, Case{{damaged}, false}, Case{{damaged, other}, true},
+                        Case{{damaged, damaged}, false}}) {
+    const std::string text = kept_files_notice_text(c.found, pilot).value_or("");
+    SCOPED_TRACE(text);
+    EXPECT_EQ(text.find("copy it over") != std::string::npos, c.how_to_open);
+    EXPECT_EQ(text.find("RESET DEVICE offers") != std::string::npos, !c.how_to_open);
+  }
 }
 
 }  // namespace

@@ -355,6 +355,31 @@ TEST(TempFileNames, OnlyTheNamesAWriteMakesAreTemporaryFiles) {
   EXPECT_NE(unique_temp_name(temp), unique_temp_name(temp));
 }
 
+// Only the names set_aside gives are the app's set-aside files: a player's file that
+// merely begins alike is theirs (RESET DEVICE lists it apart, no start counts it).
+TEST_F(OwnFiles, OnlyTheNamesSetAsideGivesAreSetAsideFiles) {
+  std::filesystem::create_directories(data_dir());
+  test::write_text(pilot_file(), "x");
+  const std::optional<std::filesystem::path> made = set_aside(pilot_file(), kOtherSuffix);
+  ASSERT_TRUE(made);
+  struct Case {
+    std::string name;
+    bool aside;
+  };
+  for (const Case& c : {Case{made->filename().string(), true}, Case{"pilot.korva.unreadable-20240601T140501Z", true},
+                        Case{"pilot.korva.replaced-20240601T140501Z-2", true},
+                        Case{"pilot.korva.other-20240601T140501Z-999", true}, Case{"pilot.korva.other-junk", false},
+                        Case{"pilot.korva.other-20240601T140501Z.bak", false},
+                        Case{"pilot.korva.other-20240601T140501Z-", false},
+                        Case{"pilot.korva.other-20240601T140501Z-1000", false},
+                        Case{"pilot.korva.other-2024061T140501Z", false}, Case{"pilot.korva.other-", false},
+                        Case{"pilot.korva.kept-20240601T140501Z", false},
+                        Case{"main.korva.other-20240601T140501Z", false}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(is_set_aside_name(c.name, "pilot.korva"), c.aside);
+  }
+}
+
 // A file far larger than any record is judged by its size and set aside, never read
 // whole into memory.
 TEST_F(OwnFiles, AHugeFileIsSetAsideByItsSize) {
