@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <span>
 #include <vector>
 
 #include "platform/folder_picker.h"
@@ -369,8 +370,7 @@ constexpr std::size_t kKeptListLines = 8;
 // save: a save that keeps nothing new changes nothing, and one over a file another
 // computer keeps putting there would keep a new copy, and ask again, at every press.
 void show_kept_aside_notice(App& app, FrameServices& services) {
-  const std::vector<KeptAside> untold(app.kept_files.begin() + static_cast<std::ptrdiff_t>(app.kept_files_told),
-                                      app.kept_files.end());
+  const std::span<const KeptAside> untold = std::span<const KeptAside>(app.kept_files).subspan(app.kept_files_told);
   const bool closing = app.closing_after_kept;
   bool open = true;
   bool ok = false;
@@ -555,7 +555,7 @@ std::string kept_aside_text(const KeptAside& kept) {
          "instead, close KORVA-DB, copy " + name + " over " + kept.place.filename().string() + ", and start it again.";
 }
 
-std::string kept_aside_text(const std::vector<KeptAside>& kept) {
+std::string kept_aside_text(std::span<const KeptAside> kept) {
   const KeptAside& newest = kept.back();
   return "While the app ran, something else took the place of the pilot file " + shown_path(newest.place) + " " +
          std::to_string(kept.size()) +

@@ -6,6 +6,7 @@
 // middle, whole on hover.
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ std::string read_again_text(const PilotFileStatus& status, bool on_hold);
 std::string kept_aside_text(const KeptAside& kept);
 // What several files a save kept aside in this run hold and how to open one; the box
 // lists them under it.
-std::string kept_aside_text(const std::vector<KeptAside>& kept);
+std::string kept_aside_text(std::span<const KeptAside> kept);
 // The start's words for the files kept aside that lie on disk (`found`, newest first):
 // how many, the newest with its time (UTC) and what it is, and how to open one
 // instead of the pilot file at `pilot`; nothing for none.
