@@ -27,6 +27,7 @@
 #include "store/store_json.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
+#include "store/store_roles.h"
 
 namespace korva {
 
@@ -34,42 +35,43 @@ std::atomic<bool> store_dirty{false};
 
 namespace {
 
-// The part of the record the player made (as opposed to what the feeds fetched:
-// prices, map history, the web answers, the system last announced).
-struct PlayersPart {
-  std::optional<CharProfile> character;
-  std::vector<JournalEntry> journal;
-  NoteMap notes;
-  std::uint64_t market = 0;
-  bool log_read = false;
-  std::string log_dir;
-};
-PlayersPart players_part(const Store& s) {
-  return {.character = s.character, .journal = s.journal, .notes = s.notes, .market = s.market,
-          .log_read = s.log_read, .log_dir = s.log_dir};
+// Every key the file holds, and the kept keys, has its row in the table of roles.
+static_assert(kStoreFields == kStoreFieldCount + 1);
+
+// The player's part of the record (store_roles.h: the fields a save must not lose),
+// as opposed to what the feeds fetched (prices, map history, the web answers, the
+// system last announced) and what names the record. Whether two records hold the
+// same part, compared where it lies (nothing is copied); `part` made the record's
+// part, copying only what differs; the part alone, the other fields empty.
+bool same_players_part(const Store& a, const Store& b) {
+  bool same = true;
+  for_each_field(
+      [&](auto x, auto y) {
+        if constexpr (players(decltype(x)::role)) same = same && x.value == y.value;
+      },
+      a, b);
+  return same;
 }
-// Whether the record's part is `part`, compared where it lies (nothing is copied).
-bool same_part(const Store& s, const PlayersPart& part) {
-  return s.character == part.character && s.journal == part.journal && s.notes == part.notes &&
-         s.market == part.market && s.log_read == part.log_read && s.log_dir == part.log_dir;
+void take_players_part(Store& part, const Store& record) {
+  for_each_field(
+      [](auto to, auto from) {
+        if constexpr (players(decltype(to)::role)) copy_if_changed(to.value, from.value);
+      },
+      part, record);
 }
-// `part` made the record's part, copying only what differs.
-void take_part(PlayersPart& part, const Store& s) {
-  copy_if_changed(part.character, s.character);
-  copy_if_changed(part.journal, s.journal);
-  copy_if_changed(part.notes, s.notes);
-  part.market = s.market;
-  part.log_read = s.log_read;
-  copy_if_changed(part.log_dir, s.log_dir);
+Store players_part(const Store& record) {
+  Store part;
+  take_players_part(part, record);
+  return part;
 }
 
 struct SharedStore {
   std::mutex lock;
   std::optional<Store> slot;
   bool frozen = false;  // a delete has begun: nothing may be saved any more
-  // What the player's part held when the freeze began, and the pilot file frozen:
-  // a change of it since is what a later save can no longer write.
-  std::optional<PlayersPart> frozen_part;
+  // What the player's part held when the freeze began (players_part), and the pilot
+  // file frozen: a change of it since is what a later save can no longer write.
+  std::optional<Store> frozen_part;
   std::filesystem::path frozen_path;
 };
 
@@ -165,17 +167,18 @@ Guarded<std::vector<KeptAside>>& kept_files() {
   return *kept;
 }
 
-// The player's part of the record as this run last read or wrote it at the pilot
-// file (empty while nothing was read: an empty start, or the slot filled by hand).
-// A save replaces a file that is not this record's own only when the record's part
-// differs from it: the player changed something since. Set when the slot is filled
-// and after every write, by whichever thread wrote; never destroyed, like the outcome.
-Guarded<PlayersPart>& part_on_disk() {
-  static auto* part = new Guarded<PlayersPart>;
+// The player's part of the record (players_part: the other fields empty) as this run
+// last read or wrote it at the pilot file (empty while nothing was read: an empty
+// start, or the slot filled by hand). A save replaces a file that is not this
+// record's own only when the record's part differs from it: the player changed
+// something since. Set when the slot is filled and after every write, by whichever
+// thread wrote; never destroyed, like the outcome.
+Guarded<Store>& part_on_disk() {
+  static auto* part = new Guarded<Store>;
   return *part;
 }
 bool players_part_on_disk(const Store& record) {
-  return part_on_disk().with([&](const PlayersPart& part) { return same_part(record, part); });
+  return part_on_disk().with([&](const Store& part) { return same_players_part(record, part); });
 }
 
 // The saves that found another file at the pilot file's place with nothing of the
@@ -366,7 +369,7 @@ Store& StoreGuard::record() {
 
 void StoreGuard::record_is_stored() {
   const Store& record = *shared_store().slot;
-  part_on_disk().with([&](PlayersPart& part) { take_part(part, record); });
+  part_on_disk().with([&](Store& part) { take_players_part(part, record); });
 }
 
 void StoreGuard::freeze_pilot_file(const std::filesystem::path& path) {
@@ -750,7 +753,7 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
     kept_files().with([&](std::vector<KeptAside>& files) { files.push_back(std::move(aside)); });
   }
   if (fault == SaveFault::None) {
-    part_on_disk().with([&](PlayersPart& part) { take_part(part, record); });
+    part_on_disk().with([&](Store& part) { take_players_part(part, record); });
     files_left().with([](FilesLeft& left) { left.since_written = false; });
   } else if (fault == SaveFault::LeftAsIs) {
     files_left().with([&](FilesLeft& left) {
@@ -821,7 +824,7 @@ PilotSaver& saver() {
 // Whether the player's part changed since the freeze began; the store lock is held.
 bool changed_since_freeze() {
   const SharedStore& store = shared_store();
-  return store.slot && store.frozen_part && !same_part(*store.slot, *store.frozen_part);
+  return store.slot && store.frozen_part && !same_players_part(*store.slot, *store.frozen_part);
 }
 
 // Hands the record in the slot to the saver; the ticket of that save, or nothing
@@ -969,10 +972,11 @@ bool unsaved_changes() {
   }
   if (pilot_file_on_hold()) {
     if (!store_dirty.load(std::memory_order_acquire)) return false;
-    // The part a record on hold over a file that could not be read would lose: it
-    // started empty, so anything of the player's in it is this run's.
+    // The part a record on hold over a file that could not be read would lose: what
+    // the player changed since this run last read or wrote the pilot file (on an
+    // empty start, anything of the player's in it).
     auto guard = lock_shared_store();
-    return guard.slot() && !same_part(*guard.slot(), PlayersPart{});
+    return guard.slot() && !players_part_on_disk(*guard.slot());
   }
   const std::optional<SaveOutcome> last = last_save_outcome();
   if (!last || last->fault == SaveFault::None || last->fault == SaveFault::LeftAsIs) return false;
@@ -986,6 +990,8 @@ bool players_part_changed_since_save() {
   auto guard = lock_shared_store();
   return guard.slot() && !players_part_on_disk(*guard.slot());
 }
+
+Store players_part_last_stored() { return part_on_disk().get(); }
 
 void reset_shared_store_for_tests() {
   wait_for_pilot_saves();  // a save still on its way would land in the next test's folder

@@ -209,8 +209,8 @@ Store load_shared_pilot_store();
 // writes that. With `force` false it saves only when the record is dirty. An empty slot saves
 // nothing. A pilot file that is not this record's own (see write_pilot_file) is
 // written over, kept aside first, only when the player's part of the record (the
-// character, journal, notes and settings) changed since this run last read or wrote
-// the pilot file; otherwise it is left as it is (pilot_file_left): an empty record,
+// fields of the player's own and the settings the player chose, store_roles.h)
+// changed since this run last read or wrote the pilot file; otherwise it is left as it is (pilot_file_left): an empty record,
 // or one that only the feeds changed, never replaces a file. Saves are written one at a time in the order they were
 // asked for; while one is being written, later ones wait as one that writes the
 // newest record. A failed write leaves the record dirty, so the autosave tries
@@ -325,17 +325,21 @@ std::string error_cause_text(int error);
 // (what the feeds fetched is fetched again and does not count): the last save failed
 // (a pilot file left as it is, LeftAsIs, is no failure) and the player's part is not
 // what this run last read or wrote at the pilot file, or the pilot file is on hold
-// and the player made something of their own in this run, or an erase froze the file
+// and the player's part changed since this run last read or wrote it (on an empty
+// start: the player made or chose something in this run), or an erase froze the file
 // and the player's part changed since. Takes the store lock: never called with a
 // guard held.
 bool unsaved_changes();
 
-// Whether the player's part of the record (the character, journal, notes and
-// settings; not what the feeds fetched, which is fetched again) changed since this
-// run last read or wrote the pilot file (a save asked for and not yet written, or
-// one that failed, leaves it changed; false for an empty slot). Takes the store
-// lock: never called with a guard held.
+// Whether the player's part of the record (store_roles.h: the character, journal,
+// notes and the settings the player chose; not what the feeds fetched, which is
+// fetched again) changed since this run last read or wrote the pilot file (a save
+// asked for and not yet written, or one that failed, leaves it changed; false for an
+// empty slot). Takes the store lock: never called with a guard held.
 bool players_part_changed_since_save();
+// The player's part (players_part) as this run last read or wrote it at the pilot
+// file, the other fields empty: the empty record's while nothing was read.
+Store players_part_last_stored();
 
 // Once the saves asked for are written, empties the slot and clears the dirty flag,
 // the freeze, the hold, the last outcome, the load status and what the readings of

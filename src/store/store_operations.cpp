@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <mutex>
 #include <system_error>
+#include <type_traits>
 
 #include "platform/restart.h"
 #include "store/guarded.h"
@@ -17,6 +18,7 @@
 #include "store/pilot_store.h"
 #include "store/store_files.h"
 #include "store/store_location.h"
+#include "store/store_roles.h"
 
 namespace korva {
 namespace {
@@ -204,6 +206,17 @@ void remove_data_folder(Eraser& eraser, const std::filesystem::path& dir, const 
 // Whether `path` lies in the data folder itself.
 bool in_data_folder(const std::filesystem::path& path, const std::filesystem::path& dir) {
   return same_file(folder_of(path), dir);
+}
+
+// DELETE RECORD's change of the record: the fields it erases (store_roles.h) made
+// empty, the rest left as it is.
+void erase_pilots_part(Store& record) {
+  for_each_field(
+      [](auto field) {
+        if constexpr (decltype(field)::on_delete == OnDelete::Erased)
+          field.value = std::remove_cvref_t<decltype(field.value)>{};
+      },
+      record);
 }
 
 // What the last erase left, or why it deleted nothing, for the dialogs; never
@@ -398,11 +411,7 @@ std::vector<EraseLeftover> erase_record(bool delete_everything, const std::vecto
     // The pilot's part goes from the pilot file first; the copies elsewhere go only
     // once that is written, so a failed write leaves everything as it was.
     Store emptied = guard.record();
-    emptied.character.reset();
-    emptied.journal.clear();
-    emptied.notes.clear();
-    emptied.last_mission.clear();
-    emptied.location.clear();
+    erase_pilots_part(emptied);
     give_record_identity(emptied);
     const std::size_t kept_before = kept_aside_count();
     if (!on_hold && write_pilot_file(emptied, current) != SaveFault::None) {
@@ -651,66 +660,93 @@ namespace {
 // The entry an import makes from the pilot's biography (the journal's own name for it).
 constexpr std::string_view kBioKind = "Bio";
 
-void carry_journal(const Store& read, const Store& run, BothChangedAnswer answer, CarriedOver& out) {
-  std::vector<JournalEntry>& journal = out.record.journal;
-  for (const JournalEntry& entry : run.journal) {
-    if (std::find(read.journal.begin(), read.journal.end(), entry) != read.journal.end()) continue;
+// A field of the player's own is carried by its kind (carry_own): `to` starts as the
+// file's (`read`), and what this run changed since it last read or wrote the file
+// (`run` against `since`) goes onto it. Beside the field, a carry goes by the answer
+// where both changed, lists those, and reads the whole records for what goes with
+// what (the biography entry with its pilot).
+struct Carrying {
+  const Store& run;
+  const Store& to;
+  BothChangedAnswer answer;
+  std::vector<BothChanged>& both_changed;
+};
+
+// The pilot imported in this run: taken where the file has none, or the same one
+// (a fresher import); another pilot is the player's to choose.
+void carry_own(std::optional<CharProfile>& to, const std::optional<CharProfile>& read,
+               const std::optional<CharProfile>& run, const std::optional<CharProfile>& since, Carrying& c) {
+  if (!run || run == read || run == since) return;
+  if (!read || read->id == run->id) {
+    to = run;
+    return;
+  }
+  c.both_changed.push_back({.what = BothChanged::What::Pilot, .file = read->name, .mine = run->name});
+  if (c.answer == BothChangedAnswer::Mine) to = run;
+}
+
+// The journal entries this run added; the biography entry only with its pilot.
+void carry_own(std::vector<JournalEntry>& to, const std::vector<JournalEntry>& read,
+               const std::vector<JournalEntry>& run, const std::vector<JournalEntry>& since, Carrying& c) {
+  const auto holds = [](const std::vector<JournalEntry>& journal, const JournalEntry& entry) {
+    return std::find(journal.begin(), journal.end(), entry) != journal.end();
+  };
+  for (const JournalEntry& entry : run) {
+    if (holds(read, entry) || holds(since, entry)) continue;
     if (entry.kind != kBioKind) {
-      journal.push_back(entry);
+      to.push_back(entry);
       continue;
     }
     // The biography entry is the imported pilot's: it goes only with that pilot.
-    if (run.character && out.record.character != run.character) continue;
+    if (c.run.character && c.to.character != c.run.character) continue;
     // One biography entry, in front, as an import puts it.
-    const auto theirs =
-        std::find_if(journal.begin(), journal.end(), [](const JournalEntry& e) { return e.kind == kBioKind; });
-    if (theirs == journal.end()) {
-      journal.insert(journal.begin(), entry);
+    const auto theirs = std::find_if(to.begin(), to.end(), [](const JournalEntry& e) { return e.kind == kBioKind; });
+    if (theirs == to.end()) {
+      to.insert(to.begin(), entry);
       continue;
     }
-    out.both_changed.push_back({.what = BothChanged::What::Bio});
-    if (answer == BothChangedAnswer::Mine) *theirs = entry;
+    c.both_changed.push_back({.what = BothChanged::What::Bio});
+    if (c.answer == BothChangedAnswer::Mine) *theirs = entry;
   }
 }
 
-void carry_notes(const Store& read, const Store& run, BothChangedAnswer answer, CarriedOver& out) {
+// The notes this run wrote; one the file holds otherwise is listed.
+void carry_own(NoteMap& to, const NoteMap& read, const NoteMap& run, const NoteMap& since, Carrying& c) {
   std::vector<BothChanged> differing;
-  for (const auto& [key, text] : run.notes) {
-    const auto theirs = read.notes.find(key);
-    if (theirs != read.notes.end() && theirs->second == text) continue;
-    if (theirs != read.notes.end()) differing.push_back({.what = BothChanged::What::Note, .key = key});
-    if (theirs == read.notes.end() || answer == BothChangedAnswer::Mine) out.record.notes[key] = text;
+  for (const auto& [key, text] : run) {
+    const auto theirs = read.find(key);
+    if (theirs != read.end() && theirs->second == text) continue;
+    if (const auto was = since.find(key); was != since.end() && was->second == text) continue;
+    if (theirs != read.end()) differing.push_back({.what = BothChanged::What::Note, .key = key});
+    if (theirs == read.end() || c.answer == BothChangedAnswer::Mine) to[key] = text;
   }
   std::sort(differing.begin(), differing.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
-  out.both_changed.insert(out.both_changed.end(), differing.begin(), differing.end());
+  c.both_changed.insert(c.both_changed.end(), differing.begin(), differing.end());
 }
 
 }  // namespace
 
-CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer) {
+CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer, const Store& since) {
   CarriedOver out{.record = read};
-  Store& to = out.record;
-  // The pilot imported in this run: taken where the file has none, or the same one
-  // (a fresher import); another pilot is the player's to choose.
-  if (run.character && run.character != read.character) {
-    if (!read.character || read.character->id == run.character->id) {
-      to.character = run.character;
-    } else {
-      out.both_changed.push_back({.what = BothChanged::What::Pilot, .file = read.character->name,
-                                  .mine = run.character->name});
-      if (answer == BothChangedAnswer::Mine) to.character = run.character;
-    }
-  }
-  carry_journal(read, run, answer, out);  // after the pilot, whose biography entry goes with it
-  carry_notes(read, run, answer, out);
-  // The settings chosen in this run are the player's latest.
-  const Store fresh;
-  if (run.market != fresh.market) to.market = run.market;
-  if (run.log_read != fresh.log_read || run.log_dir != fresh.log_dir) {
-    to.log_read = run.log_read;
-    to.log_dir = run.log_dir;
-  }
+  Carrying carrying{.run = run, .to = out.record, .answer = answer, .both_changed = out.both_changed};
+  // By the table's order: the pilot before the journal, whose biography entry goes
+  // with it. The setting the player chose in this run is the player's latest, also
+  // one chosen back to what the empty record holds; the rest is the file's.
+  for_each_field(
+      [&](auto to, auto from_file, auto mine, auto was) {
+        constexpr Role role = decltype(to)::role;
+        if constexpr (role == Role::Own) {
+          carry_own(to.value, from_file.value, mine.value, was.value, carrying);
+        } else if constexpr (role == Role::Chosen) {
+          if (!(mine.value == was.value)) to.value = mine.value;
+        }
+      },
+      out.record, read, run, since);
   return out;
+}
+
+CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer) {
+  return carry_over(read, run, answer, players_part_last_stored());
 }
 
 ReadAgain retry_pilot_file_read(BothChangedAnswer answer, bool restart_after) {
@@ -723,9 +759,10 @@ ReadAgain retry_pilot_file_read(BothChangedAnswer answer, bool restart_after) {
     Store read = load_pilot_file(before.path);
     if (pilot_file_status().state != PilotRead::Read) return out;
     out.read = true;
-    // This run started from the empty record: what the player made in it goes onto
-    // the record read, and is written there before anything switches to it.
-    CarriedOver carried = carry_over(read, guard.record(), answer);
+    // What the player made or chose since this run last read or wrote the pilot file
+    // (after an empty start: anything of the player's) goes onto the record read, and
+    // is written there before anything switches to it.
+    CarriedOver carried = carry_over(read, guard.record(), answer, players_part_last_stored());
     if (!carried.both_changed.empty() && answer == BothChangedAnswer::Ask) {
       keep_pilot_file_on_hold(before);  // nothing changes until the player says whose
       out.both_changed = std::move(carried.both_changed);

@@ -30,10 +30,11 @@ struct EraseLeftover {
   bool read_next = false;  // the file the next start reads as the pilot file
 };
 
-// Deletes the pilot's part of the record (character, journal, notes, last mission,
-// location) and saves, or with `delete_everything` all local data: the pilot file
-// and the program's own files in its data folder (the location file, the
-// former-places list, the older loose files). The record's own copies go too: the
+// Deletes the pilot's part of the record (what store_roles.h marks Erased: the
+// character, journal, notes, last mission and location) and saves, or with
+// `delete_everything` all local data: the pilot file and the program's own files in
+// its data folder (the location file, the former-places list, the older loose
+// files). The record's own copies go too: the
 // pilot files it left in the places it was moved from, the temporary files of saves
 // cut short and (for the pilot's part) the older loose files that hold it, each only
 // while it is exactly what this record left there. What the program set aside stays
@@ -126,17 +127,21 @@ struct BothChanged {
 // or the file's.
 enum class BothChangedAnswer { Ask, Mine, File };
 
-// This run's own part (`run`, which started from the empty record, so anything of
-// the player's in it was made in this run) added to the record read (`read`): notes
-// and journal entries it lacks, the imported pilot where it has none or the same
-// one (the biography entry of the import only with its pilot), the settings chosen
-// in this run. What both hold differently (a note, another
-// pilot, the biography entry) is listed, and taken from `answer`'s side (the file's
-// while asked).
+// This run's own part added to the record read (`read`): what the player's fields
+// (store_roles.h) of the run's record (`run`) hold that they did not when this run
+// last read or wrote the pilot file (`since`; the empty record after an empty
+// start). Notes and journal entries the file lacks, the imported pilot where it has
+// none or the same one (the biography entry of the import only with its pilot), and
+// every setting chosen in this run, also one chosen back to the empty record's
+// value; the rest is the file's. What both hold differently (a note, another pilot,
+// the biography entry) is listed, and taken from `answer`'s side (the file's while
+// asked).
 struct CarriedOver {
   Store record;
   std::vector<BothChanged> both_changed;
 };
+CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer, const Store& since);
+// The same from what this run last read or wrote (players_part_last_stored).
 CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer);
 
 // What reading the pilot file again gave.

@@ -9,7 +9,9 @@
 #include "shell/app_constructor.h"
 #include "store/pilot_store.h"
 #include "store/store_claim.h"
+#include "store/store_envelope.h"
 #include "store/store_files.h"
+#include "store/store_json.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "root/path_rows.h"
@@ -170,11 +172,16 @@ TEST_F(StartNoticeWalk, AFileMissingFromAChosenPlaceIsSaidWithItsChoices) {
   save_pilot_store_and_wait(true);
   EXPECT_FALSE(std::filesystem::exists(stick)) << "made unasked";
 
-  // The stick plugged in, with the record on it: TRY AGAIN starts the program on it.
+  // The stick plugged in, with the record another computer saved on it (not this
+  // run's write): TRY AGAIN starts the program on it.
   Store theirs;
   theirs.market = 3;
   std::filesystem::create_directories(stick);
-  ASSERT_EQ(write_pilot_file(theirs, stick / "pilot.korva"), SaveFault::None);
+  StoreKey key;
+  build_store_key(key);
+  const std::vector<std::uint8_t> bytes = seal_store_envelope(write_store_json(theirs), key);
+  std::ofstream(stick / "pilot.korva", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   const int restarts = ui.restarts();
   ASSERT_TRUE(ui.press(ControlKind::Button, "TRY AGAIN"));
   EXPECT_EQ(ui.restarts(), restarts + 1);

@@ -313,6 +313,37 @@ TEST(WayOutWalk, AnIdleWindowLeavesAnotherComputersSaveAndSaysSoBeforeItCloses) 
   }
 }
 
+// A mission selected in an idle window is a choice of the player's, saved at once:
+// over another computer's save that a sync tool renamed into place, that save keeps
+// the other file aside and names it, and the next start selects the mission.
+TEST(WayOutWalk, AMissionSelectedOverAnotherComputersSaveKeepsThatFileAside) {
+  test::UiHarness ui;
+  const std::vector<std::uint8_t> theirs = another_computers_save(ui);
+  ASSERT_TRUE(ui.app().selected_mission);
+  const std::size_t chosen = (*ui.app().selected_mission + 1) % ui.app().missions.size();
+  const std::string id = ui.app().missions[chosen].id;
+  ui.open_tab(Tab::Missions);
+  ui.app().selected_mission = chosen;
+  ui.frame();
+  wait_for_pilot_saves();
+  ui.frame(2);
+  ASSERT_EQ(other_files(pilot(ui)).size(), 1u) << ui.probe().all_text();
+  const std::filesystem::path kept = other_files(pilot(ui))[0];
+  EXPECT_EQ(test::file_bytes(kept), theirs) << "byte for byte";
+  EXPECT_TRUE(shows(ui, "It was not written over: it is kept as " + kept.filename().string()))
+      << ui.probe().all_text();
+  EXPECT_FALSE(shows(ui, "Nothing of yours was waiting to be saved"));
+  EXPECT_EQ(load_pilot_file(pilot(ui)).last_mission, id);
+  ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
+  go_out(ui, WayOut::Power);
+  EXPECT_TRUE(test::window_closed(ui));
+  EXPECT_FALSE(unsaved_changes());
+
+  start_again(ui);
+  ASSERT_TRUE(ui.app().selected_mission);
+  EXPECT_EQ(ui.app().missions[*ui.app().selected_mission].id, id) << "the next start selects it";
+}
+
 // A start before the sync brought the pilot file: the file that arrives stays, and
 // the empty record is never written over it. POWER pressed again under the box closes.
 TEST(WayOutWalk, AnEmptyStartNeverWritesOverTheFileThatArrives) {

@@ -450,9 +450,10 @@ TEST_F(StoreOperations, KeptFilesAreFoundByNameBesideThePilotFileAndInTheDataFol
   EXPECT_EQ(find_kept_files(pilot_file(), data_dir()).size(), 1u);
 }
 
-// What a run that started from the empty record (its pilot file could not be read)
-// made of its own goes onto the record read: what the file lacks is added, what it
-// holds the same stays once, and what both hold differently is listed and taken from
+// What a run made of its own since it last read or wrote the pilot file (all of it
+// after an empty start: its pilot file could not be read) goes onto the record read:
+// what the file lacks is added, what it holds the same stays once, what the run left
+// as it was is the file's, and what both hold differently is listed and taken from
 // the side the answer names (the file's while asked).
 TEST(CarryOver, ThisRunsOwnPartGoesOntoTheRecordRead) {
   CharProfile ria;
@@ -475,6 +476,7 @@ TEST(CarryOver, ThisRunsOwnPartGoesOntoTheRecordRead) {
     std::function<void(const Store& read, Store& expected)> mine;  // the record when this run's side is kept
     std::vector<What> both;                                         // what both changed
     std::function<void(const Store& read, Store& expected)> file = nullptr;  // otherwise: as `mine`
+    std::function<void(Store& since)> since = nullptr;  // as the run last read or wrote the file; otherwise empty
   };
   const Case cases[] = {
       {"a note the file lacks",
@@ -553,6 +555,48 @@ TEST(CarryOver, ThisRunsOwnPartGoesOntoTheRecordRead) {
          read.log_read = true;
        },
        [](const Store&, Store&) {}, {}},
+      {"settings chosen back to the empty record's after the file was read",
+       [](Store& read, Store& run) {
+         read.market = 2;
+         read.log_read = true;
+         read.log_dir = "/theirs";
+         read.last_mission = "m2";
+         run.market = 0;
+         run.log_read = false;
+         run.log_dir.clear();
+         run.last_mission.clear();
+       },
+       [](const Store&, Store& e) {
+         e.market = 0;
+         e.log_read = false;
+         e.log_dir.clear();
+         e.last_mission.clear();
+       },
+       {}, nullptr,
+       [](Store& since) {
+         since.market = 3;
+         since.log_read = true;
+         since.log_dir = "/mine";
+         since.last_mission = "m1";
+       }},
+      {"what the run left as it last read the file is the file's",
+       [&](Store& read, Store& run) {
+         read.notes["a"] = "changed on the laptop";
+         read.last_mission = "m2";
+         run.notes["a"] = "as read";
+         run.journal = {ambush};
+         run.character = ria;
+         run.market = 3;
+         run.last_mission = "m1";
+       },
+       [](const Store&, Store&) {}, {}, nullptr,
+       [&](Store& since) {
+         since.notes["a"] = "as read";
+         since.journal = {ambush};
+         since.character = ria;
+         since.market = 3;
+         since.last_mission = "m1";
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -563,8 +607,10 @@ TEST(CarryOver, ThisRunsOwnPartGoesOntoTheRecordRead) {
     Store run;
     run.location = "Jita";  // what the feeds fetched in this run is not carried
     c.make(read, run);
+    Store since;
+    if (c.since) c.since(since);
     for (const BothChangedAnswer answer : {BothChangedAnswer::Ask, BothChangedAnswer::Mine, BothChangedAnswer::File}) {
-      const CarriedOver carried = carry_over(read, run, answer);
+      const CarriedOver carried = carry_over(read, run, answer, since);
       Store expected = read;
       (answer == BothChangedAnswer::Mine || !c.file ? c.mine : c.file)(read, expected);
       EXPECT_TRUE(carried.record == expected) << static_cast<int>(answer);
