@@ -22,30 +22,15 @@ using Bytes = std::vector<std::uint8_t>;
 using test::read_bytes;
 using test::sample_store;
 using test::set_aside_copies;
+using test::start_with_sample;
 
 class FieldRoles : public test::StoreTest {};
 
-// The pilot file this run read at start, as the program has it after starting.
-void start_with_sample() {
-  lock_shared_store().slot() = sample_store();
-  save_pilot_store_and_wait(true);
-  reset_shared_store_for_tests();
-  load_shared_pilot_store();
-}
-
-// The other computer's newer save of the same record, as a sync tool brings it:
-// written beside the file, then renamed over it.
+// The other computer's newer save of the same record.
 Store another_computers_record() {
   Store s = sample_store();
   s.journal.push_back({"Travel", "From the laptop", "written on the other computer", false, ""});
   return s;
-}
-Bytes rename_over(const std::filesystem::path& file, const Store& record) {
-  const Bytes bytes = test::pilot_bytes_of(record);
-  const std::filesystem::path beside = file.string() + ".syncing";
-  test::write_bytes(beside, bytes);
-  std::filesystem::rename(beside, file);
-  return bytes;
 }
 
 // The sample as DELETE RECORD leaves it.
@@ -85,7 +70,8 @@ TEST_F(FieldRoles, EachRoleDecidesTheSaveOverAnotherFileTryAgainAndDelete) {
     // An idle window whose file a sync tool replaced, and then the change.
     start_with_sample();
     const Store theirs = another_computers_record();
-    const Bytes theirs_bytes = rename_over(pilot_file(), theirs);
+    const Bytes theirs_bytes = test::pilot_bytes_of(theirs);
+    test::rename_over(pilot_file(), theirs_bytes);
     update_shared_store(c.change);
 
     // TRY AGAIN's carry-over onto that file read again: the player's change goes on.

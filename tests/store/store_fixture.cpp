@@ -147,6 +147,19 @@ Store sample_store() {
   return s;
 }
 
+void start_with_sample() {
+  lock_shared_store().slot() = sample_store();
+  save_pilot_store_and_wait(true);
+  reset_shared_store_for_tests();
+  load_shared_pilot_store();
+}
+
+void rename_over(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+  const std::filesystem::path beside = file.string() + ".syncing";
+  write_bytes(beside, bytes);
+  std::filesystem::rename(beside, file);
+}
+
 namespace {
 
 struct Gate {

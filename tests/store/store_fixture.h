@@ -41,6 +41,11 @@ std::vector<std::filesystem::path> set_aside_copies(const std::filesystem::path&
 
 // A record with something in every field.
 Store sample_store();
+// The pilot file this run read at start, holding the sample record, as the program
+// has it after starting.
+void start_with_sample();
+// A sync tool's way: `bytes` written beside `file`, then renamed over it.
+void rename_over(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 
 // A pilot file's bytes for a record (or a record's JSON text), as another computer or
 // another KORVA-DB writes them: nothing in this process remembers them.
