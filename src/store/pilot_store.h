@@ -280,7 +280,9 @@ void hold_pilot_place_for_writes(PlaceLockHold hold);
 // with the key built for this write and wiped after it. Only the file this run last
 // read or wrote there is replaced (own_mark_at); anything else is kept aside under
 // "<name>.other-<UTC time>" and the write goes on (a move or an erase: the player
-// asked for it); what it wrote is remembered. "Exactly" is the file's bytes: its
+// asked for it); what it wrote is remembered. The file written has the mode the
+// player gave this record's own file there, else the owner's only (0600): a file
+// kept aside lends it none. "Exactly" is the file's bytes: its
 // digest, not only its size and time. The work is shared out:
 // helper threads write parts of the JSON text at once, the compressor's own
 // threads compress it while it is still being written, and the caller only feeds
