@@ -204,8 +204,9 @@ void give_record_identity(Store& record);
 Store load_shared_pilot_store();
 
 // Saves the record in the slot to the pilot file atomically, on the saver thread:
-// the caller asks under the store lock and returns; the saver takes the lock to copy
-// what changed in the record since the last save it took into its own copy, and
+// the caller asks under the store lock and returns; the saver copies what changed in
+// the record since the last save it took into its own copy, a part at a time under
+// short holds of the lock (a record changed between two parts is taken again), and
 // writes that. With `force` false it saves only when the record is dirty. An empty slot saves
 // nothing. A pilot file that is not this record's own (see write_pilot_file) is
 // written over, kept aside first, only when the player's part of the record (the
