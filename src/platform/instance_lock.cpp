@@ -369,10 +369,10 @@ std::vector<std::string> other_names(int dir, const std::string& name, const str
   return names;
 }
 
-// Who holds the lock on the file `name` is in the open folder: a holder of its
+// Who holds the lock on the file that `name` is in the open folder: a holder of its
 // byte (or of the byte of another name of the file, a hard link) whose name is that
 // file, or one whose name cannot be read (another user's process, an older version
-// of the program). Holders of the byte on another file are no one's.
+// of the program). A holder of the byte on another file holds nothing of this one.
 struct EntryHeld {
   int error = 0;  // the system could not say
   bool held = false;
