@@ -1,6 +1,7 @@
 // Save and load of a large pilot record: kill statistics and map feeds for 8,000
 // systems, 1,000 journal entries and a 256 KB portrait; and what a keystroke's save
-// costs the interface thread when the journal holds 5,000 entries.
+// costs the interface thread when the journal holds 5,000 entries, and how long its
+// write waits while the saver takes the record.
 #include <stdlib.h>
 #include <time.h>
 
@@ -90,6 +91,16 @@ struct Samples {
   }
   Figures figures() const { return summarise(wall, cpu); }
 };
+
+// The machine's load over the last minute, as /proc/loadavg says it (-1: unknown).
+double load_average() {
+  double load = -1;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "re")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+    std::fclose(f);
+  }
+  return load;
+}
 
 void measure(const char* what, int runs, const std::function<void()>& f) {
   Samples samples;
@@ -213,42 +224,79 @@ int main() {
     give_record_identity(fresh);
   });
 
-  // A keystroke in one entry of a 5,000-entry journal, and its save: what the interface
-  // thread spends on the change and the ask (under the store lock), the saver writing
-  // each one untimed before the next. Then how long a writer that comes at once after
-  // the ask waits for the store lock while the saver takes the record's changes.
+  // A keystroke in a 5,000-entry journal, as the JOURNAL tab makes it: the view's
+  // journal, one character longer in one entry, assigned into the record under the
+  // store lock, then a save asked for. First what the interface thread spends on it,
+  // the saver writing each one untimed before the next.
   {
     auto guard = lock_shared_store();
     guard.slot() = large_store(5000);
   }
   save_pilot_store_and_wait(true);
-  Samples keystroke;
-  for (int i = 0; i < kRuns; ++i) {
-    keystroke.time([i] {
-      {
-        auto guard = lock_shared_store();
-        guard.record().journal[2500].body += static_cast<char>('a' + i % 26);
-        store_dirty.store(true, std::memory_order_release);
-      }
-      save_pilot_store(true);
-    });
-    wait_for_pilot_saves();
-  }
-  print("keystroke save, 5,000 entries", keystroke.figures());
-  std::printf("  (the interface thread's part: the change and the ask; the saver writes it)\n");
-  Samples waited;
-  for (int i = 0; i < kRuns; ++i) {
+  std::vector<JournalEntry> view_journal = lock_shared_store().record().journal;
+  int typed = 0;
+  const auto keystroke = [&] {
+    view_journal[2500].body += static_cast<char>('a' + typed++ % 26);
     {
       auto guard = lock_shared_store();
-      guard.record().journal[2500].body += static_cast<char>('a' + i % 26);
+      guard.record().journal = view_journal;
       store_dirty.store(true, std::memory_order_release);
     }
     save_pilot_store(true);
-    std::this_thread::sleep_for(std::chrono::microseconds(100));  // the saver wakes and takes the lock
-    waited.time([] { auto guard = lock_shared_store(); });
+  };
+  Samples keystrokes;
+  for (int i = 0; i < kRuns; ++i) {
+    keystrokes.time(keystroke);
     wait_for_pilot_saves();
   }
-  print("  a writer during the take", waited.figures());
+  print("keystroke save, 5,000 entries", keystrokes.figures());
+  std::printf("  (the interface thread's part: the journal assigned and the ask; the saver writes it)\n");
+
+  // Then how long a keystroke's write waits for the store lock while the saver takes
+  // the record for a save: the longest wait of a write during a save, the median and
+  // worst over the saves, with the machine's load beside them (busier processors
+  // stretch the saver's hold). Right after the ask, where the saver has woken and
+  // compares and copies, a write waits the longest; then keys a frame apart, as a
+  // player types, each asking its save while the saver writes the one before.
+  {
+    const auto timed_write = [&] {
+      view_journal[2500].body += 'x';
+      const auto t0 = std::chrono::steady_clock::now();
+      auto guard = lock_shared_store();
+      const double waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      guard.record().journal = view_journal;
+      store_dirty.store(true, std::memory_order_release);
+      return waited;
+    };
+    const auto say = [](const char* what, std::vector<double> waits, double load_before) {
+      std::sort(waits.begin(), waits.end());
+      std::printf("%s: wait median %.3f ms, worst %.3f ms; load %.2f before, %.2f after\n", what,
+                  waits[waits.size() / 2], waits.back(), load_before, load_average());
+    };
+    std::printf("a write during a save of 5,000 entries (target: median < 2 ms, worst < a frame, 16.7 ms, on a "
+                "quiet machine)\n");
+    double load = load_average();
+    std::vector<double> waits;
+    for (int i = 0; i < 4 * kRuns; ++i) {
+      keystroke();
+      std::this_thread::sleep_for(std::chrono::microseconds(100 + i % 5 * 100));
+      waits.push_back(timed_write());
+      save_pilot_store(true);
+      wait_for_pilot_saves();
+    }
+    say("  right after the ask", waits, load);
+    load = load_average();
+    waits.clear();
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4 * kRuns; ++i) {
+      next += std::chrono::microseconds(16667);
+      std::this_thread::sleep_until(next);
+      waits.push_back(timed_write());
+      save_pilot_store(true);
+    }
+    wait_for_pilot_saves();
+    say("  keys a frame apart", waits, load);
+  }
 
   stop_pilot_saver();
   std::error_code ec;

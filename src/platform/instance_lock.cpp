@@ -1,5 +1,6 @@
 #include "platform/instance_lock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,9 +12,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -109,7 +112,8 @@ namespace {
 // A name's lock is a shared lock on one byte of its folder, held through the open
 // folder (an open file description's own lock, which goes when the last descriptor
 // on it closes, the process's end included). Its byte is even and comes from the
-// name; the byte after it marks a start that is about to take it.
+// name with ASCII case folded, so that the spellings of one name in a folder that
+// ignores case meet there; the byte after it marks a start that is about to take it.
 off_t name_byte(std::string_view name) {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a, ASCII case folded
   for (unsigned char c : name) {
@@ -117,6 +121,19 @@ off_t name_byte(std::string_view name) {
     hash = (hash ^ c) * 1099511628211ull;
   }
   return static_cast<off_t>((hash & ((std::uint64_t{1} << 61) - 1)) * 2);
+}
+
+// Above every name's byte the same open spells out the name itself: its byte i, c,
+// as a lock on kSpelling + 256 * i + c. A start that finds its byte held reads there
+// which names the holders hold, and so tells the same file from another name that
+// merely falls on that byte.
+constexpr off_t kSpelling = off_t{1} << 62;
+constexpr std::size_t kLongestName = 4096;
+
+std::atomic<NameByteHook> name_byte_hook{nullptr};
+off_t byte_of(std::string_view name) {
+  const NameByteHook hook = name_byte_hook.load();
+  return hook != nullptr ? hook(name) : name_byte(name);
 }
 
 int set_byte(int fd, short type, off_t at) {
@@ -140,22 +157,34 @@ int other_holds(int fd, off_t at) {
   return range.l_type != F_UNLCK ? 1 : 0;
 }
 
-// Whether a descriptor's lock list (its fdinfo: "lock:\t1: OFDLCK ADVISORY  READ -1
-// fe:00:5678 1000 1000") holds the name's lock.
-bool lists_name_lock(const std::string& fdinfo, const LockedObject& object) {
-  for (std::size_t at = 0; at < fdinfo.size();) {
-    const std::size_t end = std::min(fdinfo.find('\n', at), fdinfo.size());
-    const std::string line = fdinfo.substr(at, end - at);
+// Calls `f` with every line of `text`.
+template <class F>
+void each_line(std::string_view text, F f) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    f(std::string(text.substr(at, end - at)));
     at = end + 1;
-    char kind[16] = {}, mode[16] = {};
-    unsigned long inode = 0;
-    long long start = -1;
-    if (std::sscanf(line.c_str(), "lock: %*d: %15s %*s %15s %*d %*x:%*x:%lu %lld", kind, mode, &inode, &start) == 4 &&
-        std::strcmp(kind, "OFDLCK") == 0 && std::strcmp(mode, "READ") == 0 && inode == object.inode &&
-        start == object.name_byte)
-      return true;
   }
-  return false;
+}
+
+// One shared lock of an open file description as a lock list shows it ("1: OFDLCK
+// ADVISORY  READ  -1 fe:00:5678 1000 1000"; a descriptor's fdinfo puts "lock:" before
+// it, and a lock to the end has "EOF" for its last byte); nothing for any other line.
+struct SharedRange {
+  unsigned long inode = 0;
+  long long first = 0, last = 0;
+  bool covers(long long at) const { return first <= at && at <= last; }
+};
+std::optional<SharedRange> shared_range(std::string line) {
+  if (line.starts_with("lock:")) line.erase(0, 5);
+  char kind[16] = {}, mode[16] = {}, last[24] = {};
+  SharedRange out;
+  if (std::sscanf(line.c_str(), "%*d: %15s %*s %15s %*d %*x:%*x:%lu %lld %23s", kind, mode, &out.inode, &out.first,
+                  last) != 5 ||
+      std::strcmp(kind, "OFDLCK") != 0 || std::strcmp(mode, "READ") != 0)
+    return std::nullopt;
+  out.last = std::strcmp(last, "EOF") == 0 ? LLONG_MAX : std::strtoll(last, nullptr, 10);
+  return out;
 }
 
 // A small file of the system's (a descriptor's fdinfo), up to 64 KiB; what could be
@@ -171,22 +200,75 @@ std::string text_of(const std::filesystem::path& file) {
   return text;
 }
 
-// The process among `pids` with a descriptor on the object whose lock list holds
-// the name's lock (the system's lock list names no process for such locks). Only
-// the text is read until a descriptor lists it: nothing else this user has open is
-// looked at on its file system.
-pid_t name_lock_holder(const LockedObject& object, const std::vector<pid_t>& pids) {
+// A holder of a name's byte: its process and the name its open spells out (empty
+// when it spells none: an older version of the program).
+struct NameHolder {
+  pid_t pid = 0;
+  std::string name;
+};
+
+// Whether a descriptor's lock list (its fdinfo) holds the name's byte on the object,
+// and the name the same open spells out.
+bool lists_name_lock(const std::string& fdinfo, const LockedObject& object, std::string& name) {
+  bool holds = false;
+  name.clear();
+  each_line(fdinfo, [&](const std::string& line) {
+    const std::optional<SharedRange> range = shared_range(line);
+    if (!range || range->inode != object.inode) return;
+    holds = holds || range->covers(object.name_byte);
+    if (range->first < kSpelling) return;
+    const long long last = std::min<long long>(range->last, kSpelling + 256 * kLongestName - 1);
+    for (long long at = range->first; at <= last; ++at) {
+      const auto i = static_cast<std::size_t>((at - kSpelling) / 256);
+      if (name.size() <= i) name.resize(i + 1);
+      name[i] = static_cast<char>((at - kSpelling) % 256);
+    }
+  });
+  return holds;
+}
+
+// The processes among `pids` with a descriptor on the object whose lock list holds
+// the name's byte (the system's lock list names no process for such locks), each
+// with the name it holds. Only the text is read until a descriptor lists it: nothing
+// else this user has open is looked at on its file system.
+std::vector<NameHolder> name_holders(const LockedObject& object, const std::vector<pid_t>& pids) {
+  std::vector<NameHolder> holders;
+  std::string name;
   for (const pid_t pid : pids) {
     const std::string proc = "/proc/" + std::to_string(pid);
     std::error_code ec;
     for (std::filesystem::directory_iterator it(proc + "/fdinfo", ec), end; !ec && it != end; it.increment(ec)) {
-      if (!lists_name_lock(text_of(it->path()), object)) continue;
+      if (!lists_name_lock(text_of(it->path()), object, name)) continue;
       struct stat st {};
       const std::string fd = proc + "/fd/" + it->path().filename().string();
-      if (::stat(fd.c_str(), &st) == 0 && st.st_dev == object.device && st.st_ino == object.inode) return pid;
+      if (::stat(fd.c_str(), &st) == 0 && st.st_dev == object.device && st.st_ino == object.inode)
+        holders.push_back({pid, name});
     }
   }
-  return 0;
+  return holders;
+}
+
+// The first of them.
+pid_t name_lock_holder(const LockedObject& object, const std::vector<pid_t>& pids) {
+  const std::vector<NameHolder> holders = name_holders(object, pids);
+  return holders.empty() ? 0 : holders.front().pid;
+}
+
+// How many opens hold the name's byte on the object, as the system's lock list (which
+// every user may read) counts them; -1 when it cannot be read.
+int name_byte_holders(const LockedObject& object) {
+  std::FILE* list = std::fopen("/proc/locks", "re");
+  if (list == nullptr) return -1;
+  std::string text;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, list)) > 0;) text.append(chunk, n);
+  std::fclose(list);
+  int count = 0;
+  each_line(text, [&](const std::string& line) {
+    const std::optional<SharedRange> range = shared_range(line);
+    if (range && range->inode == object.inode && range->covers(object.name_byte)) ++count;
+  });
+  return count;
 }
 
 std::vector<pid_t> all_processes() {
@@ -198,6 +280,128 @@ std::vector<pid_t> all_processes() {
   }
   std::sort(pids.begin(), pids.end());
   return pids;
+}
+
+// Locks the spelling of `name` on the open folder: 0, or the system's error.
+int spell_out(int dir, std::string_view name) {
+  for (std::size_t i = 0; i < name.size() && i < kLongestName; ++i) {
+    const off_t at = kSpelling + static_cast<off_t>(256 * i) + static_cast<unsigned char>(name[i]);
+    if (const int error = set_byte(dir, F_RDLCK, at)) return error;
+  }
+  return 0;
+}
+
+bool same_object(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+std::string other_case(std::string name) {
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return name;
+}
+
+// Calls `f` with the name of every entry of the open folder until it returns true.
+template <class F>
+void each_entry(int dir, F f) {
+  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = ::fdopendir(listing);
+  if (entries == nullptr) {
+    ::close(listing);
+    return;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != ".." && f(name)) break;
+  }
+  ::closedir(entries);
+}
+
+// Whether the folder tells names apart by ASCII case, as the first of its entries
+// that can show it says: its name in the other case leads nowhere, or to another
+// file. False when none can (no entry with a letter in its name).
+bool keeps_case(int dir) {
+  bool keeps = false;
+  each_entry(dir, [&](const std::string& name) {
+    const std::string swapped = other_case(name);
+    struct stat entry {}, other {};
+    if (swapped == name || ::fstatat(dir, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    keeps = ::fstatat(dir, swapped.c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0 || !same_object(entry, other);
+    return true;
+  });
+  return keeps;
+}
+
+bool same_when_folded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+           return fold(x) == fold(y);
+         });
+}
+
+// Whether the folder gives two names one file: the same name, or two that both stand
+// there as one file (spellings of one name in a folder that ignores case, hard
+// links). Where neither stands yet, two spellings of one name are one file unless the
+// folder shows that it keeps case.
+bool one_file(int dir, const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat at_a {}, at_b {};
+  const bool stands_a = ::fstatat(dir, a.c_str(), &at_a, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool stands_b = ::fstatat(dir, b.c_str(), &at_b, AT_SYMLINK_NOFOLLOW) == 0;
+  if (stands_a && stands_b) return same_object(at_a, at_b);
+  if (stands_a || stands_b) return false;  // where one stands and the other not, the folder tells them apart
+  return same_when_folded(a, b) && !keeps_case(dir);
+}
+
+// The names a file with hard links has in the open folder besides `name`.
+std::vector<std::string> other_names(int dir, const std::string& name, const struct stat& file) {
+  std::vector<std::string> names;
+  each_entry(dir, [&](const std::string& other) {
+    struct stat st {};
+    if (other != name && ::fstatat(dir, other.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && same_object(st, file))
+      names.push_back(other);
+    return names.size() + 1 >= file.st_nlink;
+  });
+  return names;
+}
+
+// Who holds the lock on the file that `name` is in the open folder: a holder of its
+// byte (or of the byte of another name of the file, a hard link) whose name is that
+// file, or one whose name cannot be read (another user's process, an older version
+// of the program). A holder of the byte on another file holds nothing of this one.
+struct EntryHeld {
+  int error = 0;  // the system could not say
+  bool held = false;
+  pid_t holder = 0;  // 0: unknown
+  off_t byte = -1;
+  std::string name;  // the name the holder holds, empty when unknown
+};
+EntryHeld entry_held(int dir, const std::string& name) {
+  std::vector<std::string> names{name};
+  struct stat file {};
+  if (::fstatat(dir, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 && file.st_nlink > 1) {
+    for (std::string& other : other_names(dir, name, file)) names.push_back(std::move(other));
+  }
+  LockedObject object = object_of(dir);
+  for (const std::string& each : names) {
+    object.name_byte = byte_of(each);
+    const int held = other_holds(dir, object.name_byte);
+    if (held < 0) return {.error = errno};
+    if (held == 0) continue;
+    const std::vector<NameHolder> holders = name_holders(object, all_processes());
+    for (const NameHolder& h : holders) {
+      if (h.name.empty() || one_file(dir, h.name, name))
+        return {.held = true, .holder = h.pid, .byte = object.name_byte, .name = h.name};
+    }
+    // Opens on the byte that this user cannot look into.
+    const int count = name_byte_holders(object);
+    if (count < 0 || static_cast<std::size_t>(count) > holders.size()) return {.held = true, .byte = object.name_byte};
+  }
+  return {};
 }
 
 // A start that meets another's intent yields for a moment and tries again; this many
@@ -321,35 +525,48 @@ LockAttempt take_name_lock(const std::filesystem::path& folder, std::string_view
     attempt.error = errno;
     return attempt;
   }
-  const off_t hold = name_byte(name), intent = hold + 1;
+  if (const int error = spell_out(fd, name)) {
+    attempt.error = error;
+    ::close(fd);
+    return attempt;
+  }
+  const std::string own(name);
+  const off_t hold = byte_of(name), intent = hold + 1;
+  EntryHeld by;
   std::minstd_rand jitter(static_cast<unsigned>(::getpid()));
   for (int round = 0; round < kIntentRounds; ++round) {
-    // The intent first, then no other's, then no holder: of two starts at once at
-    // most one finds neither, as each marks its intent before it looks.
+    // The intent first, then no other's, then no holder of this file: of two starts
+    // at once at most one finds neither, as each marks its intent before it looks.
     if (const int error = set_byte(fd, F_RDLCK, intent)) {
       attempt.error = error;
       break;
     }
     const int contended = other_holds(fd, intent);
-    const int held = contended == 0 ? other_holds(fd, hold) : 0;
-    if (contended < 0 || held < 0) {
+    if (contended < 0) {
       attempt.error = errno;
       break;
     }
-    if (contended == 0 && held == 0) {
-      const int error = set_byte(fd, F_RDLCK, hold);
-      set_byte(fd, F_UNLCK, intent);
-      if (error != 0) {
-        attempt.error = error;
+    if (contended == 0) {
+      by = entry_held(fd, own);
+      if (by.error != 0) {
+        attempt.error = by.error;
         break;
       }
-      attempt.result = LockTake::Taken;
-      attempt.lock.fd_ = fd;
-      attempt.lock.file_ = folder;
-      return attempt;
+      if (!by.held) {
+        const int error = set_byte(fd, F_RDLCK, hold);
+        set_byte(fd, F_UNLCK, intent);
+        if (error != 0) {
+          attempt.error = error;
+          break;
+        }
+        attempt.result = LockTake::Taken;
+        attempt.lock.fd_ = fd;
+        attempt.lock.file_ = folder;
+        return attempt;
+      }
     }
     set_byte(fd, F_UNLCK, intent);
-    if (held == 1) {
+    if (by.held) {
       attempt.result = LockTake::HeldElsewhere;
       break;
     }
@@ -359,8 +576,9 @@ LockAttempt take_name_lock(const std::filesystem::path& folder, std::string_view
   if (attempt.result == LockTake::HeldElsewhere) {
     attempt.error = EWOULDBLOCK;
     attempt.object = object_of(fd);
-    attempt.object.name_byte = hold;
-    attempt.holder = lock_holder(attempt.object);
+    attempt.object.name_byte = by.held ? by.byte : hold;
+    attempt.holder = by.holder;
+    attempt.held_name = by.name;
   }
   ::close(fd);
   return attempt;
@@ -369,10 +587,12 @@ LockAttempt take_name_lock(const std::filesystem::path& folder, std::string_view
 bool name_lock_held_elsewhere(const std::filesystem::path& folder, std::string_view name) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool held = other_holds(fd, name_byte(name)) == 1;
+  const bool held = entry_held(fd, std::string(name)).held;
   ::close(fd);
   return held;
 }
+
+void set_name_byte_hook(NameByteHook hook) { name_byte_hook.store(hook); }
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace korva {
@@ -57,6 +58,9 @@ struct LockAttempt {
   int error = 0;
   pid_t holder = 0;     // HeldElsewhere: the process that holds the lock, 0 when unknown
   LockedObject object;  // HeldElsewhere: what it holds the lock on
+  // HeldElsewhere on a name: the name the holder holds in that folder (another
+  // spelling of the file, or another of its names), empty when unknown.
+  std::string held_name{};
 };
 
 // Takes the lock without waiting: opens (or creates, mode 0600) `file` and locks it
@@ -75,17 +79,27 @@ bool lock_held_elsewhere(const std::filesystem::path& file);
 pid_t lock_file_holder(const std::filesystem::path& file, LockedObject& object);
 
 // The lock on one name in a folder: a lock on the folder itself (which a sync tool
-// never renames over, unlike a lock file) that covers only that name, so two names
-// in one folder never refuse each other. Needs only that the folder can be read.
-// The name counts without regard to ASCII case (one file on a file system that
-// ignores it). Two starts at the same moment never both take it: each marks its
-// intent first and yields to another's. Where the file system keeps no such locks
-// (network shares, some FUSE mounts) it fails (Failed, with the system's error).
-// The holder of a lock another process holds is found among the processes this
-// user may look into.
+// never renames over, unlike a lock file) that covers only the file that name is, so
+// two files in one folder never refuse each other. Needs only that the folder can be
+// read. The lock spells out its name, so that it is held against the very name and
+// any name the folder gives the same file: another spelling where the folder ignores
+// ASCII case (and where no file stands yet, unless the folder shows that it keeps
+// case), another name of a file with hard links. Another name that merely falls on
+// the same byte of the folder (a name in other case where the folder keeps it, or a
+// collision of the two names' hashes) is no holder; a holder whose name this user
+// cannot read (another user's process) counts as one. Two starts at the same moment
+// never both take it: each marks its intent first and yields to another's. Where the
+// file system keeps no such locks (network shares, some FUSE mounts) it fails
+// (Failed, with the system's error). The holder of a lock another process holds is
+// found among the processes this user may look into.
 LockAttempt take_name_lock(const std::filesystem::path& folder, std::string_view name);
 // Whether another process holds the lock on `name` in `folder` now (nothing is kept).
 bool name_lock_held_elsewhere(const std::filesystem::path& folder, std::string_view name);
+
+// Tests only: the byte of the folder every name's lock falls on (even, below 2^62),
+// as two names whose hashes collide share one; nullptr: the name's hash.
+using NameByteHook = off_t (*)(std::string_view name);
+void set_name_byte_hook(NameByteHook hook);
 
 // Tests only: a non-zero result fails every lock taken on `object` (the lock file or
 // the folder) with that error number, as a file system without locks would.

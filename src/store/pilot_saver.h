@@ -2,15 +2,21 @@
 // are asked for. Whoever asks only says so, under the store lock, and goes on; the
 // saver takes the record from the store itself, copying into its own copy only
 // what changed since the record it took before, and encodes, compresses, encrypts
-// and writes it. Saves asked for while one is being written wait as one: the next
-// record taken is the newest, and it stands for all of them. Each write is told when
-// the last save it stands for was asked for.
+// and writes it. It takes the record by parts, each under a short hold of the store
+// lock, so that a writer that comes meanwhile (a keystroke on the interface thread)
+// waits for one part, never for the whole record; a record changed between two
+// parts is taken again, so what is written is always the record as it stood at one
+// moment. Saves asked for while one is being written wait as one: the next record
+// taken is the newest, and it stands for all of them. Each write is told when the
+// last save it stands for was asked for.
 #pragma once
 #include <sys/types.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -26,6 +32,17 @@ namespace korva {
 // save after a keystroke copies the one entry typed in, not the whole journal, and
 // the memory of the copy is reused.
 void copy_changes(Store& copy, const Store& record);
+
+// The same work a part at a time: a field, or a run of kJournalRun journal entries.
+// `at` says where the copy stands (start from CopyCursor{}); true once the copy is
+// the record, provided the record did not change between the parts.
+struct CopyCursor {
+  std::size_t field = 0;
+  std::size_t entry = 0;  // in the journal: the next entry
+  bool operator==(const CopyCursor&) const = default;
+};
+inline constexpr std::size_t kJournalRun = 256;
+bool copy_next_part(Store& copy, const Store& record, CopyCursor& at);
 
 // The same, for one value: compared, and copied only when it differs. A list is
 // taken entry by entry; a map whose keys stand in the same order as the other's (one
@@ -56,15 +73,25 @@ void copy_if_changed(HashMap<K, V>& to, const HashMap<K, V>& from) {
   to = from;
 }
 
+// Tests only: called on the saver thread between two parts of a take, with the store
+// lock let go (where a writer gets in). nullptr: none.
+using BetweenPartsHook = void (*)();
+void set_between_parts_hook(BetweenPartsHook hook);
+
 class PilotSaver {
  public:
   // `write` does one save of a record; `asked` is when the last save it stands for
   // was asked for (on the steady clock).
   using WriteFunction = void (*)(const Store& record, std::chrono::steady_clock::time_point asked);
-  // On the saver thread, for the saves asked for and not yet taken: locks the store
-  // and calls take() with the record in its slot.
-  using TakeFunction = void (*)(PilotSaver& saver);
-  PilotSaver(WriteFunction write, TakeFunction take);
+  // One part of a take, on the saver thread: `record` is the one in the slot (nullptr:
+  // nothing is to be written any more, an erase froze the file) and `let_go` how many
+  // times a holder of the store lock has let the record go so far (each of them may
+  // have changed it).
+  using Part = std::function<void(const Store* record, std::uint64_t let_go)>;
+  // Calls `part` under the store lock, once any writer that waits for the lock has
+  // had it.
+  using VisitFunction = void (*)(const Part& part);
+  PilotSaver(WriteFunction write, VisitFunction visit);
   ~PilotSaver();
   PilotSaver(const PilotSaver&) = delete;
   PilotSaver& operator=(const PilotSaver&) = delete;
@@ -76,12 +103,6 @@ class PilotSaver {
   // Returns the save's ticket. When the saver has stopped, or its thread cannot
   // start, `record` is written here, on the caller.
   std::uint64_t submit(const Store& record);
-
-  // For the TakeFunction, with the store lock held: what was asked for and not yet
-  // taken is taken from `record` into the saver's own copy (copy_changes: only what
-  // changed since the record it took before), and written once the lock is let go.
-  // nullptr: nothing is to be written any more (an erase froze the file).
-  void take(const Store* record);
 
   // For a thread that holds the store lock and waits for the saves (a move, an erase,
   // a way out): the saver cannot take the record meanwhile, so after the write in
@@ -104,15 +125,19 @@ class PilotSaver {
 
  private:
   void run();
+  // On the saver thread: what was asked for and not yet taken is taken from the
+  // record into the saver's own copy, a part at a time (copy_next_part: only what
+  // changed since the record it took before), and is written once it is whole.
+  void take_by_parts();
 
   enum class State {
     Idle,
-    Taking,   // the saver thread waits for the store lock to take the record
+    Taking,   // the saver thread takes the record, a part at a time
     Writing,  // the saver thread took a record and writes it
   };
 
   const WriteFunction write_;
-  const TakeFunction take_;
+  const VisitFunction visit_;
   const pid_t owner_;
   std::mutex lock_;
   std::condition_variable work_;  // the saver waits here for a save to be asked for

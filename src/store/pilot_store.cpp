@@ -67,6 +67,11 @@ Store players_part(const Store& record) {
 
 struct SharedStore {
   std::mutex lock;
+  // How many threads wait for the lock now (the saver lets them go first between the
+  // parts of a take), and how many times a guard has let the record go (each may
+  // have changed it: a take by parts that spans one begins again).
+  std::atomic<int> waiting{0};
+  std::uint64_t let_go = 0;
   std::optional<Store> slot;
   bool frozen = false;  // a delete has begun: nothing may be saved any more
   // What the player's part held when the freeze began (players_part), and the pilot
@@ -353,8 +358,21 @@ SaveFault file_fault(AtomicWrite result) {
 
 }  // namespace
 
-StoreGuard::StoreGuard() : lock_(shared_store().lock) { holds_store_lock = true; }
-StoreGuard::~StoreGuard() { holds_store_lock = false; }
+namespace {
+std::mutex& counted_as_waiting() {
+  shared_store().waiting.fetch_add(1);
+  return shared_store().lock;
+}
+}  // namespace
+
+StoreGuard::StoreGuard() : lock_(counted_as_waiting()) {
+  shared_store().waiting.fetch_sub(1);
+  holds_store_lock = true;
+}
+StoreGuard::~StoreGuard() {
+  ++shared_store().let_go;  // still under the lock: the member goes after this
+  holds_store_lock = false;
+}
 
 std::optional<Store>& StoreGuard::slot() { return shared_store().slot; }
 
@@ -799,11 +817,18 @@ const Store* record_to_save() {
   return store.slot && !store.frozen ? &*store.slot : nullptr;
 }
 
-// On the saver thread: the record for the saves asked for, taken under the store
-// lock; only what changed since the last one is copied (copy_changes).
-void take_for_saver(PilotSaver& s) {
-  auto guard = lock_shared_store();
-  s.take(record_to_save());
+// On the saver thread: one part of the take of the record for the saves asked for,
+// under the store lock, once the writers that wait for it had it (the lock goes to
+// no one in particular: let go and taken again at once, it would mostly stay with
+// the saver). Not a guard: the saver's own holds change nothing.
+void visit_for_saver(const PilotSaver::Part& part) {
+  SharedStore& store = shared_store();
+  // A writer that is woken gets the lock within microseconds; one that no processor
+  // takes up for longer (a busy machine) waits for the next part.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+  while (store.waiting.load() > 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  std::lock_guard<std::mutex> hold(store.lock);
+  part(record_to_save(), store.let_go);
 }
 
 std::atomic<PilotSaver*>& saver_slot() {
@@ -817,7 +842,7 @@ PilotSaver& saver() {
     // and joins the thread before anything it uses is torn down.
     static std::atomic<pid_t> registered{0};
     if (registered.exchange(::getpid()) != ::getpid()) std::atexit(stop_pilot_saver);
-    return new PilotSaver(save_on_saver, take_for_saver);
+    return new PilotSaver(save_on_saver, visit_for_saver);
   });
 }
 
@@ -838,15 +863,16 @@ std::optional<std::uint64_t> ask_for_save(bool force) {
     return std::nullopt;
   }
   // The lock is held here only while the save is asked for; the saver takes it again
-  // to take what changed in the record, and holds it for that alone, not for the
-  // whole save (JSON, compression, encryption, the write, its flushes and the
-  // rename): a writer on the interface thread (a keystroke in a journal entry, a
-  // note's Save) must never wait for the disk, and a flush can take hundreds of
-  // milliseconds on a disk shared with the game; nor does the interface thread
-  // compare or copy the record at every keystroke. What the saver takes is
-  // consistent (no writer changes the record meanwhile) and holds every change made
-  // before the ask, saves stay in the order they were asked for (the ticket is drawn
-  // under this lock), and the saver writes one record at a time.
+  // to take what changed in the record, a part at a time, and holds it for that
+  // alone, not for the whole save (JSON, compression, encryption, the write, its
+  // flushes and the rename): a writer on the interface thread (a keystroke in a
+  // journal entry, a note's Save) must never wait for the disk, and a flush can take
+  // hundreds of milliseconds on a disk shared with the game; nor does it wait for the
+  // whole record to be compared, nor does the interface thread compare or copy the
+  // record at every keystroke. What the saver takes is consistent (a record changed
+  // between its parts is taken again) and holds every change made before the ask,
+  // saves stay in the order they were asked for (the ticket is drawn under this
+  // lock), and the saver writes one record at a time.
   auto guard = lock_shared_store();
   if (!guard.slot()) return std::nullopt;
   if (guard.pilot_file_frozen()) {

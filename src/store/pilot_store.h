@@ -204,8 +204,9 @@ void give_record_identity(Store& record);
 Store load_shared_pilot_store();
 
 // Saves the record in the slot to the pilot file atomically, on the saver thread:
-// the caller asks under the store lock and returns; the saver takes the lock to copy
-// what changed in the record since the last save it took into its own copy, and
+// the caller asks under the store lock and returns; the saver copies what changed in
+// the record since the last save it took into its own copy, a part at a time under
+// short holds of the lock (a record changed between two parts is taken again), and
 // writes that. With `force` false it saves only when the record is dirty. An empty slot saves
 // nothing. A pilot file that is not this record's own (see write_pilot_file) is
 // written over, kept aside first, only when the player's part of the record (the
@@ -280,7 +281,9 @@ void hold_pilot_place_for_writes(PlaceLockHold hold);
 // with the key built for this write and wiped after it. Only the file this run last
 // read or wrote there is replaced (own_mark_at); anything else is kept aside under
 // "<name>.other-<UTC time>" and the write goes on (a move or an erase: the player
-// asked for it); what it wrote is remembered. "Exactly" is the file's bytes: its
+// asked for it); what it wrote is remembered. The file written has the mode the
+// player gave this record's own file there, else the owner's only (0600): a file
+// kept aside lends it none. "Exactly" is the file's bytes: its
 // digest, not only its size and time. The work is shared out:
 // helper threads write parts of the JSON text at once, the compressor's own
 // threads compress it while it is still being written, and the caller only feeds

@@ -18,8 +18,8 @@ namespace korva {
 namespace {
 
 // The locks of one pilot file's place: on its name in its folder (a lock on the
-// folder itself, which a sync tool never renames over, and on that name alone, so
-// two pilot files in one folder never refuse each other) and on its "<file>.lock"
+// folder itself, which a sync tool never renames over, and on the file that name is
+// alone, so two pilot files in one folder never refuse each other) and on its "<file>.lock"
 // beside it (which older versions lock, and which a sync tool may rename over).
 struct PlaceLock {
   std::filesystem::path lock_file;  // the place's lock file, while anything is held
@@ -98,6 +98,9 @@ LockAttempt take_or_keep(InstanceLock& held, const std::filesystem::path& file, 
 struct PlaceTake {
   LockAttempt attempt;               // how it went; held elsewhere: who holds what
   std::filesystem::path in_the_way;  // held elsewhere: the file or folder locked
+  // Held elsewhere by the name's lock: the pilot file the holder has open, by the
+  // name it holds (another spelling, a hard link, where a link leads), when known.
+  std::filesystem::path holders_file;
   PlaceLock lock;                    // what was taken (the name's alone when Failed)
 };
 
@@ -118,8 +121,9 @@ PlaceTake take_place(const Place& place) {
   PlaceTake out;
   LockAttempt name = take_name_lock(place.folder, place.name);
   if (name.result == LockTake::HeldElsewhere) {
+    out.in_the_way = place.folder / (name.held_name.empty() ? place.name : name.held_name);
+    if (!name.held_name.empty()) out.holders_file = out.in_the_way;
     out.attempt = std::move(name);
-    out.in_the_way = place.folder / place.name;
     // Another user's process shows this user no locks; the lock file's holder is in
     // the system's list.
     LockedObject file_object;
@@ -268,7 +272,11 @@ StoreClaim claim_in(Claims& c) {
       return claim;
     }
     PlaceTake taken = take_or_keep(c.pilot_place, place);
-    if (taken.attempt.result == LockTake::HeldElsewhere) return in_use(taken.attempt, taken.in_the_way);
+    if (taken.attempt.result == LockTake::HeldElsewhere) {
+      in_use(taken.attempt, taken.in_the_way);
+      if (!taken.holders_file.empty()) claim.pilot_path = taken.holders_file;
+      return claim;
+    }
     if (taken.lock.held() || taken.attempt.result == LockTake::Failed) c.pilot_place = std::move(taken.lock);
     if (taken.attempt.result == LockTake::Failed && outside) {
       c.pilot_place.release();

@@ -334,10 +334,13 @@ AtomicWriteResult write_file_atomically(const std::filesystem::path& target, con
   const std::filesystem::path real = follow_links(target);
   const std::filesystem::path folder = real == target ? folder_of(temp) : folder_of(real);
   // The mode the player gave the file replaced (a file shared with another account),
-  // else the owner's only.
+  // else the owner's only. With a check, only the expected file's mode is kept: a
+  // file that is not it (an empty file or another save a sync tool put there, kept
+  // aside) lends the record none of its mode.
   struct stat replaced {};
-  const mode_t mode =
-      ::stat(real.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) ? (replaced.st_mode & 0777) : 0600;
+  const bool keeps_mode = ::stat(real.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
+                          (check == nullptr || (check->expected && unchanged_since(replaced, *check->expected)));
+  const mode_t mode = keeps_mode ? (replaced.st_mode & 0777) : 0600;
   // A name of its own, made and opened in one step: no other writer, in this process
   // or another, can take it, unlink it or rename it.
   std::string name;

@@ -56,7 +56,8 @@ bool create_private_folders(const std::filesystem::path& dir, int* error = nullp
 
 // Replaces `target` with `bytes` in one step: the bytes go to a temporary file of
 // their own (unique_temp_name of `temp`, created afresh in the folder of the file the
-// target leads to, with the mode of the file it replaces, else 0600), are flushed to
+// target leads to, with the mode of the file it replaces, else 0600; with a `check`,
+// the mode of the expected file only), are flushed to
 // disk, and that file is renamed over the target; then the folder itself is flushed.
 // Every write has its own temporary file, so two writers never rename each other's
 // bytes. A target that is a symbolic link is written through to the file it leads

@@ -1,10 +1,13 @@
 // The instance lock's holder, as the system's lock list names it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,28 +80,84 @@ pid_t name_lock_child(const std::filesystem::path& folder, const char* name, Pip
   return pid;
 }
 
-// The lock on a name in a folder keeps out that name (in any ASCII case) and no
-// other, names the process that holds it, and goes with that process.
-TEST(NameLock, KeepsOutThatNameOnlyAndNamesItsHolder) {
+// Every name's lock on one byte of the folder, as two names whose hashes collide.
+off_t one_byte(std::string_view) { return 4096; }
+
+// The lock on a name in a folder keeps out the file that name is: the very name and
+// another name of the same file (a hard link), and no other file, not one whose name
+// differs only in case in a folder that keeps case, nor one whose name falls on the
+// same byte of the folder. It names the process that holds it and the name it holds,
+// and goes with that process.
+TEST(NameLock, KeepsOutThatFileOnlyAndNamesItsHolder) {
+  struct Case {
+    const char* name;
+    bool held;
+  };
+  const Case cases[] = {
+      {"pilot.korva", true},
+      {"hard.korva", true},    // a hard link to it
+      {"PILOT.korva", false},  // another file where the folder keeps case
+      {"other.korva", false},
+  };
+  struct HookGoes {
+    ~HookGoes() { set_name_byte_hook(nullptr); }
+  } goes;
+  for (const NameByteHook bytes : {NameByteHook{nullptr}, NameByteHook{one_byte}}) {
+    SCOPED_TRACE(bytes == nullptr ? "the names' own bytes" : "every name on one byte");
+    set_name_byte_hook(bytes);
+    const test::TempDir dir;
+    std::FILE* file = std::fopen((dir.path() / "pilot.korva").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    std::filesystem::create_hard_link(dir.path() / "pilot.korva", dir.path() / "hard.korva");
+    struct stat upper {};
+    if (::stat((dir.path() / "PILOT.korva").c_str(), &upper) == 0) GTEST_SKIP() << "this folder ignores case";
+    Pipe gate, answers, go;
+    gate.close_end(1);  // open at once
+    const pid_t holder = name_lock_child(dir.path(), "pilot.korva", gate, answers, go);
+    char c = 0;
+    ASSERT_EQ(::read(answers.fd[0], &c, 1), 1);
+    ASSERT_EQ(c, 'T');
+    for (const Case& each : cases) {
+      SCOPED_TRACE(each.name);
+      EXPECT_EQ(name_lock_held_elsewhere(dir.path(), each.name), each.held);
+      const LockAttempt attempt = take_name_lock(dir.path(), each.name);
+      if (!each.held) {
+        EXPECT_EQ(attempt.result, LockTake::Taken);
+        continue;
+      }
+      EXPECT_EQ(attempt.result, LockTake::HeldElsewhere);
+      EXPECT_EQ(attempt.holder, holder);
+      EXPECT_EQ(attempt.held_name, "pilot.korva");
+      EXPECT_EQ(lock_holder(attempt.object), holder);
+    }
+    EXPECT_FALSE(name_lock_held_elsewhere(dir.path(), "third.korva"));
+    go.close_end(1);
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    EXPECT_EQ(take_name_lock(dir.path(), "pilot.korva").result, LockTake::Taken) << "its holder has ended";
+  }
+}
+
+// Where no file stands under either spelling, a folder that shows no entry to tell
+// whether it keeps case counts two spellings of one name as one file: two writers
+// never share one.
+TEST(NameLock, SpellingsOfOneNameInAFolderThatCannotTellAreOneFile) {
   const test::TempDir dir;
   Pipe gate, answers, go;
-  gate.close_end(1);  // open at once
+  gate.close_end(1);
   const pid_t holder = name_lock_child(dir.path(), "pilot.korva", gate, answers, go);
   char c = 0;
   ASSERT_EQ(::read(answers.fd[0], &c, 1), 1);
   ASSERT_EQ(c, 'T');
-  const LockAttempt same = take_name_lock(dir.path(), "pilot.korva");
-  EXPECT_EQ(same.result, LockTake::HeldElsewhere);
-  EXPECT_EQ(same.holder, holder);
-  EXPECT_EQ(lock_holder(same.object), holder);
-  EXPECT_EQ(take_name_lock(dir.path(), "Pilot.KORVA").result, LockTake::HeldElsewhere);
-  EXPECT_TRUE(name_lock_held_elsewhere(dir.path(), "pilot.korva"));
-  const LockAttempt other = take_name_lock(dir.path(), "other.korva");
-  EXPECT_EQ(other.result, LockTake::Taken) << "another name in the same folder";
-  EXPECT_FALSE(name_lock_held_elsewhere(dir.path(), "third.korva"));
+  EXPECT_EQ(take_name_lock(dir.path(), "PILOT.korva").result, LockTake::HeldElsewhere);
+  std::FILE* file = std::fopen((dir.path() / "pilot.korva.lock").c_str(), "w");  // as a start leaves it
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  struct stat upper {};
+  if (::stat((dir.path() / "PILOT.korva.lock").c_str(), &upper) == 0) GTEST_SKIP() << "this folder ignores case";
+  EXPECT_EQ(take_name_lock(dir.path(), "PILOT.korva").result, LockTake::Taken) << "the folder shows that it keeps case";
   go.close_end(1);
   ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
-  EXPECT_EQ(take_name_lock(dir.path(), "pilot.korva").result, LockTake::Taken) << "its holder has ended";
 }
 
 // Starts that all try at the same moment: never more than one takes the lock, and

@@ -349,16 +349,46 @@ TEST_F(OwnCopy, ADocumentAtAChosenPlaceIsLeftExactlyAsItIs) {
   EXPECT_EQ(read_bytes(pilot_file_status().kept_as), a_document());
 }
 
-// A save keeps the mode the player gave the file it replaces; a new file is the
-// owner's only.
-TEST_F(OwnCopy, ASharedFileStaysShared) {
-  start_with_sample();
-  ASSERT_EQ(::chmod(pilot_file().c_str(), 0666), 0);
-  save_pilot_store_and_wait(true);
+mode_t mode_of(const std::filesystem::path& file) {
   struct stat st {};
-  ASSERT_EQ(::stat(pilot_file().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0666u);
-  EXPECT_TRUE(set_aside_copies(pilot_file(), "other").empty()) << "a mode changed is still this record's file";
+  return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// A save keeps the mode the player gave this record's own file; a file that took its
+// place (another save, an empty file a sync tool made) is kept aside with its mode,
+// and the record written there, and every later save of it, is the owner's only.
+TEST_F(OwnCopy, OnlyThisRecordsOwnFileLendsItsMode) {
+  struct Case {
+    const char* name;
+    std::function<Bytes()> theirs;  // nothing: the file stays this record's own
+    mode_t set;                     // the mode of the file standing there
+    mode_t written;
+  };
+  const Case cases[] = {
+      {"this record's own file, shared by the player", nullptr, 0640, 0640},
+      {"this record's own file, open to all", nullptr, 0666, 0666},
+      {"another save that a sync tool put there", [] { return test::pilot_bytes_of(another_computers_save()); }, 0644,
+       0600},
+      {"an empty file that a sync tool made there", [] { return Bytes{}; }, 0644, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_with_sample();
+    if (c.theirs) rename_over(pilot_file(), c.theirs());
+    ASSERT_EQ(::chmod(pilot_file().c_str(), c.set), 0);
+    store_set_journal({{"Combat", "Mine", "written here", true, ""}});
+    wait_for_pilot_saves();
+    ASSERT_EQ(load_pilot_file(pilot_file()).journal.size(), 1u) << "the record was written";
+    EXPECT_EQ(mode_of(pilot_file()), c.written);
+    const std::vector<std::filesystem::path> kept = set_aside_copies(pilot_file(), "other");
+    EXPECT_EQ(kept.size(), c.theirs ? 1u : 0u) << "a mode changed is still this record's file";
+    if (!kept.empty()) EXPECT_EQ(mode_of(kept[0]), c.set) << "the file kept aside keeps its own";
+    store_set_journal({{"Combat", "Mine", "and written again", true, ""}});
+    wait_for_pilot_saves();
+    EXPECT_EQ(mode_of(pilot_file()), c.written) << "a later save";
+    reset_shared_store_for_tests();
+    std::filesystem::remove_all(data_dir());
+  }
 }
 
 }  // namespace

@@ -140,7 +140,13 @@ TEST(SaverCopy, CopyingTheChangesMakesTheRecordItself) {
   rebuilt.prices = PriceMap(sample.prices.begin(), sample.prices.end());
   rebuilt.kills_avg = KillAverageMap(sample.kills_avg.begin(), sample.kills_avg.end());
   rebuilt.feeds = FeedMaps(sample.feeds.begin(), sample.feeds.end());
-  const Store records[] = {sample, one_entry_typed, longer, shorter, every_field_changed(), rebuilt, sample, Store{}};
+  Store long_journal = sample;  // taken in several runs of entries
+  long_journal.journal.resize(2 * kJournalRun + 3, sample.journal[0]);
+  Store typed_in_a_later_run = long_journal;
+  typed_in_a_later_run.journal[kJournalRun + 7].body += "x";
+  typed_in_a_later_run.journal.back().title = "last";
+  const Store records[] = {sample,        one_entry_typed, longer,       shorter, every_field_changed(),
+                           rebuilt,       long_journal,    typed_in_a_later_run, sample,  Store{}};
   Store copy;
   for (const Store& record : records) {
     copy_changes(copy, record);
@@ -152,6 +158,46 @@ TEST(SaverCopy, CopyingTheChangesMakesTheRecordItself) {
 // What a press is matched to: when the record a save wrote was taken. For the one
 // write standing for the saves asked while another was written, that is the last
 // ask, whose record it writes.
+// The saver takes the record by parts and lets the store go between them, so a
+// writer that comes meanwhile (a keystroke) gets in at once instead of waiting for
+// the whole record. A record changed between two parts is taken again: the file
+// holds the record as it stood at one moment, never the first parts of one and the
+// rest of another. A writer that comes between every part holds the save off for a
+// few passes only; then the record is taken in one hold.
+TEST_F(Saver, WritersGetInBetweenThePartsOfATakeAndTheFileHoldsOneMomentsRecord) {
+  static int writes_left = 0;
+  static int written = 0;
+  struct HookGoes {
+    ~HookGoes() { set_between_parts_hook(nullptr); }
+  } goes;
+  set_between_parts_hook([] {
+    if (writes_left == 0) return;
+    --writes_left;
+    const std::string name = "Amarr " + std::to_string(++written);
+    // The first part and a later one, changed together, on a thread of its own.
+    std::async(std::launch::async, [&] {
+      update_shared_store([&](Store& s) {
+        s.character->name = name;
+        s.location = name;
+      });
+    }).wait();
+  });
+  for (const int writes : {1, 1000}) {
+    SCOPED_TRACE(writes);
+    lock_shared_store().slot() = test::sample_store();
+    set_location("Jita");
+    writes_left = writes;
+    written = 0;
+    save_pilot_store_and_wait(true);
+    writes_left = 0;
+    ASSERT_GE(written, 1) << "no writer got in between two parts";
+    const Store on_disk = load_pilot_store();
+    EXPECT_EQ(on_disk.location, on_disk.character->name) << "a torn record";
+    EXPECT_EQ(on_disk.location, "Amarr " + std::to_string(written)) << "the last write before the take ended";
+    reset_shared_store_for_tests();
+  }
+}
+
 TEST_F(Saver, EachOutcomeCarriesWhenItsRecordWasTakenTheLatestAskForSeveralAsOne) {
   using Clock = std::chrono::steady_clock;
   set_location("Jita");

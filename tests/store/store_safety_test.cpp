@@ -442,6 +442,60 @@ TEST_F(StoreSafety, ALockFileRenamedOverStillLeavesOneWriter) {
   }
 }
 
+off_t one_byte(std::string_view) { return 4096; }
+
+// Two files in one folder are two files: a second program on another pilot file in
+// the folder of this one's (its name in other case where the folder keeps case, or a
+// name whose lock falls on the same byte of the folder, as two names whose hashes
+// collide) is not refused. The same file by another name (a hard link, a link) is,
+// and is told the file the running program has open.
+TEST_F(StoreSafety, TwoFilesInOneFolderAreTwoAndOneFileByTwoNamesIsOne) {
+  const std::filesystem::path synced = scratch() / "synced";
+  const std::filesystem::path shared = synced / "pilot.korva";
+  struct Case {
+    const char* what;
+    const char* name;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the name in other case", "PILOT.korva", false},
+      {"another name", "other.korva", false},
+      {"a hard link to the file", "hard.korva", true},
+      {"a link to the file", "link.korva", true},
+  };
+  struct HookGoes {
+    ~HookGoes() { set_name_byte_hook(nullptr); }
+  } goes;
+  for (const NameByteHook bytes : {NameByteHook{nullptr}, NameByteHook{one_byte}}) {
+    SCOPED_TRACE(bytes == nullptr ? "the names' own bytes" : "every name on one byte");
+    for (const auto& tree : {scratch() / "xdg", scratch() / "other-xdg", synced}) std::filesystem::remove_all(tree);
+    std::filesystem::create_directories(synced);
+    set_name_byte_hook(bytes);
+    set_pilot_store_location(shared);
+    ASSERT_EQ(claim_local_data().result, Claim::Claimed);
+    lock_shared_store().slot() = sample_store();
+    save_pilot_store_and_wait(true);
+    if (std::filesystem::exists(synced / "PILOT.korva")) GTEST_SKIP() << "this folder ignores case";
+    std::filesystem::create_hard_link(shared, synced / "hard.korva");
+    std::filesystem::create_symlink("pilot.korva", synced / "link.korva");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(in_child([&] {
+                  ::setenv("XDG_DATA_HOME", (scratch() / "other-xdg").c_str(), 1);
+                  set_pilot_store_location(synced / c.name);
+                  const StoreClaim claim = claim_local_data();
+                  if (claim.result == Claim::Claimed) return 1;
+                  if (claim.result != Claim::InUse || claim.holder != ::getppid()) return 2;
+                  const std::string named = "KORVA-DB is already running with the pilot file " + shared.string() + " (";
+                  return already_running_text(claim).starts_with(named) ? 0 : 3;
+                }),
+                c.refused ? 0 : 1);
+    }
+    release_local_data();
+    reset_shared_store_for_tests();
+  }
+}
+
 // A run held for want of a lock keeps its data folder's lock when a later claim (a
 // held save's) finds the pilot file's place taken by another program meanwhile: no
 // third start can take this data folder.
