@@ -26,8 +26,8 @@ enum class BookChange : std::uint8_t {
 // a tenth of the orders of the region's last complete round (one empty or cut answer
 // of the API, not a market that emptied). No price of it stands.
 struct ShortBook {
-  std::size_t orders = 0;  // the orders it held
-  std::size_t before = 0;  // ... and those of the region's last complete round (0: none known)
+  std::uint64_t orders = 0;  // the orders it held
+  std::uint64_t before = 0;  // ... and those of the region's last complete round (0: none known)
 
   bool operator==(const ShortBook&) const = default;
 };
@@ -46,7 +46,7 @@ struct SweepEnd {
   BookChange book_changed = BookChange::None;
   std::uint32_t named_pages = 0;   // Missing: the count page 1 named
   std::uint32_t missing_page = 0;  // ... and the first page of it that was not there
-  std::optional<ShortBook> short_book;  // the book held no order, or far fewer than before: no price stands
+  std::optional<ShortBook> short_book{};  // the book held no order, or far fewer than before: no price stands
   std::size_t skipped_orders = 0;  // orders that are no price (not positive, or an impossible type or quantity)
   // A restart stood on the stored prices without asking: when the round that gave
   // them ended, and until when its first page's answer is good (web clock seconds).
@@ -134,7 +134,7 @@ struct PriceRoundReport {
   BookChange book_changed = BookChange::None;  // Failed because the book changed while it was read: how
   std::uint32_t named_pages = 0;               // ... Missing: the count page 1 named
   std::uint32_t missing_page = 0;              // ... and the first page of it that was not there
-  std::optional<ShortBook> short_book;         // Failed because the book held no order, or far fewer than before
+  std::optional<ShortBook> short_book{};       // Failed because the book held no order, or far fewer than before
   std::size_t skipped_orders = 0;  // orders that were no price
   double stood_on = 0;             // Standing: when the round of the stored prices ended (web clock)
 };

@@ -49,7 +49,7 @@ struct PriceBoard {
   BookChange book_changed = BookChange::None;
   std::uint32_t named_pages = 0;   // ... how: the count page 1 named
   std::uint32_t missing_page = 0;  // ... and its first page that was not there
-  std::optional<ShortBook> short_book;  // the book held no order, or far fewer than the last complete round's
+  std::optional<ShortBook> short_book{};  // the book held no order, or far fewer than the last complete round's
 };
 
 struct App;
