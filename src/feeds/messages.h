@@ -22,6 +22,16 @@ enum class BookChange : std::uint8_t {
   Snapshot,  // its pages kept coming from different snapshots of it
 };
 
+// A book read whole that cannot stand for the market's: it held no order, or under
+// a tenth of the orders of the region's last complete round (one empty or cut answer
+// of the API, not a market that emptied). No price of it stands.
+struct ShortBook {
+  std::uint64_t orders = 0;  // the orders it held
+  std::uint64_t before = 0;  // ... and those of the region's last complete round (0: none known)
+
+  bool operator==(const ShortBook&) const = default;
+};
+
 // How a sweep ended, in its last message.
 struct SweepEnd {
   bool cut_short = false;  // it stopped before its last type (failures in a row, or the error gate)
@@ -36,6 +46,7 @@ struct SweepEnd {
   BookChange book_changed = BookChange::None;
   std::uint32_t named_pages = 0;   // Missing: the count page 1 named
   std::uint32_t missing_page = 0;  // ... and the first page of it that was not there
+  std::optional<ShortBook> short_book{};  // the book held no order, or far fewer than before: no price stands
   std::size_t skipped_orders = 0;  // orders that are no price (not positive, or an impossible type or quantity)
   // A restart stood on the stored prices without asking: when the round that gave
   // them ended, and until when its first page's answer is good (web clock seconds).
@@ -106,7 +117,7 @@ enum class PriceRoundState : std::uint8_t {
   None,       // no round has ended yet
   AllPriced,  // every type has a price from this round's answers
   Partial,    // `priced` of `total` have one, the rest have no sell order in the region (`failed` is 0)
-  Failed,     // a page or a type failed (the round was cut short, or its book could not be read whole or changed while read); tried again at `retry_at`
+  Failed,     // a page or a type failed (the round was cut short, or its book could not be read whole, changed while read or held too few orders); tried again at `retry_at`
   Waiting,    // the round stopped because the client waits (`wait`); it asks again at `retry_at`
   Standing,   // a restart stands on the stored prices of `stood_on`; not asked again until `retry_at`
 };
@@ -123,6 +134,7 @@ struct PriceRoundReport {
   BookChange book_changed = BookChange::None;  // Failed because the book changed while it was read: how
   std::uint32_t named_pages = 0;               // ... Missing: the count page 1 named
   std::uint32_t missing_page = 0;              // ... and the first page of it that was not there
+  std::optional<ShortBook> short_book{};       // Failed because the book held no order, or far fewer than before
   std::size_t skipped_orders = 0;  // orders that were no price
   double stood_on = 0;             // Standing: when the round of the stored prices ended (web clock)
 };

@@ -32,6 +32,7 @@ struct HeldPage {
   double last_modified = 0;
   bool names_last_modified = false;  // its last answer named it itself
   double expires = 0;                // the Expires its last answer named, as written (0: none)
+  std::size_t orders = 0;            // the orders on it (every element of its list)
   std::size_t skipped = 0;           // its orders that are no price
   std::vector<std::pair<std::uint64_t, double>> lowest;
 };
@@ -136,8 +137,8 @@ std::vector<double> snapshots_of(const std::vector<std::optional<HeldPage>>& pag
 // has (a page 1 not full is the whole book by its own words), and the snapshot it
 // names.
 HeldPage page_from_body(const CachedGet& got, OrderPage orders, std::uint32_t number) {
-  HeldPage page{.entry = got.entry, .pages = page_count(got.reply.pages), .skipped = orders.skipped,
-                .lowest = std::move(orders.lowest)};
+  HeldPage page{.entry = got.entry, .pages = page_count(got.reply.pages), .orders = orders.elements,
+                .skipped = orders.skipped, .lowest = std::move(orders.lowest)};
   if (!page.pages && number == 1 && orders.elements < price_orders_per_page) page.pages = 1;
   const std::optional<double> last_modified = read_http_date(got.reply.headers.last_modified);
   page.last_modified = last_modified.value_or(0);
@@ -175,6 +176,7 @@ class Sweep {
       if (progress_) progress_->store(ids_.size());
       return finish();
     }
+    orders_before_ = orders_of_last_complete_round();
     read(1, false);
     std::vector<std::uint32_t> rest;
     {
@@ -245,6 +247,15 @@ class Sweep {
     }
     std::lock_guard lock(held.mutex);
     std::erase_if(held.pages, [&](const auto& p) { return !keeps(p.first, region_, previous, 0); });
+  }
+
+  // How many orders the book of the region's last complete round held, as the
+  // store says (0: no such round known).
+  std::uint64_t orders_of_last_complete_round() {
+    StoreGuard guard = lock_shared_store();
+    if (!guard.slot()) return 0;
+    const auto round = guard.slot()->price_rounds.find(region_);
+    return round == guard.slot()->price_rounds.end() ? 0 : round->second.orders;
   }
 
   // No page of the region is held in this process, but the store says its last
@@ -318,9 +329,11 @@ class Sweep {
   // there are. A page within page 1's count that is not there (a 404, or a later
   // page with no order) stopped the paging: the book may have shrunk since page 1
   // was read, or page 1's count was wrong (a proxy's slip, say). Page 1 is asked
-  // once more, fresh, and the round goes on by its new count when that no longer
-  // holds the missing page; else, or when a page is missing a second time, the
-  // round fails. A book that will not hold still fails the round too.
+  // once more when its answer's Expires has passed (before that the API answers it
+  // from its cache, and its operators ask that it not be asked), and the round goes
+  // on by its new count when that no longer holds the missing page; else, or when
+  // a page is missing a second time, the round fails. A book that will not hold
+  // still fails the round too.
   void agree_on_one_snapshot() {
     bool page_one_asked_again = false;
     for (std::size_t pass = 0; pass <= price_snapshot_passes; ++pass) {
@@ -332,9 +345,9 @@ class Sweep {
       }
       if (!gone.empty()) {
         const std::uint32_t first_gone = *std::min_element(gone.begin(), gone.end());
-        if (!page_one_asked_again) {
+        if (!page_one_asked_again && page_one_expired()) {
           page_one_asked_again = true;
-          read(1, true);
+          read(1, false);
         }
         std::lock_guard lock(mutex_);
         if (!page_one_counted()) return fail_locked();
@@ -386,6 +399,11 @@ class Sweep {
     if (!results_[0]) return false;
     if (!results_[0]->pages) end_.book_not_whole = true;
     return results_[0]->pages.has_value();
+  }
+  // Whether page 1's answer is past its Expires: asked again, it may have changed.
+  bool page_one_expired() {
+    std::lock_guard lock(mutex_);
+    return !results_.empty() && results_[0] && cache_use(results_[0]->entry, web_now()) != CacheUse::Fresh;
   }
   // Like a failed page: every type of the round failed, and nothing is stored.
   void fail_locked() { failed_ = true; }
@@ -493,8 +511,20 @@ class Sweep {
     complete_ = !end_.cut_short && !failed_ && !held_stands_ && all_read && gone_.empty();
     // A wait tells the round's end only when nothing failed in it.
     if (answer_failed_ || !end_.cut_short) end_.wait = WebWait::None;
+    std::uint64_t orders = 0;
     for (const std::optional<HeldPage>& page : results_) {
-      if (page) end_.skipped_orders += page->skipped;
+      if (!page) continue;
+      end_.skipped_orders += page->skipped;
+      orders += page->orders;
+    }
+    // A book of no order (a page 1 with none, as the API has answered for hours while
+    // the region held thousands), or of under a tenth of the orders of the last
+    // complete round, is one answer's slip far more often than a market that
+    // emptied: it drops no price on its own word. (A first round has nothing to hold
+    // it against.)
+    if (complete_ && (orders == 0 || orders * 10 < orders_before_)) {
+      end_.short_book = ShortBook{orders, orders_before_};
+      complete_ = false;
     }
     // The cards say it in plain words; the detail is for whoever reads the log.
     if (end_.tls != WebTls::None) std::fprintf(stderr, "Price round failed: %s\n", tls_error_.c_str());
@@ -518,15 +548,18 @@ class Sweep {
         return page && page->first == region_ && page->second > results_.size();
       });
     }
-    // A book that changed while it was read (or whose page 1 miscounted) is read
-    // from a fresh page 1 next time, whatever its answer's Expires says.
-    if (end_.book_changed != BookChange::None) {
+    // A book that changed while it was read is read from a fresh page 1 next time,
+    // whatever its answer's Expires says; after a page of its count that was not
+    // there, page 1 is asked again only once its Expires has passed.
+    if (end_.book_changed != BookChange::None && end_.book_changed != BookChange::Missing) {
       HeldPages& held = held_pages();
       std::lock_guard lock(held.mutex);
       if (const auto it = held.pages.find(price_page_address(region_, 1)); it != held.pages.end())
         it->second.entry.expires = 0;
     }
-    if (!ids_.empty() && !held_stands_) mark_ = PriceRoundMark{complete_, web_now()};
+    // The count of the last complete round stays through the failed ones after it.
+    if (!ids_.empty() && !held_stands_)
+      mark_ = PriceRoundMark{complete_, web_now(), complete_ ? orders : orders_before_};
     if (!end_.cut_short && progress_) progress_->store(ids_.size());
     PriceBatch batch;
     for (std::size_t i = 0; i < ids_.size() && !end_.cut_short; ++i) {
@@ -564,7 +597,7 @@ class Sweep {
       // it clears the store, so nothing of the old hub is stored after that.
       if (!tx_.open()) return false;
       Store& store = guard.record();
-      if (mark_ && !last) store.price_rounds[region_] = PriceRoundMark{false, mark_->at};
+      if (mark_ && !last) store.price_rounds[region_] = PriceRoundMark{false, mark_->at, orders_before_};
       for (const auto& [type_id, p] : batch.prices) store.prices[type_id] = p;
       for (const auto& [type_id, time] : batch.confirmed) store.price_times[type_id] = time;
       for (const std::uint64_t type_id : batch.unpriced) {
@@ -601,6 +634,7 @@ class Sweep {
   std::atomic<bool> halted_{false};  // a page was not there: the workers take no further page
   bool held_stands_ = false;
   bool complete_ = false;
+  std::uint64_t orders_before_ = 0;  // the orders of the region's last complete round (0: none known)
   std::optional<PriceRoundMark> mark_;  // stored with the last batch
   std::size_t batches_sent_ = 0;
 

@@ -30,12 +30,19 @@
 // 1's. A page within page 1's count that answers 404, or a later page that holds
 // no order (only the last page is ever short), stops the round's paging (no
 // further page is asked: a count past the book's end, a proxy's slip, costs a few
-// requests, never one for each page it names); page 1 is asked once more, fresh, and
+// requests, never one for each page it names); page 1 is asked once more when its
+// answer's Expires has passed (before, the API would answer it from its cache) and
 // the round reads the book by its new count when that no longer holds the missing
-// page (the book shrank), or fails. A round whose book changed while it was read
-// fails, and the next starts from a fresh page 1. An order whose price is not a
-// positive finite number, or whose type id or quantity is out of range, is no
-// price: it is skipped and counted.
+// page (the book shrank), or fails (at once while page 1 is fresh). A round whose
+// book changed while it was read in any other way fails, and the next starts from
+// a fresh page 1. An order whose price is not a positive finite number, or whose
+// type id or quantity is out of range, is no price: it is skipped and counted.
+//
+// A book read whole is held against the region's last complete round (the orders
+// its book held are stored with its mark, and kept through the failed rounds after
+// it): a page 1 with no order, or a book of under a tenth of that round's orders,
+// is one empty or cut answer far more often than an emptied market, and the round
+// fails; a first round has nothing to be held against.
 //
 // The store also keeps how each region's last round ended (complete or failed,
 // and when). After a restart the pages' contents are gone: the hub's region, when
@@ -45,13 +52,15 @@
 // a failed round it is asked again; any other page known only by its entry is
 // asked plainly.
 //
-// The round's outcome, once every page is read: a type with a sell order gets its
-// lowest price (confirmed at the oldest page answer it stands on); a type with no
-// sell order in the whole book is settled without one, and a price held for it
-// goes (it would show a vanished order as current). When a page failed, or the
-// pages would not agree on one snapshot and one count, every type of the list
-// failed (its lowest order may be on that page) and no price changes; the pages
-// read are kept, so a retry asks only what failed or changed. It is reported in
+// The round's outcome, once every page is read and the book is no short one: a
+// type with a sell order gets its lowest price (confirmed at the oldest page
+// answer it stands on); a type with no sell order in the whole book is settled
+// without one, and a price held for it goes (it would show a vanished order as
+// current). When a page failed, the pages would not agree on one snapshot and one
+// count, or the book was short, every type of the list failed (its lowest order
+// may be on that page) and no price changes; the pages read are kept, so a retry
+// asks only what failed or changed (so a retry before page 1's Expires does not
+// ask page 1). It is reported in
 // batches of up to 25 types, each stored (prices and their times, the prices that
 // go; under one lock of the pilot store) before it is sent, and only while the
 // pump still wants the sweep. The round's end (complete or failed, and, of a round

@@ -21,4 +21,13 @@ std::string book_change_sentence(BookChange change, std::uint32_t named_pages, s
   return {};
 }
 
+std::string short_book_sentence(const ShortBook& book, std::string_view region_name) {
+  const std::string region = region_name.empty() ? std::string("the hub's region") : std::string(region_name);
+  constexpr std::string_view kept = ": the prices held stay as they were.";
+  if (book.orders == 0) return "The market answered no orders for " + region + std::string(kept);
+  return "The market answered " + std::to_string(book.orders) + (book.orders == 1 ? " order" : " orders") + " for " +
+         region + ", under a tenth of the " + std::to_string(book.before) + " of its last complete round" +
+         std::string(kept);
+}
+
 }  // namespace korva

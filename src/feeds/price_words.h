@@ -2,6 +2,7 @@
 // words the DEEP FEED card and the lines beside a missing price show.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "feeds/messages.h"
 
@@ -13,5 +14,8 @@ std::string book_not_whole_sentence();
 // named other counts, a page of the count page 1 named was not there, or its pages
 // came from different snapshots. Empty for BookChange::None.
 std::string book_change_sentence(BookChange change, std::uint32_t named_pages, std::uint32_t missing_page);
+// The sentence of a book that held no order, or far fewer than the last complete
+// round's, in `region_name`; it says that the prices held stay.
+std::string short_book_sentence(const ShortBook& book, std::string_view region_name);
 
 }  // namespace korva

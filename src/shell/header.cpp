@@ -219,6 +219,8 @@ std::vector<std::string> price_round_notes(const App& app) {
   if (report.book_changed != BookChange::None)
     notes.push_back(book_change_sentence(report.book_changed, report.named_pages, report.missing_page) +
                     std::string(kept));
+  if (report.short_book)
+    notes.push_back(short_book_sentence(*report.short_book, trade_hub(app.market_hub).region_name));
   if (report.skipped_orders > 0)
     notes.push_back("Orders left out as no price (not above zero, or an impossible item or quantity): " +
                     std::to_string(report.skipped_orders) + ".");

@@ -60,8 +60,9 @@ std::string stamp_or_not_yet(std::string_view stamp);
 std::string price_round_text(const App& app, std::uint64_t done);
 std::string hub_prices_line(const App& app, std::uint64_t done);
 // The lines under it after a round: a refused secure connection's sentence, that
-// the book could not be read whole or changed while it was read (and how), how
-// many orders were no price.
+// the book could not be read whole or changed while it was read (and how), or what
+// the market answered when its book held too few orders, how many orders were no
+// price.
 std::vector<std::string> price_round_notes(const App& app);
 // How many types the running round covers, else the whole priced set.
 std::uint64_t price_round_total(const App& app);

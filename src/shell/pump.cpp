@@ -96,13 +96,14 @@ void end_price_round(App& app, double now, const JobStarters& jobs) {
   report.book_changed = end.book_changed;
   report.named_pages = end.named_pages;
   report.missing_page = end.missing_page;
+  report.short_book = end.short_book;
   report.skipped_orders = end.skipped_orders;
   // What the round never asked failed with it, until an answer comes.
   app.price_failed.insert(failed.begin(), failed.end());
   const bool waited = end.cut_short && end.wait != WebWait::None;
   // A round in which a page or a type failed is no sweep, whatever else it brought.
   const bool failed_round =
-      end.cut_short || !failed.empty() || end.book_not_whole || end.book_changed != BookChange::None;
+      end.cut_short || !failed.empty() || end.book_not_whole || end.book_changed != BookChange::None || end.short_book;
   if (end.stood_on > 0 && !end.cut_short && failed.empty()) {
     stand_on_stored_prices(app, now, end, jobs);
   } else if (waited) {

@@ -160,7 +160,7 @@ constexpr auto web_cache_entry_table = keyed_record<WebCacheEntry>(
 
 constexpr auto price_round_mark_table = keyed_record<PriceRoundMark>(
     "struct PriceRoundMark", field<&PriceRoundMark::complete>("complete", P::defaulted),
-    field<&PriceRoundMark::at>("at", P::defaulted));
+    field<&PriceRoundMark::at>("at", P::defaulted), field<&PriceRoundMark::orders>("orders", P::defaulted));
 
 constexpr auto store_table = keeping_unknown_keys(keyed_record<Store>(
     "struct Store", field<&Store::character>("character", P::defaulted),

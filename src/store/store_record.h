@@ -80,10 +80,14 @@ using WebCacheMap = HashMap<std::string, WebCacheEntry>;  // full request addres
 using PriceTimeMap = HashMap<std::uint64_t, double>;     // type id -> when its price was last confirmed
 
 // How the last price round of a region ended: whether it read the region's whole
-// book (and so stored its prices) or failed, and when (seconds since 1970, UTC).
+// book (and so stored its prices) or failed, and when (seconds since 1970, UTC);
+// and how many orders the book of the region's last complete round held (kept
+// through the failed rounds after it; 0: no complete round known, in files written
+// before the count too), which the next round's book is held against.
 struct PriceRoundMark {
   bool complete = false;
   double at = 0;
+  std::uint64_t orders = 0;
 
   bool operator==(const PriceRoundMark&) const = default;
 };

@@ -51,6 +51,26 @@ TEST(StoreJson, FilesWithoutTheWebAnswersReadWithThemEmpty) {
   }
 }
 
+// A price round's mark keeps the orders of its book; a mark written before them
+// reads as none (no complete round to hold the next book against).
+TEST(StoreJson, ARoundMarkKeepsTheOrdersOfItsBook) {
+  Store s;
+  s.price_rounds[10000002] = PriceRoundMark{true, 7.5, 3000};
+  const std::string json = write_store_json(s);
+  EXPECT_NE(json.find(R"("price_rounds":{"10000002":{"complete":true,"at":7.5,"orders":3000}})"), std::string::npos)
+      << json;
+  const std::optional<Store> back = read_store_json(json);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->price_rounds, s.price_rounds);
+  const std::optional<Store> older = read_store_json(R"({"price_rounds":{"10000002":{"complete":true,"at":7.5}}})");
+  ASSERT_TRUE(older);
+  EXPECT_EQ(older->price_rounds.at(10000002), (PriceRoundMark{true, 7.5, 0}));
+  for (const char* bad : {R"({"price_rounds":{"10000002":{"orders":-1}}})", R"({"price_rounds":{"1":{"orders":"9"}}})",
+                          R"({"price_rounds":{"10000002":{"orders":1.5}}})"}) {
+    EXPECT_FALSE(read_store_json(bad)) << bad;
+  }
+}
+
 TEST(StoreJson, ProfileAndEntryKeysInDeclarationOrder) {
   Store s;
   s.character = CharProfile{};

@@ -16,12 +16,14 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "api_stand_in.h"
 #include "feeds/character_import.h"
 #include "feeds/kills_sweep.h"
 #include "feeds/map_feeds.h"
+#include "feeds/sweep_schedule.h"
 #include "pump_driver.h"
 #include "shell/header.h"
 #include "shell/pump.h"
@@ -93,6 +95,11 @@ struct BookCase {
 
 bool has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
+std::optional<double> price_in(const PriceMap& prices, std::uint64_t type) {
+  const auto it = prices.find(type);
+  return it == prices.end() ? std::nullopt : std::optional<double>(it->second);
+}
+
 bool any_note_has(const App& app, std::string_view part) {
   const std::vector<std::string> notes = price_round_notes(app);
   return std::any_of(notes.begin(), notes.end(), [&](const std::string& n) { return has(n, part); });
@@ -134,41 +141,169 @@ TEST_F(AnswerTruthTest, A304WithNothingToKeepIsAFailedAnswer) {
 
 // A page 1 that does not say how many pages follow: the round fails, the held and
 // stored prices stay, and the card says the book could not be read whole; unless
-// page 1 holds fewer orders than a page does, when it is the whole book.
+// page 1 holds fewer orders than a page does, when it is the whole book. But a
+// page 1 with no order (as the API has answered for hours, with X-Pages 1 and its
+// usual headers), or one of three orders after a complete round of three full
+// pages, is no book: the round fails, every price of the complete round stays,
+// "Last sweep" keeps that round, and the round is asked again a minute later.
 TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
   const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
   const struct {
     const char* what;
     std::optional<std::string> x_pages;
+    std::size_t types_on_sale;    // the first of `types`
     std::size_t orders_per_type;  // 150: two pages, each type's lowest order on page 2
+    bool after_a_complete_round;  // of three full pages (300 orders each); else 1.0 each is held
     bool priced;
+    std::string note;
   } cases[] = {
-      {"no X-Pages", std::nullopt, 150, false},
-      {"a garbled one", "2x", 150, false},
-      {"zero pages", "0", 150, false},
-      {"one page by its own words", std::nullopt, 90, true},
+      {"no X-Pages", std::nullopt, 10, 150, false, false, "could not be read whole"},
+      {"a garbled one", "2x", 10, 150, false, false, "could not be read whole"},
+      {"zero pages", "0", 10, 150, false, false, "could not be read whole"},
+      {"one page by its own words", std::nullopt, 10, 90, false, true, ""},
+      {"no order, X-Pages 1", "1", 0, 1, true, false, "The market answered no orders for The Forge: the prices held"},
+      {"no order, no X-Pages", std::nullopt, 0, 1, true, false, "answered no orders for The Forge"},
+      {"three orders after three full pages", "1", 3, 1, true, false,
+       "answered 3 orders for The Forge, under a tenth of the 3000 of its last complete round"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const CaseStore store;
+    FakeWebClock clock;
     test::ApiStandIn api;
-    api.set_market(types, c.orders_per_type);
-    api.set_first_page_x_pages(c.x_pages);
+    api.set_market(types, c.after_a_complete_round ? 300 : c.orders_per_type);
     api.serve();
-    Store held;
-    for (const std::uint64_t type : types) held.prices[type] = 1.0;
-    update_shared_store([&](Store& store) { store.prices = held.prices; });
-    App app = test::small_app(types, held);
-    ASSERT_TRUE(test::tick_until_idle(app, 0.0, stamped_jobs()));
-    const PriceMap stored = lock_shared_store().record().prices;
-    for (const std::uint64_t type : types) {
-      const double want = c.priced ? api.lowest_price(10000002, type) : 1.0;
-      EXPECT_EQ(app.prices.at(type), want) << type;
-      EXPECT_EQ(stored.at(type), want) << type;
+    const JobStarters jobs = clocked_jobs();
+    double gui = 0;
+    App app = app_holding_ones(types);
+    if (c.after_a_complete_round) {
+      ASSERT_TRUE(test::tick_until_idle(app, gui, jobs));
+      ASSERT_EQ(app.price_report.state, PriceRoundState::AllPriced);
+      clock.advance(test::ApiStandIn::market_lifetime);
+      api.set_market({types.begin(), types.begin() + static_cast<std::ptrdiff_t>(c.types_on_sale)},
+                     c.orders_per_type);
+      app.next_price_sweep = gui = 1;
     }
-    EXPECT_EQ(api.counts().market_requests, 1u) << "nothing past page 1 is asked";
+    api.set_first_page_x_pages(c.x_pages);
+    const PriceMap held = app.prices;
+    const std::string last_sweep = app.prices_status;
+    const std::size_t asked = api.counts().market_requests;
+    ASSERT_TRUE(test::tick_until_idle(app, gui, jobs));
+    const Store stored = lock_shared_store().record();
+    for (const std::uint64_t type : types) {
+      const double want = c.priced ? api.lowest_price(10000002, type) : held.at(type);
+      EXPECT_EQ(price_in(app.prices, type), want) << type;
+      EXPECT_EQ(price_in(stored.prices, type), want) << type;
+    }
+    EXPECT_EQ(api.counts().market_requests - asked, 1u) << "nothing past page 1 is asked";
     EXPECT_EQ(has(hub_prices_line(app, 0), "failed at"), !c.priced) << hub_prices_line(app, 0);
-    EXPECT_EQ(any_note_has(app, "could not be read whole"), !c.priced);
+    EXPECT_EQ(stored.price_rounds.at(10000002).complete, c.priced);
+    if (c.priced) continue;
+    EXPECT_TRUE(any_note_has(app, c.note)) << (price_round_notes(app).empty() ? "" : price_round_notes(app).front());
+    EXPECT_EQ(app.prices_status, last_sweep) << "no fresh sweep";
+    EXPECT_EQ(app.next_price_sweep - gui, sweep_retry_delay(1)) << "asked again on the retry ladder";
+    EXPECT_EQ(app.price_report.retry_at, web_now() + sweep_retry_delay(1));
+  }
+}
+
+// One empty answer of page 1 after a complete round, and the rounds after it: the
+// round fails and keeps every price; its retry a minute later asks nothing (page
+// 1's answer is still fresh: the API would answer it from its cache) and fails the
+// same way, its next retry on the ladder; once Expires has passed page 1 is asked
+// again, and with the whole book back the hub is priced as before.
+TEST_F(AnswerTruthTest, AnEmptyPage1IsAskedAgainOnlyOnceItMayHaveChanged) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  BookCase book(types, 300);  // 3 pages
+  test::ApiStandIn& api = book.api;
+  FakeWebClock& clock = book.clock;
+  const JobStarters jobs = clocked_jobs();
+  App app = test::small_app(types);
+  double gui = 0;
+  const auto market_requests_of_a_round = [&] {
+    const std::size_t before = api.counts().market_requests;
+    EXPECT_TRUE(test::tick_until_idle(app, gui, jobs));
+    return api.counts().market_requests - before;
+  };
+  EXPECT_EQ(market_requests_of_a_round(), 3u);
+  const PriceMap priced = app.prices;
+  const std::string last_sweep = app.prices_status;
+  ASSERT_EQ(priced.size(), types.size());
+
+  api.set_market({}, 1);
+  clock.advance(test::ApiStandIn::market_lifetime);
+  app.next_price_sweep = gui = 1;
+  for (const auto& [round, requests, retry_after] :
+       {std::tuple{"the empty round", 1u, sweep_retry_delay(1)}, {"its retry", 0u, sweep_retry_delay(2)}}) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(market_requests_of_a_round(), requests);
+    EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
+    EXPECT_TRUE(any_note_has(app, "The market answered no orders for The Forge"));
+    EXPECT_EQ(app.prices, priced);
+    EXPECT_EQ(lock_shared_store().record().prices, priced);
+    EXPECT_FALSE(lock_shared_store().record().price_rounds.at(10000002).complete);
+    EXPECT_EQ(app.prices_status, last_sweep);
+    EXPECT_EQ(app.next_price_sweep - gui, retry_after);
+    clock.advance(app.next_price_sweep - gui);
+    gui = app.next_price_sweep;
+  }
+
+  api.set_market(types, 300);
+  clock.advance(test::ApiStandIn::market_lifetime);
+  EXPECT_EQ(market_requests_of_a_round(), 3u);
+  EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced);
+  EXPECT_EQ(app.prices, priced);
+  EXPECT_EQ(lock_shared_store().record().prices, priced);
+  EXPECT_TRUE(lock_shared_store().record().price_rounds.at(10000002).complete);
+  EXPECT_NE(app.prices_status, last_sweep);
+}
+
+// The orders of a complete round's book are stored with its mark, and a later
+// book is held against them through the failed rounds after it and across a
+// restart. A file written before the count holds nothing to compare: its next
+// round stands as a first one, and a type with no order in its book has no price.
+TEST_F(AnswerTruthTest, ABookIsHeldAgainstTheLastCompleteRoundAcrossARestart) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  BookCase book(types, 300);  // 3 pages, 3,000 orders
+  test::ApiStandIn& api = book.api;
+  FakeWebClock& clock = book.clock;
+  const JobStarters jobs = stamped_jobs();
+  App app = test::small_app(types);
+  ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
+  const PriceMap priced = app.prices;
+  EXPECT_EQ(lock_shared_store().record().price_rounds.at(10000002).orders, 3000u);
+
+  api.set_market({100, 101, 102}, 1);
+  for (const char* before : {"a round", "a restart after a failed round", "a file without the count"}) {
+    SCOPED_TRACE(before);
+    const bool first_round = std::string_view(before) == "a file without the count";
+    if (std::string_view(before) != "a round") {
+      save_pilot_store_and_wait(true);
+      reset_shared_store_for_tests();
+      forget_held_pages_for_tests();
+      Store loaded = load_shared_pilot_store();
+      EXPECT_EQ(loaded.price_rounds.at(10000002).orders, 3000u);
+      if (first_round) {
+        update_shared_store([](Store& store) { store.price_rounds.at(10000002).orders = 0; });
+        loaded.price_rounds.at(10000002).orders = 0;
+      }
+      app = test::small_app(types, loaded);
+    }
+    clock.advance(test::ApiStandIn::market_lifetime);
+    app.next_price_sweep = 0;
+    ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
+    const Store stored = lock_shared_store().record();
+    if (first_round) {
+      EXPECT_EQ(hub_prices_line(app, 0), "Jita prices: 3 of 10 priced, 0 failed");
+      EXPECT_EQ(stored.prices.size(), 3u);
+      EXPECT_EQ(stored.price_rounds.at(10000002).orders, 3u);
+      continue;
+    }
+    EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
+    EXPECT_TRUE(any_note_has(app, "answered 3 orders for The Forge, under a tenth of the 3000"));
+    EXPECT_TRUE(has(price_lack_detail(price_board(app), PriceLack::Failed), "under a tenth of the 3000"));
+    EXPECT_EQ(app.prices, priced);
+    EXPECT_EQ(stored.prices, priced);
+    EXPECT_EQ(stored.price_rounds.at(10000002), (PriceRoundMark{false, web_now(), 3000}));
   }
 }
 
@@ -255,10 +390,11 @@ TEST_F(AnswerTruthTest, PagesThatDisagreeWithPage1sCountFailTheRound) {
 
 // Page 1 of a 3-page book names far more pages than it has (a proxy's slip, or
 // the API's): the first page past the book that answers 404 (or, as the API once
-// did, an empty list) stops the paging, page 1 is asked once more and still names
-// them, and the round fails with a few requests and 404s; its retry asks page 1
-// first and again meets only a few. The held and stored prices stay, and the card
-// says what page 1 named and which page was not there.
+// did, an empty list) stops the paging, and while page 1's answer is fresh (the API
+// would answer it from its cache) it is not asked again: the round fails at once,
+// with a few requests and 404s; its retry a minute later asks no page it holds and
+// again meets only a few. The held and stored prices stay, and the card says what
+// page 1 named and which page was not there.
 TEST_F(AnswerTruthTest, APage1ThatNamesPagesPastTheBookCostsAFew404s) {
   const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);  // 300 orders each: 3 pages
   for (const auto& [named, empty_past_the_end] :
@@ -272,7 +408,7 @@ TEST_F(AnswerTruthTest, APage1ThatNamesPagesPastTheBookCostsAFew404s) {
     const JobStarters jobs = stamped_jobs();
     App app = app_holding_ones(types);
     double gui = 0;
-    for (const char* round : {"the round", "its retry"}) {
+    for (const auto& [round, page_1_asks] : {std::pair{"the round", 1}, {"its retry", 0}}) {
       SCOPED_TRACE(round);
       const std::size_t seen = server().requests().size();
       const std::size_t not_found = api.counts().not_found;
@@ -281,10 +417,15 @@ TEST_F(AnswerTruthTest, APage1ThatNamesPagesPastTheBookCostsAFew404s) {
       EXPECT_LE(api.counts().not_found - not_found, price_sweep_workers);
       EXPECT_LE(api.counts().market_requests - market, 3 + price_sweep_workers + 2);  // the book, those past it, page 1
       const std::vector<test::SeenRequest> asked = server().requests();
-      const auto first_page = std::find_if(asked.begin() + static_cast<std::ptrdiff_t>(seen), asked.end(),
-                                           [](const test::SeenRequest& r) { return has(r.target, "/markets/"); });
+      const auto from = asked.begin() + static_cast<std::ptrdiff_t>(seen);
+      const auto first_page =
+          std::find_if(from, asked.end(), [](const test::SeenRequest& r) { return has(r.target, "/markets/"); });
       ASSERT_NE(first_page, asked.end());
-      EXPECT_EQ(first_page->target, "/latest/markets/10000002/orders/?order_type=sell&page=1");
+      const std::string page_1 = "/latest/markets/10000002/orders/?order_type=sell&page=1";
+      if (page_1_asks > 0) EXPECT_EQ(first_page->target, page_1);
+      EXPECT_EQ(std::count_if(from, asked.end(), [&](const test::SeenRequest& r) { return r.target == page_1; }),
+                page_1_asks)
+          << "page 1 is not asked again while its answer is fresh";
       EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
       EXPECT_TRUE(has(hub_prices_line(app, 0), "retrying at")) << hub_prices_line(app, 0);
       EXPECT_TRUE(any_note_has(app, "it named " + std::string(named) + " pages, but page 4 was not there"));
@@ -338,15 +479,20 @@ TEST_F(AnswerTruthTest, ALaterPageThatFailsFailsTheRoundAndKeepsTheLastSweep) {
 
 // A type whose last sell order left the book between two rounds: after the next
 // complete round it has no price (NO PRICE, dropped from App and the pilot store,
-// and not counted as priced); a round that failed changes no price.
+// and not counted as priced); a round that failed changes no price. Nor does a
+// round whose book shrank to three orders in between: the complete round after it
+// drops the type as ever.
 TEST_F(AnswerTruthTest, ATypeGoneFromTheBookHasNoPriceAfterTheNextCompleteRound) {
   const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
   std::vector<std::uint64_t> left = types;
   std::erase(left, 105);
   const struct {
     const char* what;
-    int page_2_status;  // 0: the round is complete
-  } cases[] = {{"a complete round", 0}, {"a round whose page 2 failed", 503}};
+    int page_2_status;    // 0: the round is complete
+    bool shrunk_between;  // a round of a book of three orders comes first
+  } cases[] = {{"a complete round", 0, false},
+               {"a round whose page 2 failed", 503, false},
+               {"a complete round after a shrunken one", 0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     BookCase book(types, 300);  // 3 pages
@@ -357,12 +503,22 @@ TEST_F(AnswerTruthTest, ATypeGoneFromTheBookHasNoPriceAfterTheNextCompleteRound)
     ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
     ASSERT_EQ(app.prices.count(105), 1u);
     const double held = app.prices.at(105);
+    double gui = 0;
+    if (c.shrunk_between) {
+      api.set_market({100, 105, 109}, 1);
+      clock.advance(test::ApiStandIn::market_lifetime);
+      app.next_price_sweep = gui = 1;
+      ASSERT_TRUE(test::tick_until_idle(app, gui, jobs));
+      EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
+      EXPECT_EQ(price_in(app.prices, 104), price_in(lock_shared_store().record().prices, 104));
+      EXPECT_TRUE(app.prices.count(104)) << "a book of three orders drops no price";
+    }
 
     api.set_market(left, 300);  // from the next snapshot on: 2,700 orders, still 3 pages
     api.fail_page(2, c.page_2_status);
     clock.advance(test::ApiStandIn::market_lifetime);
-    app.next_price_sweep = 0;
-    ASSERT_TRUE(test::tick_until_idle(app, 1.0, jobs));
+    app.next_price_sweep = ++gui;
+    ASSERT_TRUE(test::tick_until_idle(app, gui, jobs));
     const Store stored = lock_shared_store().record();
     if (c.page_2_status != 0) {
       EXPECT_EQ(app.prices.at(105), held);

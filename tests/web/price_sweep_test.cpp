@@ -138,7 +138,8 @@ TEST_F(PriceSweepTest, ATypeOnTwoPagesGetsItsLowestPrice) {
 // A page that fails, is not an array, or stalls: no type can be sure of its lowest
 // price, so every type failed and none is priced; the pages that came are kept,
 // and the next sweep asks only the one that failed. (A page of the count that is
-// not there, a 404, makes the round ask page 1 again: see answer_truth_test.)
+// not there, a 404, makes the round ask page 1 again once its answer has expired:
+// see answer_truth_test.)
 TEST_F(PriceSweepTest, AFailedPageFailsEveryTypeAndOnlyItIsAskedAgain) {
   for (const std::string fault : {"503", "object", "html", "stall"}) {
     forget_held_pages_for_tests();

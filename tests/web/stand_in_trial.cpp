@@ -11,6 +11,8 @@
 //   pages N | pages        page 1 names N pages / its true count again
 //   fail P S | fail        page P answers status S / every page answers again
 //   drop T                 type T has no sell order from the next snapshot on
+//   orders N | orders      from the next snapshot on the book holds only its first N
+//                          types (0: page 1 answers an empty list) / all of them again
 //   empty on | empty off   pages past the book's end answer an empty list / 404
 //   hold S                 every answer is a 429 whose Retry-After is S seconds, for S seconds
 //   counts                 what was asked so far
@@ -19,6 +21,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +104,11 @@ TEST_F(StandInTrial, DISABLED_ServesATrialBuildOfTheProgram) {
       words >> type;
       std::erase(types, type);
       api.set_market(types, 1);
+    } else if (command == "orders") {
+      std::size_t kept = types.size();
+      if (!(words >> kept)) kept = types.size();
+      const auto end = types.begin() + static_cast<std::ptrdiff_t>(std::min(kept, types.size()));
+      api.set_market(std::vector<std::uint64_t>(types.begin(), end), 1);
     } else if (command == "empty") {
       std::string on;
       words >> on;

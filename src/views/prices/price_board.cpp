@@ -30,6 +30,7 @@ PriceBoard price_board(const App& app) {
       .book_changed = app.price_rx ? BookChange::None : app.price_report.book_changed,
       .named_pages = app.price_report.named_pages,
       .missing_page = app.price_report.missing_page,
+      .short_book = app.price_rx ? std::nullopt : app.price_report.short_book,
   };
 }
 
@@ -134,10 +135,12 @@ std::string ask_again_words(const PriceBoard& board) {
 }
 
 // Why the last round failed, when it is known: a refused secure connection, or a
-// book that could not be read whole or changed while it was read; empty otherwise.
+// book that could not be read whole, changed while it was read or held too few
+// orders; empty otherwise.
 std::string failure_cause(const PriceBoard& board) {
   if (board.tls != WebTls::None) return std::string(tls_sentence(board.tls));
   if (board.book_not_whole) return book_not_whole_sentence();
+  if (board.short_book) return short_book_sentence(*board.short_book, board.region_name);
   return book_change_sentence(board.book_changed, board.named_pages, board.missing_page);
 }
 

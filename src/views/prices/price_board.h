@@ -8,8 +8,8 @@
 // deliver it runs (or is due at once), "PRICE FEED WAITING" when the last round
 // stopped because the client waits (a rate limit, the error limit: nothing
 // failed), "PRICE FEED FAILED" when its request failed (its card names a refused
-// secure connection, or a book that could not be read whole or changed while it
-// was read), and "NO PRICE" only
+// secure connection, or a book that could not be read whole, changed while it was
+// read or held too few orders), and "NO PRICE" only
 // when the hub's region has no sell order for it.
 #pragma once
 #include <cstdint>
@@ -49,6 +49,7 @@ struct PriceBoard {
   BookChange book_changed = BookChange::None;
   std::uint32_t named_pages = 0;   // ... how: the count page 1 named
   std::uint32_t missing_page = 0;  // ... and its first page that was not there
+  std::optional<ShortBook> short_book{};  // the book held no order, or far fewer than the last complete round's
 };
 
 struct App;
