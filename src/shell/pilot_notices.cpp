@@ -40,14 +40,21 @@ constexpr Colour kNoticeTitle = colours::warning_title;
 // A path as a notice names it: whole; where it is drawn, it is cut only to its row.
 std::string shown_path(const std::filesystem::path& path) { return path.string(); }
 
-// The text; no row breaks inside one of `paths`, and under `id` the paths it names
-// show whole while it is hovered, when any had to be cut to its row.
+// The text, at least `min_height` tall; no row breaks inside one of `paths`, and
+// under `id` the paths it names show whole while it is hovered, when any had to be
+// cut to its row.
 void notice_text(std::string_view id, const std::string& text, const std::vector<std::filesystem::path>& paths,
-                 std::optional<Colour> colour = std::nullopt) {
+                 std::optional<Colour> colour = std::nullopt, float min_height = 0) {
   std::vector<std::string> named;
   for (const auto& path : paths) named.push_back(path.string());
-  PathTextLook look{.style = resolve_style(StyledText{text, {}, {}, colour}, label_defaults())};
+  PathTextLook look{.style = resolve_style(StyledText{text, {}, {}, colour}, label_defaults()), .min_height = min_height};
   show_text_naming_paths(id, text, named, kNoticeWidth, look);
+}
+
+// Every path a line about the pilot file's status may name: the file, its copy kept
+// aside, and the folder a missing file was looked for in.
+std::vector<std::filesystem::path> status_paths(const PilotFileStatus& status) {
+  return {status.path, status.kept_as, status.folder};
 }
 
 bool save_retry_can_help(const std::optional<SaveOutcome>& last) {
@@ -198,12 +205,14 @@ void show_both_changed(App& app, FrameServices& services) {
     close_as_asked(app, services);
   } else if (closing) {
     app.close_note = again.said;
-    app.close_note_paths = {app.pilot_status.path, app.pilot_status.kept_as};
+    app.close_note_paths = status_paths(app.pilot_status);
   } else if (!again.said.empty()) {
     // Said where TRY AGAIN was pressed: the start notice, or LOCAL DATA.
     app.start_note = again.said;
-    app.start_note_paths = {app.pilot_status.path, app.pilot_status.kept_as};
-    set_pilot_path_note(app, again.said, {app.pilot_status.path.string(), app.pilot_status.kept_as.string()});
+    app.start_note_paths = status_paths(app.pilot_status);
+    std::vector<std::string> named;
+    for (const std::filesystem::path& path : app.start_note_paths) named.push_back(path.string());
+    set_pilot_path_note(app, again.said, std::move(named));
   }
 }
 
@@ -227,7 +236,7 @@ void show_close_refused(App& app, FrameServices& services) {
           close_as_asked(app, services);
         } else {
           app.close_note = again.said;
-          app.close_note_paths = {app.pilot_status.path, app.pilot_status.kept_as};
+          app.close_note_paths = status_paths(app.pilot_status);
         }
       }
       ImGui::SameLine();
@@ -278,15 +287,29 @@ void show_close_refused(App& app, FrameServices& services) {
   }
 }
 
+void forget_start_box(App& app) {
+  app.start_note.clear();
+  app.start_note_paths.clear();
+  app.start_box_top.reset();
+  app.start_box_text_height = 0;
+}
+
+// Centred as first drawn, then held there: its top stays, and its text keeps the
+// tallest height it has had, so that neither a line under the buttons nor a shorter
+// account of the file above them moves the buttons.
 void show_start_notice(App& app, const std::string& text, bool on_hold) {
   bool open = true;
-  if (begin_centred_window("PILOT FILE", &open, 15, true, kNoticeTitle)) {
+  if (begin_centred_window("PILOT FILE", &open, 15, true, kNoticeTitle, std::nullopt, app.start_box_top)) {
+    // Its first frame sizes it; from the next one on it stands where it was centred.
+    if (!app.start_box_top && !ImGui::IsWindowAppearing())
+      app.start_box_top = ImGui::GetWindowPos().y - ImGui::GetMainViewport()->Pos.y;
     ImGui::Dummy(ImVec2(kNoticeWidth, 4));
     std::vector<std::filesystem::path> paths{app.location_file.file, app.pilot_status.path, app.pilot_status.kept_as,
                                              app.pilot_status.folder, app.pilot_path};
     if (!app.kept_start_text.empty() && !app.kept_found.empty()) paths.push_back(folder_of(app.kept_found.front().path));
     if (app.unlocked_why) paths.insert(paths.end(), app.unlocked_why->paths.begin(), app.unlocked_why->paths.end());
-    notice_text("notice", text, paths);
+    notice_text("notice", text, paths, std::nullopt, app.start_box_text_height);
+    app.start_box_text_height = ImGui::GetItemRectSize().y;
     ImGui::Dummy(ImVec2(0, 10));
     // A place that cannot be set aside (a folder or device there, a document of the
     // player's): another folder instead of starting afresh; a file missing or still
@@ -300,7 +323,7 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
         const UnreadChoice pressed = show_unread_file_choices(app, said);
         if (pressed == UnreadChoice::ReadAgain) {
           app.start_note = said;
-          app.start_note_paths = {app.pilot_status.path, app.pilot_status.kept_as};
+          app.start_note_paths = status_paths(app.pilot_status);
         } else if (pressed == UnreadChoice::StartAfresh) {
           app.start_note.clear();  // a refusal is said below; a file set aside, in the notice
           app.start_note_paths.clear();
@@ -335,8 +358,7 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
   end_centred_window();
   if (!open) {
     app.pilot_notice_closed = true;
-    app.start_note.clear();
-    app.start_note_paths.clear();
+    forget_start_box(app);
   }
 }
 
@@ -755,6 +777,7 @@ void show_pilot_notices(App& app, FrameServices& services) {
       show_start_notice(app, text, app.pilot_on_hold);
       return;
     }
+    forget_start_box(app);  // nothing to tell: a box that comes back is centred anew
   }
   take_folder_answer(app.folder_ask, ChooserFor::NoticeFolder);
   if (app.kept_files_told < app.kept_files.size()) {

@@ -285,7 +285,9 @@ void show_local_data_card(App& app) {
       ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 238) * 0.5f));
       std::string said;
       if (show_unread_file_choices(app, said) == UnreadChoice::ReadAgain && !said.empty())
-        set_pilot_path_note(app, said, {path_text(app.pilot_status.path), path_text(app.pilot_status.kept_as)});
+        set_pilot_path_note(app, said,
+                            {path_text(app.pilot_status.path), path_text(app.pilot_status.kept_as),
+                             path_text(app.pilot_status.folder)});
       // A refused START AFRESH is said under the buttons, which stay where they are.
       if (const std::optional<std::string> refused = afresh_refused_text(app.pilot_status)) {
         ImGui::Dummy(ImVec2(0, 4));
