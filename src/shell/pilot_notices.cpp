@@ -350,7 +350,7 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
       ImGui::Dummy(ImVec2(0, 6));
       const float top = ImGui::GetCursorPosY();
       if (const std::optional<std::string> refused = afresh_refused_text(app.pilot_status))
-        notice_text("afresh_refused", *refused, {app.pilot_status.path}, theme().warning);
+        notice_text("afresh_refused", *refused, afresh_refused_paths(app.pilot_status), theme().warning);
       if (!app.start_note.empty()) notice_text("note", app.start_note, app.start_note_paths, theme().warning);
       keep_note_room(top, 2);
     }
@@ -366,10 +366,8 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
 std::string what_unlocks(const LockRefusal& refusal) {
   if (refusal.error == EWOULDBLOCK) return "Once that program lets go of it, the next save takes the lock.";
   // The folder to put right, named when it is not the one the cause names first.
-  const std::string it = refusal.put_right.empty() ? std::string("it") : shown_path(refusal.put_right);
-  const std::string fix = refusal.error == EROFS                            ? "Make " + it + " writable"
-                          : refusal.error == EACCES || refusal.error == EPERM ? "Give yourself access to " + it
-                                                                             : "Put that right";
+  std::string fix = put_right_text(refusal.error, refusal.put_right.empty() ? "it" : refusal.put_right);
+  if (fix.empty()) fix = "Put that right";
   if (refusal.data_folder) return fix + ": the next save then takes the lock.";
   return fix + ", or choose another folder for the pilot file with Browse in ROOT's LOCAL DATA.";
 }
@@ -544,7 +542,16 @@ std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status)
 
 std::optional<std::string> afresh_refused_text(const PilotFileStatus& status) {
   if (status.state != PilotRead::CannotRead || status.afresh_refused.empty()) return std::nullopt;
-  return "Starting afresh did not go ahead: " + cut_in_middle(status.afresh_refused, kNoticeWhyChars) + ".";
+  std::string text = "Starting afresh did not go ahead: " + cut_in_middle(status.afresh_refused, kNoticeWhyChars) + ".";
+  // A folder that is read-only, or not the player's to write: named, with what to do.
+  if (!status.afresh_put_right.empty())
+    if (const std::string fix = put_right_text(status.afresh_error, status.afresh_put_right); !fix.empty())
+      text += " " + fix + ", then press START AFRESH again.";
+  return text;
+}
+
+std::vector<std::filesystem::path> afresh_refused_paths(const PilotFileStatus& status) {
+  return {status.path, status.folder, status.afresh_put_right};
 }
 
 std::string read_again_text(const PilotFileStatus& status, bool on_hold) {
@@ -574,7 +581,8 @@ std::string kept_aside_text(const KeptAside& kept) {
   return "While the app ran, something else took the place of the pilot file " + shown_path(kept.place) + ": " +
          kept.what + ". It was not written over: it is kept as " + name + " in " +
          shown_path(folder_of(kept.kept_as)) + ", and the record open here was saved in its place. To use that file " +
-         "instead, close KORVA-DB, copy " + name + " over " + kept.place.filename().string() + ", and start it again.";
+         "instead, close KORVA-DB, keep a copy of " + kept.place.filename().string() +
+         " elsewhere (it holds the record open here), then copy " + name + " over it and start KORVA-DB again.";
 }
 
 std::string kept_aside_text(std::span<const KeptAside> kept) {
@@ -583,8 +591,9 @@ std::string kept_aside_text(std::span<const KeptAside> kept) {
          std::to_string(kept.size()) +
          " times. None was written over: each is kept beside it, as listed here, newest first, and the record open "
          "here was saved in its place. The newest is " +
-         newest.what + ". To use one of them instead, close KORVA-DB, copy it over " +
-         newest.place.filename().string() + ", and start it again.";
+         newest.what + ". To use one of them instead, close KORVA-DB, keep a copy of " +
+         newest.place.filename().string() +
+         " elsewhere (it holds the record open here), then copy the one you want over it and start KORVA-DB again.";
 }
 
 std::optional<std::string> kept_files_notice_text(const std::vector<KeptFile>& found,
@@ -592,21 +601,33 @@ std::optional<std::string> kept_files_notice_text(const std::vector<KeptFile>& f
   if (found.empty()) return std::nullopt;
   const KeptFile& newest = found.front();
   const bool one = found.size() == 1;
-  // A file the app could not open would only be set aside again: no way to open it.
-  const bool openable = std::any_of(found.begin(), found.end(), [](const KeptFile& kept) {
-    return kept.reason != kUnreadableSuffix;
-  });
-  const std::string how = openable ? std::string("To open ") + (one ? "it" : "one") +
-                                         " instead, close KORVA-DB, copy it over " + shown_path(pilot) +
-                                         ", and start it again. "
-                                   : std::string(one ? "It is" : "They are") +
-                                         " kept in case something of yours is in them; RESET DEVICE offers them by "
-                                         "name. ";
+  // Only a pilot file this app opens can be opened instead: any other would only be
+  // held or set aside again.
+  const auto opening = std::count_if(found.begin(), found.end(), [](const KeptFile& kept) { return kept.opens; });
+  std::string how;
+  if (opening == 0) {
+    how = std::string(one ? "It is no pilot file this app can open; it is" : "None is a pilot file this app can open; "
+                                                                            "they are") +
+          " kept in case something of yours is in " + (one ? "it" : "them") + "; RESET DEVICE offers them by name. ";
+  } else if (static_cast<std::size_t>(opening) < found.size()) {
+    how = std::to_string(opening) + " of them " + (opening == 1 ? "is a pilot file" : "are pilot files") +
+          " this app can open (LOCAL DATA marks the others). " + open_kept_instead_text("one of those", pilot) + " ";
+  } else {
+    how = open_kept_instead_text(one ? "it" : "one", pilot) + " ";
+  }
   return (one ? std::string("A file the app kept aside lies") : std::to_string(found.size()) + " files the app kept aside lie") +
          " on disk, neither read nor written over. " + (one ? "It" : "The newest") + " is " +
-         newest.path.filename().string() + " in " + shown_path(folder_of(newest.path)) + ", last written " +
-         utc_minute_text(newest.written) + ": " + kept_reason_text(newest.reason) + ". " + how + "LOCAL DATA lists " +
-         (one ? "it." : "them.");
+         newest.path.filename().string() + " in " + shown_path(folder_of(newest.path)) + ", " + kept_file_text(newest) +
+         " " + how + "LOCAL DATA lists " + (one ? "it and can remove it." : "them and can remove one.");
+}
+
+std::string kept_file_text(const KeptFile& kept) {
+  return "last written " + utc_minute_text(kept.written) + ": " + kept_reason_text(kept.reason) + ".";
+}
+
+std::string open_kept_instead_text(std::string_view which, const std::filesystem::path& pilot) {
+  return "To open " + std::string(which) + " instead, close KORVA-DB, keep a copy of " + shown_path(pilot) +
+         " elsewhere (it holds the record open now), then copy the kept file over it and start KORVA-DB again.";
 }
 
 void look_again_for_kept_files(App& app) {
@@ -782,8 +803,14 @@ void show_pilot_notices(App& app, FrameServices& services) {
   take_folder_answer(app.folder_ask, ChooserFor::NoticeFolder);
   if (app.kept_files_told < app.kept_files.size()) {
     show_kept_aside_notice(app, services);
-  } else if (pilot_file_left().times > app.left_files_told) {
-    show_left_file_notice(app, services);
+  } else if (const PilotFileLeft left = pilot_file_left(); left.times > app.left_files_told) {
+    // A later save wrote the pilot file there (the file left is kept aside, and the
+    // KEPT ASIDE box said so): the box would name a file no longer there.
+    if (left.written_over) {
+      app.left_files_told = left.times;
+    } else {
+      show_left_file_notice(app, services);
+    }
   }
 }
 
@@ -794,9 +821,9 @@ bool close_waits_for_kept(App& app) {
 }
 
 bool close_waits_for_left_file(App& app) {
-  const std::size_t times = pilot_file_left().times;
-  app.closing_after_left = times > app.left_files_told;
-  app.left_files_told = times;  // the box shows it now: a second way out closes at once
+  const PilotFileLeft left = pilot_file_left();
+  app.closing_after_left = left.times > app.left_files_told && !left.written_over;
+  app.left_files_told = left.times;  // the box shows it now: a second way out closes at once
   return app.closing_after_left;
 }
 
