@@ -471,6 +471,29 @@ TEST(WayOutWalk, AnAutosaveThatLeavesTheFileSaysSoOnce) {
   EXPECT_EQ(test::file_bytes(pilot(ui)), theirs);
 }
 
+// LOCAL DATA with kept files walked control by control, at 100 % and 200 %: the
+// Remove buttons and the question's REMOVE IT pressed with the frame checks on
+// (nothing colliding or clipped, nothing moving by itself or when the control below
+// it is pressed); KEEP IT is pressed, under the same checks, in the test above.
+TEST(WayOutWalk, LocalDataWithKeptFilesPassesTheWalksChecks) {
+  for (const float scale : {1.0f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    test::UiHarness ui;
+    const test::AtDisplayScale at(scale);
+    update_shared_store([](Store& s) { s.location = "Jita"; });
+    save_pilot_store_and_wait(true);
+    const std::filesystem::path dir = pilot(ui).parent_path();
+    lay_kept_files(dir, {{"pilot.korva.other-20240601T140501Z", 1717250701},
+                         {"pilot.korva.unreadable-20240501T140501Z", 1714572301, false},
+                         {"pilot.korva.replaced-20240301T000000Z", 1709251200, false}});
+    start_again(ui);
+    ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
+    const std::vector<std::string> driven = test::walk_every_control(ui, Tab::Root);
+    for (const char* label : {"Remove", "REMOVE IT"})
+      EXPECT_NE(std::find(driven.begin(), driven.end(), label), driven.end()) << label << " driven";
+  }
+}
+
 // A file an autosave left as it is, which a later save kept aside once the player
 // changed something: only KEPT ASIDE tells of it; the box for the file left would name
 // a file no longer there, whether or not it was shown before, and the way out says

@@ -162,7 +162,6 @@ void ask_to_remove_kept_file(App& app, const KeptFile& file) {
   part.kept_remove_asked = file;
   part.kept_note.clear();
   part.kept_note_paths.clear();
-  part.kept_note_at.reset();
 }
 
 void answer_kept_removal(App& app, bool remove) {
@@ -182,7 +181,7 @@ std::vector<KeptFile> kept_files_left(const App& app) {
   return left;
 }
 
-void take_kept_removals(App& app, double now) {
+void take_kept_removals(App& app) {
   RootState& part = root_part(app);
   for (auto it = part.kept_removals.begin(); it != part.kept_removals.end();) {
     KeptRemoval answer;
@@ -196,7 +195,6 @@ void take_kept_removals(App& app, double now) {
     const std::string name = path_text(answer.path.filename());
     const std::string folder = path_text(answer.path.parent_path());
     part.kept_note_paths = {folder};
-    part.kept_note_at.reset();
     if (!answer.removed) {
       part.kept_note = name + " in " + folder + " was not removed: " + answer.why + ". It stays as it is.";
       continue;
@@ -211,13 +209,6 @@ void take_kept_removals(App& app, double now) {
   std::erase_if(part.kept_removed, [&](const std::filesystem::path& path) {
     return std::none_of(app.kept_found.begin(), app.kept_found.end(), [&](const KeptFile& f) { return f.path == path; });
   });
-  if (part.kept_note.empty()) return;
-  if (!part.kept_note_at) part.kept_note_at = now;
-  if (now - *part.kept_note_at >= kPilotPathNoteSeconds) {
-    part.kept_note.clear();
-    part.kept_note_paths.clear();
-    part.kept_note_at.reset();
-  }
 }
 
 std::string kept_remove_question(const KeptFile& file) {

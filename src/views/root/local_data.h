@@ -56,11 +56,10 @@ void age_pilot_path_note(App& app, double now);
 // REMOVE IT removes that one file off the interface thread (remove_kept_file) and a
 // later frame takes the answer (take_kept_removals): a removed file's row says so,
 // the start notice no longer tells of it, and a line under the list says how it
-// went (it goes a minute after it was first shown, at `now`, GUI seconds). KEEP IT
-// changes nothing.
+// went, until the next question. KEEP IT changes nothing.
 void ask_to_remove_kept_file(App& app, const KeptFile& file);
 void answer_kept_removal(App& app, bool remove);
-void take_kept_removals(App& app, double now);
+void take_kept_removals(App& app);
 inline constexpr std::string_view kRemoveKeptButton = "REMOVE IT";
 inline constexpr std::string_view kKeepKeptButton = "KEEP IT";
 std::string kept_remove_question(const KeptFile& file);

@@ -1,6 +1,7 @@
 #include "views/root/root_sections.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <filesystem>
 #include <system_error>
@@ -219,15 +220,21 @@ void show_kept_file_rows(App& app, float width) {
   const RunStyle path_style = note_style(colours::path_grey);
   const RunStyle mark_style = note_style(theme().warning);
   const ImVec2 button(64, 20);
-  const float gap = ImGui::GetStyle().ItemSpacing.y;
+  // Whole points from row to row, so the region (the toolkit sizes it in whole
+  // points) holds the last row whole.
+  const float pitch = std::round(button.y + ImGui::GetStyle().ItemSpacing.y);
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  const auto height = [&](std::size_t rows) { return static_cast<float>(rows) * (button.y + gap) - gap; };
+  const auto height = [&](std::size_t rows) { return static_cast<float>(rows) * pitch - (pitch - button.y); };
   const float room = begin_scrolled_rows("kept_files_list", width, height(app.kept_found.size()), height(kKeptListLines));
   const TextLayout cannot_open = layout_gui_text(plain_rich_text(kKeptCannotOpen, mark_style));
+  // The texts stand in the middle of the button's height; every row is as tall.
+  const float text_down = std::floor((button.y - layout_gui_text(plain_rich_text("Ag", path_style)).size.y) * 0.5f);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
   for (std::size_t i = 0; i < app.kept_found.size(); ++i) {
     const KeptFile& file = app.kept_found[i];
     ImGui::PushID(static_cast<int>(i));
-    const float row_top = ImGui::GetCursorPosY();
+    const float row_top = origin.y + static_cast<float>(i) * pitch;
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, row_top));
     const bool removed = std::find(part.kept_removed.begin(), part.kept_removed.end(), file.path) != part.kept_removed.end();
     if (removed) {
       const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -240,17 +247,12 @@ void show_kept_file_rows(App& app, float width) {
     }
     const float mark = file.opens || removed ? 0 : cannot_open.size.x + spacing;
     const float line = std::max(20.0f, room - button.x - spacing - mark);
-    const TextLayout probe_line = layout_gui_text(plain_rich_text("Ag", path_style));
-    const float text_top = row_top + (button.y - probe_line.size.y) * 0.5f;
-    ImGui::SameLine();
-    ImGui::SetCursorPosY(text_top);
+    ImGui::SetCursorScreenPos(ImVec2(origin.x + button.x + spacing, row_top + text_down));
     show_path_line("kept_path", path_text(file.path), line, path_style);
     if (mark > 0) {
-      ImGui::SameLine(ImGui::GetCursorStartPos().x + room - cannot_open.size.x);
-      ImGui::SetCursorPosY(text_top);
+      ImGui::SetCursorScreenPos(ImVec2(origin.x + room - cannot_open.size.x, row_top + text_down));
       add_text_layout(cannot_open);
     }
-    ImGui::SetCursorPosY(row_top + button.y + gap);
     ImGui::PopID();
   }
   end_scrolled_rows();
@@ -356,13 +358,18 @@ void show_local_data_card(App& app) {
     warning_note("failed_save_path", *failed, {path_text(failed_save->path)});
     warned = true;
   }
-  take_kept_removals(app, ImGui::GetTime());
+  take_kept_removals(app);
   if (!app.kept_found.empty()) {
     // The files kept aside that lie on disk (found at start, and after a save kept
     // one): each on a line of its own, newest first, the list scrolled when long;
     // under it the question about removing one, then how the removal went.
     if (warned) ImGui::Dummy(ImVec2(0, 4));
-    warning_note("kept_files", kept_files_list_text(kept_files_left(app), app.pilot_path), {});
+    // While a removal is under way or its row still stands, the words over the list
+    // keep their height: the list does not move when the count in them goes down.
+    const bool holding = !part.kept_removed.empty() || !part.kept_removals.empty();
+    warning_note("kept_files", kept_files_list_text(kept_files_left(app), app.pilot_path), {},
+                 holding ? part.kept_text_height : 0);
+    part.kept_text_height = ImGui::GetItemRectSize().y;
     ImGui::Dummy(ImVec2(0, 4));
     show_kept_file_rows(app, width);
     ImGui::Dummy(ImVec2(0, 4));

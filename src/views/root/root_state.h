@@ -28,16 +28,16 @@ struct RootState {
   // LOCAL DATA's question while the player asked to remove a kept file: that file, as
   // listed, until REMOVE IT or KEEP IT; the removals under way off the interface
   // thread; the files removed in this run (their rows say so until the list is read
-  // again); the line that says how the last one went, the GUI time it was first
-  // shown (it goes after a minute), and the height the question took, which the line
-  // keeps, so the cards below stay put.
+  // again); the line that says how the last one went (until the next question), and
+  // the heights the words over the list and the question took, which they keep
+  // meanwhile, so the list and the cards below stay put.
   std::optional<KeptFile> kept_remove_asked;
   std::vector<Receiver<KeptRemoval>> kept_removals;
   std::vector<std::filesystem::path> kept_removed;
   std::string kept_note;
   std::vector<std::string> kept_note_paths;
-  std::optional<double> kept_note_at;
   float kept_question_height = 0;
+  float kept_text_height = 0;
   bool reset_window_open = false;
   // The RESET DEVICE window's list of files that stay unless ticked (what the program
   // set aside, files in its data folder it did not make), read when the window opens.
