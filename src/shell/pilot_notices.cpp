@@ -611,7 +611,8 @@ std::optional<std::string> kept_files_notice_text(const std::vector<KeptFile>& f
           " kept in case something of yours is in " + (one ? "it" : "them") + "; RESET DEVICE offers them by name. ";
   } else if (static_cast<std::size_t>(opening) < found.size()) {
     how = std::to_string(opening) + " of them " + (opening == 1 ? "is a pilot file" : "are pilot files") +
-          " this app can open (LOCAL DATA marks the others). " + open_kept_instead_text("one of those", pilot) + " ";
+          " this app can open (LOCAL DATA marks the others). " +
+          open_kept_instead_text(opening == 1 ? "it" : "one of those", pilot) + " ";
   } else {
     how = open_kept_instead_text(one ? "it" : "one", pilot) + " ";
   }

@@ -242,9 +242,11 @@ TEST(PilotNoticeTexts, KeptFilesAreOfferedToOpenOnlyWhereOneCan) {
       {{replaced, other}, "To open one instead", "To open one instead"},
       {{damaged}, nullptr, nullptr},
       {{photo}, nullptr, nullptr},
-      {{damaged, other}, "1 of them is a pilot file this app can open (LOCAL DATA marks the others). To open one of "
-                         "those instead",
-       "Those marked cannot be opened are no pilot file this app can open. To open one of the others instead"},
+      {{damaged, other}, "1 of them is a pilot file this app can open (LOCAL DATA marks the others). To open it instead",
+       "Those marked \"cannot be opened\" are no pilot file this app can open. To open the other one instead"},
+      {{damaged, replaced, other}, "2 of them are pilot files this app can open (LOCAL DATA marks the others). To open "
+                                   "one of those instead",
+       "Those marked \"cannot be opened\" are no pilot file this app can open. To open one of the others instead"},
       {{damaged, photo}, nullptr, nullptr},
   };
   for (const Case& c : cases) {

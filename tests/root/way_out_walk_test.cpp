@@ -264,14 +264,14 @@ TEST(WayOutWalk, AKeptFileRemovedFromLocalDataIsGoneAndNoLongerTold) {
     const std::vector<std::uint8_t> other = test::file_bytes(dir / kept[0].name);
     start_again(ui);
     ASSERT_TRUE(shows(ui, "2 files the app kept aside lie on disk")) << ui.probe().all_text();
-    EXPECT_TRUE(shows(ui, "1 of them is a pilot file this app can open (LOCAL DATA marks the others). To open one of "
-                          "those instead"))
+    EXPECT_TRUE(shows(ui, "1 of them is a pilot file this app can open (LOCAL DATA marks the others). To open it "
+                          "instead"))
         << ui.probe().all_text();
 
     ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
     ui.open_tab(Tab::Root);
-    EXPECT_TRUE(shows(ui, "Those marked cannot be opened are no pilot file this app can open. To open one of the "
-                          "others instead, close KORVA-DB, keep a copy of"))
+    EXPECT_TRUE(shows(ui, "Those marked \"cannot be opened\" are no pilot file this app can open. To open the "
+                          "other one instead, close KORVA-DB, keep a copy of"))
         << ui.probe().all_text();
     EXPECT_TRUE(shows(ui, std::string(kKeptCannotOpen)));
     const ProbeControl* remove = remove_button_of(ui, photo);

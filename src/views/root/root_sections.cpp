@@ -385,9 +385,11 @@ void show_local_data_card(App& app) {
       if (look_button("keep_kept", kKeepKeptButton, ImVec2(100, 28), ButtonLook{.font_size = 12, .bold = true}))
         answer_kept_removal(app, false);
       part.kept_question_height = ImGui::GetCursorPosY() - top - ImGui::GetStyle().ItemSpacing.y;
+      ImGui::Dummy(ImVec2(0, 4));
     } else if (!part.kept_note.empty() || !part.kept_removals.empty()) {
       // Where the question stood, as tall, until the line goes.
       warning_note("kept_note", part.kept_note, part.kept_note_paths, part.kept_question_height);
+      ImGui::Dummy(ImVec2(0, 4));
     } else {
       part.kept_question_height = 0;
     }
@@ -418,8 +420,8 @@ std::string kept_files_list_text(const std::vector<KeptFile>& left, const std::f
   if (opening == count) {
     text += open_kept_instead_text(count == 1 ? "it" : "one", pilot);
   } else if (opening > 0) {
-    text += std::string("Those marked ") + std::string(kKeptCannotOpen) + " are no pilot file this app can open. " +
-            open_kept_instead_text("one of the others", pilot);
+    text += "Those marked \"" + std::string(kKeptCannotOpen) + "\" are no pilot file this app can open. " +
+            open_kept_instead_text(opening == 1 ? "the other one" : "one of the others", pilot);
   } else {
     text += count == 1 ? "It is no pilot file this app can open: it is kept in case something of yours is in it."
                        : "None is a pilot file this app can open: they are kept in case something of yours is in them.";
