@@ -176,6 +176,13 @@ std::vector<std::uint8_t> pilot_file_bytes(const Store& record) {
   return seal_store_envelope(write_store_json(record), key);
 }
 
+// A record saved as the pilot file: its folder, where kept files lie beside it.
+std::filesystem::path save_a_record(test::UiHarness& ui) {
+  update_shared_store([](Store& s) { s.location = "Jita"; });
+  save_pilot_store_and_wait(true);
+  return pilot(ui).parent_path();
+}
+
 // Kept files another run left beside the pilot file, written at the given times:
 // a pilot file, or a file that is none.
 struct Kept {
@@ -203,9 +210,7 @@ void lay_kept_files(const std::filesystem::path& dir, const std::vector<Kept>& k
 // pilot file kept first), and LOCAL DATA lists them all.
 TEST(WayOutWalk, AStartBesideKeptFilesTellsOfThemAndLocalDataListsThem) {
   test::UiHarness ui;
-  update_shared_store([](Store& s) { s.location = "Jita"; });
-  save_pilot_store_and_wait(true);
-  const std::filesystem::path dir = pilot(ui).parent_path();
+  const std::filesystem::path dir = save_a_record(ui);
   const std::vector<Kept> kept = {
       {"pilot.korva.other-20240101T000000Z", 1704067200},
       {"pilot.korva.other-20240601T140501Z", 1717250701},  // written last
@@ -251,9 +256,7 @@ TEST(WayOutWalk, AKeptFileRemovedFromLocalDataIsGoneAndNoLongerTold) {
     SCOPED_TRACE(scale);
     test::UiHarness ui;
     const test::AtDisplayScale at(scale);
-    update_shared_store([](Store& s) { s.location = "Jita"; });
-    save_pilot_store_and_wait(true);
-    const std::filesystem::path dir = pilot(ui).parent_path();
+    const std::filesystem::path dir = save_a_record(ui);
     const std::vector<Kept> kept = {
         {"pilot.korva.other-20240601T140501Z", 1717250701},
         {"pilot.korva.replaced-20240301T000000Z", 1709251200, false},
@@ -480,9 +483,7 @@ TEST(WayOutWalk, LocalDataWithKeptFilesPassesTheWalksChecks) {
     SCOPED_TRACE(scale);
     test::UiHarness ui;
     const test::AtDisplayScale at(scale);
-    update_shared_store([](Store& s) { s.location = "Jita"; });
-    save_pilot_store_and_wait(true);
-    const std::filesystem::path dir = pilot(ui).parent_path();
+    const std::filesystem::path dir = save_a_record(ui);
     lay_kept_files(dir, {{"pilot.korva.other-20240601T140501Z", 1717250701},
                          {"pilot.korva.unreadable-20240501T140501Z", 1714572301, false},
                          {"pilot.korva.replaced-20240301T000000Z", 1709251200, false}});

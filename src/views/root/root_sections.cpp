@@ -213,6 +213,27 @@ void show_market_section(App& app) {
 
 namespace {
 
+// One answer to a card's question: its button's id, label and width.
+struct Answer {
+  std::string_view id;
+  std::string_view label;
+  float width;
+};
+// The two answers, centred in the column: the first acts on the files (in the danger
+// colour), the second leaves everything. Which was pressed: true for the first.
+std::optional<bool> question_answers(float width, const Answer& acts, const Answer& leaves) {
+  const float both = acts.width + ImGui::GetStyle().ItemSpacing.x + leaves.width;
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - both) * 0.5f));
+  std::optional<bool> pressed;
+  if (look_button(acts.id, acts.label, ImVec2(acts.width, 28),
+                  ButtonLook{.font_size = 12, .bold = true, .text = colours::danger_text}))
+    pressed = true;
+  ImGui::SameLine();
+  if (look_button(leaves.id, leaves.label, ImVec2(leaves.width, 28), ButtonLook{.font_size = 12, .bold = true}))
+    pressed = false;
+  return pressed;
+}
+
 // The kept files' rows: a Remove button (or, once removed, the word), the path cut in
 // the middle to the row, whole on hover, and a mark on one that cannot be opened.
 void show_kept_file_rows(App& app, float width) {
@@ -303,13 +324,9 @@ void show_local_data_card(App& app) {
     warning_note("move_question", pilot_move_question(part.pilot_move_asked, app.pilot_path, app.location_file_path),
                  {path_text(part.pilot_move_asked), path_text(app.location_file_path)});
     ImGui::Dummy(ImVec2(0, 4));
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 268) * 0.5f));
-    if (look_button("replace_it", kReplaceButton, ImVec2(120, 28),
-                    ButtonLook{.font_size = 12, .bold = true, .text = colours::danger_text}))
-      answer_pilot_move(app, true);
-    ImGui::SameLine();
-    if (look_button("leave_everything", kLeaveButton, ImVec2(140, 28), ButtonLook{.font_size = 12, .bold = true}))
-      answer_pilot_move(app, false);
+    if (const std::optional<bool> replace =
+            question_answers(width, {"replace_it", kReplaceButton, 120}, {"leave_everything", kLeaveButton, 140}))
+      answer_pilot_move(app, *replace);
     end_root_card();
     return;
   }
@@ -377,13 +394,9 @@ void show_local_data_card(App& app) {
       const float top = ImGui::GetCursorPosY();
       warning_note("kept_remove_question", kept_remove_question(*asked), {path_text(asked->path.parent_path())});
       ImGui::Dummy(ImVec2(0, 4));
-      ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 218) * 0.5f));
-      if (look_button("remove_kept", kRemoveKeptButton, ImVec2(110, 28),
-                      ButtonLook{.font_size = 12, .bold = true, .text = colours::danger_text}))
-        answer_kept_removal(app, true);
-      ImGui::SameLine();
-      if (look_button("keep_kept", kKeepKeptButton, ImVec2(100, 28), ButtonLook{.font_size = 12, .bold = true}))
-        answer_kept_removal(app, false);
+      if (const std::optional<bool> remove =
+              question_answers(width, {"remove_kept", kRemoveKeptButton, 110}, {"keep_kept", kKeepKeptButton, 100}))
+        answer_kept_removal(app, *remove);
       part.kept_question_height = ImGui::GetCursorPosY() - top - ImGui::GetStyle().ItemSpacing.y;
       ImGui::Dummy(ImVec2(0, 4));
     } else if (!part.kept_note.empty() || !part.kept_removals.empty()) {
