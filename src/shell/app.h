@@ -148,6 +148,11 @@ struct App {
   // What the start notice's last choice gave (a folder chosen that did not take the record).
   std::string start_note;
   std::vector<std::filesystem::path> start_note_paths;  // the paths start_note names, drawn whole
+  // The start notice's box as first drawn, until it closes: its top, and the tallest
+  // its text has been. What a press of one of its choices gives appears under the
+  // buttons and grows the box downwards, so the buttons keep their place.
+  std::optional<float> start_box_top;
+  float start_box_text_height = 0;
   // Files that took the pilot file's place under this run and were kept aside by a
   // save (kept_aside_files, memory only), and how many of them the player was shown.
   std::vector<KeptAside> kept_files;

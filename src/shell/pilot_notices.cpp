@@ -40,14 +40,21 @@ constexpr Colour kNoticeTitle = colours::warning_title;
 // A path as a notice names it: whole; where it is drawn, it is cut only to its row.
 std::string shown_path(const std::filesystem::path& path) { return path.string(); }
 
-// The text; no row breaks inside one of `paths`, and under `id` the paths it names
-// show whole while it is hovered, when any had to be cut to its row.
+// The text, at least `min_height` tall; no row breaks inside one of `paths`, and
+// under `id` the paths it names show whole while it is hovered, when any had to be
+// cut to its row.
 void notice_text(std::string_view id, const std::string& text, const std::vector<std::filesystem::path>& paths,
-                 std::optional<Colour> colour = std::nullopt) {
+                 std::optional<Colour> colour = std::nullopt, float min_height = 0) {
   std::vector<std::string> named;
   for (const auto& path : paths) named.push_back(path.string());
-  PathTextLook look{.style = resolve_style(StyledText{text, {}, {}, colour}, label_defaults())};
+  PathTextLook look{.style = resolve_style(StyledText{text, {}, {}, colour}, label_defaults()), .min_height = min_height};
   show_text_naming_paths(id, text, named, kNoticeWidth, look);
+}
+
+// Every path a line about the pilot file's status may name: the file, its copy kept
+// aside, and the folder a missing file was looked for in.
+std::vector<std::filesystem::path> status_paths(const PilotFileStatus& status) {
+  return {status.path, status.kept_as, status.folder};
 }
 
 bool save_retry_can_help(const std::optional<SaveOutcome>& last) {
@@ -198,12 +205,14 @@ void show_both_changed(App& app, FrameServices& services) {
     close_as_asked(app, services);
   } else if (closing) {
     app.close_note = again.said;
-    app.close_note_paths = {app.pilot_status.path, app.pilot_status.kept_as};
+    app.close_note_paths = status_paths(app.pilot_status);
   } else if (!again.said.empty()) {
     // Said where TRY AGAIN was pressed: the start notice, or LOCAL DATA.
     app.start_note = again.said;
-    app.start_note_paths = {app.pilot_status.path, app.pilot_status.kept_as};
-    set_pilot_path_note(app, again.said, {app.pilot_status.path.string(), app.pilot_status.kept_as.string()});
+    app.start_note_paths = status_paths(app.pilot_status);
+    std::vector<std::string> named;
+    for (const std::filesystem::path& path : app.start_note_paths) named.push_back(path.string());
+    set_pilot_path_note(app, again.said, std::move(named));
   }
 }
 
@@ -227,7 +236,7 @@ void show_close_refused(App& app, FrameServices& services) {
           close_as_asked(app, services);
         } else {
           app.close_note = again.said;
-          app.close_note_paths = {app.pilot_status.path, app.pilot_status.kept_as};
+          app.close_note_paths = status_paths(app.pilot_status);
         }
       }
       ImGui::SameLine();
@@ -278,15 +287,29 @@ void show_close_refused(App& app, FrameServices& services) {
   }
 }
 
+void forget_start_box(App& app) {
+  app.start_note.clear();
+  app.start_note_paths.clear();
+  app.start_box_top.reset();
+  app.start_box_text_height = 0;
+}
+
+// Centred as first drawn, then held there: its top stays, and its text keeps the
+// tallest height it has had, so that neither a line under the buttons nor a shorter
+// account of the file above them moves the buttons.
 void show_start_notice(App& app, const std::string& text, bool on_hold) {
   bool open = true;
-  if (begin_centred_window("PILOT FILE", &open, 15, true, kNoticeTitle)) {
+  if (begin_centred_window("PILOT FILE", &open, 15, true, kNoticeTitle, std::nullopt, app.start_box_top)) {
+    // Its first frame sizes it; from the next one on it stands where it was centred.
+    if (!app.start_box_top && !ImGui::IsWindowAppearing())
+      app.start_box_top = ImGui::GetWindowPos().y - ImGui::GetMainViewport()->Pos.y;
     ImGui::Dummy(ImVec2(kNoticeWidth, 4));
     std::vector<std::filesystem::path> paths{app.location_file.file, app.pilot_status.path, app.pilot_status.kept_as,
                                              app.pilot_status.folder, app.pilot_path};
     if (!app.kept_start_text.empty() && !app.kept_found.empty()) paths.push_back(folder_of(app.kept_found.front().path));
     if (app.unlocked_why) paths.insert(paths.end(), app.unlocked_why->paths.begin(), app.unlocked_why->paths.end());
-    notice_text("notice", text, paths);
+    notice_text("notice", text, paths, std::nullopt, app.start_box_text_height);
+    app.start_box_text_height = ImGui::GetItemRectSize().y;
     ImGui::Dummy(ImVec2(0, 10));
     // A place that cannot be set aside (a folder or device there, a document of the
     // player's): another folder instead of starting afresh; a file missing or still
@@ -300,7 +323,7 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
         const UnreadChoice pressed = show_unread_file_choices(app, said);
         if (pressed == UnreadChoice::ReadAgain) {
           app.start_note = said;
-          app.start_note_paths = {app.pilot_status.path, app.pilot_status.kept_as};
+          app.start_note_paths = status_paths(app.pilot_status);
         } else if (pressed == UnreadChoice::StartAfresh) {
           app.start_note.clear();  // a refusal is said below; a file set aside, in the notice
           app.start_note_paths.clear();
@@ -327,7 +350,7 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
       ImGui::Dummy(ImVec2(0, 6));
       const float top = ImGui::GetCursorPosY();
       if (const std::optional<std::string> refused = afresh_refused_text(app.pilot_status))
-        notice_text("afresh_refused", *refused, {app.pilot_status.path}, theme().warning);
+        notice_text("afresh_refused", *refused, afresh_refused_paths(app.pilot_status), theme().warning);
       if (!app.start_note.empty()) notice_text("note", app.start_note, app.start_note_paths, theme().warning);
       keep_note_room(top, 2);
     }
@@ -335,8 +358,7 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
   end_centred_window();
   if (!open) {
     app.pilot_notice_closed = true;
-    app.start_note.clear();
-    app.start_note_paths.clear();
+    forget_start_box(app);
   }
 }
 
@@ -344,10 +366,8 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
 std::string what_unlocks(const LockRefusal& refusal) {
   if (refusal.error == EWOULDBLOCK) return "Once that program lets go of it, the next save takes the lock.";
   // The folder to put right, named when it is not the one the cause names first.
-  const std::string it = refusal.put_right.empty() ? std::string("it") : shown_path(refusal.put_right);
-  const std::string fix = refusal.error == EROFS                            ? "Make " + it + " writable"
-                          : refusal.error == EACCES || refusal.error == EPERM ? "Give yourself access to " + it
-                                                                             : "Put that right";
+  std::string fix = put_right_text(refusal.error, refusal.put_right.empty() ? "it" : refusal.put_right);
+  if (fix.empty()) fix = "Put that right";
   if (refusal.data_folder) return fix + ": the next save then takes the lock.";
   return fix + ", or choose another folder for the pilot file with Browse in ROOT's LOCAL DATA.";
 }
@@ -522,7 +542,16 @@ std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status)
 
 std::optional<std::string> afresh_refused_text(const PilotFileStatus& status) {
   if (status.state != PilotRead::CannotRead || status.afresh_refused.empty()) return std::nullopt;
-  return "Starting afresh did not go ahead: " + cut_in_middle(status.afresh_refused, kNoticeWhyChars) + ".";
+  std::string text = "Starting afresh did not go ahead: " + cut_in_middle(status.afresh_refused, kNoticeWhyChars) + ".";
+  // A folder that is read-only, or not the player's to write: named, with what to do.
+  if (!status.afresh_put_right.empty())
+    if (const std::string fix = put_right_text(status.afresh_error, status.afresh_put_right); !fix.empty())
+      text += " " + fix + ", then press START AFRESH again.";
+  return text;
+}
+
+std::vector<std::filesystem::path> afresh_refused_paths(const PilotFileStatus& status) {
+  return {status.path, status.folder, status.afresh_put_right};
 }
 
 std::string read_again_text(const PilotFileStatus& status, bool on_hold) {
@@ -552,7 +581,8 @@ std::string kept_aside_text(const KeptAside& kept) {
   return "While the app ran, something else took the place of the pilot file " + shown_path(kept.place) + ": " +
          kept.what + ". It was not written over: it is kept as " + name + " in " +
          shown_path(folder_of(kept.kept_as)) + ", and the record open here was saved in its place. To use that file " +
-         "instead, close KORVA-DB, copy " + name + " over " + kept.place.filename().string() + ", and start it again.";
+         "instead, close KORVA-DB, keep a copy of " + kept.place.filename().string() +
+         " elsewhere (it holds the record open here), then copy " + name + " over it and start KORVA-DB again.";
 }
 
 std::string kept_aside_text(std::span<const KeptAside> kept) {
@@ -561,8 +591,9 @@ std::string kept_aside_text(std::span<const KeptAside> kept) {
          std::to_string(kept.size()) +
          " times. None was written over: each is kept beside it, as listed here, newest first, and the record open "
          "here was saved in its place. The newest is " +
-         newest.what + ". To use one of them instead, close KORVA-DB, copy it over " +
-         newest.place.filename().string() + ", and start it again.";
+         newest.what + ". To use one of them instead, close KORVA-DB, keep a copy of " +
+         newest.place.filename().string() +
+         " elsewhere (it holds the record open here), then copy the one you want over it and start KORVA-DB again.";
 }
 
 std::optional<std::string> kept_files_notice_text(const std::vector<KeptFile>& found,
@@ -570,21 +601,34 @@ std::optional<std::string> kept_files_notice_text(const std::vector<KeptFile>& f
   if (found.empty()) return std::nullopt;
   const KeptFile& newest = found.front();
   const bool one = found.size() == 1;
-  // A file the app could not open would only be set aside again: no way to open it.
-  const bool openable = std::any_of(found.begin(), found.end(), [](const KeptFile& kept) {
-    return kept.reason != kUnreadableSuffix;
-  });
-  const std::string how = openable ? std::string("To open ") + (one ? "it" : "one") +
-                                         " instead, close KORVA-DB, copy it over " + shown_path(pilot) +
-                                         ", and start it again. "
-                                   : std::string(one ? "It is" : "They are") +
-                                         " kept in case something of yours is in them; RESET DEVICE offers them by "
-                                         "name. ";
+  // Only a pilot file this app opens can be opened instead: any other would only be
+  // held or set aside again.
+  const auto opening = std::count_if(found.begin(), found.end(), [](const KeptFile& kept) { return kept.opens; });
+  std::string how;
+  if (opening == 0) {
+    how = std::string(one ? "It is no pilot file this app can open; it is" : "None is a pilot file this app can open; "
+                                                                            "they are") +
+          " kept in case something of yours is in " + (one ? "it" : "them") + "; RESET DEVICE offers them by name. ";
+  } else if (static_cast<std::size_t>(opening) < found.size()) {
+    how = std::to_string(opening) + " of them " + (opening == 1 ? "is a pilot file" : "are pilot files") +
+          " this app can open (LOCAL DATA marks the others). " +
+          open_kept_instead_text(opening == 1 ? "it" : "one of those", pilot) + " ";
+  } else {
+    how = open_kept_instead_text(one ? "it" : "one", pilot) + " ";
+  }
   return (one ? std::string("A file the app kept aside lies") : std::to_string(found.size()) + " files the app kept aside lie") +
          " on disk, neither read nor written over. " + (one ? "It" : "The newest") + " is " +
-         newest.path.filename().string() + " in " + shown_path(folder_of(newest.path)) + ", last written " +
-         utc_minute_text(newest.written) + ": " + kept_reason_text(newest.reason) + ". " + how + "LOCAL DATA lists " +
-         (one ? "it." : "them.");
+         newest.path.filename().string() + " in " + shown_path(folder_of(newest.path)) + ", " + kept_file_text(newest) +
+         " " + how + "LOCAL DATA lists " + (one ? "it and can remove it." : "them and can remove one.");
+}
+
+std::string kept_file_text(const KeptFile& kept) {
+  return "last written " + utc_minute_text(kept.written) + ": " + kept_reason_text(kept.reason) + ".";
+}
+
+std::string open_kept_instead_text(std::string_view which, const std::filesystem::path& pilot) {
+  return "To open " + std::string(which) + " instead, close KORVA-DB, keep a copy of " + shown_path(pilot) +
+         " elsewhere (it holds the record open now), then copy the kept file over it and start KORVA-DB again.";
 }
 
 void look_again_for_kept_files(App& app) {
@@ -755,12 +799,19 @@ void show_pilot_notices(App& app, FrameServices& services) {
       show_start_notice(app, text, app.pilot_on_hold);
       return;
     }
+    forget_start_box(app);  // nothing to tell: a box that comes back is centred anew
   }
   take_folder_answer(app.folder_ask, ChooserFor::NoticeFolder);
   if (app.kept_files_told < app.kept_files.size()) {
     show_kept_aside_notice(app, services);
-  } else if (pilot_file_left().times > app.left_files_told) {
-    show_left_file_notice(app, services);
+  } else if (const PilotFileLeft left = pilot_file_left(); left.times > app.left_files_told) {
+    // A later save wrote the pilot file there (the file left is kept aside, and the
+    // KEPT ASIDE box said so): the box would name a file no longer there.
+    if (left.written_over) {
+      app.left_files_told = left.times;
+    } else {
+      show_left_file_notice(app, services);
+    }
   }
 }
 
@@ -771,9 +822,9 @@ bool close_waits_for_kept(App& app) {
 }
 
 bool close_waits_for_left_file(App& app) {
-  const std::size_t times = pilot_file_left().times;
-  app.closing_after_left = times > app.left_files_told;
-  app.left_files_told = times;  // the box shows it now: a second way out closes at once
+  const PilotFileLeft left = pilot_file_left();
+  app.closing_after_left = left.times > app.left_files_told && !left.written_over;
+  app.left_files_told = left.times;  // the box shows it now: a second way out closes at once
   return app.closing_after_left;
 }
 

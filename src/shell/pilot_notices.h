@@ -34,9 +34,11 @@ bool read_again_can_help(const PilotFileStatus& status);
 
 // The start notice for what the load found; nothing when the file was read.
 std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status);
-// Under the start notice's buttons, after START AFRESH did not go ahead: why;
-// nothing otherwise.
+// Under the start notice's buttons, after START AFRESH did not go ahead: why, and
+// where a folder is read-only or not the player's to write, that folder and what to
+// do; nothing otherwise. The paths it may name, to be drawn whole.
 std::optional<std::string> afresh_refused_text(const PilotFileStatus& status);
+std::vector<std::filesystem::path> afresh_refused_paths(const PilotFileStatus& status);
 // What TRY AGAIN found, from the status the read left (`on_hold`: saves still wait):
 // read at last, kept aside as no pilot file (naming the copy), left exactly as it is
 // (naming where), or still unreadable, with the cause.
@@ -49,9 +51,15 @@ std::string kept_aside_text(const KeptAside& kept);
 std::string kept_aside_text(std::span<const KeptAside> kept);
 // The start's words for the files kept aside that lie on disk (`found`, newest first):
 // how many, the newest with its time (UTC) and what it is, and how to open one
-// instead of the pilot file at `pilot`; nothing for none.
+// instead of the pilot file at `pilot`, said only of those that open; nothing for none.
 std::optional<std::string> kept_files_notice_text(const std::vector<KeptFile>& found,
                                                   const std::filesystem::path& pilot);
+// A kept file's time and why it was kept: "last written 2024-06-01 14:05 UTC: a move
+// put the record in its place."
+std::string kept_file_text(const KeptFile& kept);
+// How to open a kept file (`which`: "it", "one", ...) instead of the pilot file at
+// `pilot`, keeping a copy of that first: it holds the record open now.
+std::string open_kept_instead_text(std::string_view which, const std::filesystem::path& pilot);
 // The files kept aside on disk are looked for again off the interface thread (a save
 // kept one, the pilot file moved); the answer lands in `app.kept_found` in a later
 // frame (show_pilot_notices takes it).

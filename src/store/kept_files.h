@@ -1,8 +1,12 @@
 // The files kept aside for the pilot file that lie on disk now, found by their names
 // (set_aside's): beside the pilot file, where its link leads, and in the data folder.
-// Whichever run kept them, the start names them.
+// Whichever run kept them, the start names them; LOCAL DATA lets the player remove
+// one of them.
 #pragma once
+#include <sys/types.h>
+
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,12 +17,32 @@ struct KeptFile {
   std::filesystem::path path;
   std::string reason;  // why it was set aside: kOtherSuffix, kUnreadableSuffix or kReplacedSuffix
   std::chrono::system_clock::time_point written{};  // its modification time
+  // A pilot file this app can open (its envelope opens): one that could be opened
+  // instead of the pilot file. Never said of one kept as unreadable.
+  bool opens = false;
+  // The file as it was found, so that a removal takes that very file or none.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
 };
 
 // The regular files whose names set_aside gives the pilot file `pilot` (the file its
 // link leads to) in that file's folder, and those it gives "pilot.korva" in
-// `data_folder`; newest written first (then by path). Only lists those folders (it
-// reads no file and makes no folder); never in a frame.
+// `data_folder`; newest written first (then by path). It lists those folders and
+// reads the files not kept as unreadable, to tell which open (it makes nothing);
+// never in a frame.
 std::vector<KeptFile> find_kept_files(const std::filesystem::path& pilot, const std::filesystem::path& data_folder);
+
+// Removes the one file `listed` names, only while it is still what was listed: a
+// name that set_aside gives a pilot file, a regular file there (never a link, nor
+// what one leads to, nor a folder), the same file (device and inode) of the same
+// size and modification time. Nothing else is touched. `why` says why not when it
+// was not removed; a file gone already counts as removed. Never in a frame.
+struct KeptRemoval {
+  std::filesystem::path path;
+  bool removed = false;
+  std::string why;
+};
+KeptRemoval remove_kept_file(const KeptFile& listed);
 
 }  // namespace korva

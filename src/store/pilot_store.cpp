@@ -22,6 +22,7 @@
 #include "store/pilot_saver.h"
 #include "store/save_crew.h"
 #include "store/still_file.h"
+#include "store/store_claim.h"
 #include "store/store_envelope.h"
 #include "store/store_files.h"
 #include "store/store_json.h"
@@ -165,6 +166,26 @@ Guarded<std::vector<std::string>>& identities_made_here() {
 bool identity_made_here(const std::string& id) {
   return identities_made_here().with(
       [&](const std::vector<std::string>& made) { return std::find(made.begin(), made.end(), id) != made.end(); });
+}
+
+// The digests of the files this run wrote, newest last (the last kKeptDigests): a
+// file kept aside that holds one of them is this run's own older save, put back.
+// Never destroyed, like the outcome.
+constexpr std::size_t kKeptDigests = 1024;
+Guarded<std::vector<FileDigest>>& written_digests() {
+  static auto* digests = new Guarded<std::vector<FileDigest>>;
+  return *digests;
+}
+void remember_written(const FileMark& mark) {
+  written_digests().with([&](std::vector<FileDigest>& digests) {
+    if (digests.size() >= kKeptDigests) digests.erase(digests.begin());
+    digests.push_back(mark.digest);
+  });
+}
+bool written_here(const FileDigest& digest) {
+  return written_digests().with([&](const std::vector<FileDigest>& digests) {
+    return std::find(digests.begin(), digests.end(), digest) != digests.end();
+  });
 }
 
 Guarded<std::vector<KeptAside>>& kept_files() {
@@ -586,7 +607,10 @@ std::optional<std::filesystem::path> start_pilot_file_afresh() {
     int error = 0;
     const std::filesystem::path folder = folder_of(follow_links(status.path));
     if (!create_private_folders(folder, &error)) {
-      status.afresh_refused = "its folder " + folder.string() + " cannot be made: " + error_cause_text(error);
+      const LockRefusal refused = folder_not_made("its folder", folder, nearest_existing_folder(folder), error, false);
+      status.afresh_refused = refused.why;
+      status.afresh_error = error;
+      status.afresh_put_right = refused.put_right;
       keep_status(std::move(status), true);
       return std::nullopt;
     }
@@ -606,6 +630,8 @@ std::optional<std::filesystem::path> start_pilot_file_afresh() {
   if (!attempt.kept) {
     status.afresh_refused = attempt.may_not_move ? attempt.cause + ", which the app never moves"
                                                  : "it could not be set aside: " + attempt.cause;
+    status.afresh_error = attempt.error;
+    status.afresh_put_right = folder_of(follow_links(status.path));
     status.cannot_set_aside = status.cannot_set_aside || attempt.may_not_move;
     keep_status(std::move(status), true);
     return std::nullopt;
@@ -613,6 +639,8 @@ std::optional<std::filesystem::path> start_pilot_file_afresh() {
   status.state = PilotRead::SetAside;
   status.kept_as = *attempt.kept;
   status.afresh_refused.clear();
+  status.afresh_error = 0;
+  status.afresh_put_right.clear();
   know_place(status.path, std::nullopt);
   keep_status(std::move(status), false);
   return attempt.kept;
@@ -663,7 +691,10 @@ SaveFault encode_and_write(const Store& record, const std::filesystem::path& pat
   const AtomicWriteResult written = write_file_atomically(path, pilot_temp_path(path), bytes, &check);
   error = written.error;
   kept = written.kept;
-  if (written.written) know_place(path, written.written);
+  if (written.written) {
+    know_place(path, written.written);
+    remember_written(*written.written);
+  }
   if (written.step == AtomicWrite::Left) return SaveFault::LeftAsIs;
   return file_fault(written.step);
 }
@@ -689,8 +720,15 @@ std::string what_it_holds(const std::filesystem::path& kept, const std::string& 
   if (!other) return "a pilot file written by another version of KORVA-DB, or damaged";
   const std::string whose = other->character ? " (" + other->character->name + ")" : std::string();
   if (other->record_id.empty()) return "a pilot file saved by an older version of KORVA-DB" + whose;
-  if (!own_id.empty() && other->record_id == own_id)
-    return "another save of this same record" + whose + ", made on another computer or by another KORVA-DB";
+  if (!own_id.empty() && other->record_id == own_id) {
+    // Bytes this run wrote itself, put back (a sync tool bringing this computer's
+    // own save round again): no other computer's.
+    if (written_here(digest_of(bytes)))
+      return "an older save of this same record" + whose + ", written by this run here and put back since (by a "
+             "sync tool, say)";
+    return "another save of this same record" + whose +
+           " that this run did not write: made on another computer, say, or by an earlier run of KORVA-DB";
+  }
   // This record was given its identity in this run, not read with it: the file may
   // be this very record as another computer saved it, so it is called no one's.
   if (identity_made_here(own_id))
@@ -772,13 +810,17 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
   }
   if (fault == SaveFault::None) {
     part_on_disk().with([&](Store& part) { take_players_part(part, record); });
-    files_left().with([](FilesLeft& left) { left.since_written = false; });
+    files_left().with([&](FilesLeft& left) {
+      left.since_written = false;
+      if (left.told.path == written) left.told.written_over = true;
+    });
   } else if (fault == SaveFault::LeftAsIs) {
     files_left().with([&](FilesLeft& left) {
       if (std::exchange(left.since_written, true)) return;
       ++left.told.times;
       left.told.path = written;
       left.told.when = std::chrono::system_clock::now();
+      left.told.written_over = false;
     });
   }
   keep_outcome(asked, fault, error, written);
@@ -963,6 +1005,12 @@ std::string save_fault_text(SaveFault fault, int error) {
   return text;
 }
 
+std::string put_right_text(int error, const std::filesystem::path& folder) {
+  if (error == EROFS) return "Make " + folder.string() + " writable";
+  if (error == EACCES || error == EPERM) return "Give yourself access to " + folder.string();
+  return {};
+}
+
 std::string error_cause_text(int error) {
   switch (error) {
     case ENOSPC:
@@ -1026,6 +1074,7 @@ void reset_shared_store_for_tests() {
   keep_status(PilotFileStatus{}, false);
   known_places().set({});
   kept_files().set({});
+  written_digests().set({});
   identities_made_here().set({});
   part_on_disk().set({});
   files_left().set({});

@@ -109,6 +109,11 @@ struct PilotFileStatus {
   // CannotRead: why starting afresh did not go ahead (the file could not be set
   // aside), empty before it was tried.
   std::string afresh_refused{};
+  // With afresh_refused: the system's error number of the step that failed, and the
+  // folder there is to put right (the file's own, or the nearest there is above a
+  // folder that could not be made).
+  int afresh_error = 0;
+  std::filesystem::path afresh_put_right{};
   // CannotRead: a file that is no pilot file at all (a document, say) at a place of
   // the player's. It is never moved: saves wait until another folder is chosen, and
   // starting afresh is refused.
@@ -191,6 +196,9 @@ struct PilotFileLeft {
   std::size_t times = 0;  // how many times in this run; 0: never
   std::filesystem::path path{};  // the last file left (where the pilot file's link leads)
   std::chrono::system_clock::time_point when{};
+  // A later save wrote the pilot file there (keeping the file left aside, when it
+  // still stood there): that file is no longer the pilot file, nothing is left to tell.
+  bool written_over = false;
 };
 PilotFileLeft pilot_file_left();
 
@@ -324,6 +332,10 @@ std::string save_fault_text(SaveFault fault, int error);
 // A system error number in a player's words: "the disk is full", "the folder is
 // read-only", "permission denied", "the folder is missing", ...
 std::string error_cause_text(int error);
+// What the player does about `error` at `folder`: "Make /ro writable" where it is
+// read-only, "Give yourself access to /ro" where access is denied; nothing for any
+// other cause.
+std::string put_right_text(int error, const std::filesystem::path& folder);
 // True when the record holds changes of the player's own that no save has written
 // (what the feeds fetched is fetched again and does not count): the last save failed
 // (a pilot file left as it is, LeftAsIs, is no failure) and the player's part is not

@@ -598,11 +598,8 @@ std::string move_folder_refusal(const std::filesystem::path& folder, int error,
   // Named as the start names a folder it cannot make, where the cause lies.
   const LockRefusal refusal = folder_not_made("the folder", folder, nearest_existing_folder(folder), error, false);
   if (named != nullptr) *named = refusal.paths;
-  const std::string parent = refusal.put_right.string();
-  const std::string fix = error == EROFS                    ? "Make " + parent + " writable"
-                          : error == EACCES || error == EPERM ? "Give yourself access to " + parent
-                                                              : "Put that right";
-  return refusal.why + ". " + fix + ", or choose another folder";
+  const std::string fix = put_right_text(error, refusal.put_right);
+  return refusal.why + ". " + (fix.empty() ? std::string("Put that right") : fix) + ", or choose another folder";
 }
 
 PilotMove move_pilot_store_to(const std::filesystem::path& new_path, bool replace) {

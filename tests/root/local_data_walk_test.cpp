@@ -124,24 +124,31 @@ TEST(LocalDataWalk, EveryWayAMoveEndsShowsWhereThePilotFileIs) {
 }
 
 // A folder that cannot be made at a move, typed or chosen with Browse: the note names
-// it, the folder it was to be made in, and what to do, each path in one row.
+// it, the folder it was to be made in, and what to do, each path in one row; it says
+// the pilot file stays where it is only when one is there.
 TEST(LocalDataWalk, AFolderThatCannotBeMadeIsNamedWithWhatToDo) {
   struct Case {
     const char* what;
     std::function<void(test::UiHarness&, const std::filesystem::path&)> choose;
+    bool saved = true;  // the pilot file written before
+  };
+  const auto typed = [](test::UiHarness& ui, const std::filesystem::path& folder) {
+    ui.app().pilot_path_input.clear();
+    ASSERT_TRUE(ui.type_into("##pilot_path", folder.string() + "/"));
+    ui.key(ImGuiKey_Enter);
   };
   const Case cases[] = {
-      {"typed",
-       [](test::UiHarness& ui, const std::filesystem::path& folder) {
-         ui.app().pilot_path_input.clear();
-         ASSERT_TRUE(ui.type_into("##pilot_path", folder.string() + "/"));
-         ui.key(ImGuiKey_Enter);
-       }},
+      {"typed", typed},
       {"browsed", [](test::UiHarness& ui, const std::filesystem::path& folder) { browse_to(ui, folder); }},
+      {"typed before any save", typed, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::UiHarness ui;
+    if (c.saved) {
+      update_shared_store([](Store& s) { s.location = "Jita"; });
+      save_pilot_store_and_wait(true);
+    }
     ui.open_tab(Tab::Root);
     const std::filesystem::path before = pilot_store_path();
     // A file stands where the folder's parent should be (as a read-only one does for
@@ -154,8 +161,9 @@ TEST(LocalDataWalk, AFolderThatCannotBeMadeIsNamedWithWhatToDo) {
     EXPECT_EQ(pilot_store_path(), before);
     const std::string says = "Not moved to " + (folder / "pilot.korva").string() + ": the folder " + folder.string() +
                              " cannot be made in " + home.string() +
-                             ": a file stands where a folder should be. Put that right, or choose another folder. "
-                             "The pilot file stays at " + before.string() + ".";
+                             ": a file stands where a folder should be. Put that right, or choose another folder. " +
+                             (c.saved ? "The pilot file stays at " + before.string() + "."
+                                      : "The pilot file's place stays " + before.string() + "; no file is there yet.");
     EXPECT_EQ(ui.app().pilot_path_note, says);
     for (const std::filesystem::path& path : {folder, home, before})
       test::expect_path_in_one_row(ui, path.string(), "the note names it whole");

@@ -248,30 +248,52 @@ TEST_F(PilotFileWalk, APathTypedIntoLocalDataIsUsedOnEnterOrRefused) {
   }
 }
 
-// START AFRESH over a file the disk still fails on: nothing can be set aside, so the
-// hold stays and the notice says why.
+// START AFRESH over a file that cannot be set aside (the disk still failing, the
+// folder read-only or not the player's to write): the hold stays and the notice says
+// why; where the folder is to blame it is named, with what to do.
 TEST_F(PilotFileWalk, StartingAfreshWhileTheDiskFailsKeepsTheFileAndSaysWhy) {
-  test::UiHarness ui;
-  update_shared_store([](Store& s) { s.location = "Jita"; });
-  save_pilot_store_and_wait(true);
-  const auto intact = bytes_of(pilot(ui));
+  struct Case {
+    int error;
+    std::string cause;
+    std::string then;  // what to do, before the folder's name; empty: nothing to say
+  };
+  const Case cases[] = {
+      {EIO, "the disk reported an input/output error", ""},
+      {EROFS, "the folder is read-only", "Make "},
+      {EACCES, "permission denied", "Give yourself access to "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cause);
+    test::UiHarness ui;
+    update_shared_store([](Store& s) { s.location = "Jita"; });
+    save_pilot_store_and_wait(true);
+    const auto intact = bytes_of(pilot(ui));
+    g_read_error = c.error;
+    set_read_hook(unreadable_pilot);
+    set_rename_fault_hook(unreadable_pilot);
+    start_again(ui);
+    ui.frame();
+    ASSERT_TRUE(ui.press(ControlKind::Button, "START AFRESH"));
+    ui.frame();
+    EXPECT_TRUE(pilot_file_on_hold());
+    const std::string said = "Starting afresh did not go ahead: it could not be set aside: " + c.cause + ".";
+    EXPECT_TRUE(shows(ui, said)) << ui.probe().all_text();
+    const std::string folder = pilot(ui).parent_path().string();
+    if (c.then.empty()) {
+      EXPECT_FALSE(shows(ui, "then press START AFRESH again")) << "nothing more to do there";
+    } else {
+      EXPECT_TRUE(shows(ui, said + " " + c.then)) << ui.probe().all_text();
+      EXPECT_TRUE(shows(ui, ", then press START AFRESH again."));
+      test::expect_path_in_one_row(ui, folder, "the refusal names the folder to put right");
+    }
+    // The disk is back; the change of this run still goes nowhere near the file.
+    set_read_hook(nullptr);
+    set_rename_fault_hook(nullptr);
+    update_shared_store([](Store& s) { s.location = "Amarr"; });
+    save_pilot_store_and_wait(true);
+    EXPECT_EQ(bytes_of(pilot(ui)), intact);
+  }
   g_read_error = EIO;
-  set_read_hook(unreadable_pilot);
-  set_rename_fault_hook(unreadable_pilot);
-  start_again(ui);
-  ui.frame();
-  ASSERT_TRUE(ui.press(ControlKind::Button, "START AFRESH"));
-  ui.frame();
-  EXPECT_TRUE(pilot_file_on_hold());
-  EXPECT_TRUE(shows(ui, "Starting afresh did not go ahead: it could not be set aside: the disk reported an "
-                        "input/output error."))
-      << ui.probe().all_text();
-  // The disk is back; the change of this run still goes nowhere near the file.
-  set_read_hook(nullptr);
-  set_rename_fault_hook(nullptr);
-  update_shared_store([](Store& s) { s.location = "Amarr"; });
-  save_pilot_store_and_wait(true);
-  EXPECT_EQ(bytes_of(pilot(ui)), intact);
 }
 
 // Browse onto a folder that holds a pilot file: the card asks before anything

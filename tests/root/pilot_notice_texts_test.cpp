@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "shell/pilot_notices.h"
+#include "views/root/root_sections.h"
 #include "store/kept_files.h"
 #include "store/store_files.h"
 #include "store/store_claim.h"
@@ -192,6 +193,21 @@ TEST(PilotNoticeTexts, TryAgainSaysWhatTheReadFoundNow) {
             "Starting afresh did not go ahead: it could not be set aside: the disk reported an input/output error.");
   refused.afresh_refused.clear();
   EXPECT_EQ(afresh_refused_text(refused), std::nullopt);
+  // A missing file's folder that cannot be made, under a read-only one: that one is
+  // named, with what to do.
+  const PilotFileStatus missing{.state = PilotRead::CannotRead,
+                                .path = "/media/usb/stick/pilot.korva",
+                                .why = "its folder /media/usb/stick is missing",
+                                .error = ENOENT,
+                                .afresh_refused = "its folder /media/usb/stick cannot be made in /media/usb: the "
+                                                  "folder is read-only",
+                                .afresh_error = EROFS,
+                                .afresh_put_right = "/media/usb",
+                                .missing = true,
+                                .folder_missing = true};
+  EXPECT_EQ(afresh_refused_text(missing),
+            "Starting afresh did not go ahead: its folder /media/usb/stick cannot be made in /media/usb: the folder is "
+            "read-only. Make /media/usb writable, then press START AFRESH again.");
 }
 
 TEST(PilotNoticeTexts, WaitingHelpsOnlyWhereTheCauseCanClear) {
@@ -204,25 +220,52 @@ TEST(PilotNoticeTexts, WaitingHelpsOnlyWhereTheCauseCanClear) {
     EXPECT_NE(error_cause_text(error), std::strerror(error)) << error;
 }
 
-// The start's word on the kept files says how to open one only where one can be
-// opened: a file the app could not open as a pilot file would be set aside again.
+// The start's and LOCAL DATA's words on the kept files say how to open one only where
+// one can be opened (a file the app could not open, or one that is no pilot file,
+// would only be held or set aside again), and then to keep the pilot file first.
 TEST(PilotNoticeTexts, KeptFilesAreOfferedToOpenOnlyWhereOneCan) {
   const std::filesystem::path pilot = "/home/ria/Sync/pilot.korva";
-  const auto kept = [](const char* name, std::string_view reason) {
-    return KeptFile{.path = std::string("/home/ria/Sync/") + name, .reason = std::string(reason)};
+  const auto kept = [](const char* name, std::string_view reason, bool opens) {
+    return KeptFile{.path = std::string("/home/ria/Sync/") + name, .reason = std::string(reason), .opens = opens};
   };
-  const KeptFile other = kept("pilot.korva.other-20240601T140501Z", kOtherSuffix);
-  const KeptFile damaged = kept("pilot.korva.unreadable-20240301T000000Z", kUnreadableSuffix);
+  const KeptFile other = kept("pilot.korva.other-20240601T140501Z", kOtherSuffix, true);
+  const KeptFile replaced = kept("pilot.korva.replaced-20240501T140501Z", kReplacedSuffix, true);
+  const KeptFile photo = kept("pilot.korva.replaced-20240401T000000Z", kReplacedSuffix, false);
+  const KeptFile damaged = kept("pilot.korva.unreadable-20240301T000000Z", kUnreadableSuffix, false);
   struct Case {
     std::vector<KeptFile> found;
-    bool how_to_open;
+    const char* start_says;  // nullptr: not how to open one
+    const char* local_data_says;
   };
-  for (const Case& c : {Case{{other}, true}, Case{{damaged}, false}, Case{{damaged, other}, true},
-                        Case{{damaged, damaged}, false}}) {
-    const std::string text = kept_files_notice_text(c.found, pilot).value_or("");
-    SCOPED_TRACE(text);
-    EXPECT_EQ(text.find("copy it over") != std::string::npos, c.how_to_open);
-    EXPECT_EQ(text.find("RESET DEVICE offers") != std::string::npos, !c.how_to_open);
+  const Case cases[] = {
+      {{other}, "To open it instead", "To open it instead"},
+      {{replaced, other}, "To open one instead", "To open one instead"},
+      {{damaged}, nullptr, nullptr},
+      {{photo}, nullptr, nullptr},
+      {{damaged, other}, "1 of them is a pilot file this app can open (LOCAL DATA marks the others). To open it instead",
+       "Those marked \"cannot be opened\" are no pilot file this app can open. To open the other one instead"},
+      {{damaged, replaced, other}, "2 of them are pilot files this app can open (LOCAL DATA marks the others). To open "
+                                   "one of those instead",
+       "Those marked \"cannot be opened\" are no pilot file this app can open. To open one of the others instead"},
+      {{damaged, photo}, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string start = kept_files_notice_text(c.found, pilot).value_or("");
+    const std::string local_data = kept_files_list_text(c.found, pilot);
+    SCOPED_TRACE(start + "\n" + local_data);
+    for (const std::string& text : {start, local_data}) {
+      const bool how = text.find("close KORVA-DB, keep a copy of /home/ria/Sync/pilot.korva elsewhere (it holds the "
+                                 "record open now), then copy the kept file over it and start KORVA-DB again.") !=
+                       std::string::npos;
+      EXPECT_EQ(how, c.start_says != nullptr);
+    }
+    if (c.start_says == nullptr) {
+      EXPECT_NE(start.find("RESET DEVICE offers"), std::string::npos);
+      EXPECT_NE(local_data.find("this app can open: "), std::string::npos);
+      continue;
+    }
+    EXPECT_NE(start.find(c.start_says), std::string::npos);
+    EXPECT_NE(local_data.find(c.local_data_says), std::string::npos);
   }
 }
 

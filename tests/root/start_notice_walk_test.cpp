@@ -4,6 +4,7 @@
 // written by hand that is not used, named with why and with the file used instead.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include "shell/app_constructor.h"
@@ -15,6 +16,7 @@
 #include "store/store_location.h"
 #include "store/store_operations.h"
 #include "root/path_rows.h"
+#include "support/gui_harness.h"
 #include "support/notice_walk.h"
 #include "support/ui_harness.h"
 #include "views/root/root_logic.h"
@@ -35,7 +37,10 @@ void start_again(test::UiHarness& ui) {
 
 class StartNoticeWalk : public ::testing::Test {
  protected:
-  void TearDown() override { release_local_data(); }
+  void TearDown() override {
+    set_read_hook(nullptr);
+    release_local_data();
+  }
   std::filesystem::path data_folder(test::UiHarness& ui) { return ui.data_home() / "data" / "korva-db"; }
   std::filesystem::path photos(test::UiHarness& ui) {
     const std::filesystem::path dir = ui.data_home() / "home" / "photos";
@@ -186,6 +191,79 @@ TEST_F(StartNoticeWalk, AFileMissingFromAChosenPlaceIsSaidWithItsChoices) {
   ASSERT_TRUE(ui.press(ControlKind::Button, "TRY AGAIN"));
   EXPECT_EQ(ui.restarts(), restarts + 1);
   EXPECT_EQ(ui.app().market_hub, 3u);
+}
+
+int unreadable_pilot(const std::filesystem::path& path) { return path.filename() == "pilot.korva" ? EACCES : 0; }
+
+// The rows of the last frame that name `path`, whole or cut in the middle: a path
+// broken across rows is named by none of them.
+int rows_naming(test::UiHarness& ui, const std::string& path) {
+  int rows = 0;
+  for (const ProbeText& t : ui.probe().texts) {
+    bool cut = false;
+    rows += test::row_names(t.text, path, cut) ? 1 : 0;
+  }
+  return rows;
+}
+
+// TRY AGAIN's answer appears under the start box's buttons, which stay exactly where
+// they were (a second press at the spot of the first lands on TRY AGAIN again), at
+// 100 % and at 200 %; a long folder in it goes whole onto a row of its own, as in the
+// notice above, never broken inside one of its names.
+TEST_F(StartNoticeWalk, TryAgainsAnswerLeavesTheButtonsWhereTheyWere) {
+  struct Case {
+    const char* what;
+    bool file_there;  // unreadable there, or missing with its folder
+    std::string says;
+  };
+  const Case cases[] = {
+      {"still unreadable", true, "It still cannot be read (permission denied). It is left exactly as it is at"},
+      {"still missing", false, "It is still not there (its folder "},
+  };
+  for (const float scale : {1.0f, 2.0f}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(scale));
+      test::UiHarness ui;
+      const test::AtDisplayScale at(scale);
+      set_read_hook(nullptr);
+      const std::filesystem::path folder =
+          ui.data_home() / "home" / "Synced Files From The Other Computer" / "Games and Such" / "Pilot Records Kept";
+      if (c.file_there) {
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(write_pilot_file(Store{}, folder / "pilot.korva"), SaveFault::None);
+        set_read_hook(unreadable_pilot);
+      }
+      std::filesystem::create_directories(data_folder(ui));
+      { std::ofstream(data_folder(ui) / "store_location.txt") << (folder / "pilot.korva").string(); }
+      start_again(ui);
+      ui.frame(2);
+      ASSERT_TRUE(offers(ui, "close PILOT FILE")) << ui.probe().all_text();
+      std::vector<ProbeControl> before;
+      for (const char* label : {"TRY AGAIN", "START AFRESH", "OK"}) {
+        const ProbeControl* button = ui.probe().find_control(ControlKind::Button, label);
+        ASSERT_NE(button, nullptr) << label << "\n" << ui.probe().all_text();
+        before.push_back(*button);
+      }
+      const std::string named = c.file_there ? (folder / "pilot.korva").string() : folder.string();
+      const int in_notice = rows_naming(ui, named);
+      ASSERT_GE(in_notice, 1) << ui.probe().all_text();
+      for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        ui.click(before[0].visible.GetCenter());
+        ui.frame(2);
+        EXPECT_TRUE(ui.last_click().released_on.contains(before[0].id)) << "the press lands on TRY AGAIN";
+        ASSERT_TRUE(shows(ui, c.says)) << ui.probe().all_text();
+        for (const ProbeControl& was : before) {
+          const ProbeControl* now = ui.probe().find_control(ControlKind::Button, was.label);
+          ASSERT_NE(now, nullptr) << was.label;
+          EXPECT_EQ(now->rect.Min.x, was.rect.Min.x) << was.label;
+          EXPECT_EQ(now->rect.Min.y, was.rect.Min.y) << was.label;
+          EXPECT_EQ(now->rect.Max.y, was.rect.Max.y) << was.label;
+        }
+        EXPECT_EQ(rows_naming(ui, named), in_notice + 1) << "the answer names it in one row\n" << ui.probe().all_text();
+      }
+    }
+  }
 }
 
 }  // namespace

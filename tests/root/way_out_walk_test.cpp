@@ -22,7 +22,11 @@
 #include "store/store_envelope.h"
 #include "store/store_json.h"
 #include "store/store_operations.h"
+#include "views/root/local_data.h"
+#include "views/root/root_sections.h"
+#include "views/root/root_state.h"
 #include "root/path_rows.h"
+#include "support/gui_harness.h"
 #include "support/notice_walk.h"
 #include "support/ui_harness.h"
 
@@ -165,40 +169,152 @@ void expect_clear_of_the_tab_bar(test::UiHarness& ui, const char* box) {
   EXPECT_GE(window->Rect().Min.y, 0.0f);
 }
 
-// Three files another computer's saves left beside the pilot file in an earlier run:
-// the start says how many, names the newest with its time and how to open it, and
-// LOCAL DATA lists them all.
-TEST(WayOutWalk, AStartBesideKeptFilesTellsOfThemAndLocalDataListsThem) {
-  test::UiHarness ui;
+// A pilot file's bytes, as another computer saves them.
+std::vector<std::uint8_t> pilot_file_bytes(const Store& record) {
+  StoreKey key;
+  build_store_key(key);
+  return seal_store_envelope(write_store_json(record), key);
+}
+
+// A record saved as the pilot file: its folder, where kept files lie beside it.
+std::filesystem::path save_a_record(test::UiHarness& ui) {
   update_shared_store([](Store& s) { s.location = "Jita"; });
   save_pilot_store_and_wait(true);
-  const std::filesystem::path dir = pilot(ui).parent_path();
-  const std::vector<std::pair<std::string, std::int64_t>> kept = {
+  return pilot(ui).parent_path();
+}
+
+// Kept files another run left beside the pilot file, written at the given times:
+// a pilot file, or a file that is none.
+struct Kept {
+  std::string name;
+  std::int64_t seconds;
+  bool pilot_file = true;
+};
+void lay_kept_files(const std::filesystem::path& dir, const std::vector<Kept>& kept) {
+  Store theirs;
+  theirs.location = "Amarr";
+  for (const Kept& k : kept) {
+    const std::vector<std::uint8_t> bytes =
+        k.pilot_file ? pilot_file_bytes(theirs) : std::vector<std::uint8_t>{'a', ' ', 'p', 'h', 'o', 't', 'o'};
+    {
+      std::ofstream out(dir / k.name, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::filesystem::last_write_time(
+        dir / k.name, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(k.seconds))));
+  }
+}
+
+// Three files another computer's saves left beside the pilot file in an earlier run:
+// the start says how many, names the newest with its time and how to open it (the
+// pilot file kept first), and LOCAL DATA lists them all.
+TEST(WayOutWalk, AStartBesideKeptFilesTellsOfThemAndLocalDataListsThem) {
+  test::UiHarness ui;
+  const std::filesystem::path dir = save_a_record(ui);
+  const std::vector<Kept> kept = {
       {"pilot.korva.other-20240101T000000Z", 1704067200},
       {"pilot.korva.other-20240601T140501Z", 1717250701},  // written last
       {"pilot.korva.other-20240301T000000Z", 1709251200},
   };
-  for (const auto& [name, seconds] : kept) {
-    { std::ofstream(dir / name) << "another computer's save"; }
-    std::filesystem::last_write_time(
-        dir / name, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds))));
-  }
+  lay_kept_files(dir, kept);
+  const std::vector<std::uint8_t> newest = test::file_bytes(dir / kept[1].name);
   start_again(ui);
   ASSERT_TRUE(shows(ui, "3 files the app kept aside lie on disk")) << ui.probe().all_text();
   EXPECT_TRUE(shows(ui, "The newest is pilot.korva.other-20240601T140501Z in"));
   test::expect_path_in_one_row(ui, dir.string(), "the notice names the newest one's folder");
   EXPECT_TRUE(shows(ui, "last written 2024-06-01 14:05 UTC: it took the pilot file's place"));
-  EXPECT_TRUE(shows(ui, "To open one instead, close KORVA-DB, copy it over"));
-  test::expect_path_in_one_row(ui, pilot(ui).string(), "the notice names the pilot file to copy it over");
+  EXPECT_TRUE(shows(ui, "To open one instead, close KORVA-DB, keep a copy of"));
+  EXPECT_TRUE(shows(ui, "elsewhere (it holds the record open now), then copy the kept file over it"));
+  test::expect_path_in_one_row(ui, pilot(ui).string(), "the notice names the pilot file to keep");
   ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
   ui.frame();
   EXPECT_FALSE(shows(ui, "files the app kept aside lie on disk")) << "told once a start";
 
   ui.open_tab(Tab::Root);
   EXPECT_TRUE(shows(ui, "3 files the app kept aside lie on disk, newest first.")) << ui.probe().all_text();
-  for (const auto& [name, seconds] : kept) test::expect_path_in_one_row(ui, (dir / name).string(), "LOCAL DATA's list");
-  EXPECT_EQ(test::file_bytes(dir / kept[1].first).size(), std::string("another computer's save").size())
-      << "neither read into the record nor written over";
+  EXPECT_TRUE(shows(ui, "To open one instead, close KORVA-DB, keep a copy of"));
+  for (const Kept& k : kept) test::expect_path_in_one_row(ui, (dir / k.name).string(), "LOCAL DATA's list");
+  EXPECT_EQ(test::file_bytes(dir / kept[1].name), newest) << "neither read into the record nor written over";
+}
+
+// The Remove beside the path's row.
+const ProbeControl* remove_button_of(test::UiHarness& ui, const std::filesystem::path& file) {
+  const std::optional<ProbeText> row = test::expect_path_in_one_row(ui, file.string(), "LOCAL DATA's list");
+  if (!row) return nullptr;
+  for (const ProbeControl& c : ui.probe().controls)
+    if (c.label == "Remove" && c.rect.Min.y <= row->rect.GetCenter().y && c.rect.Max.y >= row->rect.GetCenter().y)
+      return &c;
+  return nullptr;
+}
+
+// LOCAL DATA offers to open instead only the kept files that open, and marks the
+// others; Remove asks first, naming the file, and KEEP IT changes nothing; REMOVE IT
+// removes that one file (the other, and the pilot file, stay as they were), its row
+// says so, and the next start no longer tells of it.
+TEST(WayOutWalk, AKeptFileRemovedFromLocalDataIsGoneAndNoLongerTold) {
+  for (const float scale : {1.0f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    test::UiHarness ui;
+    const test::AtDisplayScale at(scale);
+    const std::filesystem::path dir = save_a_record(ui);
+    const std::vector<Kept> kept = {
+        {"pilot.korva.other-20240601T140501Z", 1717250701},
+        {"pilot.korva.replaced-20240301T000000Z", 1709251200, false},
+    };
+    lay_kept_files(dir, kept);
+    const std::filesystem::path photo = dir / kept[1].name;
+    const std::vector<std::uint8_t> record = test::file_bytes(pilot(ui));
+    const std::vector<std::uint8_t> other = test::file_bytes(dir / kept[0].name);
+    start_again(ui);
+    ASSERT_TRUE(shows(ui, "2 files the app kept aside lie on disk")) << ui.probe().all_text();
+    EXPECT_TRUE(shows(ui, "1 of them is a pilot file this app can open (LOCAL DATA marks the others). To open it "
+                          "instead"))
+        << ui.probe().all_text();
+
+    ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
+    ui.open_tab(Tab::Root);
+    EXPECT_TRUE(shows(ui, "Those marked \"cannot be opened\" are no pilot file this app can open. To open the "
+                          "other one instead, close KORVA-DB, keep a copy of"))
+        << ui.probe().all_text();
+    EXPECT_TRUE(shows(ui, std::string(kKeptCannotOpen)));
+    const ProbeControl* remove = remove_button_of(ui, photo);
+    ASSERT_NE(remove, nullptr) << ui.probe().all_text();
+    const ProbeControl first_remove = *remove;
+
+    // Asked first; KEEP IT changes nothing.
+    ASSERT_TRUE(ui.press_control(first_remove));
+    ui.frame();
+    EXPECT_TRUE(shows(ui, "Remove " + kept[1].name + " from")) << ui.probe().all_text();
+    test::expect_path_in_one_row(ui, dir.string(), "the question names the folder");
+    EXPECT_TRUE(shows(ui, "It is deleted from the disk for good"));
+    const ProbeControl* still = remove_button_of(ui, photo);
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->rect.Min.y, first_remove.rect.Min.y) << "the question stands under the list";
+    ASSERT_TRUE(ui.press(ControlKind::Button, std::string(kKeepKeptButton)));
+    ui.frame(2);
+    EXPECT_FALSE(shows(ui, "It is deleted from the disk for good"));
+    EXPECT_TRUE(std::filesystem::exists(photo));
+
+    // REMOVE IT: that one file goes, off the interface thread.
+    ASSERT_TRUE(ui.press_control(*remove_button_of(ui, photo)));
+    ASSERT_TRUE(ui.press(ControlKind::Button, std::string(kRemoveKeptButton)));
+    ASSERT_TRUE(ui.frames_until([&] { return root_part(ui.app()).kept_removals.empty(); }));
+    ui.frame();
+    EXPECT_FALSE(std::filesystem::exists(photo));
+    EXPECT_EQ(test::file_bytes(dir / kept[0].name), other) << "the other kept file stays";
+    EXPECT_EQ(test::file_bytes(pilot(ui)), record) << "the pilot file stays";
+    EXPECT_TRUE(shows(ui, "Removed " + kept[1].name + " from")) << ui.probe().all_text();
+    EXPECT_TRUE(shows(ui, "A file the app kept aside lies on disk. To open it instead"));
+    EXPECT_EQ(remove_button_of(ui, photo), nullptr) << "no Remove on its row";
+    EXPECT_NE(ui.probe().all_text().find("removed" + photo.string().substr(0, 8)), std::string::npos)
+        << "its row says it is removed\n" << ui.probe().all_text();
+
+    start_again(ui);
+    EXPECT_TRUE(shows(ui, "A file the app kept aside lies on disk, neither read nor written over"))
+        << ui.probe().all_text();
+    EXPECT_TRUE(shows(ui, "It is " + kept[0].name + " in"));
+    EXPECT_FALSE(shows(ui, kept[1].name));
+  }
 }
 
 // A sync tool renaming the other computer's save into place again and again while the
@@ -387,6 +503,55 @@ TEST(WayOutWalk, AnAutosaveThatLeavesTheFileSaysSoOnce) {
   go_out(ui, WayOut::Power);
   EXPECT_TRUE(test::window_closed(ui));
   EXPECT_EQ(test::file_bytes(pilot(ui)), theirs);
+}
+
+// LOCAL DATA with kept files walked control by control, at 100 % and 200 %: the
+// Remove buttons and the question's REMOVE IT pressed with the frame checks on
+// (nothing colliding or clipped, nothing moving by itself or when the control below
+// it is pressed); KEEP IT is pressed, under the same checks, in the test above.
+TEST(WayOutWalk, LocalDataWithKeptFilesPassesTheWalksChecks) {
+  for (const float scale : {1.0f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    test::UiHarness ui;
+    const test::AtDisplayScale at(scale);
+    const std::filesystem::path dir = save_a_record(ui);
+    lay_kept_files(dir, {{"pilot.korva.other-20240601T140501Z", 1717250701},
+                         {"pilot.korva.unreadable-20240501T140501Z", 1714572301, false},
+                         {"pilot.korva.replaced-20240301T000000Z", 1709251200, false}});
+    start_again(ui);
+    ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
+    const std::vector<std::string> driven = test::walk_every_control(ui, Tab::Root);
+    for (const char* label : {"Remove", "REMOVE IT"})
+      EXPECT_NE(std::find(driven.begin(), driven.end(), label), driven.end()) << label << " driven";
+  }
+}
+
+// A file an autosave left as it is, which a later save kept aside once the player
+// changed something: only KEPT ASIDE tells of it; the box for the file left would name
+// a file no longer there, whether or not it was shown before, and the way out says
+// nothing more of it.
+TEST(WayOutWalk, AFileLeftThatALaterSaveKeptAsideIsToldOnlyAsKept) {
+  for (const bool shown_first : {true, false}) {
+    SCOPED_TRACE(shown_first ? "its box shown first" : "both between two frames");
+    test::UiHarness ui;
+    another_computers_save(ui);
+    update_shared_store([](Store& s) { s.prices[34] = 6.5; });  // a feed's result
+    save_pilot_store_and_wait(false);
+    if (shown_first) {
+      ui.frame(2);
+      ASSERT_TRUE(shows(ui, "Something else changed the pilot file")) << ui.probe().all_text();
+    }
+    type_a_note();
+    save_pilot_store_and_wait(false);
+    ASSERT_EQ(other_files(pilot(ui)).size(), 1u);
+    ui.frame(2);
+    ASSERT_TRUE(shows(ui, "It was not written over: it is kept as")) << ui.probe().all_text();
+    ASSERT_TRUE(ui.press(ControlKind::Button, "OK"));
+    ui.frame(2);
+    EXPECT_FALSE(shows(ui, "Something else changed the pilot file")) << ui.probe().all_text();
+    go_out(ui, WayOut::Power);
+    EXPECT_TRUE(test::window_closed(ui)) << ui.probe().all_text();
+  }
 }
 
 }  // namespace

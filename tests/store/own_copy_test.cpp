@@ -78,7 +78,18 @@ TEST_F(OwnCopy, AFileRenamedOverTheRunningPilotFileIsKeptAsideByTheNextSave) {
   };
   const Case cases[] = {
       {"another computer's save of this record", [](auto&) { return test::pilot_bytes_of(another_computers_save()); },
-       "another save of this same record (Ava \"Quill\" N\xC3\xB6rd), made on another computer or by another KORVA-DB"},
+       "another save of this same record (Ava \"Quill\" N\xC3\xB6rd) that this run did not write: made on another "
+       "computer, say, or by an earlier run of KORVA-DB"},
+      {"this run's own older save, put back",
+       [](const auto& file) {
+         update_shared_store([](Store& s) { s.location = "Jita"; });
+         save_pilot_store_and_wait(true);
+         const Bytes older = read_bytes(file);
+         update_shared_store([](Store& s) { s.location = "Amarr"; });
+         save_pilot_store_and_wait(true);
+         return older;
+       },
+       "an older save of this same record (Ava \"Quill\" N\xC3\xB6rd), written by this run here and put back since"},
       {"another pilot's record", [](auto&) { return test::pilot_bytes_of(another_pilots_record()); },
        "another pilot's record (Ria Ashdown)"},
       {"a file that is no pilot file", [](auto&) { return a_document(); }, "a file that is no pilot file this app can open"},

@@ -6,8 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <functional>
 
+#include "store/kept_files.h"
 #include "store/pilot_store.h"
 #include "store/store_claim.h"
 #include "store/store_files.h"
@@ -378,6 +382,118 @@ TEST_F(OwnFiles, OnlyTheNamesSetAsideGivesAreSetAsideFiles) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(is_set_aside_name(c.name, "pilot.korva"), c.aside);
   }
+}
+
+// The kept files found on disk, and which of them could be opened instead of the
+// pilot file: a pilot file kept as another's or as replaced, never one kept as
+// unreadable (even one that opens now), nor a file that is no pilot file.
+TEST_F(OwnFiles, KeptFilesAreFoundWithWhetherTheyOpen) {
+  std::filesystem::create_directories(data_dir());
+  const Bytes record = test::pilot_bytes_of(sample_store());
+  struct Case {
+    std::string name;
+    bool pilot_file;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"pilot.korva.other-20240601T140501Z", true, true},
+      {"pilot.korva.replaced-20240501T140501Z", true, true},
+      {"pilot.korva.replaced-20240401T140501Z", false, false},
+      {"pilot.korva.other-20240301T140501Z", false, false},
+      {"pilot.korva.unreadable-20240201T140501Z", true, false},
+  };
+  for (const Case& c : cases) {
+    if (c.pilot_file) {
+      test::write_bytes(data_dir() / c.name, record);
+    } else {
+      test::write_text(data_dir() / c.name, "a photo");
+    }
+  }
+  std::filesystem::create_symlink(data_dir() / cases[0].name, data_dir() / "pilot.korva.other-20240101T140501Z");
+  const std::vector<KeptFile> found = find_kept_files(pilot_file(), data_dir());
+  ASSERT_EQ(found.size(), std::size(cases)) << "a link is no kept file";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto it = std::find_if(found.begin(), found.end(), [&](const KeptFile& f) { return f.path.filename() == c.name; });
+    ASSERT_NE(it, found.end());
+    EXPECT_EQ(it->opens, c.opens);
+  }
+}
+
+// Removing a kept file removes that one regular file, only while it is still what
+// was listed: never a link put under its name nor what that leads to, never a folder,
+// never another file renamed over it or one written to since; nothing else goes.
+TEST_F(OwnFiles, AKeptFileIsRemovedOnlyWhileItIsWhatWasListed) {
+  const std::filesystem::path kept_name = "pilot.korva.other-20240601T140501Z";
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path& kept, const std::filesystem::path& players)> since;
+    bool removed;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"as listed", [](const auto&, const auto&) {}, true, ""},
+      {"gone already", [](const auto& kept, const auto&) { std::filesystem::remove(kept); }, true, ""},
+      {"a link to the player's file put under its name",
+       [](const auto& kept, const auto& players) {
+         std::filesystem::remove(kept);
+         std::filesystem::create_symlink(players, kept);
+       },
+       false, "what stands under its name now is not a file"},
+      {"a folder put under its name",
+       [](const auto& kept, const auto&) {
+         std::filesystem::remove(kept);
+         std::filesystem::create_directory(kept);
+         test::write_text(kept / "inside.txt", "kept");
+       },
+       false, "what stands under its name now is not a file"},
+      {"another file renamed over it",
+       [](const auto& kept, const auto&) {
+         test::write_text(kept.string() + ".new", "another computer's save");
+         std::filesystem::rename(kept.string() + ".new", kept);
+       },
+       false, "another file stands under its name now"},
+      {"written to since",
+       [](const auto& kept, const auto&) { std::ofstream(kept, std::ios::app) << " and more"; },
+       false, "it was written to since it was listed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(data_dir());
+    std::filesystem::create_directories(data_dir());
+    test::write_text(pilot_file(), "the record");
+    const std::filesystem::path kept = data_dir() / kept_name;
+    test::write_text(kept, "kept aside");
+    const std::filesystem::path players = scratch() / "photo.jpg";
+    test::write_text(players, "a photo");
+    const std::vector<KeptFile> found = find_kept_files(pilot_file(), data_dir());
+    ASSERT_EQ(found.size(), 1u);
+    c.since(kept, players);
+    const std::vector<std::string> others_before = folder_names(data_dir());
+    const KeptRemoval removal = remove_kept_file(found.front());
+    EXPECT_EQ(removal.removed, c.removed);
+    EXPECT_EQ(removal.why, c.why);
+    EXPECT_EQ(removal.path, kept);
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(kept, ec)), !c.removed);
+    EXPECT_EQ(test::read_text(players), "a photo");
+    EXPECT_EQ(test::read_text(pilot_file()), "the record");
+    std::vector<std::string> others_after = folder_names(data_dir());
+    if (c.removed && others_before.size() > others_after.size()) others_after.push_back(kept_name.string());
+    std::sort(others_after.begin(), others_after.end());
+    EXPECT_EQ(others_after, others_before) << "nothing else went";
+  }
+  // Only a name the app gives its kept files is ever removed.
+  test::write_text(scratch() / "notes.txt", "mine");
+  struct stat st {};
+  ASSERT_EQ(::lstat((scratch() / "notes.txt").c_str(), &st), 0);
+  const KeptRemoval notes = remove_kept_file(KeptFile{.path = scratch() / "notes.txt",
+                                                      .reason = std::string(kOtherSuffix),
+                                                      .device = st.st_dev,
+                                                      .inode = st.st_ino,
+                                                      .size = static_cast<std::uint64_t>(st.st_size)});
+  EXPECT_FALSE(notes.removed);
+  EXPECT_TRUE(std::filesystem::exists(scratch() / "notes.txt"));
 }
 
 // A file far larger than any record is judged by its size and set aside, never read

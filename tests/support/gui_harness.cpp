@@ -22,6 +22,18 @@ ImFontAtlas& shared_font_atlas() {
   return *atlas;
 }
 
+namespace {
+void bake_shared_fonts_at(float pixels_per_point) {
+  ImGuiIO& io = ImGui::GetIO();
+  ImFont* default_font = io.FontDefault;
+  if (rebake_fonts(shared_font_atlas(), pixels_per_point, default_font)) io.FontDefault = default_font;
+  io.DisplayFramebufferScale = ImVec2(pixels_per_point, pixels_per_point);
+}
+}  // namespace
+
+AtDisplayScale::AtDisplayScale(float pixels_per_point) { bake_shared_fonts_at(pixels_per_point); }
+AtDisplayScale::~AtDisplayScale() { bake_shared_fonts_at(1.0f); }
+
 GuiHarness::GuiHarness() {
   ImFontAtlas& atlas = shared_font_atlas();
   context_ = ImGui::CreateContext(&atlas);

@@ -44,4 +44,15 @@ void tap_key(ImGuiKey key, const std::function<void()>& next_frame, bool ctrl = 
 // The atlas with the pack's fonts, built on first use and kept for the whole run.
 ImFontAtlas& shared_font_atlas();
 
+// The current context's frames as on a desktop at `pixels_per_point` (2 at 200 %):
+// the shared atlas's fonts baked again for it and the framebuffer scale set, as the
+// window does on a change of scale; back at 100 % when it goes (before the context).
+class AtDisplayScale {
+ public:
+  explicit AtDisplayScale(float pixels_per_point);
+  ~AtDisplayScale();
+  AtDisplayScale(const AtDisplayScale&) = delete;
+  AtDisplayScale& operator=(const AtDisplayScale&) = delete;
+};
+
 }  // namespace korva::test

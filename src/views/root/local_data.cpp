@@ -1,6 +1,8 @@
 #include "views/root/local_data.h"
 
+#include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "json/unicode_text.h"
 #include "platform/user_folders.h"
@@ -9,6 +11,7 @@
 #include "shell/pilot_notices.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
+#include "threads/job_thread.h"
 #include "views/root/root_logic.h"
 #include "views/root/root_state.h"
 
@@ -45,6 +48,21 @@ PilotMove try_move(App& app, const std::filesystem::path& path, bool replace) {
 // After a move that did not happen: the field shows where the pilot file is.
 void show_current_path(App& app) { app.pilot_path_input = path_text(app.pilot_path); }
 
+// Whether a pilot file stands at the current place, as this run knows it: one was
+// there at start and was neither missing nor set aside, or a save has written it since.
+bool pilot_file_stands(const App& app) {
+  const std::optional<SaveOutcome> last = last_save_outcome();
+  if (last && last->path == app.pilot_path && (last->fault == SaveFault::None || last->fault == SaveFault::LeftAsIs))
+    return true;
+  return app.pilot_file_there && app.pilot_status.state != PilotRead::SetAside && !app.pilot_status.missing;
+}
+
+// Where the record stays after a move that did not happen (`current`: the place).
+std::string stays_text(const App& app, const std::string& current) {
+  if (pilot_file_stands(app)) return "The pilot file stays at " + current + ".";
+  return "The pilot file's place stays " + current + "; no file is there yet.";
+}
+
 void say_moved(App& app, const PilotMove& move, const std::filesystem::path& path) {
   const std::string target = path_text(path);
   if (move.moved) {
@@ -61,7 +79,7 @@ void say_moved(App& app, const PilotMove& move, const std::filesystem::path& pat
   }
   show_current_path(app);
   const std::string current = path_text(app.pilot_path);
-  std::string note = "Not moved to " + target + ": " + move.why + ". The pilot file stays at " + current + ".";
+  std::string note = "Not moved to " + target + ": " + move.why + ". " + stays_text(app, current);
   std::vector<std::string> paths{target, current};
   for (const std::filesystem::path& named : move.named) paths.push_back(path_text(named));
   if (move.put_back) note += " The file that was there is back under its own name.";
@@ -105,9 +123,7 @@ void answer_pilot_move(App& app, bool replace) {
     show_current_path(app);
     const std::string current = path_text(app.pilot_path);
     const std::string found = path_text(path);
-    set_pilot_path_note(app,
-                        "Nothing changed: the pilot file stays at " + current + ", and the file at " + found +
-                            " is left as it is.",
+    set_pilot_path_note(app, "Nothing changed: the file at " + found + " is left as it is. " + stays_text(app, current),
                         {current, found});
     return;
   }
@@ -133,12 +149,73 @@ void use_typed_pilot_path(App& app) {
     show_current_path(app);
     const std::string current = path_text(app.pilot_path);
     set_pilot_path_note(app,
-                        (tried.empty() ? std::string() : "Not moved to " + tried + ". ") + typed.refusal +
-                            " The pilot file stays at " + current + ".",
+                        (tried.empty() ? std::string() : "Not moved to " + tried + ". ") + typed.refusal + " " +
+                            stays_text(app, current),
                         {tried, current});
     return;
   }
   move_pilot_file_to(app, *typed.path);
+}
+
+void ask_to_remove_kept_file(App& app, const KeptFile& file) {
+  RootState& part = root_part(app);
+  part.kept_remove_asked = file;
+  part.kept_note.clear();
+  part.kept_note_paths.clear();
+}
+
+void answer_kept_removal(App& app, bool remove) {
+  RootState& part = root_part(app);
+  const std::optional<KeptFile> asked = std::exchange(part.kept_remove_asked, std::nullopt);
+  if (!asked || !remove) return;
+  auto [tx, rx] = make_channel<KeptRemoval>();
+  part.kept_removals.push_back(std::move(rx));
+  start_job_thread([tx = std::move(tx), file = *asked]() mutable { tx.send(remove_kept_file(file)); });
+}
+
+std::vector<KeptFile> kept_files_left(const App& app) {
+  const std::vector<std::filesystem::path>& removed = root_part(app).kept_removed;
+  std::vector<KeptFile> left;
+  for (const KeptFile& file : app.kept_found)
+    if (std::find(removed.begin(), removed.end(), file.path) == removed.end()) left.push_back(file);
+  return left;
+}
+
+void take_kept_removals(App& app) {
+  RootState& part = root_part(app);
+  for (auto it = part.kept_removals.begin(); it != part.kept_removals.end();) {
+    KeptRemoval answer;
+    const PollState state = it->try_recv(answer);
+    if (state == PollState::Empty) {
+      ++it;
+      continue;
+    }
+    it = part.kept_removals.erase(it);
+    if (state != PollState::Message) continue;
+    const std::string name = path_text(answer.path.filename());
+    const std::string folder = path_text(answer.path.parent_path());
+    part.kept_note_paths = {folder};
+    if (!answer.removed) {
+      part.kept_note = name + " in " + folder + " was not removed: " + answer.why + ". It stays as it is.";
+      continue;
+    }
+    part.kept_note = "Removed " + name + " from " + folder + ".";
+    part.kept_removed.push_back(answer.path);
+    // The start notice, while it stands, tells only of those left.
+    if (!app.kept_start_text.empty())
+      app.kept_start_text = kept_files_notice_text(kept_files_left(app), app.pilot_path).value_or(std::string());
+  }
+  // Once the list is read again, a removed file is no longer in it.
+  std::erase_if(part.kept_removed, [&](const std::filesystem::path& path) {
+    return std::none_of(app.kept_found.begin(), app.kept_found.end(), [&](const KeptFile& f) { return f.path == path; });
+  });
+}
+
+std::string kept_remove_question(const KeptFile& file) {
+  return "Remove " + path_text(file.path.filename()) + " from " + path_text(file.path.parent_path()) +
+         "? It is deleted from the disk for good, not moved to a bin, and nothing else is touched. It was " +
+         kept_file_text(file) + (file.opens ? " It is a pilot file this app can open." : "") + " " +
+         std::string(kRemoveKeptButton) + " removes it; " + std::string(kKeepKeptButton) + " changes nothing.";
 }
 
 std::string_view local_data_line(std::string_view input, const std::filesystem::path& current, bool file_there) {

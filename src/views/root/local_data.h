@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/kept_files.h"
+
 namespace korva {
 
 struct App;
@@ -48,6 +50,21 @@ void clear_pilot_path_note(App& app);
 inline constexpr double kPilotPathNoteSeconds = 60;
 // Stamps a note first shown at `now` (GUI seconds) and clears one shown for a minute.
 void age_pilot_path_note(App& app, double now);
+
+// Removing one of the kept files the card lists: asked first, by a question that
+// names it (kept_remove_question), and changing nothing until the player answers;
+// REMOVE IT removes that one file off the interface thread (remove_kept_file) and a
+// later frame takes the answer (take_kept_removals): a removed file's row says so,
+// the start notice no longer tells of it, and a line under the list says how it
+// went, until the next question. KEEP IT changes nothing.
+void ask_to_remove_kept_file(App& app, const KeptFile& file);
+void answer_kept_removal(App& app, bool remove);
+void take_kept_removals(App& app);
+inline constexpr std::string_view kRemoveKeptButton = "REMOVE IT";
+inline constexpr std::string_view kKeepKeptButton = "KEEP IT";
+std::string kept_remove_question(const KeptFile& file);
+// The kept files on disk as this run knows them: those found less those removed.
+std::vector<KeptFile> kept_files_left(const App& app);
 
 // The card's description when no note stands: one of the two descriptions for the
 // file at the current place (`file_there`: whether one stands there), or a reminder

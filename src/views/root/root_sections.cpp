@@ -1,6 +1,7 @@
 #include "views/root/root_sections.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <filesystem>
 #include <system_error>
@@ -210,6 +211,76 @@ void show_market_section(App& app) {
   end_root_card();
 }
 
+namespace {
+
+// One answer to a card's question: its button's id, label and width.
+struct Answer {
+  std::string_view id;
+  std::string_view label;
+  float width;
+};
+// The two answers, centred in the column: the first acts on the files (in the danger
+// colour), the second leaves everything. Which was pressed: true for the first.
+std::optional<bool> question_answers(float width, const Answer& acts, const Answer& leaves) {
+  const float both = acts.width + ImGui::GetStyle().ItemSpacing.x + leaves.width;
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - both) * 0.5f));
+  std::optional<bool> pressed;
+  if (look_button(acts.id, acts.label, ImVec2(acts.width, 28),
+                  ButtonLook{.font_size = 12, .bold = true, .text = colours::danger_text}))
+    pressed = true;
+  ImGui::SameLine();
+  if (look_button(leaves.id, leaves.label, ImVec2(leaves.width, 28), ButtonLook{.font_size = 12, .bold = true}))
+    pressed = false;
+  return pressed;
+}
+
+// The kept files' rows: a Remove button (or, once removed, the word), the path cut in
+// the middle to the row, whole on hover, and a mark on one that cannot be opened.
+void show_kept_file_rows(App& app, float width) {
+  RootState& part = root_part(app);
+  const RunStyle path_style = note_style(colours::path_grey);
+  const RunStyle mark_style = note_style(theme().warning);
+  const ImVec2 button(64, 20);
+  // Whole points from row to row, so the region (the toolkit sizes it in whole
+  // points) holds the last row whole.
+  const float pitch = std::round(button.y + ImGui::GetStyle().ItemSpacing.y);
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const auto height = [&](std::size_t rows) { return static_cast<float>(rows) * pitch - (pitch - button.y); };
+  const float room = begin_scrolled_rows("kept_files_list", width, height(app.kept_found.size()), height(kKeptListLines));
+  const TextLayout cannot_open = layout_gui_text(plain_rich_text(kKeptCannotOpen, mark_style));
+  // The texts stand in the middle of the button's height; every row is as tall.
+  const float text_down = std::floor((button.y - layout_gui_text(plain_rich_text("Ag", path_style)).size.y) * 0.5f);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  for (std::size_t i = 0; i < app.kept_found.size(); ++i) {
+    const KeptFile& file = app.kept_found[i];
+    ImGui::PushID(static_cast<int>(i));
+    const float row_top = origin.y + static_cast<float>(i) * pitch;
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, row_top));
+    const bool removed = std::find(part.kept_removed.begin(), part.kept_removed.end(), file.path) != part.kept_removed.end();
+    if (removed) {
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      const TextLayout word = layout_gui_text(plain_rich_text("removed", path_style));
+      paint_text_layout(*ImGui::GetWindowDrawList(),
+                        ImVec2(at.x + (button.x - word.size.x) * 0.5f, at.y + (button.y - word.size.y) * 0.5f), word);
+      ImGui::Dummy(button);
+    } else if (look_button("remove_kept_file", "Remove", button, ButtonLook{.font_size = 12})) {
+      ask_to_remove_kept_file(app, file);
+    }
+    const float mark = file.opens || removed ? 0 : cannot_open.size.x + spacing;
+    const float line = std::max(20.0f, room - button.x - spacing - mark);
+    ImGui::SetCursorScreenPos(ImVec2(origin.x + button.x + spacing, row_top + text_down));
+    show_path_line("kept_path", path_text(file.path), line, path_style);
+    if (mark > 0) {
+      ImGui::SetCursorScreenPos(ImVec2(origin.x + room - cannot_open.size.x, row_top + text_down));
+      add_text_layout(cannot_open);
+    }
+    ImGui::PopID();
+  }
+  end_scrolled_rows();
+}
+
+}  // namespace
+
 void show_local_data_card(App& app) {
   RootState& part = root_part(app);
   // The chooser's answer first, so this frame shows what came of it.
@@ -242,23 +313,20 @@ void show_local_data_card(App& app) {
   if (entered) use_typed_pilot_path(app);
   ImGui::Dummy(ImVec2(0, 4));
   const std::string current = path_text(app.pilot_path);
-  const auto warning_note = [&](std::string_view id, std::string_view text, std::vector<std::string> paths) {
+  const auto warning_note = [&](std::string_view id, std::string_view text, std::vector<std::string> paths,
+                                float min_height = 0) {
     paths.push_back(current);  // any note may name where the pilot file is
     show_text_naming_paths(id, text, paths, width,
-                           PathTextLook{.style = note_style(theme().warning), .centred = true});
+                           PathTextLook{.style = note_style(theme().warning), .centred = true, .min_height = min_height});
   };
   if (!part.pilot_move_asked.empty()) {
     // Nothing changes until the player says which.
     warning_note("move_question", pilot_move_question(part.pilot_move_asked, app.pilot_path, app.location_file_path),
                  {path_text(part.pilot_move_asked), path_text(app.location_file_path)});
     ImGui::Dummy(ImVec2(0, 4));
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 268) * 0.5f));
-    if (look_button("replace_it", kReplaceButton, ImVec2(120, 28),
-                    ButtonLook{.font_size = 12, .bold = true, .text = colours::danger_text}))
-      answer_pilot_move(app, true);
-    ImGui::SameLine();
-    if (look_button("leave_everything", kLeaveButton, ImVec2(140, 28), ButtonLook{.font_size = 12, .bold = true}))
-      answer_pilot_move(app, false);
+    if (const std::optional<bool> replace =
+            question_answers(width, {"replace_it", kReplaceButton, 120}, {"leave_everything", kLeaveButton, 140}))
+      answer_pilot_move(app, *replace);
     end_root_card();
     return;
   }
@@ -285,11 +353,15 @@ void show_local_data_card(App& app) {
       ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 238) * 0.5f));
       std::string said;
       if (show_unread_file_choices(app, said) == UnreadChoice::ReadAgain && !said.empty())
-        set_pilot_path_note(app, said, {path_text(app.pilot_status.path), path_text(app.pilot_status.kept_as)});
+        set_pilot_path_note(app, said,
+                            {path_text(app.pilot_status.path), path_text(app.pilot_status.kept_as),
+                             path_text(app.pilot_status.folder)});
       // A refused START AFRESH is said under the buttons, which stay where they are.
       if (const std::optional<std::string> refused = afresh_refused_text(app.pilot_status)) {
         ImGui::Dummy(ImVec2(0, 4));
-        warning_note("afresh_refused", *refused, {path_text(app.pilot_status.path)});
+        std::vector<std::string> named;
+        for (const std::filesystem::path& path : afresh_refused_paths(app.pilot_status)) named.push_back(path_text(path));
+        warning_note("afresh_refused", *refused, std::move(named));
       }
     }
     warned = true;
@@ -303,17 +375,37 @@ void show_local_data_card(App& app) {
     warning_note("failed_save_path", *failed, {path_text(failed_save->path)});
     warned = true;
   }
+  take_kept_removals(app);
   if (!app.kept_found.empty()) {
     // The files kept aside that lie on disk (found at start, and after a save kept
-    // one): each on a line of its own, newest first, the list scrolled when long.
+    // one): each on a line of its own, newest first, the list scrolled when long;
+    // under it the question about removing one, then how the removal went.
     if (warned) ImGui::Dummy(ImVec2(0, 4));
-    warning_note("kept_files", kept_files_list_text(app.kept_found.size(), current), {});
+    // While a removal is under way or its row still stands, the words over the list
+    // keep their height: the list does not move when the count in them goes down.
+    const bool holding = !part.kept_removed.empty() || !part.kept_removals.empty();
+    warning_note("kept_files", kept_files_list_text(kept_files_left(app), app.pilot_path), {},
+                 holding ? part.kept_text_height : 0);
+    part.kept_text_height = ImGui::GetItemRectSize().y;
     ImGui::Dummy(ImVec2(0, 4));
-    std::vector<std::string> paths;
-    paths.reserve(app.kept_found.size());
-    for (const KeptFile& file : app.kept_found) paths.push_back(path_text(file.path));
-    show_path_lines("kept_files_list", paths, width, kKeptListLines, note_style(colours::path_grey));
+    show_kept_file_rows(app, width);
     ImGui::Dummy(ImVec2(0, 4));
+    if (const std::optional<KeptFile>& asked = part.kept_remove_asked) {
+      const float top = ImGui::GetCursorPosY();
+      warning_note("kept_remove_question", kept_remove_question(*asked), {path_text(asked->path.parent_path())});
+      ImGui::Dummy(ImVec2(0, 4));
+      if (const std::optional<bool> remove =
+              question_answers(width, {"remove_kept", kRemoveKeptButton, 110}, {"keep_kept", kKeepKeptButton, 100}))
+        answer_kept_removal(app, *remove);
+      part.kept_question_height = ImGui::GetCursorPosY() - top - ImGui::GetStyle().ItemSpacing.y;
+      ImGui::Dummy(ImVec2(0, 4));
+    } else if (!part.kept_note.empty() || !part.kept_removals.empty()) {
+      // Where the question stood, as tall, until the line goes.
+      warning_note("kept_note", part.kept_note, part.kept_note_paths, part.kept_question_height);
+      ImGui::Dummy(ImVec2(0, 4));
+    } else {
+      part.kept_question_height = 0;
+    }
   }
   if (!warned) {
     // As tall as the longer of the two descriptions, so the cards below stay put
@@ -327,10 +419,27 @@ void show_local_data_card(App& app) {
   end_root_card();
 }
 
-std::string kept_files_list_text(std::size_t count, const std::string& pilot) {
-  return (count == 1 ? std::string("A file the app kept aside lies on disk")
-                     : std::to_string(count) + " files the app kept aside lie on disk, newest first") +
-         ". To open one instead, close KORVA-DB, copy it over " + pilot + ", and start it again.";
+std::string kept_files_list_text(const std::vector<KeptFile>& left, const std::filesystem::path& pilot) {
+  const std::size_t count = left.size();
+  const auto opening =
+      static_cast<std::size_t>(std::count_if(left.begin(), left.end(), [](const KeptFile& f) { return f.opens; }));
+  std::string text = count == 0   ? std::string("The files the app kept aside that were listed here are removed")
+                     : count == 1 ? std::string("A file the app kept aside lies on disk")
+                                  : std::to_string(count) + " files the app kept aside lie on disk, newest first";
+  text += ". ";
+  if (count == 0) return text;
+  // Said only of what can be opened: a file the app could not open, or one that is
+  // no pilot file, would only be held or set aside again.
+  if (opening == count) {
+    text += open_kept_instead_text(count == 1 ? "it" : "one", pilot);
+  } else if (opening > 0) {
+    text += "Those marked \"" + std::string(kKeptCannotOpen) + "\" are no pilot file this app can open. " +
+            open_kept_instead_text(opening == 1 ? "the other one" : "one of the others", pilot);
+  } else {
+    text += count == 1 ? "It is no pilot file this app can open: it is kept in case something of yours is in it."
+                       : "None is a pilot file this app can open: they are kept in case something of yours is in them.";
+  }
+  return text + " Remove deletes one from the disk, after asking.";
 }
 
 void show_chatlog_section(bool& log_read, std::string& log_dir, std::string& log_dir_status, bool& log_section_open,

@@ -45,8 +45,12 @@ inline constexpr std::string_view kResetOtherFilesNote =
     "Not made by the app, in its data folder, kept unless you tick them (a sync tool's conflict copy may hold your "
     "other computer's record):";
 inline constexpr std::string_view kResetReadNext = "Not this record's own copy: the next start reads it.";
-// The LOCAL DATA card's words over its list of the files kept aside on disk.
-std::string kept_files_list_text(std::size_t count, const std::string& pilot);
+// The LOCAL DATA card's words over its list of the files kept aside on disk (`left`:
+// those not removed): how many, how to open one instead of the pilot file at
+// `pilot`, said only of those that open (the list marks the others), and that one
+// can be removed.
+inline constexpr std::string_view kKeptCannotOpen = "cannot be opened";
+std::string kept_files_list_text(const std::vector<KeptFile>& left, const std::filesystem::path& pilot);
 // `count_text` and `followed_text`: what the running follower told of the folder
 // (local_log_count_text, followed_log_text), shown under the folder's field, with the
 // files they name in `named_files` (never broken across rows). `chooser`: the
