@@ -101,6 +101,11 @@ bool name_lock_held_elsewhere(const std::filesystem::path& folder, std::string_v
 using NameByteHook = off_t (*)(std::string_view name);
 void set_name_byte_hook(NameByteHook hook);
 
+// Tests only: called with every process whose descriptors a look for a name's holders
+// reads. nullptr: none.
+using ProcessLookHook = void (*)(pid_t pid);
+void set_process_look_hook(ProcessLookHook hook);
+
 // Tests only: a non-zero result fails every lock taken on `object` (the lock file or
 // the folder) with that error number, as a file system without locks would.
 using LockFaultHook = int (*)(const std::filesystem::path& object);

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/instance_lock.h"
@@ -156,6 +158,61 @@ TEST(NameLock, SpellingsOfOneNameInAFolderThatCannotTellAreOneFile) {
   struct stat upper {};
   if (::stat((dir.path() / "PILOT.korva.lock").c_str(), &upper) == 0) GTEST_SKIP() << "this folder ignores case";
   EXPECT_EQ(take_name_lock(dir.path(), "PILOT.korva").result, LockTake::Taken) << "the folder shows that it keeps case";
+  go.close_end(1);
+  ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+}
+
+// A start that finds its byte held looks for the holders among the processes of this
+// program first and stops once it has found as many as the system's lock list counts
+// (or the one that holds this file): the descriptors of every other process the user
+// runs (a browser's thousands) are not read, the same file refused, another file not.
+TEST(NameLock, HoldersAreFoundWithoutLookingIntoOtherProgramsProcesses) {
+  static std::vector<pid_t> looked;
+  struct HookGoes {
+    ~HookGoes() { set_process_look_hook(nullptr); }
+  } goes;
+  const test::TempDir dir;
+  Pipe gate, answers, go;
+  gate.close_end(1);
+  const pid_t holder = name_lock_child(dir.path(), "pilot.korva", gate, answers, go);
+  char c = 0;
+  ASSERT_EQ(::read(answers.fd[0], &c, 1), 1);
+  ASSERT_EQ(c, 'T');
+  std::FILE* lock_file = std::fopen((dir.path() / "pilot.korva.lock").c_str(), "w");  // the folder keeps case
+  ASSERT_NE(lock_file, nullptr);
+  std::fclose(lock_file);
+  struct stat upper {};
+  const bool keeps_case = ::stat((dir.path() / "PILOT.korva.lock").c_str(), &upper) != 0;
+  // Other programs' processes, each once it runs that program.
+  std::vector<pid_t> others;
+  for (int i = 0; i < 3; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl("/bin/sleep", "sleep", "1000", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    others.push_back(pid);
+    while (program_of(pid).filename() != "sleep") std::this_thread::yield();
+  }
+  set_process_look_hook([](pid_t pid) { looked.push_back(pid); });
+  struct Case {
+    const char* name;
+    LockTake result;
+  };
+  for (const Case& each : {Case{"pilot.korva", LockTake::HeldElsewhere},
+                           Case{"PILOT.korva", keeps_case ? LockTake::Taken : LockTake::HeldElsewhere}}) {
+    SCOPED_TRACE(each.name);
+    looked.clear();
+    LockAttempt attempt = take_name_lock(dir.path(), each.name);
+    EXPECT_EQ(attempt.result, each.result);
+    EXPECT_NE(std::find(looked.begin(), looked.end(), holder), looked.end()) << "the holder was looked into";
+    for (const pid_t other : others)
+      EXPECT_EQ(std::find(looked.begin(), looked.end(), other), looked.end()) << "another program's process " << other;
+  }
+  for (const pid_t other : others) {
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+  }
   go.close_end(1);
   ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
 }
