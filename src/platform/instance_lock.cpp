@@ -200,11 +200,13 @@ std::string text_of(const std::filesystem::path& file) {
   return text;
 }
 
-// A holder of a name's byte: its process and the name its open spells out (empty
-// when it spells none: an older version of the program).
+// A holder of a name's byte: its process, the name its open spells out (empty when it
+// spells none: an older version of the program) and the folder by the path the holder
+// opened it (empty when that path does not lead to the folder here).
 struct NameHolder {
   pid_t pid = 0;
   std::string name;
+  std::filesystem::path folder;
 };
 
 // Whether a descriptor's lock list (its fdinfo) holds the name's byte on the object,
@@ -229,6 +231,18 @@ bool lists_name_lock(const std::string& fdinfo, const LockedObject& object, std:
 
 std::atomic<ProcessLookHook> process_look_hook{nullptr};
 
+// The path by which a process opened the folder (its descriptor's link), when it
+// leads to that very folder here (not one gone, nor one seen through another mount).
+std::filesystem::path folder_by_link(const std::string& fd, const LockedObject& object) {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::read_symlink(fd, ec);
+  struct stat st {};
+  if (ec || !folder.is_absolute() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      st.st_dev != object.device || st.st_ino != object.inode)
+    return {};
+  return folder;
+}
+
 // Calls `f` with every process among `pids` with a descriptor on the object whose lock
 // list holds the name's byte (the system's lock list names no process for such
 // locks), with the name it holds, until `f` returns true. Only the text is read until
@@ -246,7 +260,7 @@ void each_name_holder(const LockedObject& object, const std::vector<pid_t>& pids
       struct stat st {};
       const std::string fd = proc + "/fd/" + it->path().filename().string();
       if (::stat(fd.c_str(), &st) == 0 && st.st_dev == object.device && st.st_ino == object.inode &&
-          f(NameHolder{pid, name}))
+          f(NameHolder{pid, name, folder_by_link(fd, object)}))
         return;
     }
   }
@@ -405,7 +419,8 @@ struct EntryHeld {
   bool held = false;
   pid_t holder = 0;  // 0: unknown
   off_t byte = -1;
-  std::string name;  // the name the holder holds, empty when unknown
+  std::string name;              // the name the holder holds, empty when unknown
+  std::filesystem::path folder;  // the folder by the holder's path, empty when unknown
 };
 EntryHeld entry_held(int dir, const std::string& name) {
   std::vector<std::string> names{name};
@@ -429,7 +444,7 @@ EntryHeld entry_held(int dir, const std::string& name) {
     each_name_holder(object, pids, [&](const NameHolder& h) {
       ++found;
       if (h.name.empty() || one_file(dir, h.name, name))
-        by = EntryHeld{.held = true, .holder = h.pid, .byte = object.name_byte, .name = h.name};
+        by = EntryHeld{.held = true, .holder = h.pid, .byte = object.name_byte, .name = h.name, .folder = h.folder};
       return by.has_value() || (count >= 0 && found >= count);
     });
     if (by) return *by;
@@ -616,6 +631,7 @@ LockAttempt take_name_lock(const std::filesystem::path& folder, std::string_view
     attempt.object.name_byte = by.held ? by.byte : hold;
     attempt.holder = by.holder;
     attempt.held_name = by.name;
+    attempt.held_folder = by.folder;
   }
   ::close(fd);
   return attempt;

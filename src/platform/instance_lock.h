@@ -61,6 +61,8 @@ struct LockAttempt {
   // HeldElsewhere on a name: the name the holder holds in that folder (another
   // spelling of the file, or another of its names), empty when unknown.
   std::string held_name{};
+  // The folder by the path the holder opened it, when that path leads to it here.
+  std::filesystem::path held_folder{};
 };
 
 // Takes the lock without waiting: opens (or creates, mode 0600) `file` and locks it
