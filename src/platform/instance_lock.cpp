@@ -200,11 +200,13 @@ std::string text_of(const std::filesystem::path& file) {
   return text;
 }
 
-// A holder of a name's byte: its process and the name its open spells out (empty
-// when it spells none: an older version of the program).
+// A holder of a name's byte: its process, the name its open spells out (empty when it
+// spells none: an older version of the program) and the folder by the path the holder
+// opened it (empty when that path does not lead to the folder here).
 struct NameHolder {
   pid_t pid = 0;
   std::string name;
+  std::filesystem::path folder;
 };
 
 // Whether a descriptor's lock list (its fdinfo) holds the name's byte on the object,
@@ -227,31 +229,51 @@ bool lists_name_lock(const std::string& fdinfo, const LockedObject& object, std:
   return holds;
 }
 
-// The processes among `pids` with a descriptor on the object whose lock list holds
-// the name's byte (the system's lock list names no process for such locks), each
-// with the name it holds. Only the text is read until a descriptor lists it: nothing
-// else this user has open is looked at on its file system.
-std::vector<NameHolder> name_holders(const LockedObject& object, const std::vector<pid_t>& pids) {
-  std::vector<NameHolder> holders;
+std::atomic<ProcessLookHook> process_look_hook{nullptr};
+
+// The path by which a process opened the folder (its descriptor's link), when it
+// leads to that very folder here (not one gone, nor one seen through another mount).
+std::filesystem::path folder_by_link(const std::string& fd, const LockedObject& object) {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::read_symlink(fd, ec);
+  struct stat st {};
+  if (ec || !folder.is_absolute() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      st.st_dev != object.device || st.st_ino != object.inode)
+    return {};
+  return folder;
+}
+
+// Calls `f` with every process among `pids` with a descriptor on the object whose lock
+// list holds the name's byte (the system's lock list names no process for such
+// locks), with the name it holds, until `f` returns true. Only the text is read until
+// a descriptor lists it: nothing else this user has open is looked at on its file
+// system.
+template <class F>
+void each_name_holder(const LockedObject& object, const std::vector<pid_t>& pids, F f) {
   std::string name;
   for (const pid_t pid : pids) {
+    if (const ProcessLookHook hook = process_look_hook.load()) hook(pid);
     const std::string proc = "/proc/" + std::to_string(pid);
     std::error_code ec;
     for (std::filesystem::directory_iterator it(proc + "/fdinfo", ec), end; !ec && it != end; it.increment(ec)) {
       if (!lists_name_lock(text_of(it->path()), object, name)) continue;
       struct stat st {};
       const std::string fd = proc + "/fd/" + it->path().filename().string();
-      if (::stat(fd.c_str(), &st) == 0 && st.st_dev == object.device && st.st_ino == object.inode)
-        holders.push_back({pid, name});
+      if (::stat(fd.c_str(), &st) == 0 && st.st_dev == object.device && st.st_ino == object.inode &&
+          f(NameHolder{pid, name, folder_by_link(fd, object)}))
+        return;
     }
   }
-  return holders;
 }
 
 // The first of them.
 pid_t name_lock_holder(const LockedObject& object, const std::vector<pid_t>& pids) {
-  const std::vector<NameHolder> holders = name_holders(object, pids);
-  return holders.empty() ? 0 : holders.front().pid;
+  pid_t holder = 0;
+  each_name_holder(object, pids, [&](const NameHolder& h) {
+    holder = h.pid;
+    return true;
+  });
+  return holder;
 }
 
 // How many opens hold the name's byte on the object, as the system's lock list (which
@@ -279,6 +301,25 @@ std::vector<pid_t> all_processes() {
     if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) pids.push_back(std::stoi(name));
   }
   std::sort(pids.begin(), pids.end());
+  return pids;
+}
+
+// The same, those that run this program first (by its executable's name: an older
+// version, another copy of it, one replaced by an upgrade): a name's holder is almost
+// always one of them, and the descriptors of every other process the user runs
+// (thousands on a desktop) are read only when not every holder was found among them.
+std::vector<pid_t> processes_of_this_program_first() {
+  std::vector<pid_t> pids = all_processes();
+  const auto program_name = [](const std::string& proc) {
+    std::string name = exe_of(proc).filename().string();
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (name.ends_with(kDeleted)) name.resize(name.size() - kDeleted.size());
+    return name;
+  };
+  const std::string mine = program_name("/proc/self/exe");
+  if (mine.empty()) return pids;
+  std::stable_partition(pids.begin(), pids.end(),
+                        [&](pid_t pid) { return program_name("/proc/" + std::to_string(pid) + "/exe") == mine; });
   return pids;
 }
 
@@ -378,7 +419,8 @@ struct EntryHeld {
   bool held = false;
   pid_t holder = 0;  // 0: unknown
   off_t byte = -1;
-  std::string name;  // the name the holder holds, empty when unknown
+  std::string name;              // the name the holder holds, empty when unknown
+  std::filesystem::path folder;  // the folder by the holder's path, empty when unknown
 };
 EntryHeld entry_held(int dir, const std::string& name) {
   std::vector<std::string> names{name};
@@ -387,19 +429,29 @@ EntryHeld entry_held(int dir, const std::string& name) {
     for (std::string& other : other_names(dir, name, file)) names.push_back(std::move(other));
   }
   LockedObject object = object_of(dir);
+  std::vector<pid_t> pids;  // looked up once a byte is found held
   for (const std::string& each : names) {
     object.name_byte = byte_of(each);
     const int held = other_holds(dir, object.name_byte);
     if (held < 0) return {.error = errno};
     if (held == 0) continue;
-    const std::vector<NameHolder> holders = name_holders(object, all_processes());
-    for (const NameHolder& h : holders) {
-      if (h.name.empty() || one_file(dir, h.name, name))
-        return {.held = true, .holder = h.pid, .byte = object.name_byte, .name = h.name};
-    }
-    // Opens on the byte that this user cannot look into.
+    // How many opens hold the byte, as the system's list counts them: once that many
+    // holders are found, no other process need be looked into.
     const int count = name_byte_holders(object);
-    if (count < 0 || static_cast<std::size_t>(count) > holders.size()) return {.held = true, .byte = object.name_byte};
+    if (pids.empty()) pids = processes_of_this_program_first();
+    int found = 0;
+    std::optional<EntryHeld> by;
+    each_name_holder(object, pids, [&](const NameHolder& h) {
+      ++found;
+      if (h.name.empty() || one_file(dir, h.name, name))
+        by = EntryHeld{.held = true, .holder = h.pid, .byte = object.name_byte, .name = h.name, .folder = h.folder};
+      return by.has_value() || (count >= 0 && found >= count);
+    });
+    if (by) return *by;
+    // Opens on the byte that this user cannot look into, counted again once the look
+    // is over (one that came meanwhile by a hard link's name counts too).
+    const int after = name_byte_holders(object);
+    if (after < 0 || after > found) return {.held = true, .byte = object.name_byte};
   }
   return {};
 }
@@ -431,7 +483,7 @@ pid_t lock_holder_in(std::string_view list, const LockedObject& object, OpensObj
 
 pid_t lock_holder(const LockedObject& object) {
   if (!object.known()) return 0;
-  if (object.name_byte >= 0) return name_lock_holder(object, all_processes());
+  if (object.name_byte >= 0) return name_lock_holder(object, processes_of_this_program_first());
   std::FILE* list = std::fopen("/proc/locks", "re");
   if (list == nullptr) return 0;
   std::string text;
@@ -579,6 +631,7 @@ LockAttempt take_name_lock(const std::filesystem::path& folder, std::string_view
     attempt.object.name_byte = by.held ? by.byte : hold;
     attempt.holder = by.holder;
     attempt.held_name = by.name;
+    attempt.held_folder = by.folder;
   }
   ::close(fd);
   return attempt;
@@ -593,6 +646,7 @@ bool name_lock_held_elsewhere(const std::filesystem::path& folder, std::string_v
 }
 
 void set_name_byte_hook(NameByteHook hook) { name_byte_hook.store(hook); }
+void set_process_look_hook(ProcessLookHook hook) { process_look_hook.store(hook); }
 
 namespace {
 

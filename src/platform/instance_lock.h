@@ -61,6 +61,8 @@ struct LockAttempt {
   // HeldElsewhere on a name: the name the holder holds in that folder (another
   // spelling of the file, or another of its names), empty when unknown.
   std::string held_name{};
+  // The folder by the path the holder opened it, when that path leads to it here.
+  std::filesystem::path held_folder{};
 };
 
 // Takes the lock without waiting: opens (or creates, mode 0600) `file` and locks it
@@ -100,6 +102,11 @@ bool name_lock_held_elsewhere(const std::filesystem::path& folder, std::string_v
 // as two names whose hashes collide share one; nullptr: the name's hash.
 using NameByteHook = off_t (*)(std::string_view name);
 void set_name_byte_hook(NameByteHook hook);
+
+// Tests only: called with every process whose descriptors a look for a name's holders
+// reads. nullptr: none.
+using ProcessLookHook = void (*)(pid_t pid);
+void set_process_look_hook(ProcessLookHook hook);
 
 // Tests only: a non-zero result fails every lock taken on `object` (the lock file or
 // the folder) with that error number, as a file system without locks would.

@@ -121,7 +121,10 @@ PlaceTake take_place(const Place& place) {
   PlaceTake out;
   LockAttempt name = take_name_lock(place.folder, place.name);
   if (name.result == LockTake::HeldElsewhere) {
-    out.in_the_way = place.folder / (name.held_name.empty() ? place.name : name.held_name);
+    // By the path the holder reached the folder by, when it leads there here too (not
+    // this start's, which may be through a link to the folder).
+    const std::filesystem::path& folder = name.held_folder.empty() ? place.folder : name.held_folder;
+    out.in_the_way = folder / (name.held_name.empty() ? place.name : name.held_name);
     if (!name.held_name.empty()) out.holders_file = out.in_the_way;
     out.attempt = std::move(name);
     // Another user's process shows this user no locks; the lock file's holder is in

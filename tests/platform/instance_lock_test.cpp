@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/instance_lock.h"
@@ -80,6 +82,34 @@ pid_t name_lock_child(const std::filesystem::path& folder, const char* name, Pip
   return pid;
 }
 
+// A process that holds the lock on `name` in `folder` from its start until end().
+struct HeldName {
+  Pipe gate, answers, go;
+  pid_t pid = -1;
+  HeldName(const std::filesystem::path& folder, const char* name) {
+    gate.close_end(1);  // open at once
+    pid = name_lock_child(folder, name, gate, answers, go);
+  }
+  ~HeldName() { end(); }
+  // Its answer once it tried: 'T' when it holds the lock.
+  char answer() {
+    char c = 0;
+    return ::read(answers.fd[0], &c, 1) == 1 ? c : 0;
+  }
+  void end() {
+    go.close_end(1);
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+};
+
+// An empty file, as a start leaves its lock file.
+void make_file(const std::filesystem::path& file) {
+  std::FILE* made = std::fopen(file.c_str(), "w");
+  ASSERT_NE(made, nullptr);
+  std::fclose(made);
+}
+
 // Every name's lock on one byte of the folder, as two names whose hashes collide.
 off_t one_byte(std::string_view) { return 4096; }
 
@@ -106,18 +136,13 @@ TEST(NameLock, KeepsOutThatFileOnlyAndNamesItsHolder) {
     SCOPED_TRACE(bytes == nullptr ? "the names' own bytes" : "every name on one byte");
     set_name_byte_hook(bytes);
     const test::TempDir dir;
-    std::FILE* file = std::fopen((dir.path() / "pilot.korva").c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fclose(file);
+    make_file(dir.path() / "pilot.korva");
     std::filesystem::create_hard_link(dir.path() / "pilot.korva", dir.path() / "hard.korva");
     struct stat upper {};
     if (::stat((dir.path() / "PILOT.korva").c_str(), &upper) == 0) GTEST_SKIP() << "this folder ignores case";
-    Pipe gate, answers, go;
-    gate.close_end(1);  // open at once
-    const pid_t holder = name_lock_child(dir.path(), "pilot.korva", gate, answers, go);
-    char c = 0;
-    ASSERT_EQ(::read(answers.fd[0], &c, 1), 1);
-    ASSERT_EQ(c, 'T');
+    HeldName held(dir.path(), "pilot.korva");
+    const pid_t holder = held.pid;
+    ASSERT_EQ(held.answer(), 'T');
     for (const Case& each : cases) {
       SCOPED_TRACE(each.name);
       EXPECT_EQ(name_lock_held_elsewhere(dir.path(), each.name), each.held);
@@ -132,8 +157,7 @@ TEST(NameLock, KeepsOutThatFileOnlyAndNamesItsHolder) {
       EXPECT_EQ(lock_holder(attempt.object), holder);
     }
     EXPECT_FALSE(name_lock_held_elsewhere(dir.path(), "third.korva"));
-    go.close_end(1);
-    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    held.end();
     EXPECT_EQ(take_name_lock(dir.path(), "pilot.korva").result, LockTake::Taken) << "its holder has ended";
   }
 }
@@ -143,21 +167,62 @@ TEST(NameLock, KeepsOutThatFileOnlyAndNamesItsHolder) {
 // never share one.
 TEST(NameLock, SpellingsOfOneNameInAFolderThatCannotTellAreOneFile) {
   const test::TempDir dir;
-  Pipe gate, answers, go;
-  gate.close_end(1);
-  const pid_t holder = name_lock_child(dir.path(), "pilot.korva", gate, answers, go);
-  char c = 0;
-  ASSERT_EQ(::read(answers.fd[0], &c, 1), 1);
-  ASSERT_EQ(c, 'T');
+  HeldName held(dir.path(), "pilot.korva");
+  ASSERT_EQ(held.answer(), 'T');
   EXPECT_EQ(take_name_lock(dir.path(), "PILOT.korva").result, LockTake::HeldElsewhere);
-  std::FILE* file = std::fopen((dir.path() / "pilot.korva.lock").c_str(), "w");  // as a start leaves it
-  ASSERT_NE(file, nullptr);
-  std::fclose(file);
+  make_file(dir.path() / "pilot.korva.lock");
   struct stat upper {};
   if (::stat((dir.path() / "PILOT.korva.lock").c_str(), &upper) == 0) GTEST_SKIP() << "this folder ignores case";
   EXPECT_EQ(take_name_lock(dir.path(), "PILOT.korva").result, LockTake::Taken) << "the folder shows that it keeps case";
-  go.close_end(1);
-  ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+}
+
+// A start that finds its byte held looks for the holders among the processes of this
+// program first and stops once it has found as many as the system's lock list counts
+// (or the one that holds this file): the descriptors of every other process the user
+// runs (a browser's thousands) are not read, the same file refused, another file not.
+TEST(NameLock, HoldersAreFoundWithoutLookingIntoOtherProgramsProcesses) {
+  static std::vector<pid_t> looked;
+  struct HookGoes {
+    ~HookGoes() { set_process_look_hook(nullptr); }
+  } goes;
+  const test::TempDir dir;
+  HeldName held(dir.path(), "pilot.korva");
+  const pid_t holder = held.pid;
+  ASSERT_EQ(held.answer(), 'T');
+  make_file(dir.path() / "pilot.korva.lock");  // the folder shows whether it keeps case
+  struct stat upper {};
+  const bool keeps_case = ::stat((dir.path() / "PILOT.korva.lock").c_str(), &upper) != 0;
+  // Other programs' processes, each once it runs that program.
+  std::vector<pid_t> others;
+  for (int i = 0; i < 3; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl("/bin/sleep", "sleep", "1000", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    others.push_back(pid);
+    while (program_of(pid).filename() != "sleep") std::this_thread::yield();
+  }
+  set_process_look_hook([](pid_t pid) { looked.push_back(pid); });
+  struct Case {
+    const char* name;
+    LockTake result;
+  };
+  for (const Case& each : {Case{"pilot.korva", LockTake::HeldElsewhere},
+                           Case{"PILOT.korva", keeps_case ? LockTake::Taken : LockTake::HeldElsewhere}}) {
+    SCOPED_TRACE(each.name);
+    looked.clear();
+    LockAttempt attempt = take_name_lock(dir.path(), each.name);
+    EXPECT_EQ(attempt.result, each.result);
+    EXPECT_NE(std::find(looked.begin(), looked.end(), holder), looked.end()) << "the holder was looked into";
+    for (const pid_t other : others)
+      EXPECT_EQ(std::find(looked.begin(), looked.end(), other), looked.end()) << "another program's process " << other;
+  }
+  // The holder's end is held open by them too, until they go.
+  for (const pid_t other : others) {
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+  }
 }
 
 // Starts that all try at the same moment: never more than one takes the lock, and

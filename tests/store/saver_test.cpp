@@ -155,9 +155,6 @@ TEST(SaverCopy, CopyingTheChangesMakesTheRecordItself) {
   }
 }
 
-// What a press is matched to: when the record a save wrote was taken. For the one
-// write standing for the saves asked while another was written, that is the last
-// ask, whose record it writes.
 // The saver takes the record by parts and lets the store go between them, so a
 // writer that comes meanwhile (a keystroke) gets in at once instead of waiting for
 // the whole record. A record changed between two parts is taken again: the file
@@ -198,6 +195,9 @@ TEST_F(Saver, WritersGetInBetweenThePartsOfATakeAndTheFileHoldsOneMomentsRecord)
   }
 }
 
+// What a press is matched to: when the record a save wrote was taken. For the one
+// write standing for the saves asked while another was written, that is the last
+// ask, whose record it writes.
 TEST_F(Saver, EachOutcomeCarriesWhenItsRecordWasTakenTheLatestAskForSeveralAsOne) {
   using Clock = std::chrono::steady_clock;
   set_location("Jita");

@@ -447,29 +447,32 @@ off_t one_byte(std::string_view) { return 4096; }
 // Two files in one folder are two files: a second program on another pilot file in
 // the folder of this one's (its name in other case where the folder keeps case, or a
 // name whose lock falls on the same byte of the folder, as two names whose hashes
-// collide) is not refused. The same file by another name (a hard link, a link) is,
-// and is told the file the running program has open.
+// collide) is not refused. The same file by another name (a hard link, a link, a link
+// to its folder) is, and is told the file the running program has open, by its path.
 TEST_F(StoreSafety, TwoFilesInOneFolderAreTwoAndOneFileByTwoNamesIsOne) {
   const std::filesystem::path synced = scratch() / "synced";
   const std::filesystem::path shared = synced / "pilot.korva";
   struct Case {
     const char* what;
-    const char* name;
+    std::filesystem::path path;
     bool refused;
   };
   const Case cases[] = {
-      {"the name in other case", "PILOT.korva", false},
-      {"another name", "other.korva", false},
-      {"a hard link to the file", "hard.korva", true},
-      {"a link to the file", "link.korva", true},
+      {"the name in other case", synced / "PILOT.korva", false},
+      {"another name", synced / "other.korva", false},
+      {"a hard link to the file", synced / "hard.korva", true},
+      {"a link to the file", synced / "link.korva", true},
+      {"a link to its folder", scratch() / "synced-link" / "pilot.korva", true},
   };
   struct HookGoes {
     ~HookGoes() { set_name_byte_hook(nullptr); }
   } goes;
   for (const NameByteHook bytes : {NameByteHook{nullptr}, NameByteHook{one_byte}}) {
     SCOPED_TRACE(bytes == nullptr ? "the names' own bytes" : "every name on one byte");
-    for (const auto& tree : {scratch() / "xdg", scratch() / "other-xdg", synced}) std::filesystem::remove_all(tree);
+    for (const auto& tree : {scratch() / "xdg", scratch() / "other-xdg", synced, scratch() / "synced-link"})
+      std::filesystem::remove_all(tree);
     std::filesystem::create_directories(synced);
+    std::filesystem::create_directory_symlink(synced, scratch() / "synced-link");
     set_name_byte_hook(bytes);
     set_pilot_store_location(shared);
     ASSERT_EQ(claim_local_data().result, Claim::Claimed);
@@ -482,7 +485,7 @@ TEST_F(StoreSafety, TwoFilesInOneFolderAreTwoAndOneFileByTwoNamesIsOne) {
       SCOPED_TRACE(c.what);
       EXPECT_EQ(in_child([&] {
                   ::setenv("XDG_DATA_HOME", (scratch() / "other-xdg").c_str(), 1);
-                  set_pilot_store_location(synced / c.name);
+                  set_pilot_store_location(c.path);
                   const StoreClaim claim = claim_local_data();
                   if (claim.result == Claim::Claimed) return 1;
                   if (claim.result != Claim::InUse || claim.holder != ::getppid()) return 2;
