@@ -19,6 +19,7 @@
 #include "chat_logs/chat_log_follower.h"
 #include "database/db.h"
 #include "feeds/messages.h"
+#include "feeds/pilot_file_watch.h"
 #include "feeds/sweep_schedule.h"
 #include "platform/folder_picker.h"
 #include "shell/tab_part.h"
@@ -168,6 +169,8 @@ struct App {
   // file read, left as the last save's: said by that choice's own line, and no
   // autosave writes it again.
   std::optional<std::chrono::steady_clock::time_point> outcome_said_at;
+  // The watch on the pilot file (started by the pump for `pilot_path`), while it runs.
+  std::optional<PilotFileWatch> pilot_watch;
 
   // Kills and the hourly feeds.
   KillCountsMap kills_now;

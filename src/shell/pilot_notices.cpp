@@ -11,6 +11,7 @@
 
 #include "platform/folder_picker.h"
 #include "json/utf8.h"
+#include "shell/pilot_file_news.h"
 #include "shell/pilot_file_state.h"
 #include "shell/tab_dispatcher.h"
 #include "shell/update.h"
@@ -74,13 +75,8 @@ void close_as_asked(App& app, FrameServices& services) {
   if (!close_waits_for_kept(app)) services.window.close();
 }
 
-// What came of reading the file on hold again: `taken` once the record read is the
-// one in memory (on the way out; otherwise the program restarts with it), and the
-// line that says why not, when there is one. Nothing is said while BOTH CHANGED asks.
-struct ReadAgainSaid {
-  bool taken = false;
-  std::string said;
-};
+}  // namespace
+
 ReadAgainSaid read_file_again(App& app, BothChangedAnswer answer, bool closing) {
   // What the tabs hold is the player's too (a note typed and not saved): it goes
   // with the rest onto the record read, as a close would keep it.
@@ -105,6 +101,8 @@ ReadAgainSaid read_file_again(App& app, BothChangedAnswer answer, bool closing) 
   }
   return out;
 }
+
+namespace {
 
 // One thing both changed, in words.
 std::string both_changed_item(const App& app, const BothChanged& item) {
@@ -289,11 +287,12 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
     notice_text("notice", text, paths);
     ImGui::Dummy(ImVec2(0, 10));
     // A place that cannot be set aside (a folder or device there, a document of the
-    // player's): another folder instead of starting afresh; a file missing or still
-    // changing: another folder beside the other two.
+    // player's): another folder instead of starting afresh; a file missing, still
+    // changing or not opening: another folder beside the other two.
     const PilotFileStatus& held = app.pilot_status;
     const bool other_folder =
-        on_hold && (held.cannot_set_aside || held.not_pilot_file || held.missing || held.still_changing);
+        on_hold && (held.cannot_set_aside || held.not_pilot_file || held.missing || held.still_changing ||
+                    held.does_not_open);
     if (on_hold) {
       if (!app.pilot_status.not_pilot_file) {
         std::string said;
@@ -493,8 +492,14 @@ std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status)
                "or you choose another folder; the app runs on an empty record meanwhile.";
       if (status.still_changing)
         return "The pilot file " + path + " was not read (" + why +
-               "). It is left exactly as it is, and nothing is saved over it: TRY AGAIN once the download or sync "
-               "has finished. The app runs on an empty record meanwhile.";
+               "). It is left exactly as it is, and nothing is saved over it: it is read again by itself once it has "
+               "stood still, or TRY AGAIN once the download or sync has finished. The app runs on an empty record "
+               "meanwhile.";
+      if (status.does_not_open)
+        return "The pilot file " + path + " does not open (" + why +
+               "). It is left exactly as it is, and nothing is saved over it: once it changes and stands still it is "
+               "read again by itself, TRY AGAIN reads it now, and START AFRESH keeps it aside and begins a new record "
+               "in its place. The app runs on an empty record meanwhile.";
       if (status.not_pilot_file)
         return "The file at " + path + " is not a pilot file this app can open (" + why +
                "). It is left exactly as it is, and nothing is saved there: the app runs on an empty record, and saves "
@@ -540,6 +545,9 @@ std::string read_again_text(const PilotFileStatus& status, bool on_hold) {
     return "It still does not open, and it changed again since it was last looked at: it is left exactly as it is "
            "at " + path + ", and nothing is saved over it. Try again once it has stood still for a moment.";
   const std::string left = " It is left exactly as it is at " + path;
+  if (status.does_not_open)
+    return "It still does not open (" + why + ")." + left +
+           ", and nothing is saved over it; it is read again by itself once it changes.";
   if (status.not_pilot_file)
     return "Read again, it is not a pilot file this app can open (" + why + ")." + left +
            ", and nothing is saved there: choose another folder for this run's record.";
@@ -714,6 +722,7 @@ void show_pilot_notices(App& app, FrameServices& services) {
   }
   // Only while no lock was had (memory only): a later save may have taken it.
   if (app.unlocked_why) app.unlocked_why = local_data_unlocked();
+  take_pilot_file_news(app);
   // The question is of the file on hold: once it is not (started afresh, the record
   // moved), there is nothing left to answer.
   if (!app.both_changed.empty() && !app.pilot_on_hold) {

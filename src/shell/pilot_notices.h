@@ -78,6 +78,19 @@ std::string close_refused_text(const std::optional<SaveOutcome>& last, const Pil
 // one box, until OK).
 void show_pilot_notices(App& app, FrameServices& services);
 
+// Reads the file on hold again, as TRY AGAIN does (a press, or the watch once the
+// file changed and stood still): what the tabs hold is kept first and this run's own
+// changes are carried onto the record read (retry_pilot_file_read); where both
+// changed the same things, BOTH CHANGED asks (`app.both_changed`). `taken` once the
+// record read is the one in memory (`closing`: on the way out, where the close
+// follows; otherwise the program restarts with it), and the line that says why not,
+// when there is one. Nothing is said while BOTH CHANGED asks.
+struct ReadAgainSaid {
+  bool taken = false;
+  std::string said;
+};
+ReadAgainSaid read_file_again(App& app, BothChangedAnswer answer, bool closing);
+
 // The row of the start notice's choices while the file is on hold: TRY AGAIN reads
 // it again, offered only where waiting can help; START AFRESH keeps it aside and lets
 // saves through, offered only where it can be set aside. Also on the LOCAL DATA card.

@@ -1,7 +1,7 @@
-// What the window says about the pilot file in trouble: a file kept aside at start,
-// one that cannot be read now (the notice, and the LOCAL DATA card with its
-// choices), a close refused while it is on hold and after a full disk, and a path
-// typed into LOCAL DATA that is refused; the erases that delete nothing or leave a
+// What the window says about the pilot file in trouble: a file that does not open at
+// start (held, then kept aside by START AFRESH), one that cannot be read now (the
+// notice, and the LOCAL DATA card with its choices), a close refused while it is on
+// hold and after a full disk, and a path typed into LOCAL DATA that is refused; the erases that delete nothing or leave a
 // folder, a link to a folder, a location file not used and no lock. These scenes
 // leave the store broken, so they come last.
 #include <cerrno>
@@ -110,10 +110,16 @@ void erase_leaving_a_folder(App& app) {
 }
 
 const bool registered =
-    register_scene({"pilot_file_kept_aside",
+    register_scene({"pilot_file_does_not_open",
                     [](App& app) {
                       start_with_pilot_file(app, "not a pilot file at all, but some other bytes");
                       app.current_tab = Tab::Main;
+                    },
+                    nullptr, 8}) &&
+    register_scene({"pilot_file_kept_aside",
+                    [](App& app) {
+                      start_pilot_file_afresh();  // START AFRESH
+                      note_pilot_file(app);
                     },
                     nullptr, 8}) &&
     register_scene({"pilot_file_kept_aside_root",
