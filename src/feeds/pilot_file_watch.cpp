@@ -37,13 +37,38 @@ std::chrono::milliseconds PilotFileWatcher::next_look(std::chrono::steady_clock:
 
 std::optional<PilotFileNews> PilotFileWatcher::examine(const FileLook& look) {
   due_ = false;
-  if (!pilot_file_on_hold()) return std::nullopt;
-  // On hold: as it was when it was last read, nothing to say; otherwise it is read
-  // again, judged as it stood still.
-  const std::optional<FileLook> held = held_pilot_file_look();
-  if (held && *held == look) return std::nullopt;
-  pilot_file_stood_still(path_, look);
-  return PilotFileNews{.path = path_, .look = look, .held = true};
+  if (pilot_file_on_hold()) {
+    // As it was when it was last read, nothing to say; otherwise it is read again,
+    // judged as it stood still.
+    const std::optional<FileLook> held = held_pilot_file_look();
+    if (held && *held == look) return std::nullopt;
+    pilot_file_stood_still(path_, look);
+    return PilotFileNews{.path = path_, .look = look, .held = true};
+  }
+  // Nothing is judged while a save of this run is under way, nor from a read that a
+  // save of this run came between: looked at again soon.
+  const PilotWrites before = pilot_writes();
+  if (before.under_way()) {
+    due_ = true;
+    return std::nullopt;
+  }
+  const std::optional<FileMark> own = own_mark_at(path_);
+  PilotFileNow now = read_pilot_file_now(path_);
+  if (pilot_writes() != before) {
+    due_ = true;
+    return std::nullopt;
+  }
+  // Nothing there (the next save writes it), or exactly this run's own.
+  if (now.read == FileRead::Missing) return std::nullopt;
+  if (now.read == FileRead::Ok && own && now.mark.size == own->size && now.mark.digest == own->digest)
+    return std::nullopt;
+  return PilotFileNews{.path = path_,
+                       .look = look,
+                       .opens = now.record.has_value(),
+                       .record_id = now.record ? now.record->record_id : std::string(),
+                       .mark = now.mark,
+                       .own = own,
+                       .writes = before};
 }
 
 namespace {

@@ -3,15 +3,21 @@
 // folder whose changes the system does not report), and says what it found once a
 // change has stood still for kStillFor: a download or a sync tool writing the file in
 // place is judged only once it has stopped. While the file is on hold, only that it
-// changed (it is then read again); the pump starts the watch for the pilot file the
-// App names and takes what it says.
+// changed (it is then read again); otherwise what stands there when it is not
+// exactly what this run last read or wrote there (by its bytes: this run's own save
+// is never news, and a look is taken again when a save of this run wrote meanwhile).
+// The pump starts the watch for the pilot file the App names; the frame takes what it
+// says.
 #pragma once
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/file_watcher.h"
+#include "store/file_mark.h"
+#include "store/pilot_store.h"
 #include "store/still_file.h"
 #include "threads/channel.h"
 
@@ -26,6 +32,12 @@ struct PilotFileNews {
   FileLook look;               // how it stood still
   // The file on hold changed since it was last read: it is to be read again.
   bool held = false;
+  // Not held: what stands there, read as it stood still.
+  bool opens = false;          // it opened as a pilot file
+  std::string record_id;       // opens: its record's identity (empty: it has none)
+  FileMark mark{};             // of its bytes (none for a file that could not be read)
+  std::optional<FileMark> own; // what this run last read or wrote there, as the read found it
+  PilotWrites writes;          // pilot_writes() as the read found them
 };
 
 // The looks and what they give, one look at a time (the thread below takes them;

@@ -29,42 +29,44 @@
 #include "ui/theme_colours.h"
 
 namespace korva {
-namespace {
 
-constexpr float kNoticeWidth = 420;
-// The NOT SAVED box stands right under the header: over the tabs' tops, which hold
-// no control needed then (JOURNAL's record sheet), never over the newest journal
-// entry's buttons or a mission's own note, which a centred box covered.
-constexpr float kCloseBoxTop = 86;
-constexpr Colour kNoticeTitle = colours::warning_title;
-
-// A path as a notice names it: whole; where it is drawn, it is cut only to its row.
-std::string shown_path(const std::filesystem::path& path) { return path.string(); }
-
-// The text; no row breaks inside one of `paths`, and under `id` the paths it names
-// show whole while it is hovered, when any had to be cut to its row.
 void notice_text(std::string_view id, const std::string& text, const std::vector<std::filesystem::path>& paths,
-                 std::optional<Colour> colour = std::nullopt) {
+                 std::optional<Colour> colour) {
   std::vector<std::string> named;
   for (const auto& path : paths) named.push_back(path.string());
   PathTextLook look{.style = resolve_style(StyledText{text, {}, {}, colour}, label_defaults())};
   show_text_naming_paths(id, text, named, kNoticeWidth, look);
 }
 
-bool save_retry_can_help(const std::optional<SaveOutcome>& last) {
-  return !last || (last->fault != SaveFault::Erased && waiting_can_help(last->error));
-}
-
-bool erased_since(const std::optional<SaveOutcome>& last) { return last && last->fault == SaveFault::Erased; }
-
-// Room kept under a box's buttons for what a press of one of them gave (`rows`),
-// begun at `top`: the box keeps its size when a line appears, so the buttons keep
-// their place and a second press lands where the first did.
 void keep_note_room(float top, int rows) {
   const float room = static_cast<float>(rows) * ImGui::GetTextLineHeightWithSpacing();
   const float used = ImGui::GetCursorPosY() - top;
   if (used < room) ImGui::Dummy(ImVec2(0, room - used));
 }
+
+std::string utc_minute_text(std::chrono::system_clock::time_point when) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(when);
+  std::tm utc{};
+  char text[32] = "an unknown time";
+  if (gmtime_r(&t, &utc)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+  return text;
+}
+
+namespace {
+
+// The NOT SAVED box stands right under the header: over the tabs' tops, which hold
+// no control needed then (JOURNAL's record sheet), never over the newest journal
+// entry's buttons or a mission's own note, which a centred box covered.
+constexpr float kCloseBoxTop = 86;
+
+// A path as a notice names it: whole; where it is drawn, it is cut only to its row.
+std::string shown_path(const std::filesystem::path& path) { return path.string(); }
+
+bool save_retry_can_help(const std::optional<SaveOutcome>& last) {
+  return !last || (last->fault != SaveFault::Erased && waiting_can_help(last->error));
+}
+
+bool erased_since(const std::optional<SaveOutcome>& last) { return last && last->fault == SaveFault::Erased; }
 
 // The way out once nothing is left unsaved: what a save kept aside is said first
 // (its OK closes), otherwise the window closes now.
@@ -77,11 +79,11 @@ void close_as_asked(App& app, FrameServices& services) {
 
 }  // namespace
 
-ReadAgainSaid read_file_again(App& app, BothChangedAnswer answer, bool closing) {
+ReadAgainSaid read_file_again(App& app, BothChangedAnswer answer, bool closing, bool by_itself) {
   // What the tabs hold is the player's too (a note typed and not saved): it goes
   // with the rest onto the record read, as a close would keep it.
   keep_what_tabs_hold(app);
-  const ReadAgain read = retry_pilot_file_read(answer, !closing);
+  const ReadAgain read = retry_pilot_file_read(answer, !closing, by_itself ? kReadHeldNote : std::string_view());
   note_pilot_file(app);
   ReadAgainSaid out;
   if (!read.both_changed.empty()) {
@@ -130,8 +132,16 @@ std::string both_changed_text(const App& app, bool closing) {
   std::string items;
   for (std::size_t i = 0; i < app.both_changed.size(); ++i)
     items += (i == 0 ? "" : i + 1 == app.both_changed.size() ? " and " : ", ") + both_changed_item(app, app.both_changed[i]);
+  const std::string thing = app.both_changed.size() == 1 ? "thing: " : "things: ";
+  if (app.both_changed_offered && app.changed_file)
+    return "The pilot file " + shown_path(app.changed_file->path) +
+           ", another save of this record, and this window changed the same " + thing + items +
+           ". Everything else you changed here since the last save is added to it either way. KEEP MINE puts this "
+           "window's in place of the file's; KEEP THE FILE'S keeps the file's and drops this window's; either then "
+           "saves and starts KORVA-DB again on the file. KEEP WORKING reads nothing: the file stays as it is, and "
+           "the next save of a change of yours keeps it aside.";
   return "The pilot file " + shown_path(app.pilot_status.path) + " reads now, but it and this run changed the same " +
-         (app.both_changed.size() == 1 ? "thing: " : "things: ") + items +
+         thing + items +
          ". Everything else you changed in this run is added to it either way. KEEP MINE puts this run's in place of "
          "the file's; KEEP THE FILE'S keeps the file's and drops this run's; either then " +
          (closing ? "saves and closes KORVA-DB" : "saves and starts KORVA-DB again on the file") +
@@ -155,7 +165,8 @@ bool both_changed_answers_armed(App& app) {
 // TRY AGAIN found the file readable, and both it and this run changed the same
 // things: which, and whose to keep. Either answer reads the file again and goes on
 // as TRY AGAIN does (the restart, or on the way out the close); KEEP WORKING, or the
-// box's close, leaves the file on hold and the program running.
+// box's close, leaves the file on hold and the program running. Asked for the file
+// READ IT NOW read, the answers are that box's (shell/pilot_file_news).
 void show_both_changed(App& app, FrameServices& services) {
   const bool closing = app.both_changed_closing;
   const bool armed = both_changed_answers_armed(app);
@@ -164,7 +175,8 @@ void show_both_changed(App& app, FrameServices& services) {
   std::optional<BothChangedAnswer> answer;
   if (begin_centred_window("BOTH CHANGED", &open, 15, true, kNoticeTitle, std::nullopt, kCloseBoxTop)) {
     ImGui::Dummy(ImVec2(kNoticeWidth, 4));
-    notice_text("both", both_changed_text(app, closing), {app.pilot_status.path});
+    const bool offered = app.both_changed_offered && app.changed_file;
+    notice_text("both", both_changed_text(app, closing), {offered ? app.changed_file->path : app.pilot_status.path});
     ImGui::Dummy(ImVec2(0, 10));
     const ButtonLook bold{.font_size = 12, .bold = true};
     if (look_button("keep_mine", "KEEP MINE", ImVec2(110, 28), bold)) answer = BothChangedAnswer::Mine;
@@ -181,6 +193,13 @@ void show_both_changed(App& app, FrameServices& services) {
   if (!open || keep_working || answer) {
     app.both_changed.clear();
     app.both_changed_pointer.reset();
+  }
+  if (app.both_changed_offered) {
+    // Asked for READ IT NOW's file: answered as that box's answers are.
+    if (!open || keep_working || answer) app.both_changed_offered = false;
+    if (!open || keep_working) keep_working_on_changed_file(app);
+    if (answer) read_changed_file(app, *answer);
+    return;
   }
   if (!open || keep_working) {
     if (closing) {  // the player stays: the program runs on, the file on hold
@@ -403,15 +422,6 @@ void show_kept_aside_notice(App& app, FrameServices& services) {
   } else {
     services.window.close();
   }
-}
-
-// "2024-06-01 14:05 UTC".
-std::string utc_minute_text(std::chrono::system_clock::time_point when) {
-  const std::time_t t = std::chrono::system_clock::to_time_t(when);
-  std::tm utc{};
-  char text[32] = "an unknown time";
-  if (gmtime_r(&t, &utc)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
-  return text;
 }
 
 // What a file kept aside for this reason is, in words.
@@ -723,11 +733,13 @@ void show_pilot_notices(App& app, FrameServices& services) {
   // Only while no lock was had (memory only): a later save may have taken it.
   if (app.unlocked_why) app.unlocked_why = local_data_unlocked();
   take_pilot_file_news(app);
-  // The question is of the file on hold: once it is not (started afresh, the record
-  // moved), there is nothing left to answer.
-  if (!app.both_changed.empty() && !app.pilot_on_hold) {
+  // The question is of the file on hold, or of the one READ IT NOW read: once it is
+  // not on hold (started afresh, the record moved), or no longer offered, there is
+  // nothing left to answer.
+  if (!app.both_changed.empty() && !(app.both_changed_offered ? app.changed_file.has_value() : app.pilot_on_hold)) {
     app.both_changed.clear();
     app.both_changed_pointer.reset();
+    app.both_changed_offered = false;
   }
   if (!app.both_changed.empty()) {
     show_both_changed(app, services);  // TRY AGAIN asks first: over every other box
@@ -753,6 +765,8 @@ void show_pilot_notices(App& app, FrameServices& services) {
     show_left_file_notice(app, services);
     return;
   }
+  // Another save of this record, offered at once (and what a restart that read it did).
+  if (show_changed_file_boxes(app)) return;
   // A box closed while its folder chooser was open: the choice goes nowhere.
   take_folder_answer(app.folder_ask, ChooserFor::OtherFolder);
   if (!app.pilot_notice_closed) {
@@ -766,6 +780,9 @@ void show_pilot_notices(App& app, FrameServices& services) {
     }
   }
   take_folder_answer(app.folder_ask, ChooserFor::NoticeFolder);
+  // A save that left the file the PILOT FILE CHANGED box offers, or offered, as it is
+  // says nothing the box did not: one box of that name at a time.
+  if (left_file_told_by_box(app)) app.left_files_told = pilot_file_left().times;
   if (app.kept_files_told < app.kept_files.size()) {
     show_kept_aside_notice(app, services);
   } else if (pilot_file_left().times > app.left_files_told) {

@@ -5,18 +5,35 @@
 // with the reason and the choices). Every box fits the window: paths are cut in the
 // middle, whole on hover.
 #pragma once
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/app.h"
 #include "store/kept_files.h"
 #include "store/pilot_store.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 
 struct FrameServices;
+
+// What the boxes about the pilot file share: their width and title colour; a text
+// in which no row breaks inside one of `paths`, and under `id` the paths it names
+// show whole while it is hovered, when any had to be cut to its row; the room kept
+// under a box's buttons for what a press of one of them gave (`rows`, begun at
+// `top`), so that the box keeps its size when a line appears and a second press
+// lands where the first did; and an instant as "2024-06-01 14:05 UTC".
+inline constexpr float kNoticeWidth = 420;
+inline constexpr Colour kNoticeTitle = colours::warning_title;
+void notice_text(std::string_view id, const std::string& text, const std::vector<std::filesystem::path>& paths,
+                 std::optional<Colour> colour = std::nullopt);
+void keep_note_room(float top, int rows);
+std::string utc_minute_text(std::chrono::system_clock::time_point when);
 
 // The longest a system's account of a failed lock may stand in a notice, in
 // characters (about four lines). Paths stand whole in the notices' texts: where a
@@ -89,7 +106,8 @@ struct ReadAgainSaid {
   bool taken = false;
   std::string said;
 };
-ReadAgainSaid read_file_again(App& app, BothChangedAnswer answer, bool closing);
+// `by_itself`: no one pressed for it (the watch asked), and a restart says so.
+ReadAgainSaid read_file_again(App& app, BothChangedAnswer answer, bool closing, bool by_itself = false);
 
 // The row of the start notice's choices while the file is on hold: TRY AGAIN reads
 // it again, offered only where waiting can help; START AFRESH keeps it aside and lets

@@ -137,8 +137,14 @@ Guarded<std::vector<KnownPlace>>& known_places() {
   static auto* places = new Guarded<std::vector<KnownPlace>>;
   return *places;
 }
+// The counts pilot_writes() gives.
+std::atomic<std::uint64_t> writes_begun{0};
+std::atomic<std::uint64_t> writes_ended{0};
+std::atomic<std::uint64_t> marks_changed{0};
+
 void know_place(const std::filesystem::path& path, const std::optional<FileMark>& mark) {
   const std::filesystem::path file = follow_links(path);
+  ++marks_changed;
   known_places().with([&](std::vector<KnownPlace>& places) {
     for (KnownPlace& place : places) {
       if (same_entry(place.file, file)) {
@@ -522,6 +528,27 @@ Store load_pilot_file(const std::filesystem::path& path) {
   }
 }
 
+PilotWrites pilot_writes() {
+  // Begun first: a write that begins between the two is seen as under way by the next
+  // call, never as one that ended.
+  const std::uint64_t begun = writes_begun.load();
+  return PilotWrites{.begun = begun, .ended = writes_ended.load(), .marks = marks_changed.load()};
+}
+
+PilotFileNow read_pilot_file_now(const std::filesystem::path& path) {
+  PilotFileNow now;
+  try {
+    Reading r = read_pilot_bytes(path);
+    now.read = r.read;
+    if (r.read != FileRead::Ok) return now;
+    now.mark = mark_of(r.bytes, r.info);
+    now.record = std::move(r.record);
+  } catch (const std::bad_alloc&) {
+    now.read = FileRead::Unreadable;  // no memory for it now says nothing of the file
+  }
+  return now;
+}
+
 std::optional<FileMark> own_mark_at(const std::filesystem::path& path) {
   const std::filesystem::path file = follow_links(path);
   return known_places().with([&](const std::vector<KnownPlace>& places) -> std::optional<FileMark> {
@@ -742,8 +769,17 @@ bool folder_gone(const std::filesystem::path& folder) {
 }
 
 // write_pilot_file for a record taken at `asked`.
+// A write of a pilot file, counted from its start to its end (pilot_writes).
+struct CountedWrite {
+  CountedWrite() { ++writes_begun; }
+  ~CountedWrite() { ++writes_ended; }
+  CountedWrite(const CountedWrite&) = delete;
+  CountedWrite& operator=(const CountedWrite&) = delete;
+};
+
 SaveFault write_record(const Store& record, const std::filesystem::path& path,
                        std::chrono::steady_clock::time_point asked, OverOther over_other) {
+  const CountedWrite counted;
   int error = 0;
   const std::filesystem::path written = follow_links(path);
   LockRefusal refusal;
@@ -1017,6 +1053,19 @@ bool unsaved_changes() {
 bool players_part_changed_since_save() {
   auto guard = lock_shared_store();
   return guard.slot() && !players_part_on_disk(*guard.slot());
+}
+
+Store players_part_as_stored() {
+  return part_on_disk().with([](const PlayersPart& part) {
+    Store stored;
+    stored.character = part.character;
+    stored.journal = part.journal;
+    stored.notes = part.notes;
+    stored.market = part.market;
+    stored.log_read = part.log_read;
+    stored.log_dir = part.log_dir;
+    return stored;
+  });
 }
 
 void reset_shared_store_for_tests() {

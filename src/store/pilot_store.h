@@ -11,6 +11,7 @@
 
 #include "store/file_mark.h"
 #include "store/still_file.h"
+#include "store/store_files.h"
 #include "store/store_record.h"
 
 namespace korva {
@@ -178,6 +179,32 @@ void forget_unread_pilot_file(const std::filesystem::path& path);
 // nothing there or never was there. A save replaces only the file its mark
 // describes; anything else standing there is kept aside (kept_aside_files).
 std::optional<FileMark> own_mark_at(const std::filesystem::path& path);
+// What this process has done to pilot files so far, counted: writes begun and ended
+// (saves, moves, a read again's write), and changes of what this run last read or
+// wrote at a place (own_mark_at). A watch that reads the pilot file off the
+// interface thread takes them before and after, so that it never takes this run's
+// own save, caught between its rename and its mark, for another's file; a window
+// that shows what it found asks `marks` again to know that no save wrote the file
+// since.
+struct PilotWrites {
+  std::uint64_t begun = 0;
+  std::uint64_t ended = 0;
+  std::uint64_t marks = 0;
+  bool under_way() const { return begun != ended; }
+  bool operator==(const PilotWrites&) const = default;
+};
+PilotWrites pilot_writes();
+
+// The pilot file at `path` as it reads now, judged by nothing and kept nowhere (the
+// load's status and this run's marks stay as they are): how the read went, the mark
+// of the bytes read, and their record when they open as a pilot file.
+struct PilotFileNow {
+  FileRead read = FileRead::Ok;
+  FileMark mark{};
+  std::optional<Store> record;
+};
+PilotFileNow read_pilot_file_now(const std::filesystem::path& path);
+
 // A move back onto a copy this record left at a place it was moved from: that copy,
 // as remembered (`mark`), is the file the move's save may replace there.
 void take_as_own(const std::filesystem::path& path, const std::optional<FileMark>& mark);
@@ -352,6 +379,11 @@ bool unsaved_changes();
 // one that failed, leaves it changed; false for an empty slot). Takes the store
 // lock: never called with a guard held.
 bool players_part_changed_since_save();
+
+// The player's part of the record as this run last read or wrote it at the pilot
+// file (the rest of the record empty): what the player changed since is where the
+// record differs from it.
+Store players_part_as_stored();
 
 // Once the saves asked for are written, empties the slot and clears the dirty flag,
 // the freeze, the hold, the last outcome, the load status and what the readings of

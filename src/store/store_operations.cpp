@@ -23,7 +23,14 @@ namespace {
 
 std::atomic<RestartFunction> restart_function{nullptr};
 
-void restart() {
+Guarded<std::string>& restart_note_left() {
+  static auto* note = new Guarded<std::string>;
+  return *note;
+}
+
+// `note`: what the next start is told (restart_note there).
+void restart(std::string_view note = {}) {
+  restart_note_left().set(std::string(note));
   if (const RestartFunction f = restart_function.load()) {
     f();
     return;
@@ -31,7 +38,7 @@ void restart() {
   // The successor takes the locks: this process lets go first, saves nothing more
   // and ends at once.
   release_local_data();
-  restart_program();
+  restart_program(note);
 }
 
 // What an erase could not remove, gathered as it goes. It removes regular files
@@ -713,7 +720,7 @@ CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer an
   return out;
 }
 
-ReadAgain retry_pilot_file_read(BothChangedAnswer answer, bool restart_after) {
+ReadAgain retry_pilot_file_read(BothChangedAnswer answer, bool restart_after, std::string_view note) {
   ReadAgain out;
   {
     auto guard = lock_shared_store();
@@ -748,10 +755,130 @@ ReadAgain retry_pilot_file_read(BothChangedAnswer answer, bool restart_after) {
     // The program starts again with it, saving nothing more.
     guard.freeze_pilot_file();
   }
-  restart();
+  restart(note.empty() || !out.carried ? std::string(note) : std::string(note) + std::string(kCarriedNote));
+  return out;
+}
+
+namespace {
+
+// The first entry of `journal` equal to `entry` taken out; false when there is none.
+bool take_out(std::vector<JournalEntry>& journal, const JournalEntry& entry) {
+  const auto it = std::find(journal.begin(), journal.end(), entry);
+  if (it == journal.end()) return false;
+  journal.erase(it);
+  return true;
+}
+
+// The notes this run changed since `base`: those only it changed go onto `to` (the
+// file's record) as this run has them, added, changed or removed; where the file
+// changed the same note otherwise, this run's is left to the carry-over (`contested`).
+void carry_changed_notes(const Store& read, const Store& base, const Store& run, Store& to, Store& contested) {
+  const auto note_in = [](const Store& s, const std::string& key) -> std::optional<std::string> {
+    const auto it = s.notes.find(key);
+    return it == s.notes.end() ? std::nullopt : std::optional(it->second);
+  };
+  for (const auto& [key, text] : run.notes) {
+    const std::optional<std::string> before = note_in(base, key);
+    if (before == text) continue;
+    if (note_in(read, key) == before) {
+      to.notes[key] = text;
+    } else {
+      contested.notes[key] = text;
+    }
+  }
+  for (const auto& [key, text] : base.notes)
+    if (!run.notes.contains(key) && note_in(read, key) == text) to.notes.erase(key);
+}
+
+}  // namespace
+
+CarriedOver carry_changes(const Store& read, const Store& base, const Store& run, BothChangedAnswer answer) {
+  Store to = read;
+  Store contested;  // otherwise empty: carry_over takes from it only what it holds
+  if (run.character != base.character) {
+    if (read.character == base.character) {
+      to.character = run.character;
+    } else {
+      contested.character = run.character;
+    }
+  }
+  // The entries this run removed go from the file's record where it still has them;
+  // those it added are what is left of its journal (an entry edited here is one
+  // removed and one added).
+  std::vector<JournalEntry> added = run.journal;
+  for (const JournalEntry& entry : base.journal)
+    if (!take_out(added, entry)) take_out(to.journal, entry);
+  contested.journal = std::move(added);
+  carry_changed_notes(read, base, run, to, contested);
+  if (run.market != base.market) to.market = run.market;
+  if (run.log_read != base.log_read || run.log_dir != base.log_dir) {
+    to.log_read = run.log_read;
+    to.log_dir = run.log_dir;
+  }
+  CarriedOver out = carry_over(to, contested, answer);
+  // The settings as decided here, whatever the carry-over makes of an empty record's.
+  out.record.market = to.market;
+  out.record.log_read = to.log_read;
+  out.record.log_dir = to.log_dir;
+  return out;
+}
+
+ChangedFileRead read_changed_pilot_file(const std::filesystem::path& path, const FileMark& offered,
+                                        const std::optional<FileMark>& own, BothChangedAnswer answer,
+                                        bool restart_after) {
+  ChangedFileRead out;
+  {
+    auto guard = lock_shared_store();
+    if (guard.pilot_file_frozen() || pilot_file_on_hold()) {
+      out.not_taken = "the pilot file is no longer open here as it was";
+      return out;
+    }
+    // A save asked for before is written first, where it was meant to go: one that
+    // kept the file aside, or wrote over it, leaves it no longer the one offered.
+    guard.finish_saves();
+    const PilotFileNow now = read_pilot_file_now(path);
+    if (own_mark_at(path) != own) {
+      out.gone = true;
+      out.not_taken = "a save of this window has written the pilot file since, keeping that file aside";
+      return out;
+    }
+    if (now.read != FileRead::Ok || !now.record || now.mark.size != offered.size || now.mark.digest != offered.digest) {
+      out.gone = true;
+      out.not_taken = "it changed again since it was offered";
+      return out;
+    }
+    Store& mine = guard.record();
+    CarriedOver carried = carry_changes(*now.record, players_part_as_stored(), mine, answer);
+    if (!carried.both_changed.empty() && answer == BothChangedAnswer::Ask) {
+      out.both_changed = std::move(carried.both_changed);
+      return out;
+    }
+    // The file read is what this run last read there: the write replaces it, and only it.
+    take_as_own(path, now.mark);
+    if (!(carried.record == *now.record)) {
+      give_record_identity(carried.record);
+      if (write_pilot_file(carried.record, path) != SaveFault::None) {
+        take_as_own(path, own);  // not taken: as it was before the read
+        const std::optional<SaveOutcome> failed = last_save_outcome();
+        out.not_taken = "what you changed here could not be written into it: " +
+                        (failed ? failed->reason : std::string("the pilot file could not be written"));
+        return out;
+      }
+      out.carried = true;
+    }
+    guard.slot() = std::move(carried.record);
+    guard.record_is_stored();
+    store_dirty.store(false);
+    out.taken = true;
+    if (!restart_after) return out;
+    guard.freeze_pilot_file();
+  }
+  restart(std::string(kReadChangedNote) + (out.carried ? std::string(kCarriedNote) : std::string()));
   return out;
 }
 
 void set_restart_function(RestartFunction restart) { restart_function.store(restart); }
+
+std::string last_restart_note() { return restart_note_left().get(); }
 
 }  // namespace korva
