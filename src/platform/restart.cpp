@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 extern char** environ;
 
@@ -26,23 +28,43 @@ std::string own_executable() {
   return path;
 }
 
-void start_detached(const std::string& exe) {
+// This process's environment for the new one: without the note this one was given,
+// with `note` when there is one.
+std::vector<std::string> environment_with(std::string_view note) {
+  const std::string prefix = std::string(kRestartNoteVariable) + "=";
+  std::vector<std::string> out;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    if (!std::string_view(*entry).starts_with(prefix)) out.emplace_back(*entry);
+  if (!note.empty()) out.push_back(prefix + std::string(note));
+  return out;
+}
+
+void start_detached(const std::string& exe, std::string_view note) {
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return;
   // The new process gets standard input, output and error and nothing else of ours.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+  std::vector<std::string> env = environment_with(note);
+  std::vector<char*> envp;
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
 }
 
 }  // namespace
 
-void restart_program() {
+void restart_program(std::string_view note) {
   const std::string exe = own_executable();
-  if (!exe.empty()) start_detached(exe);
+  if (!exe.empty()) start_detached(exe, note);
   ::_exit(0);
+}
+
+std::string restart_note() {
+  const char* note = std::getenv(kRestartNoteVariable);
+  return note != nullptr ? std::string(note) : std::string();
 }
 
 }  // namespace korva

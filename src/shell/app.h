@@ -19,6 +19,7 @@
 #include "chat_logs/chat_log_follower.h"
 #include "database/db.h"
 #include "feeds/messages.h"
+#include "feeds/pilot_file_watch.h"
 #include "feeds/sweep_schedule.h"
 #include "platform/folder_picker.h"
 #include "shell/tab_part.h"
@@ -173,6 +174,24 @@ struct App {
   // file read, left as the last save's: said by that choice's own line, and no
   // autosave writes it again.
   std::optional<std::chrono::steady_clock::time_point> outcome_said_at;
+  // The watch on the pilot file (started by the pump for `pilot_path`), while it runs.
+  std::optional<PilotFileWatch> pilot_watch;
+  // Another save of this record that the watch found in the pilot file's place: the
+  // PILOT FILE CHANGED box offers it until READ IT NOW or KEEP WORKING answers, or it
+  // is gone (a save of this window wrote the file since, another change came); whether
+  // the box has come (it comes only while no save of this window is under way); what
+  // READ IT NOW said when it took nothing; and the answered change (its bytes, and
+  // pilot_writes().marks then), never offered again, whose later left-as-it-is saves
+  // the box already told of.
+  std::optional<PilotFileNews> changed_file;
+  bool changed_file_shown = false;
+  std::string changed_file_note;
+  std::optional<std::pair<FileDigest, std::uint64_t>> changed_file_answered;
+  // BOTH CHANGED asks for READ IT NOW's file, not for TRY AGAIN's.
+  bool both_changed_offered = false;
+  // What the program that restarted this one did (restart_note: it read the pilot
+  // file by itself, or READ IT NOW), told once in the PILOT FILE READ box.
+  std::string restart_told;
 
   // Kills and the hourly feeds.
   KillCountsMap kills_now;

@@ -11,6 +11,7 @@
 #include "json/unicode_text.h"
 #include "json/utf8.h"
 #include "map_data/fw_owners.h"
+#include "platform/restart.h"
 #include "shell/pilot_file_state.h"
 #include "shell/pilot_notices.h"
 #include "shell/pump.h"
@@ -157,7 +158,10 @@ App new_app() {
     std::fprintf(stderr, "%s\n", stop->c_str());
     std::exit(EXIT_FAILURE);
   }
-  return std::move(std::get<App>(built));
+  App& app = std::get<App>(built);
+  // What the run whose restart started this one did, to be told (PILOT FILE READ).
+  app.restart_told = restart_note();
+  return std::move(app);
 }
 
 }  // namespace korva

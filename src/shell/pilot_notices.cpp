@@ -11,6 +11,7 @@
 
 #include "platform/folder_picker.h"
 #include "json/utf8.h"
+#include "shell/pilot_file_news.h"
 #include "shell/pilot_file_state.h"
 #include "shell/tab_dispatcher.h"
 #include "shell/update.h"
@@ -28,28 +29,38 @@
 #include "ui/theme_colours.h"
 
 namespace korva {
-namespace {
 
-constexpr float kNoticeWidth = 420;
-// The NOT SAVED box stands right under the header: over the tabs' tops, which hold
-// no control needed then (JOURNAL's record sheet), never over the newest journal
-// entry's buttons or a mission's own note, which a centred box covered.
-constexpr float kCloseBoxTop = 86;
-constexpr Colour kNoticeTitle = colours::warning_title;
-
-// A path as a notice names it: whole; where it is drawn, it is cut only to its row.
-std::string shown_path(const std::filesystem::path& path) { return path.string(); }
-
-// The text, at least `min_height` tall; no row breaks inside one of `paths`, and
-// under `id` the paths it names show whole while it is hovered, when any had to be
-// cut to its row.
 void notice_text(std::string_view id, const std::string& text, const std::vector<std::filesystem::path>& paths,
-                 std::optional<Colour> colour = std::nullopt, float min_height = 0) {
+                 std::optional<Colour> colour, float min_height) {
   std::vector<std::string> named;
   for (const auto& path : paths) named.push_back(path.string());
   PathTextLook look{.style = resolve_style(StyledText{text, {}, {}, colour}, label_defaults()), .min_height = min_height};
   show_text_naming_paths(id, text, named, kNoticeWidth, look);
 }
+
+void keep_note_room(float top, int rows) {
+  const float room = static_cast<float>(rows) * ImGui::GetTextLineHeightWithSpacing();
+  const float used = ImGui::GetCursorPosY() - top;
+  if (used < room) ImGui::Dummy(ImVec2(0, room - used));
+}
+
+std::string utc_minute_text(std::chrono::system_clock::time_point when) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(when);
+  std::tm utc{};
+  char text[32] = "an unknown time";
+  if (gmtime_r(&t, &utc)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+  return text;
+}
+
+namespace {
+
+// The NOT SAVED box stands right under the header: over the tabs' tops, which hold
+// no control needed then (JOURNAL's record sheet), never over the newest journal
+// entry's buttons or a mission's own note, which a centred box covered.
+constexpr float kCloseBoxTop = 86;
+
+// A path as a notice names it: whole; where it is drawn, it is cut only to its row.
+std::string shown_path(const std::filesystem::path& path) { return path.string(); }
 
 // Every path a line about the pilot file's status may name: the file, its copy kept
 // aside, and the folder a missing file was looked for in.
@@ -63,15 +74,6 @@ bool save_retry_can_help(const std::optional<SaveOutcome>& last) {
 
 bool erased_since(const std::optional<SaveOutcome>& last) { return last && last->fault == SaveFault::Erased; }
 
-// Room kept under a box's buttons for what a press of one of them gave (`rows`),
-// begun at `top`: the box keeps its size when a line appears, so the buttons keep
-// their place and a second press lands where the first did.
-void keep_note_room(float top, int rows) {
-  const float room = static_cast<float>(rows) * ImGui::GetTextLineHeightWithSpacing();
-  const float used = ImGui::GetCursorPosY() - top;
-  if (used < room) ImGui::Dummy(ImVec2(0, room - used));
-}
-
 // The way out once nothing is left unsaved: what a save kept aside is said first
 // (its OK closes), otherwise the window closes now.
 void close_as_asked(App& app, FrameServices& services) {
@@ -81,18 +83,13 @@ void close_as_asked(App& app, FrameServices& services) {
   if (!close_waits_for_kept(app)) services.window.close();
 }
 
-// What came of reading the file on hold again: `taken` once the record read is the
-// one in memory (on the way out; otherwise the program restarts with it), and the
-// line that says why not, when there is one. Nothing is said while BOTH CHANGED asks.
-struct ReadAgainSaid {
-  bool taken = false;
-  std::string said;
-};
-ReadAgainSaid read_file_again(App& app, BothChangedAnswer answer, bool closing) {
+}  // namespace
+
+ReadAgainSaid read_file_again(App& app, BothChangedAnswer answer, bool closing, bool by_itself) {
   // What the tabs hold is the player's too (a note typed and not saved): it goes
   // with the rest onto the record read, as a close would keep it.
   keep_what_tabs_hold(app);
-  const ReadAgain read = retry_pilot_file_read(answer, !closing);
+  const ReadAgain read = retry_pilot_file_read(answer, !closing, by_itself ? kReadHeldNote : std::string_view());
   note_pilot_file(app);
   ReadAgainSaid out;
   if (!read.both_changed.empty()) {
@@ -112,6 +109,8 @@ ReadAgainSaid read_file_again(App& app, BothChangedAnswer answer, bool closing) 
   }
   return out;
 }
+
+namespace {
 
 // One thing both changed, in words.
 std::string both_changed_item(const App& app, const BothChanged& item) {
@@ -139,8 +138,16 @@ std::string both_changed_text(const App& app, bool closing) {
   std::string items;
   for (std::size_t i = 0; i < app.both_changed.size(); ++i)
     items += (i == 0 ? "" : i + 1 == app.both_changed.size() ? " and " : ", ") + both_changed_item(app, app.both_changed[i]);
+  const std::string thing = app.both_changed.size() == 1 ? "thing: " : "things: ";
+  if (app.both_changed_offered && app.changed_file)
+    return "The pilot file " + shown_path(app.changed_file->path) +
+           ", another save of this record, and this window changed the same " + thing + items +
+           ". Everything else you changed here since the last save is added to it either way. KEEP MINE puts this "
+           "window's in place of the file's; KEEP THE FILE'S keeps the file's and drops this window's; either then "
+           "saves and starts KORVA-DB again on the file. KEEP WORKING reads nothing: the file stays as it is, and "
+           "the next save of a change of yours keeps it aside.";
   return "The pilot file " + shown_path(app.pilot_status.path) + " reads now, but it and this run changed the same " +
-         (app.both_changed.size() == 1 ? "thing: " : "things: ") + items +
+         thing + items +
          ". Everything else you changed in this run is added to it either way. KEEP MINE puts this run's in place of "
          "the file's; KEEP THE FILE'S keeps the file's and drops this run's; either then " +
          (closing ? "saves and closes KORVA-DB" : "saves and starts KORVA-DB again on the file") +
@@ -164,7 +171,8 @@ bool both_changed_answers_armed(App& app) {
 // TRY AGAIN found the file readable, and both it and this run changed the same
 // things: which, and whose to keep. Either answer reads the file again and goes on
 // as TRY AGAIN does (the restart, or on the way out the close); KEEP WORKING, or the
-// box's close, leaves the file on hold and the program running.
+// box's close, leaves the file on hold and the program running. Asked for the file
+// READ IT NOW read, the answers are that box's (shell/pilot_file_news).
 void show_both_changed(App& app, FrameServices& services) {
   const bool closing = app.both_changed_closing;
   const bool armed = both_changed_answers_armed(app);
@@ -173,7 +181,8 @@ void show_both_changed(App& app, FrameServices& services) {
   std::optional<BothChangedAnswer> answer;
   if (begin_centred_window("BOTH CHANGED", &open, 15, true, kNoticeTitle, std::nullopt, kCloseBoxTop)) {
     ImGui::Dummy(ImVec2(kNoticeWidth, 4));
-    notice_text("both", both_changed_text(app, closing), {app.pilot_status.path});
+    const bool offered = app.both_changed_offered && app.changed_file;
+    notice_text("both", both_changed_text(app, closing), {offered ? app.changed_file->path : app.pilot_status.path});
     ImGui::Dummy(ImVec2(0, 10));
     const ButtonLook bold{.font_size = 12, .bold = true};
     if (look_button("keep_mine", "KEEP MINE", ImVec2(110, 28), bold)) answer = BothChangedAnswer::Mine;
@@ -190,6 +199,13 @@ void show_both_changed(App& app, FrameServices& services) {
   if (!open || keep_working || answer) {
     app.both_changed.clear();
     app.both_changed_pointer.reset();
+  }
+  if (app.both_changed_offered) {
+    // Asked for READ IT NOW's file: answered as that box's answers are.
+    if (!open || keep_working || answer) app.both_changed_offered = false;
+    if (!open || keep_working) keep_working_on_changed_file(app);
+    if (answer) read_changed_file(app, *answer);
+    return;
   }
   if (!open || keep_working) {
     if (closing) {  // the player stays: the program runs on, the file on hold
@@ -312,11 +328,12 @@ void show_start_notice(App& app, const std::string& text, bool on_hold) {
     app.start_box_text_height = ImGui::GetItemRectSize().y;
     ImGui::Dummy(ImVec2(0, 10));
     // A place that cannot be set aside (a folder or device there, a document of the
-    // player's): another folder instead of starting afresh; a file missing or still
-    // changing: another folder beside the other two.
+    // player's): another folder instead of starting afresh; a file missing, still
+    // changing or not opening: another folder beside the other two.
     const PilotFileStatus& held = app.pilot_status;
     const bool other_folder =
-        on_hold && (held.cannot_set_aside || held.not_pilot_file || held.missing || held.still_changing);
+        on_hold && (held.cannot_set_aside || held.not_pilot_file || held.missing || held.still_changing ||
+                    held.does_not_open);
     if (on_hold) {
       if (!app.pilot_status.not_pilot_file) {
         std::string said;
@@ -426,15 +443,6 @@ void show_kept_aside_notice(App& app, FrameServices& services) {
   }
 }
 
-// "2024-06-01 14:05 UTC".
-std::string utc_minute_text(std::chrono::system_clock::time_point when) {
-  const std::time_t t = std::chrono::system_clock::to_time_t(when);
-  std::tm utc{};
-  char text[32] = "an unknown time";
-  if (gmtime_r(&t, &utc)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
-  return text;
-}
-
 // What a file kept aside for this reason is, in words.
 std::string kept_reason_text(std::string_view reason) {
   if (reason == kOtherSuffix) return "it took the pilot file's place while the app ran (another computer's save, say)";
@@ -513,8 +521,14 @@ std::optional<std::string> pilot_file_notice_text(const PilotFileStatus& status)
                "or you choose another folder; the app runs on an empty record meanwhile.";
       if (status.still_changing)
         return "The pilot file " + path + " was not read (" + why +
-               "). It is left exactly as it is, and nothing is saved over it: TRY AGAIN once the download or sync "
-               "has finished. The app runs on an empty record meanwhile.";
+               "). It is left exactly as it is, and nothing is saved over it: it is read again by itself once it has "
+               "stood still, or TRY AGAIN once the download or sync has finished. The app runs on an empty record "
+               "meanwhile.";
+      if (status.does_not_open)
+        return "The pilot file " + path + " does not open (" + why +
+               "). It is left exactly as it is, and nothing is saved over it: once it changes and stands still it is "
+               "read again by itself, TRY AGAIN reads it now, and START AFRESH keeps it aside and begins a new record "
+               "in its place. The app runs on an empty record meanwhile.";
       if (status.not_pilot_file)
         return "The file at " + path + " is not a pilot file this app can open (" + why +
                "). It is left exactly as it is, and nothing is saved there: the app runs on an empty record, and saves "
@@ -569,6 +583,9 @@ std::string read_again_text(const PilotFileStatus& status, bool on_hold) {
     return "It still does not open, and it changed again since it was last looked at: it is left exactly as it is "
            "at " + path + ", and nothing is saved over it. Try again once it has stood still for a moment.";
   const std::string left = " It is left exactly as it is at " + path;
+  if (status.does_not_open)
+    return "It still does not open (" + why + ")." + left +
+           ", and nothing is saved over it; it is read again by itself once it changes.";
   if (status.not_pilot_file)
     return "Read again, it is not a pilot file this app can open (" + why + ")." + left +
            ", and nothing is saved there: choose another folder for this run's record.";
@@ -758,11 +775,14 @@ void show_pilot_notices(App& app, FrameServices& services) {
   }
   // Only while no lock was had (memory only): a later save may have taken it.
   if (app.unlocked_why) app.unlocked_why = local_data_unlocked();
-  // The question is of the file on hold: once it is not (started afresh, the record
-  // moved), there is nothing left to answer.
-  if (!app.both_changed.empty() && !app.pilot_on_hold) {
+  take_pilot_file_news(app);
+  // The question is of the file on hold, or of the one READ IT NOW read: once it is
+  // not on hold (started afresh, the record moved), or no longer offered, there is
+  // nothing left to answer.
+  if (!app.both_changed.empty() && !(app.both_changed_offered ? app.changed_file.has_value() : app.pilot_on_hold)) {
     app.both_changed.clear();
     app.both_changed_pointer.reset();
+    app.both_changed_offered = false;
   }
   if (!app.both_changed.empty()) {
     show_both_changed(app, services);  // TRY AGAIN asks first: over every other box
@@ -788,6 +808,8 @@ void show_pilot_notices(App& app, FrameServices& services) {
     show_left_file_notice(app, services);
     return;
   }
+  // Another save of this record, offered at once (and what a restart that read it did).
+  if (show_changed_file_boxes(app)) return;
   // A box closed while its folder chooser was open: the choice goes nowhere.
   take_folder_answer(app.folder_ask, ChooserFor::OtherFolder);
   if (!app.pilot_notice_closed) {
@@ -802,6 +824,9 @@ void show_pilot_notices(App& app, FrameServices& services) {
     forget_start_box(app);  // nothing to tell: a box that comes back is centred anew
   }
   take_folder_answer(app.folder_ask, ChooserFor::NoticeFolder);
+  // A save that left the file the PILOT FILE CHANGED box offers, or offered, as it is
+  // says nothing the box did not: one box of that name at a time.
+  if (left_file_told_by_box(app)) app.left_files_told = pilot_file_left().times;
   if (app.kept_files_told < app.kept_files.size()) {
     show_kept_aside_notice(app, services);
   } else if (const PilotFileLeft left = pilot_file_left(); left.times > app.left_files_told) {

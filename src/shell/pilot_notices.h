@@ -5,18 +5,36 @@
 // with the reason and the choices). Every box fits the window: paths are cut in the
 // middle, whole on hover.
 #pragma once
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/app.h"
 #include "store/kept_files.h"
 #include "store/pilot_store.h"
+#include "ui/theme_colours.h"
 
 namespace korva {
 
 struct FrameServices;
+
+// What the boxes about the pilot file share: their width and title colour; a text
+// at least `min_height` tall, in which no row breaks inside one of `paths`, and under
+// `id` the paths it names show whole while it is hovered, when any had to be cut to
+// its row; the room kept
+// under a box's buttons for what a press of one of them gave (`rows`, begun at
+// `top`), so that the box keeps its size when a line appears and a second press
+// lands where the first did; and an instant as "2024-06-01 14:05 UTC".
+inline constexpr float kNoticeWidth = 420;
+inline constexpr Colour kNoticeTitle = colours::warning_title;
+void notice_text(std::string_view id, const std::string& text, const std::vector<std::filesystem::path>& paths,
+                 std::optional<Colour> colour = std::nullopt, float min_height = 0);
+void keep_note_room(float top, int rows);
+std::string utc_minute_text(std::chrono::system_clock::time_point when);
 
 // The longest a system's account of a failed lock may stand in a notice, in
 // characters (about four lines). Paths stand whole in the notices' texts: where a
@@ -85,6 +103,20 @@ std::string close_refused_text(const std::optional<SaveOutcome>& last, const Pil
 // files kept aside that lie on disk), and the files a save kept aside since (all in
 // one box, until OK).
 void show_pilot_notices(App& app, FrameServices& services);
+
+// Reads the file on hold again, as TRY AGAIN does (a press, or the watch once the
+// file changed and stood still): what the tabs hold is kept first and this run's own
+// changes are carried onto the record read (retry_pilot_file_read); where both
+// changed the same things, BOTH CHANGED asks (`app.both_changed`). `taken` once the
+// record read is the one in memory (`closing`: on the way out, where the close
+// follows; otherwise the program restarts with it), and the line that says why not,
+// when there is one. Nothing is said while BOTH CHANGED asks.
+struct ReadAgainSaid {
+  bool taken = false;
+  std::string said;
+};
+// `by_itself`: no one pressed for it (the watch asked), and a restart says so.
+ReadAgainSaid read_file_again(App& app, BothChangedAnswer answer, bool closing, bool by_itself = false);
 
 // The row of the start notice's choices while the file is on hold: TRY AGAIN reads
 // it again, offered only where waiting can help; START AFRESH keeps it aside and lets

@@ -251,6 +251,15 @@ void start_or_stop_follower(App& app, const JobStarters& jobs) {
   app.log_follow_pilot = pilot;
 }
 
+// The watch on the pilot file the App names, while saves may still go there: none
+// once an erase or a read again froze it (the program restarts), none where the
+// starters give none. Started again for the new place after a move.
+void start_or_stop_pilot_watch(App& app, const JobStarters& jobs) {
+  const bool wanted = jobs.pilot_watch && !app.pilot_path.empty() && !lock_shared_store().pilot_file_frozen();
+  if (app.pilot_watch && (!wanted || app.pilot_watch->path != app.pilot_path)) stop_pilot_watch(app);
+  if (wanted && !app.pilot_watch) app.pilot_watch = jobs.pilot_watch(app.pilot_path);
+}
+
 std::optional<std::uint64_t> resolve_system(const App& app, const std::string& name) {
   const auto it = app.system_ids_by_name.find(to_lower(name));
   if (it == app.system_ids_by_name.end()) return std::nullopt;
@@ -343,9 +352,15 @@ JobStarters real_job_starters() {
     return start_chat_log_follower(std::move(folder), {}, std::move(pilot));
   };
   jobs.feed = [](FeedSpec feed, Sender<FeedOutcome> tx) { spawn_feed_sweep(feed, std::move(tx)); };
+  jobs.pilot_watch = [](std::filesystem::path path) { return start_pilot_file_watch(std::move(path)); };
   jobs.now_stamp = [] { return format_now_stamp(); };
   jobs.stamp_at = [](double web_time) { return format_now_stamp_at(static_cast<std::uint64_t>(web_time)); };
   return jobs;
+}
+
+void stop_pilot_watch(App& app) {
+  if (app.pilot_watch) stop_pilot_file_watch(*app.pilot_watch);
+  app.pilot_watch.reset();
 }
 
 void stop_log_follower(App& app) {
@@ -372,6 +387,7 @@ void run_background_tick(App& app, double now, const JobStarters& jobs) {
   take_kills(app, now, jobs);
   start_or_stop_follower(app, jobs);
   take_system_names(app);
+  start_or_stop_pilot_watch(app, jobs);
   autosave(app, now);
   for (const FeedSpec& feed : feed_table) pump_feed(app, now, feed, jobs);
 }

@@ -1,14 +1,17 @@
 // The once-per-second tick of the background work, on the interface thread: starts
-// the sweeps and the chat-log follower when they are due and merges what they
-// report into App and the pilot store. Receives never wait.
+// the sweeps, the chat-log follower and the watch on the pilot file when they are
+// due and merges what they report into App and the pilot store (what the watch says
+// is taken by the frame: shell/pilot_file_news). Receives never wait.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "chat_logs/chat_log_follower.h"
 #include "feeds/messages.h"
+#include "feeds/pilot_file_watch.h"
 #include "store/feed_tables.h"
 #include "threads/channel.h"
 
@@ -22,6 +25,7 @@ struct JobStarters {
   std::function<void(Sender<KillsOutcome>)> kills;
   std::function<ChatLogFollower(std::string, LogPilot)> follower;  // folder, whose log
   std::function<void(FeedSpec, Sender<FeedOutcome>)> feed;
+  std::function<PilotFileWatch(std::filesystem::path)> pilot_watch;  // the pilot file; none: not watched
   std::function<std::string()> now_stamp;  // the sweep stamp of the current instant
   std::function<std::string(double)> stamp_at;  // the stamp of a web clock instant (a held answer's)
 };
@@ -44,6 +48,9 @@ void run_background_tick(App& app, double now, const JobStarters& jobs);
 void forget_prices(App& app);
 // Replaces app.fw_owners from app.feeds and app.map, as after every feed result.
 void recompute_fw_owners(App& app);
+
+// Stops the watch on the pilot file, if it runs.
+void stop_pilot_watch(App& app);
 
 // Stops a running chat-log follower and forgets the pilot's system (the store keeps
 // the last location) and what it told of its folder.

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -96,8 +97,9 @@ Guarded<std::optional<SaveOutcome>>& last_outcome() {
   return *outcome;
 }
 
-// A pilot file on hold while it may still change (one that kept changing, one that
-// was missing): how it looked when last seen, and since when it has looked so.
+// A pilot file on hold: how it looked when last seen, and since when it has looked
+// so. A held file that looks otherwise has changed since: one that kept changing or
+// was missing is judged only once it has stood still.
 struct Changing {
   std::filesystem::path path;
   FileLook seen;
@@ -110,7 +112,7 @@ struct LoadState {
   PilotFileStatus status;
   bool on_hold = false;
   std::optional<std::filesystem::path> unread;  // put on hold and never read since
-  std::optional<Changing> changing;             // while the status is still_changing or missing
+  std::optional<Changing> changing;             // while the pilot file is on hold
 };
 Guarded<LoadState>& load_state() {
   static auto* state = new Guarded<LoadState>;
@@ -125,7 +127,7 @@ void keep_status(PilotFileStatus status, bool on_hold, std::optional<Changing> c
     }
     if (changing) {
       state.changing = std::move(changing);
-    } else if (!status.still_changing && !status.missing) {
+    } else if (!on_hold) {
       state.changing.reset();
     }
     state.status = std::move(status);
@@ -143,8 +145,14 @@ Guarded<std::vector<KnownPlace>>& known_places() {
   static auto* places = new Guarded<std::vector<KnownPlace>>;
   return *places;
 }
+// The counts pilot_writes() gives.
+std::atomic<std::uint64_t> writes_begun{0};
+std::atomic<std::uint64_t> writes_ended{0};
+std::atomic<std::uint64_t> marks_changed{0};
+
 void know_place(const std::filesystem::path& path, const std::optional<FileMark>& mark) {
   const std::filesystem::path file = follow_links(path);
+  ++marks_changed;
   known_places().with([&](std::vector<KnownPlace>& places) {
     for (KnownPlace& place : places) {
       if (same_entry(place.file, file)) {
@@ -220,7 +228,8 @@ Guarded<FilesLeft>& files_left() {
 }
 
 // A file that cannot be read now: left exactly as it is, and nothing is saved over
-// it until it was read or the player starts afresh.
+// it until it was read or the player starts afresh. How it looks now is kept, so
+// that a change of it is seen.
 Store hold_unread(const std::filesystem::path& path, std::string why, int error, bool cannot_set_aside = false,
                   bool not_pilot_file = false) {
   keep_status(PilotFileStatus{.state = PilotRead::CannotRead,
@@ -229,7 +238,7 @@ Store hold_unread(const std::filesystem::path& path, std::string why, int error,
                               .error = error,
                               .not_pilot_file = not_pilot_file,
                               .cannot_set_aside = cannot_set_aside},
-              true);
+              true, Changing{.path = path, .seen = look_at(path), .since = still_clock_now()});
   return Store{};
 }
 
@@ -305,18 +314,17 @@ Store hold_missing(const std::filesystem::path& path) {
   return Store{};
 }
 
-constexpr const char* kNotOurBytes = "its bytes are damaged, or were written by another installation";
+constexpr const char* kNotOurBytes =
+    "its bytes do not open under this installation's key: not all of them may be there yet (a download or a sync "
+    "tool still writing it), or it is damaged, was written by another installation, or is some other kind of file";
 constexpr const char* kUnpacksTooLarge = "it unpacks to more than 256 MB, more than any pilot file holds";
-constexpr const char* kNotAPilotFile =
-    "it is some other kind of file, or a pilot file that is damaged or was written by another installation";
 
-// Something that is no pilot file at all: in the data folder it is set aside as
-// above; at a place of the player's (a document named by the location file, say) it
-// is left exactly as it is and saves wait until another folder is chosen.
-// `why` as it is said there (`why_there`: when it is not the same).
-Store not_a_pilot_file(const std::filesystem::path& path, std::string why, std::string why_there = {}) {
+// Something the system alone shows to be no pilot file: in the data folder it is set
+// aside as above; at a place of the player's (a document named by the location file,
+// say) it is left exactly as it is and saves wait until another folder is chosen.
+Store not_a_pilot_file(const std::filesystem::path& path, std::string why) {
   if (same_file(folder_of(follow_links(path)), app_data_dir())) return set_aside_unreadable(path, std::move(why));
-  return hold_unread(path, why_there.empty() ? std::move(why) : std::move(why_there), 0, false, true);
+  return hold_unread(path, std::move(why), 0, false, true);
 }
 
 std::string size_text(std::uint64_t bytes) {
@@ -452,8 +460,18 @@ Reading read_pilot_bytes(const std::filesystem::path& path) {
   return r;
 }
 
-// What a reading gives, as it is: the record, or what stands in for it.
-Store take_reading(const std::filesystem::path& path, Reading r) {
+// A file that reads and does not open, and stood still (or was read again on hold):
+// what is still to come of a download cannot be told from damage, so it is left where
+// it is, wherever that is, and held; `seen` is how it looked, since when.
+Store hold_not_opening(const std::filesystem::path& path, std::string why, Changing seen) {
+  keep_status(PilotFileStatus{.state = PilotRead::CannotRead, .path = path, .why = std::move(why), .does_not_open = true},
+              true, std::move(seen));
+  return Store{};
+}
+
+// What a reading gives, as it is: the record, or what stands in for it. `seen`: how
+// a file that does not open looked, since when (the watch that waited for it).
+Store take_reading(const std::filesystem::path& path, Reading r, std::optional<Changing> seen = std::nullopt) {
   switch (r.read) {
     case FileRead::Missing:
       // Nothing at a place of the player's (a drive not connected): said, and held.
@@ -472,9 +490,11 @@ Store take_reading(const std::filesystem::path& path, Reading r) {
     case FileRead::Ok: break;
   }
   if (r.fault == EnvelopeFault::OutOfMemory) return hold_unread(path, "there was not enough memory to open it", ENOMEM);
-  if (r.fault == EnvelopeFault::TooLarge) return not_a_pilot_file(path, kUnpacksTooLarge);
-  if (r.fault) return not_a_pilot_file(path, kNotOurBytes, kNotAPilotFile);
-  if (!r.record) return set_aside_unreadable(path, kNotThisVersion);
+  if (r.does_not_open()) {
+    if (!seen) seen = Changing{.path = path, .seen = look_of(r.info), .since = still_clock_now()};
+    const char* why = r.fault == EnvelopeFault::TooLarge ? kUnpacksTooLarge : r.fault ? kNotOurBytes : kNotThisVersion;
+    return hold_not_opening(path, why, std::move(*seen));
+  }
   keep_status(PilotFileStatus{.state = PilotRead::Read, .path = path}, false);
   know_place(path, mark_of(r.bytes, r.info));
   return std::move(*r.record);
@@ -497,15 +517,17 @@ Store hold_changing(const std::filesystem::path& path, Changing changing) {
 // (`changing`: how it looked last, and since when).
 std::optional<Reading> read_once_still(const std::filesystem::path& path, Reading first, Changing& changing) {
   changing = Changing{.path = path, .seen = look_of(first.info), .since = still_clock_now()};
-  const auto [held, was_changing] = load_state().with([&](const LoadState& state) {
-    return std::pair(state.status.state == PilotRead::CannotRead && same_file(state.status.path, path),
-                     state.changing);
+  const auto [held, was_changing, may_change] = load_state().with([&](const LoadState& state) {
+    const PilotFileStatus& status = state.status;
+    return std::tuple(status.state == PilotRead::CannotRead && same_file(status.path, path), state.changing,
+                      status.still_changing || status.missing);
   });
   if (held) {
-    // Read again while on hold (TRY AGAIN, on the interface thread): nothing waits. A
-    // file held for another cause is judged as it reads now; one held as changing or
-    // missing, by how long it has looked as it does now.
-    if (!was_changing) return first;
+    // Read again while on hold (TRY AGAIN, on the interface thread, or once the watch
+    // saw it stand still): nothing waits. A file held for another cause is judged as
+    // it reads now; one held as changing or missing, by how long it has looked as it
+    // does now.
+    if (!was_changing || !may_change) return first;
     if (was_changing->seen != changing.seen) return std::nullopt;
     changing.since = was_changing->since;
     if (still_clock_now() - changing.since >= kStillFor) return first;
@@ -528,13 +550,13 @@ std::optional<Reading> read_once_still(const std::filesystem::path& path, Readin
 
 Store load_pilot_file_once(const std::filesystem::path& path) {
   Reading first = read_pilot_bytes(path);
-  if (first.does_not_open()) {
-    Changing changing;
-    std::optional<Reading> settled = read_once_still(path, std::move(first), changing);
-    if (!settled) return hold_changing(path, std::move(changing));
-    first = std::move(*settled);
-  }
-  return take_reading(path, std::move(first));
+  if (!first.does_not_open()) return take_reading(path, std::move(first));
+  Changing changing;
+  std::optional<Reading> settled = read_once_still(path, std::move(first), changing);
+  if (!settled) return hold_changing(path, std::move(changing));
+  // The watch's account of it stands for one that still does not open as it stood.
+  const bool as_watched = settled->does_not_open() && look_of(settled->info) == changing.seen;
+  return take_reading(path, std::move(*settled), as_watched ? std::optional(std::move(changing)) : std::nullopt);
 }
 
 }  // namespace
@@ -546,6 +568,27 @@ Store load_pilot_file(const std::filesystem::path& path) {
     // No memory for it now says nothing of the file: it is left as it is, on hold.
     return hold_unread(path, "there was not enough memory to open it", ENOMEM);
   }
+}
+
+PilotWrites pilot_writes() {
+  // Begun first: a write that begins between the two is seen as under way by the next
+  // call, never as one that ended.
+  const std::uint64_t begun = writes_begun.load();
+  return PilotWrites{.begun = begun, .ended = writes_ended.load(), .marks = marks_changed.load()};
+}
+
+PilotFileNow read_pilot_file_now(const std::filesystem::path& path) {
+  PilotFileNow now;
+  try {
+    Reading r = read_pilot_bytes(path);
+    now.read = r.read;
+    if (r.read != FileRead::Ok) return now;
+    now.mark = mark_of(r.bytes, r.info);
+    now.record = std::move(r.record);
+  } catch (const std::bad_alloc&) {
+    now.read = FileRead::Unreadable;  // no memory for it now says nothing of the file
+  }
+  return now;
 }
 
 std::optional<FileMark> own_mark_at(const std::filesystem::path& path) {
@@ -577,6 +620,22 @@ PilotFileStatus pilot_file_status() {
 
 bool pilot_file_on_hold() {
   return load_state().with([](const LoadState& state) { return state.on_hold; });
+}
+
+std::optional<FileLook> held_pilot_file_look() {
+  return load_state().with([](const LoadState& state) -> std::optional<FileLook> {
+    if (!state.on_hold || !state.changing) return std::nullopt;
+    return state.changing->seen;
+  });
+}
+
+void pilot_file_stood_still(const std::filesystem::path& path, const FileLook& look) {
+  const PilotFileStatus status = pilot_file_status();
+  if (!same_file(status.path, path)) return;
+  const auto since = still_clock_now() - kStillFor;
+  load_state().with([&](LoadState& state) {
+    if (state.on_hold && state.status.path == status.path) state.changing = Changing{status.path, look, since};
+  });
 }
 
 void keep_pilot_file_on_hold(PilotFileStatus status) { keep_status(std::move(status), true); }
@@ -769,8 +828,17 @@ bool folder_gone(const std::filesystem::path& folder) {
 }
 
 // write_pilot_file for a record taken at `asked`.
+// A write of a pilot file, counted from its start to its end (pilot_writes).
+struct CountedWrite {
+  CountedWrite() { ++writes_begun; }
+  ~CountedWrite() { ++writes_ended; }
+  CountedWrite(const CountedWrite&) = delete;
+  CountedWrite& operator=(const CountedWrite&) = delete;
+};
+
 SaveFault write_record(const Store& record, const std::filesystem::path& path,
                        std::chrono::steady_clock::time_point asked, OverOther over_other) {
+  const CountedWrite counted;
   int error = 0;
   const std::filesystem::path written = follow_links(path);
   LockRefusal refusal;

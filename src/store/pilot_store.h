@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "store/file_mark.h"
+#include "store/still_file.h"
+#include "store/store_files.h"
 #include "store/store_record.h"
 
 namespace korva {
@@ -69,26 +71,30 @@ inline constexpr std::uint64_t kMaxPilotFileBytes = 256ull << 20;
 // record at the pilot file's own place in the data folder; at a place of the
 // player's it gives the empty record and puts the pilot file on hold (`missing`):
 // nothing is made or written there unasked. A file that reads but does not open
-// (no bytes yet, half of them, a record that does not read) may be one still being
-// written: it is read again once it has stood still (kStillFor, watched for at most
+// (no bytes yet, half of them, bytes that do not open under the key, a frame that
+// does not unpack or unpacks past kMaxRecordTextBytes, a record that does not read
+// as this version expects) may be one a download or a sync tool is still writing in
+// place: it is read again once it has stood still (kStillFor, watched for at most
 // kStillWatchAtMost; read again after such a hold, it is judged without a wait by
-// how long it has looked as it does), and only one that stood still and still does
-// not open is handled as below; one that kept changing is put on hold
-// (`still_changing`). A file that opens at once costs nothing more. A file that
-// cannot be read now (access denied, an I/O error) gives the
-// empty record and puts the pilot file on hold: it is left exactly as it is and no
-// save writes over it until it was read or the player starts afresh. A pilot file
-// whose record does not read as this version expects (written by another version,
-// or damaged) gives the empty record and is first renamed aside
-// ("<name>.unreadable-<UTC time>") so that no later save destroys it; through a link
-// the file it leads to is renamed, beside it. Something that is no pilot file at all
-// (bytes that do not open under the key, a file larger than kMaxPilotFileBytes) is
-// set aside so only in the data folder; at a place of the player's it is left exactly
-// as it is and the pilot file is put on hold. A folder, device or fifo is renamed
-// only when it stands at the pilot file's own place in the data folder; one that a
-// link leads to, or that stands at a place of the player's, is left exactly as it
-// is and the pilot file is put on hold, as it is when the rename fails. What was
-// found is kept (pilot_file_status), and so is what was read (own_mark_at).
+// how long it has looked as it does). No wait tells a paused download from a
+// damaged file, so one that stood still and still does not open is never moved
+// either, wherever it lies: it gives the empty record and the pilot file is put on
+// hold (`does_not_open`), until it reads (TRY AGAIN, or a read again once it changed
+// and stood still) or the player starts afresh (which sets it aside); one that kept
+// changing is put on hold too (`still_changing`). A file that opens at once costs
+// nothing more. A file that cannot be read now (access denied, an I/O error) gives
+// the empty record and puts the pilot file on hold: it is left exactly as it is and
+// no save writes over it until it was read or the player starts afresh. What the
+// system alone shows to be no pilot file (a file larger than kMaxPilotFileBytes,
+// judged by its size) gives the empty record and is renamed aside
+// ("<name>.unreadable-<UTC time>") in the data folder, so that no later save
+// destroys it (through a link the file it leads to is renamed, beside it); at a
+// place of the player's it is left exactly as it is and the pilot file is put on
+// hold (`not_pilot_file`). A folder, device or fifo is renamed only when it stands
+// at the pilot file's own place in the data folder; one that a link leads to, or
+// that stands at a place of the player's, is left exactly as it is and the pilot
+// file is put on hold, as it is when the rename fails. What was found is kept
+// (pilot_file_status), and so is what was read (own_mark_at).
 Store load_pilot_store();
 Store load_pilot_file(const std::filesystem::path& path);
 
@@ -136,6 +142,10 @@ struct PilotFileStatus {
   // download or a sync tool still writing it in place), or appeared, not opening,
   // where it was missing. Read again, it is judged once it has stood still.
   bool still_changing = false;
+  // CannotRead: the file stood still and does not open (see load_pilot_file): the
+  // rest of a download may still come, or it is damaged. It is left where it is;
+  // starting afresh sets it aside.
+  bool does_not_open = false;
 };
 PilotFileStatus pilot_file_status();
 // While on hold no save writes the pilot file (each is refused with
@@ -147,6 +157,13 @@ bool pilot_file_on_hold();
 // link leads to a folder) nothing changes: the hold stays and the status says why
 // (afresh_refused). The copy's path, when one was made.
 std::optional<std::filesystem::path> start_pilot_file_afresh();
+// How the pilot file on hold looked when it was last read (or, once a watch saw it
+// stand still, how it stood still); nothing while no file is on hold. A held file
+// that looks otherwise has changed since, and is read again once it stands still.
+std::optional<FileLook> held_pilot_file_look();
+// A watch saw the pilot file on hold at `path` look as `look` for kStillFor since
+// its last change: read again, it is judged as it then reads, without a wait.
+void pilot_file_stood_still(const std::filesystem::path& path, const FileLook& look);
 // A file read again whose record the player has not taken yet (asked what to do
 // with this run's own changes, or they could not be written into it): on hold again,
 // as `status` said before the read.
@@ -167,6 +184,32 @@ void forget_unread_pilot_file(const std::filesystem::path& path);
 // nothing there or never was there. A save replaces only the file its mark
 // describes; anything else standing there is kept aside (kept_aside_files).
 std::optional<FileMark> own_mark_at(const std::filesystem::path& path);
+// What this process has done to pilot files so far, counted: writes begun and ended
+// (saves, moves, a read again's write), and changes of what this run last read or
+// wrote at a place (own_mark_at). A watch that reads the pilot file off the
+// interface thread takes them before and after, so that it never takes this run's
+// own save, caught between its rename and its mark, for another's file; a window
+// that shows what it found asks `marks` again to know that no save wrote the file
+// since.
+struct PilotWrites {
+  std::uint64_t begun = 0;
+  std::uint64_t ended = 0;
+  std::uint64_t marks = 0;
+  bool under_way() const { return begun != ended; }
+  bool operator==(const PilotWrites&) const = default;
+};
+PilotWrites pilot_writes();
+
+// The pilot file at `path` as it reads now, judged by nothing and kept nowhere (the
+// load's status and this run's marks stay as they are): how the read went, the mark
+// of the bytes read, and their record when they open as a pilot file.
+struct PilotFileNow {
+  FileRead read = FileRead::Ok;
+  FileMark mark{};
+  std::optional<Store> record;
+};
+PilotFileNow read_pilot_file_now(const std::filesystem::path& path);
+
 // A move back onto a copy this record left at a place it was moved from: that copy,
 // as remembered (`mark`), is the file the move's save may replace there.
 void take_as_own(const std::filesystem::path& path, const std::optional<FileMark>& mark);

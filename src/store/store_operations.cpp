@@ -25,7 +25,14 @@ namespace {
 
 std::atomic<RestartFunction> restart_function{nullptr};
 
-void restart() {
+Guarded<std::string>& restart_note_left() {
+  static auto* note = new Guarded<std::string>;
+  return *note;
+}
+
+// `note`: what the next start is told (restart_note there).
+void restart(std::string_view note = {}) {
+  restart_note_left().set(std::string(note));
   if (const RestartFunction f = restart_function.load()) {
     f();
     return;
@@ -33,7 +40,7 @@ void restart() {
   // The successor takes the locks: this process lets go first, saves nothing more
   // and ends at once.
   release_local_data();
-  restart_program();
+  restart_program(note);
 }
 
 // What an erase could not remove, gathered as it goes. It removes regular files
@@ -674,7 +681,7 @@ struct Carrying {
 void carry_own(std::optional<CharProfile>& to, const std::optional<CharProfile>& read,
                const std::optional<CharProfile>& run, const std::optional<CharProfile>& since, Carrying& c) {
   if (!run || run == read || run == since) return;
-  if (!read || read->id == run->id) {
+  if (!read || read == since || read->id == run->id) {
     to = run;
     return;
   }
@@ -682,14 +689,24 @@ void carry_own(std::optional<CharProfile>& to, const std::optional<CharProfile>&
   if (c.answer == BothChangedAnswer::Mine) to = run;
 }
 
-// The journal entries this run added; the biography entry only with its pilot.
-void carry_own(std::vector<JournalEntry>& to, const std::vector<JournalEntry>& read,
-               const std::vector<JournalEntry>& run, const std::vector<JournalEntry>& since, Carrying& c) {
-  const auto holds = [](const std::vector<JournalEntry>& journal, const JournalEntry& entry) {
-    return std::find(journal.begin(), journal.end(), entry) != journal.end();
-  };
-  for (const JournalEntry& entry : run) {
-    if (holds(read, entry) || holds(since, entry)) continue;
+// The first entry of `journal` equal to `entry` taken out; false when there is none.
+bool take_out(std::vector<JournalEntry>& journal, const JournalEntry& entry) {
+  const auto it = std::find(journal.begin(), journal.end(), entry);
+  if (it == journal.end()) return false;
+  journal.erase(it);
+  return true;
+}
+
+// The journal entries this run added, and those it removed (an entry edited here is
+// one removed and one added): these go from the file's journal where it still has
+// them; the biography entry only with its pilot.
+void carry_own(std::vector<JournalEntry>& to, const std::vector<JournalEntry>&, const std::vector<JournalEntry>& run,
+               const std::vector<JournalEntry>& since, Carrying& c) {
+  std::vector<JournalEntry> added = run;
+  for (const JournalEntry& entry : since)
+    if (!take_out(added, entry)) take_out(to, entry);
+  for (const JournalEntry& entry : added) {
+    if (std::find(to.begin(), to.end(), entry) != to.end()) continue;  // the file has it too
     if (entry.kind != kBioKind) {
       to.push_back(entry);
       continue;
@@ -707,15 +724,22 @@ void carry_own(std::vector<JournalEntry>& to, const std::vector<JournalEntry>& r
   }
 }
 
-// The notes this run wrote; one the file holds otherwise is listed.
+// The notes this run wrote, changed or removed: one the file changed otherwise is
+// listed; one removed here goes where the file still holds it as it was.
 void carry_own(NoteMap& to, const NoteMap& read, const NoteMap& run, const NoteMap& since, Carrying& c) {
   std::vector<BothChanged> differing;
   for (const auto& [key, text] : run) {
+    const auto was = since.find(key);
+    if (was != since.end() && was->second == text) continue;  // not changed in this run
     const auto theirs = read.find(key);
     if (theirs != read.end() && theirs->second == text) continue;
-    if (const auto was = since.find(key); was != since.end() && was->second == text) continue;
-    if (theirs != read.end()) differing.push_back({.what = BothChanged::What::Note, .key = key});
-    if (theirs == read.end() || c.answer == BothChangedAnswer::Mine) to[key] = text;
+    const bool theirs_changed = theirs != read.end() && (was == since.end() || was->second != theirs->second);
+    if (theirs_changed) differing.push_back({.what = BothChanged::What::Note, .key = key});
+    if (!theirs_changed || c.answer == BothChangedAnswer::Mine) to[key] = text;
+  }
+  for (const auto& [key, text] : since) {
+    const auto theirs = read.find(key);
+    if (!run.contains(key) && theirs != read.end() && theirs->second == text) to.erase(key);
   }
   std::sort(differing.begin(), differing.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
   c.both_changed.insert(c.both_changed.end(), differing.begin(), differing.end());
@@ -746,7 +770,7 @@ CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer an
   return carry_over(read, run, answer, players_part_last_stored());
 }
 
-ReadAgain retry_pilot_file_read(BothChangedAnswer answer, bool restart_after) {
+ReadAgain retry_pilot_file_read(BothChangedAnswer answer, bool restart_after, std::string_view note) {
   ReadAgain out;
   {
     auto guard = lock_shared_store();
@@ -782,10 +806,66 @@ ReadAgain retry_pilot_file_read(BothChangedAnswer answer, bool restart_after) {
     // The program starts again with it, saving nothing more.
     guard.freeze_pilot_file();
   }
-  restart();
+  restart(note.empty() || !out.carried ? std::string(note) : std::string(note) + std::string(kCarriedNote));
+  return out;
+}
+
+ChangedFileRead read_changed_pilot_file(const std::filesystem::path& path, const FileMark& offered,
+                                        const std::optional<FileMark>& own, BothChangedAnswer answer,
+                                        bool restart_after) {
+  ChangedFileRead out;
+  {
+    auto guard = lock_shared_store();
+    if (guard.pilot_file_frozen() || pilot_file_on_hold()) {
+      out.not_taken = "the pilot file is no longer open here as it was";
+      return out;
+    }
+    // A save asked for before is written first, where it was meant to go: one that
+    // kept the file aside, or wrote over it, leaves it no longer the one offered.
+    guard.finish_saves();
+    const PilotFileNow now = read_pilot_file_now(path);
+    if (own_mark_at(path) != own) {
+      out.gone = true;
+      out.not_taken = "a save of this window has written the pilot file since, keeping that file aside";
+      return out;
+    }
+    if (now.read != FileRead::Ok || !now.record || now.mark.size != offered.size || now.mark.digest != offered.digest) {
+      out.gone = true;
+      out.not_taken = "it changed again since it was offered";
+      return out;
+    }
+    Store& mine = guard.record();
+    CarriedOver carried = carry_over(*now.record, mine, answer, players_part_last_stored());
+    if (!carried.both_changed.empty() && answer == BothChangedAnswer::Ask) {
+      out.both_changed = std::move(carried.both_changed);
+      return out;
+    }
+    // The file read is what this run last read there: the write replaces it, and only it.
+    take_as_own(path, now.mark);
+    if (!(carried.record == *now.record)) {
+      give_record_identity(carried.record);
+      if (write_pilot_file(carried.record, path) != SaveFault::None) {
+        take_as_own(path, own);  // not taken: as it was before the read
+        const std::optional<SaveOutcome> failed = last_save_outcome();
+        out.not_taken = "what you changed here could not be written into it: " +
+                        (failed ? failed->reason : std::string("the pilot file could not be written"));
+        return out;
+      }
+      out.carried = true;
+    }
+    guard.slot() = std::move(carried.record);
+    guard.record_is_stored();
+    store_dirty.store(false);
+    out.taken = true;
+    if (!restart_after) return out;
+    guard.freeze_pilot_file();
+  }
+  restart(std::string(kReadChangedNote) + (out.carried ? std::string(kCarriedNote) : std::string()));
   return out;
 }
 
 void set_restart_function(RestartFunction restart) { restart_function.store(restart); }
+
+std::string last_restart_note() { return restart_note_left().get(); }
 
 }  // namespace korva

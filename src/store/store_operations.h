@@ -5,8 +5,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "store/file_mark.h"
 #include "store/store_record.h"
 
 namespace korva {
@@ -128,14 +130,15 @@ struct BothChanged {
 enum class BothChangedAnswer { Ask, Mine, File };
 
 // This run's own part added to the record read (`read`): what the player's fields
-// (store_roles.h) of the run's record (`run`) hold that they did not when this run
-// last read or wrote the pilot file (`since`; the empty record after an empty
-// start). Notes and journal entries the file lacks, the imported pilot where it has
-// none or the same one (the biography entry of the import only with its pilot), and
-// every setting chosen in this run, also one chosen back to the empty record's
-// value; the rest is the file's. What both hold differently (a note, another pilot,
-// the biography entry) is listed, and taken from `answer`'s side (the file's while
-// asked).
+// (store_roles.h) of the run's record (`run`) changed since this run last read or
+// wrote the pilot file (`since`; the empty record after an empty start). Notes added,
+// changed or removed and journal entries added or removed (removed only where the
+// file still holds them as they were), the imported pilot where the file has none,
+// the same one or the one this run last read, (the biography entry of the import only
+// with its pilot), and every setting chosen in this run, also one chosen back to the
+// empty record's value; the rest is the file's. What both changed otherwise (a note,
+// another pilot, the biography entry) is listed, and taken from `answer`'s side (the
+// file's while asked).
 struct CarriedOver {
   Store record;
   std::vector<BothChanged> both_changed;
@@ -157,8 +160,42 @@ struct ReadAgain {
 // `answer` is Ask, nothing is taken and the changes are returned. Then the program
 // restarts with the record, or, without `restart` (on the way out), the record stays
 // in the slot for the close. Otherwise the status says what was found
-// (pilot_file_status). Returns only when it does not restart.
-ReadAgain retry_pilot_file_read(BothChangedAnswer answer = BothChangedAnswer::Ask, bool restart = true);
+// (pilot_file_status). Returns only when it does not restart. `note`: what the
+// restart leaves for the next start (kReadHeldNote), kCarriedNote added when this
+// run's changes were written into the file.
+ReadAgain retry_pilot_file_read(BothChangedAnswer answer = BothChangedAnswer::Ask, bool restart = true,
+                                std::string_view note = {});
+
+
+// What READ IT NOW gave for another save of this record put in the pilot file's
+// place under the running window: the record taken (`carried`: with this run's
+// changes, written there first), or what both changed (nothing is taken until the
+// player says whose), or why nothing was taken.
+struct ChangedFileRead {
+  bool taken = false;
+  bool carried = false;
+  std::vector<BothChanged> both_changed;
+  std::string not_taken;
+  bool gone = false;  // not_taken: the file offered is no longer there as it was
+};
+// Reads the file at the pilot file's place `path` that was offered (`offered`, found
+// while this run's own mark there was `own`) and, where this run changed something
+// since its last read or write, carries it onto the record read (carry_over) and
+// writes that there; then the program restarts with it, or, without `restart`, the
+// record stays in the slot. Nothing is taken from a file that is no longer exactly the
+// one offered (it changed again, or a save of this run kept it aside or replaced it),
+// nor while the pilot file is on hold or frozen. The restart tells the next start
+// what was done (restart_note).
+ChangedFileRead read_changed_pilot_file(const std::filesystem::path& path, const FileMark& offered,
+                                        const std::optional<FileMark>& own, BothChangedAnswer answer,
+                                        bool restart = true);
+
+// What the restart after read_changed_pilot_file, or after a read again of the file
+// on hold that no one pressed for, leaves for the next start (restart_note there):
+// which it was, and kCarriedNote after it when this run's changes went into the file.
+inline constexpr std::string_view kReadChangedNote = "read-changed";
+inline constexpr std::string_view kReadHeldNote = "read-held";
+inline constexpr std::string_view kCarriedNote = "-carried";
 
 // The places the pilot file was moved away from, as remembered in the data folder.
 inline constexpr const char* kFormerPlacesFileName = "former_pilot_files.txt";
@@ -168,5 +205,8 @@ std::vector<std::filesystem::path> former_pilot_places();
 // here that does (nullptr restores the real one).
 using RestartFunction = void (*)();
 void set_restart_function(RestartFunction restart);
+// What the last restart left for the next start (empty: nothing), whether or not it
+// ended the process.
+std::string last_restart_note();
 
 }  // namespace korva

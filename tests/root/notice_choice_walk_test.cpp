@@ -76,11 +76,11 @@ class NoticeChoiceWalk : public ::testing::Test {
   }
 };
 
-// TRY AGAIN, once a sync tool put a document where the unreadable pilot file was: in
-// the data folder it is kept aside, and the box names the copy; at a place of the
-// player's it is left exactly as it is, and the box says so. POWER's box stays, with
-// QUIT WITHOUT SAVING, while what was changed is not saved.
-TEST_F(NoticeChoiceWalk, TryAgainOnAFileThatIsNoPilotFileSaysWhereItWent) {
+// TRY AGAIN, once a sync tool put a document where the unreadable pilot file was: it
+// does not open, and is left exactly as it is, in the data folder as at a place of
+// the player's, and the box says so. POWER's box stays, with QUIT WITHOUT SAVING,
+// while what was changed is not saved.
+TEST_F(NoticeChoiceWalk, TryAgainOnAFileThatDoesNotOpenSaysItIsLeftWhereItIs) {
   for (const bool chosen_place : {false, true}) {
     SCOPED_TRACE(chosen_place ? "a place of the player's" : "the data folder");
     test::UiHarness ui;
@@ -101,19 +101,12 @@ TEST_F(NoticeChoiceWalk, TryAgainOnAFileThatIsNoPilotFileSaysWhereItWent) {
     EXPECT_TRUE(offers(ui, "close NOT SAVED")) << "the box stays: nothing of this run is saved";
     EXPECT_TRUE(offers(ui, "QUIT WITHOUT SAVING"));
     EXPECT_FALSE(shows(ui, "It still cannot be read")) << ui.probe().all_text();
-    EXPECT_TRUE(shows(ui, "Read again, it is not a pilot file this app can open")) << ui.probe().all_text();
-    const PilotFileStatus status = pilot_file_status();
-    if (chosen_place) {
-      EXPECT_TRUE(pilot_file_on_hold());
-      EXPECT_TRUE(shows(ui, "It is left exactly as it is at")) << ui.probe().all_text();
-      test::expect_path_in_one_row(ui, place.string(), "the note names where the file is");
-      EXPECT_EQ(test::file_bytes(place), std::vector<std::uint8_t>(3000, 'd'));
-    } else {
-      ASSERT_EQ(status.state, PilotRead::SetAside);
-      EXPECT_TRUE(shows(ui, "it is kept as")) << ui.probe().all_text();
-      test::expect_path_in_one_row(ui, status.kept_as.string(), "the note names the copy");
-      EXPECT_EQ(test::file_bytes(status.kept_as), std::vector<std::uint8_t>(3000, 'd'));
-    }
+    EXPECT_TRUE(shows(ui, "It still does not open")) << ui.probe().all_text();
+    EXPECT_TRUE(pilot_file_status().does_not_open);
+    EXPECT_TRUE(pilot_file_on_hold());
+    EXPECT_TRUE(shows(ui, "It is left exactly as it is at")) << ui.probe().all_text();
+    test::expect_path_in_one_row(ui, place.string(), "the note names where the file is");
+    EXPECT_EQ(test::file_bytes(place), std::vector<std::uint8_t>(3000, 'd'));
     ASSERT_TRUE(ui.press(ControlKind::Button, "QUIT WITHOUT SAVING"));
     EXPECT_TRUE(test::window_closed(ui));
   }

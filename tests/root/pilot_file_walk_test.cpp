@@ -187,7 +187,9 @@ TEST_F(PilotFileWalk, OnHoldTheFeedsAloneLeaveNothingUnsaved) {
   set_read_hook(nullptr);
 }
 
-TEST_F(PilotFileWalk, NotAPilotFileIsKeptAsideAndThePlayerToldWhere) {
+// A file that does not open is held where it is, with the start box's three choices;
+// only START AFRESH keeps it aside, and the player is told where.
+TEST_F(PilotFileWalk, AFileThatDoesNotOpenIsKeptAsideOnlyByStartingAfresh) {
   test::UiHarness ui;
   std::vector<std::uint8_t> junk(40, 7);
   std::filesystem::create_directories(pilot(ui).parent_path());
@@ -195,6 +197,13 @@ TEST_F(PilotFileWalk, NotAPilotFileIsKeptAsideAndThePlayerToldWhere) {
   std::fwrite(junk.data(), 1, junk.size(), f);
   std::fclose(f);
   start_again(ui);
+  ui.frame(2);
+  EXPECT_TRUE(pilot_file_status().does_not_open);
+  EXPECT_TRUE(shows(ui, "does not open")) << ui.probe().all_text();
+  for (const char* choice : {"TRY AGAIN", "START AFRESH", "CHOOSE ANOTHER FOLDER"})
+    EXPECT_TRUE(test::offers(ui, choice)) << choice;
+  EXPECT_EQ(bytes_of(pilot(ui)), junk);
+  ASSERT_TRUE(ui.press(ControlKind::Button, "START AFRESH"));
   ui.frame();
   const PilotFileStatus status = pilot_file_status();
   ASSERT_EQ(status.state, PilotRead::SetAside);

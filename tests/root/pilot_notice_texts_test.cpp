@@ -52,8 +52,15 @@ TEST(PilotNoticeTexts, SayWhatHappened) {
       {"still being written",
        {.state = PilotRead::CannotRead, .path = "/d/pilot.korva", .why = "it kept changing", .still_changing = true},
        "The pilot file /d/pilot.korva was not read (it kept changing). It is left exactly as it is, and nothing is "
-       "saved over it: TRY AGAIN once the download or sync has finished.",
+       "saved over it: it is read again by itself once it has stood still, or TRY AGAIN once the download or sync "
+       "has finished.",
        "damaged"},
+      {"stood still and does not open",
+       {.state = PilotRead::CannotRead, .path = "/d/pilot.korva", .why = "its bytes do not open", .does_not_open = true},
+       "The pilot file /d/pilot.korva does not open (its bytes do not open). It is left exactly as it is, and nothing "
+       "is saved over it: once it changes and stands still it is read again by itself, TRY AGAIN reads it now, and "
+       "START AFRESH keeps it aside",
+       "is kept as"},
       {"a path near the system's limit",
        {.state = PilotRead::CannotRead, .path = deep, .why = "permission denied", .error = EACCES},
        deep, std::string(kMiddleCutMark)},  // whole: it is cut only where it is drawn, to its row
@@ -175,6 +182,10 @@ TEST(PilotNoticeTexts, TryAgainSaysWhatTheReadFoundNow) {
        {.state = PilotRead::CannotRead, .path = "/d/pilot.korva", .why = "it kept changing", .still_changing = true},
        true, "It still does not open, and it changed again since it was last looked at: it is left exactly as it is at "
              "/d/pilot.korva, and nothing is saved over it. Try again once it has stood still for a moment."},
+      {"still not opening",
+       {.state = PilotRead::CannotRead, .path = "/d/pilot.korva", .why = "its bytes do not open", .does_not_open = true},
+       true, "It still does not open (its bytes do not open). It is left exactly as it is at /d/pilot.korva, and "
+             "nothing is saved over it; it is read again by itself once it changes."},
       {"still unreadable",
        {.state = PilotRead::CannotRead, .path = "/net/pilot.korva", .why = "permission denied", .error = EACCES},
        true,

@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,145 @@ TEST_F(ChangedElsewhere, AFolderGoneUnderTheRunningProgramIsNotMadeAnew) {
     std::filesystem::remove_all(stick);
     std::filesystem::remove_all(data_dir());
   }
+}
+
+
+std::atomic<int> pilot_writes_seen{0};
+void count_pilot_write(const std::filesystem::path& target) {
+  if (target.extension() == ".korva") ++pilot_writes_seen;
+}
+
+// What READ IT NOW reads: the file as the watch found it, and this run's mark then.
+struct Offered {
+  FileMark mark;
+  std::optional<FileMark> own;
+};
+Offered offered_at(const std::filesystem::path& file) {
+  return {read_pilot_file_now(file).mark, own_mark_at(file)};
+}
+
+// Another save of this record renamed over the running window's file is read in its
+// place: as it is when nothing of the player's changed since the last save (nothing
+// written), with what the player changed since carried onto it and written there
+// (nothing kept aside), and where both changed one note, nothing until the player
+// says whose. Only this run's changes since go onto it: what it removed goes, and
+// what only the file changed stays the file's.
+TEST_F(ChangedElsewhere, AnotherSaveOfThisRecordIsReadWithWhatThisRunChangedSince) {
+  constexpr const char* kNote = "angel_extravaganza_4_1";
+  const JournalEntry theirs_entry{"Travel", "From the laptop", "written on the other computer", false, ""};
+  struct Case {
+    const char* name;
+    std::function<void(Store&)> theirs;  // the other computer's save, from the sample
+    std::function<void(Store&)> mine;    // this run's changes since the start
+    BothChangedAnswer answer;
+    bool carried;
+    std::function<void(const Store& written)> check;
+    std::vector<std::string> both_changed = {};  // asked first (with Ask), then `answer`
+  };
+  const Case cases[] = {
+      {"nothing of the player's since", [](Store&) {}, [](Store&) {}, BothChangedAnswer::Ask, false,
+       [&](const Store& w) { EXPECT_EQ(w.journal.back(), theirs_entry); }},
+      {"a note typed here", [](Store&) {}, [](Store& s) { s.notes["typed"] = "Typed here."; }, BothChangedAnswer::Ask,
+       true,
+       [&](const Store& w) {
+         EXPECT_EQ(w.journal.back(), theirs_entry);
+         EXPECT_EQ(w.notes.at("typed"), "Typed here.");
+       }},
+      {"a note only the file changed, a setting only this run did",
+       [&](Store& s) { s.notes[kNote] = "From the laptop."; }, [](Store& s) { s.market = 2; }, BothChangedAnswer::Ask,
+       true,
+       [&](const Store& w) {
+         EXPECT_EQ(w.notes.at(kNote), "From the laptop.") << "the file's, and nothing asked";
+         EXPECT_EQ(w.market, 2u);
+       }},
+      {"an entry removed here", [](Store&) {}, [](Store& s) { s.journal.erase(s.journal.begin() + 1); },
+       BothChangedAnswer::Ask, true,
+       [&](const Store& w) {
+         ASSERT_EQ(w.journal.size(), 2u) << "the removed entry stays removed";
+         EXPECT_EQ(w.journal.back(), theirs_entry);
+       }},
+      {"the same note changed in both, mine kept", [&](Store& s) { s.notes[kNote] = "From the laptop."; },
+       [&](Store& s) { s.notes[kNote] = "Typed here."; }, BothChangedAnswer::Mine, true,
+       [&](const Store& w) { EXPECT_EQ(w.notes.at(kNote), "Typed here."); }, {kNote}},
+      {"the same note changed in both, the file's kept", [&](Store& s) { s.notes[kNote] = "From the laptop."; },
+       [&](Store& s) {
+         s.notes[kNote] = "Typed here.";
+         s.notes["typed"] = "Another.";
+       },
+       BothChangedAnswer::File, true,
+       [&](const Store& w) {
+         EXPECT_EQ(w.notes.at(kNote), "From the laptop.");
+         EXPECT_EQ(w.notes.at("typed"), "Another.") << "the rest goes in either way";
+       },
+       {kNote}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_with_sample();
+    fetch_something();
+    Store theirs = test::sample_store();
+    theirs.journal.push_back(theirs_entry);
+    c.theirs(theirs);
+    const Bytes their_bytes = test::pilot_bytes_of(theirs);
+    rename_over(pilot_file(), their_bytes);
+    update_shared_store(c.mine);
+    const Offered offered = offered_at(pilot_file());
+    pilot_writes_seen = 0;
+    set_atomic_write_hook(count_pilot_write);
+    if (!c.both_changed.empty()) {
+      const ChangedFileRead asked =
+          read_changed_pilot_file(pilot_file(), offered.mark, offered.own, BothChangedAnswer::Ask);
+      EXPECT_FALSE(asked.taken);
+      ASSERT_EQ(asked.both_changed.size(), c.both_changed.size());
+      EXPECT_EQ(asked.both_changed[0].key, c.both_changed[0]);
+      EXPECT_EQ(read_bytes(pilot_file()), their_bytes) << "nothing written until the player answers";
+      EXPECT_EQ(restarts, 0);
+    }
+    const ChangedFileRead read = read_changed_pilot_file(pilot_file(), offered.mark, offered.own, c.answer);
+    set_atomic_write_hook(nullptr);
+    EXPECT_TRUE(read.taken) << read.not_taken;
+    EXPECT_EQ(read.carried, c.carried);
+    EXPECT_EQ(pilot_writes_seen, c.carried ? 1 : 0);
+    if (!c.carried) EXPECT_EQ(read_bytes(pilot_file()), their_bytes);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(last_restart_note(), c.carried ? "read-changed-carried" : "read-changed");
+    const Store written = load_pilot_file(pilot_file());
+    c.check(written);
+    EXPECT_TRUE(lock_shared_store().record() == written) << "the record open is the file's";
+    EXPECT_TRUE(set_aside_copies(pilot_file(), "other").empty()) << "nothing kept aside";
+    EXPECT_FALSE(unsaved_changes());
+    // The restart to come: nothing more is written meanwhile.
+    save_pilot_store_and_wait(true);
+    EXPECT_TRUE(load_pilot_file(pilot_file()) == written);
+
+    reset_shared_store_for_tests();
+    restarts = 0;
+    std::filesystem::remove_all(data_dir());
+  }
+}
+
+// READ IT NOW takes nothing from a file that is no longer the one offered: changed
+// again since, or kept aside by a save of this run that came first.
+TEST_F(ChangedElsewhere, AFileNoLongerTheOneOfferedIsNotRead) {
+  start_with_sample();
+  another_computers_save_over(pilot_file());
+  const Offered first = offered_at(pilot_file());
+  const Bytes again = another_computers_save_over(pilot_file());
+  const ChangedFileRead changed = read_changed_pilot_file(pilot_file(), first.mark, first.own, BothChangedAnswer::Ask);
+  EXPECT_FALSE(changed.taken);
+  EXPECT_TRUE(changed.gone);
+  EXPECT_EQ(changed.not_taken, "it changed again since it was offered");
+  EXPECT_EQ(read_bytes(pilot_file()), again);
+
+  const Offered second = offered_at(pilot_file());
+  store_set_journal({{"Combat", "Mine", "written here", true, ""}});  // saved at once: the file kept aside
+  const ChangedFileRead kept = read_changed_pilot_file(pilot_file(), second.mark, second.own, BothChangedAnswer::Ask);
+  EXPECT_FALSE(kept.taken);
+  EXPECT_TRUE(kept.gone);
+  ASSERT_EQ(set_aside_copies(pilot_file(), "other").size(), 1u);
+  EXPECT_EQ(read_bytes(set_aside_copies(pilot_file(), "other")[0]), again);
+  EXPECT_EQ(load_pilot_file(pilot_file()).journal.size(), 1u) << "this run's record, as saved";
+  EXPECT_EQ(restarts, 0);
 }
 
 }  // namespace

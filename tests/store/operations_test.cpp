@@ -124,16 +124,19 @@ TEST_F(StoreOperations, DeletingEverythingWithoutADataFolderTouchesOnlyOurFiles)
   }
   test::write_text(ours / "holiday.jpg", "theirs");
   test::write_text(scratch() / "work.txt", "theirs");
-  if (erase_record(true).empty()) restart_now();  // as DELETE AND RESTART does
+  const std::vector<EraseLeftover> erased = erase_record(true);  // as DELETE AND RESTART does
+  if (erased.empty()) restart_now();
   std::filesystem::current_path(old_cwd);
-  EXPECT_EQ(restarts, 1);
   // What the program set aside, and what it did not make, stay unless ticked: the
-  // file kept aside before, and the "x" that the erase read as no pilot file.
-  const std::vector<std::string> left = test::folder_names(ours);
-  ASSERT_EQ(left.size(), 3u) << ::testing::PrintToString(left);
-  EXPECT_EQ(left[0], "holiday.jpg");
-  EXPECT_EQ(left[1], "pilot.korva.replaced-20240101T000000Z");
-  EXPECT_TRUE(left[2].starts_with("pilot.korva.unreadable-")) << left[2];
+  // file kept aside before; the "x" that does not open stays the pilot file, unread,
+  // and the erase says so.
+  ASSERT_EQ(erased.size(), 1u);
+  EXPECT_EQ(erased[0].path.filename(), "pilot.korva");
+  EXPECT_TRUE(erased[0].read_next);
+  EXPECT_EQ(restarts, 0);
+  EXPECT_EQ(test::folder_names(ours),
+            (std::vector<std::string>{"holiday.jpg", "pilot.korva", "pilot.korva.replaced-20240101T000000Z"}));
+  EXPECT_EQ(test::read_text(ours / "pilot.korva"), "x");
   EXPECT_EQ(test::read_text(scratch() / "work.txt"), "theirs");
 
   // Ticked, they go too; the folder stays, as the data folder's lock is on it.
@@ -142,9 +145,10 @@ TEST_F(StoreOperations, DeletingEverythingWithoutADataFolderTouchesOnlyOurFiles)
   std::vector<std::filesystem::path> ticked;
   for (const ResetFile& file : reset_device_files()) ticked.push_back(file.path);
   EXPECT_EQ(ticked.size(), 3u);
-  if (erase_record(true, ticked).empty()) restart_now();
+  erase_record(true, ticked);
   std::filesystem::current_path(old_cwd);
-  EXPECT_TRUE(test::folder_names(ours).empty());
+  // The pilot file that does not open is read by the erase too, and stays unread.
+  EXPECT_EQ(test::folder_names(ours), std::vector<std::string>{"pilot.korva"});
   EXPECT_TRUE(std::filesystem::exists(scratch() / "work.txt"));
 }
 
@@ -579,6 +583,33 @@ TEST(CarryOver, ThisRunsOwnPartGoesOntoTheRecordRead) {
          since.log_dir = "/mine";
          since.last_mission = "m1";
        }},
+      {"what only this run changed since it read the file, removals too",
+       [&](Store& read, Store& run) {
+         read.notes["a"] = "as read";
+         read.notes["b"] = "as read";
+         read.notes["c"] = "added on the laptop";
+         read.journal = {ambush, docked};
+         read.character = ria;
+         run.notes["a"] = "changed here";
+         run.journal = {docked};
+         run.character = kel;
+       },
+       [&](const Store&, Store& e) {
+         e.notes["a"] = "changed here";
+         e.notes.erase("b");
+         e.journal = {docked};
+         e.character = kel;
+       },
+       {}, nullptr,
+       [&](Store& since) {
+         since.notes["a"] = "as read";
+         since.notes["b"] = "as read";
+         since.journal = {ambush, docked};
+         since.character = ria;
+       }},
+      {"a note this run removed that the file changed stays the file's",
+       [](Store& read, Store&) { read.notes["a"] = "changed on the laptop"; },
+       [](const Store&, Store&) {}, {}, nullptr, [](Store& since) { since.notes["a"] = "as read"; }},
       {"what the run left as it last read the file is the file's",
        [&](Store& read, Store& run) {
          read.notes["a"] = "changed on the laptop";

@@ -315,15 +315,16 @@ TEST_F(OwnCopy, ANewerVersionsKeysOutliveASave) {
   test::write_bytes(pilot_file(), changed);
   load_shared_pilot_store();
   const PilotFileStatus status = pilot_file_status();
-  ASSERT_EQ(status.state, PilotRead::SetAside);
+  ASSERT_EQ(status.state, PilotRead::CannotRead);
+  EXPECT_TRUE(status.does_not_open);
   EXPECT_EQ(status.why, "it was written by another version of KORVA-DB, or damaged");
-  EXPECT_EQ(read_bytes(status.kept_as), changed);
+  EXPECT_EQ(read_bytes(pilot_file()), changed) << "left where it is";
 }
 
 // A document that the location file names (outside the data folder) is left exactly
-// as it is: nothing is saved there, starting afresh is refused, the erases leave it,
-// and the record moves on to another folder. In the data folder such a file is set
-// aside, as before.
+// as it is: nothing is saved there, the erases leave it, and the record moves on to
+// another folder; only the player's START AFRESH sets it aside, byte for byte. In the
+// data folder such a file is held the same way.
 TEST_F(OwnCopy, ADocumentAtAChosenPlaceIsLeftExactlyAsItIs) {
   const std::filesystem::path doc = scratch() / "home" / "Documents" / "plans.korva";
   test::write_bytes(doc, a_document());
@@ -332,13 +333,11 @@ TEST_F(OwnCopy, ADocumentAtAChosenPlaceIsLeftExactlyAsItIs) {
   EXPECT_TRUE(load_shared_pilot_store() == Store{});
   const PilotFileStatus status = pilot_file_status();
   EXPECT_EQ(status.state, PilotRead::CannotRead);
-  EXPECT_TRUE(status.not_pilot_file);
+  EXPECT_TRUE(status.does_not_open);
   EXPECT_TRUE(pilot_file_on_hold());
   store_set_journal({{"k", "t", "b", false, ""}});
   save_pilot_store_and_wait(true);  // POWER
   EXPECT_TRUE(unsaved_changes());
-  EXPECT_FALSE(start_pilot_file_afresh().has_value());
-  EXPECT_FALSE(pilot_file_status().afresh_refused.empty());
   EXPECT_EQ(read_bytes(doc), a_document());
   EXPECT_EQ(test::folder_names(doc.parent_path()), std::vector<std::string>{"plans.korva"});
 
@@ -352,12 +351,22 @@ TEST_F(OwnCopy, ADocumentAtAChosenPlaceIsLeftExactlyAsItIs) {
   erase_record(true, set_aside_files_elsewhere());
   EXPECT_EQ(read_bytes(doc), a_document());
 
+  // Started afresh there, at the player's word: kept aside beside it, byte for byte.
+  reset_shared_store_for_tests();
+  test::write_text(store_location_path(), doc.string());
+  load_shared_pilot_store();
+  const std::optional<std::filesystem::path> kept = start_pilot_file_afresh();
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->parent_path(), doc.parent_path());
+  EXPECT_EQ(read_bytes(*kept), a_document());
+  EXPECT_FALSE(std::filesystem::exists(doc));
+
   reset_shared_store_for_tests();
   std::filesystem::remove(store_location_path());
   test::write_bytes(pilot_file(), a_document());
   load_shared_pilot_store();
-  ASSERT_EQ(pilot_file_status().state, PilotRead::SetAside);
-  EXPECT_EQ(read_bytes(pilot_file_status().kept_as), a_document());
+  EXPECT_TRUE(pilot_file_status().does_not_open);
+  EXPECT_EQ(read_bytes(pilot_file()), a_document());
 }
 
 mode_t mode_of(const std::filesystem::path& file) {

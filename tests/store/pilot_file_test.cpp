@@ -90,9 +90,10 @@ struct BadFile {
   std::function<Bytes()> bytes;
 };
 
-// Every pilot file that is there but cannot be used gives the empty record, keeps
-// the older files out of it, and is kept aside byte for byte.
-TEST_F(PilotFile, UnusableFilesGiveTheEmptyRecordAndAreSetAside) {
+// Every pilot file that is there but does not open gives the empty record, keeps
+// the older files out of it, and is left where it is, held: nothing is saved over it
+// until the player starts afresh, which keeps it aside byte for byte.
+TEST_F(PilotFile, FilesThatDoNotOpenGiveTheEmptyRecordAndAreHeld) {
   const Bytes good = sealed_record(sample_store());
   const std::string json = write_store_json(sample_store());
   const Bytes frame = zstd_of(json);
@@ -122,13 +123,21 @@ TEST_F(PilotFile, UnusableFilesGiveTheEmptyRecordAndAreSetAside) {
     test::write_text(data_dir() / "notes.json", R"({"a":"b"})");
     const Bytes bad = c.bytes();
     test::write_bytes(pilot_file(), bad);
-    EXPECT_TRUE(load_pilot_store() == Store{});
-    EXPECT_FALSE(std::filesystem::exists(pilot_file()));
+    reset_shared_store_for_tests();
+    EXPECT_TRUE(load_shared_pilot_store() == Store{});
+    EXPECT_TRUE(pilot_file_status().does_not_open);
+    EXPECT_TRUE(pilot_file_on_hold());
+    fill_slot(sample_store());
+    store_dirty = true;
+    save_pilot_store_and_wait(false);
+    EXPECT_EQ(last_save_outcome()->fault, SaveFault::NotRead);
+    EXPECT_EQ(read_bytes(pilot_file()), bad);
+    EXPECT_TRUE(set_aside_copies(pilot_file(), "unreadable").empty());
+    // Started afresh: kept aside, and the next save writes a fresh file beside the copy.
+    ASSERT_TRUE(start_pilot_file_afresh().has_value());
     const auto aside = set_aside_copies(pilot_file(), "unreadable");
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(read_bytes(aside[0]), bad);
-    // The next save writes a fresh file and leaves the copy alone.
-    fill_slot(sample_store());
     save_pilot_store_and_wait(true);
     EXPECT_TRUE(load_pilot_store() == sample_store());
     EXPECT_EQ(read_bytes(aside[0]), bad);
@@ -178,14 +187,13 @@ TEST_F(PilotFile, EnvelopesThatUnpackPastTheBoundAreNoPilotFiles) {
     EXPECT_EQ(std::get<EnvelopeFault>(opened), *c.fault);
   }
 
-  // The 4 GiB file at the start: unpacked up to the real bound, no further, and kept aside.
+  // The 4 GiB file at the start: unpacked up to the real bound, no further, and held.
   const Bytes bomb = seal_store_frame(test::run_length_frame(32768), key);
   test::write_bytes(pilot_file(), bomb);
   EXPECT_TRUE(load_pilot_store() == Store{});
   EXPECT_EQ(pilot_file_status().why, "it unpacks to more than 256 MB, more than any pilot file holds");
-  const auto aside = set_aside_copies(pilot_file(), "unreadable");
-  ASSERT_EQ(aside.size(), 1u);
-  EXPECT_EQ(read_bytes(aside[0]), bomb);
+  EXPECT_TRUE(pilot_file_status().does_not_open);
+  EXPECT_EQ(read_bytes(pilot_file()), bomb);
 
   // The save's side: a sealer takes the text up to its bound, not a byte more.
   EnvelopeSealer sealer(0, kBound);
@@ -209,11 +217,13 @@ TEST_F(PilotFile, OnlyAMissingFileImportsTheOlderFiles) {
   EXPECT_TRUE(std::filesystem::is_directory(aside[0] / "inside"));
 }
 
-TEST_F(PilotFile, RepeatedBadLoadsKeepEveryCopy) {
+TEST_F(PilotFile, RepeatedFreshStartsKeepEveryCopy) {
   test::write_bytes(pilot_file(), Bytes(10, 1));
   load_pilot_store();
+  ASSERT_TRUE(start_pilot_file_afresh().has_value());
   test::write_bytes(pilot_file(), Bytes(10, 2));
   load_pilot_store();
+  ASSERT_TRUE(start_pilot_file_afresh().has_value());
   const auto aside = set_aside_copies(pilot_file(), "unreadable");
   ASSERT_EQ(aside.size(), 2u);
   EXPECT_NE(read_bytes(aside[0]), read_bytes(aside[1]));
@@ -224,7 +234,7 @@ TEST_F(PilotFile, StartLoadsOnceAndSharesThatRecord) {
   test::write_bytes(pilot_file(), bad);
   const Store mine = load_shared_pilot_store();
   EXPECT_TRUE(mine == Store{});
-  EXPECT_EQ(set_aside_copies(pilot_file(), "unreadable").size(), 1u);
+  EXPECT_TRUE(pilot_file_on_hold());
   {
     auto guard = lock_shared_store();
     ASSERT_TRUE(guard.slot().has_value());

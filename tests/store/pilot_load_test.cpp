@@ -3,6 +3,10 @@
 // nothing is made where a drive is not connected, and no empty record replaces one.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -127,10 +131,11 @@ TEST_F(PilotLoad, AFileStillBeingWrittenIsReadOnceItStandsStill) {
   EXPECT_EQ(watch().sleeps, 0);
 }
 
-// A file that does not open is judged only once it has stood still: then it is set
-// aside in the data folder and left at a place of the player's; one that keeps
-// changing is held like a disk error (saves wait), and read again it is judged by how
-// long it has looked as it does, without any wait.
+// A file that does not open is judged only once it has stood still: then it is left
+// where it is and held, in the data folder as at a place of the player's (no wait
+// tells a paused download from a damaged file); one that keeps changing is held like
+// a disk error (saves wait), and read again it is judged by how long it has looked as
+// it does, without any wait.
 TEST_F(PilotLoad, AFileThatDoesNotOpenIsJudgedOnlyOnceItStoodStill) {
   const Bytes damaged(300, 0x5a);
   const std::filesystem::path chosen = scratch() / "Sync" / "pilot.korva";
@@ -144,14 +149,14 @@ TEST_F(PilotLoad, AFileThatDoesNotOpenIsJudgedOnlyOnceItStoodStill) {
     EXPECT_TRUE(load_shared_pilot_store() == Store{});
     ASSERT_EQ(watch().reads.size(), 2u);
     EXPECT_GE(watch().reads[1] - watch().reads[0], kStillFor);
-    if (at_chosen_place) {
-      EXPECT_TRUE(pilot_file_status().not_pilot_file);
-      EXPECT_EQ(read_bytes(chosen), damaged);
-    } else {
-      EXPECT_EQ(pilot_file_status().state, PilotRead::SetAside);
-      ASSERT_EQ(set_aside_copies(pilot_file(), "unreadable").size(), 1u);
-      std::filesystem::remove(set_aside_copies(pilot_file(), "unreadable")[0]);
-    }
+    const PilotFileStatus held = pilot_file_status();
+    EXPECT_EQ(held.state, PilotRead::CannotRead);
+    EXPECT_TRUE(held.does_not_open);
+    EXPECT_FALSE(held.not_pilot_file || held.cannot_set_aside || held.still_changing);
+    EXPECT_TRUE(pilot_file_on_hold());
+    EXPECT_EQ(read_bytes(file), damaged);
+    EXPECT_TRUE(set_aside_copies(file, "unreadable").empty());
+    std::filesystem::remove(file);
     std::filesystem::remove(store_location_path());
   }
 
@@ -184,18 +189,19 @@ TEST_F(PilotLoad, AFileThatDoesNotOpenIsJudgedOnlyOnceItStoodStill) {
   EXPECT_EQ(watch().sleeps, sleeps);
   EXPECT_TRUE(pilot_file_on_hold());
   EXPECT_TRUE(pilot_file_status().still_changing);
-  // Read again once it stood still, and still does not open: set aside now.
+  // Read again once it stood still, and still does not open: held as one that does
+  // not open, left where it is.
   watch().now += kStillFor;
   retry_pilot_file_read();
   EXPECT_EQ(watch().sleeps, sleeps);
-  EXPECT_EQ(pilot_file_status().state, PilotRead::SetAside);
+  EXPECT_TRUE(pilot_file_status().does_not_open);
+  EXPECT_TRUE(pilot_file_on_hold());
   EXPECT_EQ(restarts, 0);
-  ASSERT_EQ(set_aside_copies(pilot_file(), "unreadable").size(), 1u);
-  EXPECT_EQ(read_bytes(set_aside_copies(pilot_file(), "unreadable")[0]), growing);
+  EXPECT_TRUE(set_aside_copies(pilot_file(), "unreadable").empty());
+  EXPECT_EQ(read_bytes(pilot_file()), growing);
 
   // Held while it changed, and whole when read again: read, and the program restarts on it.
   reset_shared_store_for_tests();
-  std::filesystem::remove(set_aside_copies(pilot_file(), "unreadable")[0]);
   test::write_bytes(pilot_file(), growing);
   watch() = Watch{.at_sleep = [&] {
     growing.push_back(0x17);
@@ -208,6 +214,53 @@ TEST_F(PilotLoad, AFileThatDoesNotOpenIsJudgedOnlyOnceItStoodStill) {
   retry_pilot_file_read();
   EXPECT_EQ(pilot_file_status().state, PilotRead::Read);
   EXPECT_EQ(restarts, 1);
+}
+
+std::atomic<int> pilot_writes_seen{0};
+void count_pilot_write(const std::filesystem::path& target) {
+  if (target.extension() == ".korva") ++pilot_writes_seen;
+}
+
+// A sync tool writes the pilot file in place, through the file it holds open: half of
+// it when the program starts, the rest after a pause. The half stands still and does
+// not open: it is left where it is and held, and nothing is written; once the rest
+// has landed and stood still (as the watch on the file reports it), it is read again
+// and the program restarts on the whole record, over which POWER's save writes
+// nothing.
+TEST_F(PilotLoad, ADownloadThatPausesIsTheRecordOnceItEnds) {
+  const Bytes whole = test::pilot_bytes_of(sample_store());
+  const std::size_t half = whole.size() / 2;
+  for (const auto pause : {std::chrono::seconds(4), std::chrono::seconds(30)}) {
+    SCOPED_TRACE(pause.count());
+    reset_shared_store_for_tests();
+    restarts = 0;
+    watch() = Watch{};
+    std::filesystem::create_directories(data_dir());
+    const int writer = ::open(pilot_file().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, whole.data(), half), static_cast<ssize_t>(half));
+    pilot_writes_seen = 0;
+    set_atomic_write_hook(count_pilot_write);
+
+    EXPECT_TRUE(load_shared_pilot_store() == Store{});
+    EXPECT_TRUE(pilot_file_status().does_not_open);
+    EXPECT_TRUE(pilot_file_on_hold());
+    save_pilot_store_and_wait(true);  // an autosave meanwhile writes nothing
+    // The rest, `pause` after the start.
+    watch().now = steady_clock::time_point{} + pause;
+    ASSERT_EQ(::write(writer, whole.data() + half, whole.size() - half), static_cast<ssize_t>(whole.size() - half));
+    ::close(writer);
+    watch().now += kStillFor;
+    pilot_file_stood_still(pilot_file(), look_at(pilot_file()));
+    retry_pilot_file_read();
+    EXPECT_EQ(restarts, 1);
+    EXPECT_TRUE(lock_shared_store().record() == sample_store());
+    save_pilot_store_and_wait(true);  // POWER
+    set_atomic_write_hook(nullptr);
+    EXPECT_EQ(read_bytes(pilot_file()), whole) << "the whole record is the pilot file";
+    EXPECT_EQ(pilot_writes_seen, 0) << "nothing was written";
+    EXPECT_TRUE(set_aside_copies(pilot_file(), "unreadable").empty()) << "nothing was set aside";
+  }
 }
 
 // A pilot file missing from a place the player chose (a stick not plugged in, a share

@@ -704,12 +704,18 @@ TEST_F(StoreSafety, StartingAfreshKeepsTheUnreadFileAside) {
   EXPECT_EQ(load_pilot_store().journal.size(), 1u);
 }
 
-TEST_F(StoreSafety, NotAPilotFileIsKeptAsideAndTheStatusSaysWhere) {
+TEST_F(StoreSafety, AFileThatDoesNotOpenIsKeptAsideOnlyByStartingAfresh) {
   test::write_bytes(pilot_file(), Bytes(64, 9));
   EXPECT_TRUE(load_shared_pilot_store() == Store{});
+  const PilotFileStatus held = pilot_file_status();
+  EXPECT_EQ(held.state, PilotRead::CannotRead);
+  EXPECT_TRUE(held.does_not_open);
+  EXPECT_EQ(held.path, pilot_file());
+  EXPECT_TRUE(pilot_file_on_hold());
+  EXPECT_TRUE(set_aside_copies(pilot_file(), "unreadable").empty());
+  ASSERT_TRUE(start_pilot_file_afresh().has_value());
   const PilotFileStatus status = pilot_file_status();
   EXPECT_EQ(status.state, PilotRead::SetAside);
-  EXPECT_EQ(status.path, pilot_file());
   ASSERT_EQ(set_aside_copies(pilot_file(), "unreadable"), std::vector<std::filesystem::path>{status.kept_as});
   EXPECT_EQ(read_bytes(status.kept_as), Bytes(64, 9));
   EXPECT_FALSE(pilot_file_on_hold()) << "its place is free: saves go on";

@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "shell/pilot_notices.h"
+#include "store/store_envelope.h"
+#include "store/store_json.h"
 
 namespace korva::test {
 namespace {
@@ -19,6 +21,12 @@ std::string squeezed(std::string text) {
 std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> sealed_pilot_bytes(const Store& record) {
+  StoreKey key;
+  build_store_key(key);
+  return seal_store_envelope(write_store_json(record), key);
 }
 
 bool shows(UiHarness& ui, std::string_view text) {

@@ -16,6 +16,7 @@
 
 #include "data_pack/data_pack.h"
 #include "map/star_map_state.h"
+#include "platform/restart.h"
 #include "shell/app_constructor.h"
 #include "shell/window_frame.h"
 #include "store/pilot_store.h"
@@ -114,6 +115,7 @@ UiHarness::~UiHarness() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   app_.reset();
   set_restart_function(nullptr);
+  unsetenv(kRestartNoteVariable);
   reset_shared_store_for_tests();
   restore_env("XDG_DATA_HOME", had_xdg_env_, saved_xdg_env_);
   restore_env("PATH", had_path_env_, saved_path_env_);
@@ -135,9 +137,16 @@ void UiHarness::frame(int count) {
       frame_seconds_.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       probe_ = std::move(recording.probe());
     }
-    // The restarted program: its state built again from the pilot file.
+    // The restarted program: its state built again from the pilot file, with what the
+    // restart left for it where the new process finds it.
     if (restart_requests != restarts_before) {
       app_.reset();
+      const std::string note = last_restart_note();
+      if (note.empty()) {
+        unsetenv(kRestartNoteVariable);
+      } else {
+        setenv(kRestartNoteVariable, note.c_str(), 1);
+      }
       reset_shared_store_for_tests();
       app_ = std::make_unique<App>(new_app());
     }

@@ -1,13 +1,20 @@
-// What the window says about the pilot file in trouble: a file kept aside at start,
-// one that cannot be read now (the notice, and the LOCAL DATA card with its
-// choices), a close refused while it is on hold and after a full disk, and a path
-// typed into LOCAL DATA that is refused; the erases that delete nothing or leave a
+// What the window says about the pilot file in trouble: a file that does not open at
+// start (held, then kept aside by START AFRESH), one that cannot be read now (the
+// notice, and the LOCAL DATA card with its choices), a close refused while it is on
+// hold and after a full disk, and a path typed into LOCAL DATA that is refused; another
+// computer's save of this record offered under the running window (and BOTH CHANGED,
+// and what the start after READ IT NOW says); the erases that delete nothing or leave a
 // folder, a link to a folder, a location file not used and no lock. These scenes
 // leave the store broken, so they come last.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
 
+#include "feeds/pilot_file_watch.h"
 #include "scene.h"
+#include "shell/pilot_file_news.h"
 #include "shell/pilot_file_state.h"
 #include "shell/pilot_notices.h"
 #include "store/kept_files.h"
@@ -87,7 +94,20 @@ Store start_with_own_record(App& app) {
   note_pilot_file(app);
   app.pilot_notice_closed = true;
   app.close_refused = false;
+  app.changed_file.reset();
+  app.changed_file_shown = false;
+  app.both_changed.clear();
+  app.both_changed_offered = false;
+  app.restart_told.clear();
   return read;
+}
+
+// What the watch on the pilot file says once the file has stood still.
+void offer_as_the_watch_does(App& app) {
+  PilotFileWatcher watcher(app.pilot_path);
+  const auto now = std::chrono::steady_clock::now();
+  watcher.look(now);
+  if (std::optional<PilotFileNews> news = watcher.look(now + kStillFor)) app.changed_file = std::move(*news);
 }
 
 // A pilot imported and saved, in the store and in the App.
@@ -110,10 +130,16 @@ void erase_leaving_a_folder(App& app) {
 }
 
 const bool registered =
-    register_scene({"pilot_file_kept_aside",
+    register_scene({"pilot_file_does_not_open",
                     [](App& app) {
                       start_with_pilot_file(app, "not a pilot file at all, but some other bytes");
                       app.current_tab = Tab::Main;
+                    },
+                    nullptr, 8}) &&
+    register_scene({"pilot_file_kept_aside",
+                    [](App& app) {
+                      start_pilot_file_afresh();  // START AFRESH
+                      note_pilot_file(app);
                     },
                     nullptr, 8}) &&
     register_scene({"pilot_file_kept_aside_root",
@@ -191,6 +217,39 @@ const bool registered =
                       write_foreign_pilot_file(default_pilot_store_path(), theirs);
                       update_shared_store([](Store& s) { s.location = "Amarr"; });
                       save_pilot_store_and_wait(true);
+                      app.current_tab = Tab::Journal;
+                    },
+                    nullptr, 8}) &&
+    // The other computer's save of this record renamed in under the running window:
+    // offered at once, READ IT NOW or KEEP WORKING.
+    register_scene({"pilot_file_changed_offered",
+                    [](App& app) {
+                      Store theirs = start_with_own_record(app);
+                      theirs.journal = {{"Travel", "From the laptop", "Written on the other computer.", false, ""}};
+                      write_foreign_pilot_file(default_pilot_store_path(), theirs);
+                      offer_as_the_watch_does(app);
+                      app.current_tab = Tab::Journal;
+                    },
+                    nullptr, 8}) &&
+    // READ IT NOW where that save and this window changed one mission's note.
+    register_scene({"pilot_file_changed_both",
+                    [](App& app) {
+                      Store theirs = start_with_own_record(app);
+                      const std::string mission = app.missions.at(0).id;
+                      theirs.notes[mission] = "From the laptop.";
+                      write_foreign_pilot_file(default_pilot_store_path(), theirs);
+                      update_shared_store([&](Store& s) { s.notes[mission] = "Typed here."; });
+                      offer_as_the_watch_does(app);
+                      read_changed_file(app, BothChangedAnswer::Ask);
+                      app.both_changed_pointer.reset();
+                      app.current_tab = Tab::Missions;
+                    },
+                    nullptr, 8}) &&
+    // The start READ IT NOW made: what it read, said once.
+    register_scene({"pilot_file_changed_read",
+                    [](App& app) {
+                      start_with_own_record(app);
+                      app.restart_told = std::string(kReadChangedNote) + std::string(kCarriedNote);
                       app.current_tab = Tab::Journal;
                     },
                     nullptr, 8}) &&
