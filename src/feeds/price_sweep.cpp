@@ -526,6 +526,13 @@ class Sweep {
       end_.short_book = ShortBook{orders, orders_before_};
       complete_ = false;
     }
+    // Its retry reads page 1 from the answer held while that is good, and so the same
+    // book: after a short book, or a page of the count that was not there, the round
+    // is asked again only once page 1 may have changed.
+    if ((end_.short_book || end_.book_changed == BookChange::Missing) && !results_.empty() && results_[0] &&
+        cache_use(results_[0]->entry, web_now()) == CacheUse::Fresh)
+      end_.page_one_good_until =
+          std::min(results_[0]->entry.expires, results_[0]->entry.checked + cache_longest_life);
     // The cards say it in plain words; the detail is for whoever reads the log.
     if (end_.tls != WebTls::None) std::fprintf(stderr, "Price round failed: %s\n", tls_error_.c_str());
     PriceMap lowest;

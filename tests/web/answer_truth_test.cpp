@@ -145,7 +145,8 @@ TEST_F(AnswerTruthTest, A304WithNothingToKeepIsAFailedAnswer) {
 // page 1 with no order (as the API has answered for hours, with X-Pages 1 and its
 // usual headers), or one of three orders after a complete round of three full
 // pages, is no book: the round fails, every price of the complete round stays,
-// "Last sweep" keeps that round, and the round is asked again a minute later.
+// "Last sweep" keeps that round, and the round is asked again just after page 1's
+// answer expires (a retry before it would read that answer again, asking nothing).
 TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
   const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
   const struct {
@@ -201,16 +202,18 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
     if (c.priced) continue;
     EXPECT_TRUE(any_note_has(app, c.note)) << (price_round_notes(app).empty() ? "" : price_round_notes(app).front());
     EXPECT_EQ(app.prices_status, last_sweep) << "no fresh sweep";
-    EXPECT_EQ(app.next_price_sweep - gui, sweep_retry_delay(1)) << "asked again on the retry ladder";
-    EXPECT_EQ(app.price_report.retry_at, web_now() + sweep_retry_delay(1));
+    const double retry_in =
+        c.after_a_complete_round ? test::ApiStandIn::market_lifetime + answer_expiry_slack : sweep_retry_delay(1);
+    EXPECT_EQ(app.next_price_sweep - gui, retry_in) << "asked again on the retry ladder";
+    EXPECT_EQ(app.price_report.retry_at, web_now() + retry_in);
   }
 }
 
 // One empty answer of page 1 after a complete round, and the rounds after it: the
-// round fails and keeps every price; its retry a minute later asks nothing (page
-// 1's answer is still fresh: the API would answer it from its cache) and fails the
-// same way, its next retry on the ladder; once Expires has passed page 1 is asked
-// again, and with the whole book back the hub is priced as before.
+// round fails and keeps every price, and is asked again just after page 1's answer
+// expires (before that the API answers it from its cache, and a retry would read
+// the held answer again, asking nothing): each retry asks page 1 again, at the time
+// the card named. With the whole book back the hub is priced as before.
 TEST_F(AnswerTruthTest, AnEmptyPage1IsAskedAgainOnlyOnceItMayHaveChanged) {
   const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
   BookCase book(types, 300);  // 3 pages
@@ -232,23 +235,26 @@ TEST_F(AnswerTruthTest, AnEmptyPage1IsAskedAgainOnlyOnceItMayHaveChanged) {
   api.set_market({}, 1);
   clock.advance(test::ApiStandIn::market_lifetime);
   app.next_price_sweep = gui = 1;
-  for (const auto& [round, requests, retry_after] :
-       {std::tuple{"the empty round", 1u, sweep_retry_delay(1)}, {"its retry", 0u, sweep_retry_delay(2)}}) {
+  double card_said = web_now();
+  for (const char* round : {"the empty round", "its retry", "the next retry"}) {
     SCOPED_TRACE(round);
-    EXPECT_EQ(market_requests_of_a_round(), requests);
+    EXPECT_EQ(web_now(), card_said) << "asked when the card said";
+    EXPECT_EQ(market_requests_of_a_round(), 1u) << "page 1, asked again";
     EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
     EXPECT_TRUE(any_note_has(app, "The market answered no orders for The Forge"));
     EXPECT_EQ(app.prices, priced);
     EXPECT_EQ(lock_shared_store().record().prices, priced);
     EXPECT_FALSE(lock_shared_store().record().price_rounds.at(10000002).complete);
     EXPECT_EQ(app.prices_status, last_sweep);
-    EXPECT_EQ(app.next_price_sweep - gui, retry_after);
+    EXPECT_EQ(app.next_price_sweep - gui, test::ApiStandIn::market_lifetime + answer_expiry_slack);
+    EXPECT_TRUE(has(hub_prices_line(app, 0), "retrying at")) << hub_prices_line(app, 0);
+    card_said = app.price_report.retry_at;
     clock.advance(app.next_price_sweep - gui);
     gui = app.next_price_sweep;
   }
 
   api.set_market(types, 300);
-  clock.advance(test::ApiStandIn::market_lifetime);
+  EXPECT_EQ(web_now(), card_said);
   EXPECT_EQ(market_requests_of_a_round(), 3u);
   EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced);
   EXPECT_EQ(app.prices, priced);
@@ -392,9 +398,10 @@ TEST_F(AnswerTruthTest, PagesThatDisagreeWithPage1sCountFailTheRound) {
 // the API's): the first page past the book that answers 404 (or, as the API once
 // did, an empty list) stops the paging, and while page 1's answer is fresh (the API
 // would answer it from its cache) it is not asked again: the round fails at once,
-// with a few requests and 404s; its retry a minute later asks no page it holds and
-// again meets only a few. The held and stored prices stay, and the card says what
-// page 1 named and which page was not there.
+// with a few requests and 404s. Its retry comes just after page 1's answer expires
+// (before, it would read the same count again), asks page 1 first and again meets
+// only a few. The held and stored prices stay, and the card says what page 1 named
+// and which page was not there.
 TEST_F(AnswerTruthTest, APage1ThatNamesPagesPastTheBookCostsAFew404s) {
   const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);  // 300 orders each: 3 pages
   for (const auto& [named, empty_past_the_end] :
@@ -408,7 +415,7 @@ TEST_F(AnswerTruthTest, APage1ThatNamesPagesPastTheBookCostsAFew404s) {
     const JobStarters jobs = stamped_jobs();
     App app = app_holding_ones(types);
     double gui = 0;
-    for (const auto& [round, page_1_asks] : {std::pair{"the round", 1}, {"its retry", 0}}) {
+    for (const char* round : {"the round", "its retry"}) {
       SCOPED_TRACE(round);
       const std::size_t seen = server().requests().size();
       const std::size_t not_found = api.counts().not_found;
@@ -422,9 +429,8 @@ TEST_F(AnswerTruthTest, APage1ThatNamesPagesPastTheBookCostsAFew404s) {
           std::find_if(from, asked.end(), [](const test::SeenRequest& r) { return has(r.target, "/markets/"); });
       ASSERT_NE(first_page, asked.end());
       const std::string page_1 = "/latest/markets/10000002/orders/?order_type=sell&page=1";
-      if (page_1_asks > 0) EXPECT_EQ(first_page->target, page_1);
-      EXPECT_EQ(std::count_if(from, asked.end(), [&](const test::SeenRequest& r) { return r.target == page_1; }),
-                page_1_asks)
+      EXPECT_EQ(first_page->target, page_1);
+      EXPECT_EQ(std::count_if(from, asked.end(), [&](const test::SeenRequest& r) { return r.target == page_1; }), 1)
           << "page 1 is not asked again while its answer is fresh";
       EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
       EXPECT_TRUE(has(hub_prices_line(app, 0), "retrying at")) << hub_prices_line(app, 0);
@@ -432,7 +438,7 @@ TEST_F(AnswerTruthTest, APage1ThatNamesPagesPastTheBookCostsAFew404s) {
       for (const std::uint64_t type : types) EXPECT_EQ(app.prices.at(type), 1.0) << type;
       EXPECT_EQ(lock_shared_store().record().prices.at(100), 1.0);
       const double wait = app.next_price_sweep - gui;  // on to the retry, both clocks together
-      ASSERT_GT(wait, 0.0);
+      EXPECT_EQ(wait, test::ApiStandIn::market_lifetime + answer_expiry_slack);
       clock.advance(wait);
       gui += wait;
     }
