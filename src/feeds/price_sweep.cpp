@@ -192,6 +192,14 @@ class Sweep {
         failed_ = true;
         return finish();
       }
+      if (results_[0]->orders == 0) {
+        // A page 1 with no order is no book, whatever count it names (every page but
+        // the last is full): the API's empty answer, and no later page could make
+        // the round whole.
+        end_.short_book = ShortBook{0, orders_before_};
+        failed_ = true;
+        return finish();
+      }
       const std::uint32_t pages = *results_[0]->pages;
       results_.resize(pages);
       count_page();

@@ -143,8 +143,9 @@ TEST_F(AnswerTruthTest, A304WithNothingToKeepIsAFailedAnswer) {
 // stored prices stay, and the card says the book could not be read whole; unless
 // page 1 holds fewer orders than a page does, when it is the whole book. But a
 // page 1 with no order (as the API has answered for hours, with X-Pages 1 and its
-// usual headers), or one of three orders after a complete round of three full
-// pages, is no book: the round fails, every price of the complete round stays,
+// usual headers, or naming the three pages whose later two are whole), or one of
+// three orders after a complete round of three full pages, is no book: the round
+// fails, every price of the complete round stays,
 // "Last sweep" keeps that round, and the round is asked again just after page 1's
 // answer expires (a retry before it would read that answer again, asking nothing).
 TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
@@ -157,6 +158,7 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
     bool after_a_complete_round;  // of three full pages (300 orders each); else 1.0 each is held
     bool priced;
     std::string note;
+    bool page_1_empty = false;  // page 1 answers no order, its later pages as ever
   } cases[] = {
       {"no X-Pages", std::nullopt, 10, 150, false, false, "could not be read whole"},
       {"a garbled one", "2x", 10, 150, false, false, "could not be read whole"},
@@ -166,6 +168,7 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
       {"no order, no X-Pages", std::nullopt, 0, 1, true, false, "answered no orders for The Forge"},
       {"three orders after three full pages", "1", 3, 1, true, false,
        "answered 3 orders for The Forge, under a tenth of the 3000 of its last complete round"},
+      {"no order on page 1 of three", "3", 10, 300, true, false, "answered no orders for The Forge", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,6 +189,7 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
       app.next_price_sweep = gui = 1;
     }
     api.set_first_page_x_pages(c.x_pages);
+    api.answer_page_1_empty(c.page_1_empty);
     const PriceMap held = app.prices;
     const std::string last_sweep = app.prices_status;
     const std::size_t asked = api.counts().market_requests;
