@@ -565,12 +565,20 @@ class Sweep {
     }
     // A book that changed while it was read is read from a fresh page 1 next time,
     // whatever its answer's Expires says; after a page of its count that was not
-    // there, page 1 is asked again only once its Expires has passed.
-    if (end_.book_changed != BookChange::None && end_.book_changed != BookChange::Missing) {
+    // there, page 1 is asked again only once its Expires has passed. So is the page
+    // 1 of a short book, and plainly: it is no answer to stand on, and a 304 (a
+    // proxy's, say, naming the tag of a whole page 1) must never keep it.
+    const bool short_book = end_.short_book.has_value();
+    if (short_book || (end_.book_changed != BookChange::None && end_.book_changed != BookChange::Missing)) {
       HeldPages& held = held_pages();
       std::lock_guard lock(held.mutex);
-      if (const auto it = held.pages.find(price_page_address(region_, 1)); it != held.pages.end())
-        it->second.entry.expires = 0;
+      if (const auto it = held.pages.find(price_page_address(region_, 1)); it != held.pages.end()) {
+        if (short_book) {
+          it->second.entry.etag.clear();
+        } else {
+          it->second.entry.expires = 0;
+        }
+      }
     }
     // The count of the last complete round stays through the failed ones after it.
     if (!ids_.empty() && !held_stands_)

@@ -267,6 +267,46 @@ TEST_F(AnswerTruthTest, AnEmptyPage1IsAskedAgainOnlyOnceItMayHaveChanged) {
   EXPECT_NE(app.prices_status, last_sweep);
 }
 
+// After page 1 answered no order, a proxy answers 304 to every request (naming
+// the entity tag of the whole page 1 again): page 1 is asked again plainly, so the
+// 304 is a failed answer, never the empty page kept (nor that page kept under the
+// whole page's tag); once the proxy stops, the hub is priced as before.
+TEST_F(AnswerTruthTest, APage1WithNoOrderIsNeverKeptByA304) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  BookCase book(types, 300);  // 3 pages
+  test::ApiStandIn& api = book.api;
+  FakeWebClock& clock = book.clock;
+  const JobStarters jobs = clocked_jobs();
+  App app = test::small_app(types);
+  ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
+  const PriceMap priced = app.prices;
+  api.set_market({}, 1);
+  clock.advance(test::ApiStandIn::market_lifetime);
+  double gui = 1;
+  app.next_price_sweep = gui;
+  ASSERT_TRUE(test::tick_until_idle(app, gui, jobs));
+  ASSERT_TRUE(app.price_report.short_book);
+
+  api.set_market(types, 300);
+  const std::string page_1 = "/latest/markets/10000002/orders/?order_type=sell&page=1";
+  for (const bool proxy : {true, false}) {
+    SCOPED_TRACE(proxy ? "a 304 to everything" : "the proxy gone");
+    api.answer_everything_with_304(proxy);
+    clock.advance(app.next_price_sweep - gui);
+    gui = app.next_price_sweep;
+    const std::size_t seen = server().requests().size();
+    ASSERT_TRUE(test::tick_until_idle(app, gui, jobs));
+    const std::vector<test::SeenRequest> asked = server().requests();
+    ASSERT_GT(asked.size(), seen);
+    EXPECT_EQ(asked[seen].target, page_1);
+    EXPECT_TRUE(asked[seen].if_none_match.empty()) << "page 1 of no order is asked again plainly";
+    EXPECT_EQ(app.prices, priced);
+    EXPECT_EQ(lock_shared_store().record().prices, priced);
+    EXPECT_EQ(app.price_report.state, proxy ? PriceRoundState::Failed : PriceRoundState::AllPriced);
+    EXPECT_FALSE(app.price_report.short_book) << "a 304 is no answer of no orders";
+  }
+}
+
 // The orders of a complete round's book are stored with its mark, and a later
 // book is held against them through the failed rounds after it and across a
 // restart. A file written before the count holds nothing to compare: its next
