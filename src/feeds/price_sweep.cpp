@@ -258,12 +258,16 @@ class Sweep {
   }
 
   // How many orders the book of the region's last complete round held, as the
-  // store says (0: no such round known).
+  // store says (0: no such round known). A count that no book of price_page_limit
+  // pages holds is of a damaged or hand-edited file, and reads as none: held against
+  // it, every book would be short for ever.
   std::uint64_t orders_of_last_complete_round() {
     StoreGuard guard = lock_shared_store();
     if (!guard.slot()) return 0;
     const auto round = guard.slot()->price_rounds.find(region_);
-    return round == guard.slot()->price_rounds.end() ? 0 : round->second.orders;
+    if (round == guard.slot()->price_rounds.end()) return 0;
+    constexpr std::uint64_t most = std::uint64_t{price_page_limit} * price_orders_per_page;
+    return round->second.orders > most ? 0 : round->second.orders;
   }
 
   // No page of the region is held in this process, but the store says its last

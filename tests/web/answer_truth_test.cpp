@@ -14,6 +14,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <tuple>
@@ -354,6 +355,28 @@ TEST_F(AnswerTruthTest, ABookIsHeldAgainstTheLastCompleteRoundAcrossARestart) {
     EXPECT_EQ(app.prices, priced);
     EXPECT_EQ(stored.prices, priced);
     EXPECT_EQ(stored.price_rounds.at(10000002), (PriceRoundMark{false, web_now(), 3000}));
+  }
+}
+
+// A stored count that no book can hold (a damaged or hand-edited file) is no count
+// to hold a book against: the round stands as a first one, and the count it stores
+// is its own; a count a book can hold is held against as ever.
+TEST_F(AnswerTruthTest, AStoredCountNoBookHoldsWedgesNoPrice) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  const std::uint64_t most = std::uint64_t{price_page_limit} * price_orders_per_page;
+  for (const auto& [count, stands] : {std::pair{std::numeric_limits<std::uint64_t>::max(), true},
+                                      {most + 1, true}, {most, false}}) {
+    SCOPED_TRACE(count);
+    BookCase book({100, 101, 102}, 1);  // a book of 3 orders
+    App app = app_holding_ones(types);
+    const PriceRoundMark mark{true, 1.0, count};
+    update_shared_store([&](Store& store) { store.price_rounds[10000002] = mark; });
+    ASSERT_TRUE(test::tick_until_idle(app, 0.0, stamped_jobs()));
+    const Store stored = lock_shared_store().record();
+    EXPECT_EQ(app.price_report.state, stands ? PriceRoundState::Partial : PriceRoundState::Failed)
+        << hub_prices_line(app, 0);
+    EXPECT_EQ(stored.prices.size(), stands ? 3u : types.size());
+    EXPECT_EQ(stored.price_rounds.at(10000002).orders, stands ? 3u : count);
   }
 }
 
