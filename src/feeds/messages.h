@@ -47,6 +47,10 @@ struct SweepEnd {
   std::uint32_t named_pages = 0;   // Missing: the count page 1 named
   std::uint32_t missing_page = 0;  // ... and the first page of it that was not there
   std::optional<ShortBook> short_book{};  // the book held no order, or far fewer than before: no price stands
+  // A round that failed on its book (short, or a page of its count not there) while
+  // page 1's answer was still good: until then (web clock seconds) a retry would read
+  // that answer again and ask nothing (0: no such wait).
+  double page_one_good_until = 0;
   std::size_t skipped_orders = 0;  // orders that are no price (not positive, or an impossible type or quantity)
   // A restart stood on the stored prices without asking: when the round that gave
   // them ended, and until when its first page's answer is good (web clock seconds).

@@ -192,6 +192,14 @@ class Sweep {
         failed_ = true;
         return finish();
       }
+      if (results_[0]->orders == 0) {
+        // A page 1 with no order is no book, whatever count it names (every page but
+        // the last is full): the API's empty answer, and no later page could make
+        // the round whole.
+        end_.short_book = ShortBook{0, orders_before_};
+        failed_ = true;
+        return finish();
+      }
       const std::uint32_t pages = *results_[0]->pages;
       results_.resize(pages);
       count_page();
@@ -250,12 +258,16 @@ class Sweep {
   }
 
   // How many orders the book of the region's last complete round held, as the
-  // store says (0: no such round known).
+  // store says (0: no such round known). A count that no book of price_page_limit
+  // pages holds is of a damaged or hand-edited file, and reads as none: held against
+  // it, every book would be short for ever.
   std::uint64_t orders_of_last_complete_round() {
     StoreGuard guard = lock_shared_store();
     if (!guard.slot()) return 0;
     const auto round = guard.slot()->price_rounds.find(region_);
-    return round == guard.slot()->price_rounds.end() ? 0 : round->second.orders;
+    if (round == guard.slot()->price_rounds.end()) return 0;
+    constexpr std::uint64_t most = std::uint64_t{price_page_limit} * price_orders_per_page;
+    return round->second.orders > most ? 0 : round->second.orders;
   }
 
   // No page of the region is held in this process, but the store says its last
@@ -526,6 +538,13 @@ class Sweep {
       end_.short_book = ShortBook{orders, orders_before_};
       complete_ = false;
     }
+    // Its retry reads page 1 from the answer held while that is good, and so the same
+    // book: after a short book, or a page of the count that was not there, the round
+    // is asked again only once page 1 may have changed.
+    if ((end_.short_book || end_.book_changed == BookChange::Missing) && !results_.empty() && results_[0] &&
+        cache_use(results_[0]->entry, web_now()) == CacheUse::Fresh)
+      end_.page_one_good_until =
+          std::min(results_[0]->entry.expires, results_[0]->entry.checked + cache_longest_life);
     // The cards say it in plain words; the detail is for whoever reads the log.
     if (end_.tls != WebTls::None) std::fprintf(stderr, "Price round failed: %s\n", tls_error_.c_str());
     PriceMap lowest;
@@ -550,12 +569,20 @@ class Sweep {
     }
     // A book that changed while it was read is read from a fresh page 1 next time,
     // whatever its answer's Expires says; after a page of its count that was not
-    // there, page 1 is asked again only once its Expires has passed.
-    if (end_.book_changed != BookChange::None && end_.book_changed != BookChange::Missing) {
+    // there, page 1 is asked again only once its Expires has passed. So is the page
+    // 1 of a short book, and plainly: it is no answer to stand on, and a 304 (a
+    // proxy's, say, naming the tag of a whole page 1) must never keep it.
+    const bool short_book = end_.short_book.has_value();
+    if (short_book || (end_.book_changed != BookChange::None && end_.book_changed != BookChange::Missing)) {
       HeldPages& held = held_pages();
       std::lock_guard lock(held.mutex);
-      if (const auto it = held.pages.find(price_page_address(region_, 1)); it != held.pages.end())
-        it->second.entry.expires = 0;
+      if (const auto it = held.pages.find(price_page_address(region_, 1)); it != held.pages.end()) {
+        if (short_book) {
+          it->second.entry.etag.clear();
+        } else {
+          it->second.entry.expires = 0;
+        }
+      }
     }
     // The count of the last complete round stays through the failed ones after it.
     if (!ids_.empty() && !held_stands_)

@@ -40,9 +40,13 @@
 //
 // A book read whole is held against the region's last complete round (the orders
 // its book held are stored with its mark, and kept through the failed rounds after
-// it): a page 1 with no order, or a book of under a tenth of that round's orders,
-// is one empty or cut answer far more often than an emptied market, and the round
-// fails; a first round has nothing to be held against.
+// it; a count no book can hold reads as none): a page 1 with no order (whatever
+// count it names: no later page is asked), or a book of under a tenth of that
+// round's orders, is one empty or cut answer far more often than an emptied market,
+// and the round fails; a first round has nothing to be held against. Such a round,
+// and one that met a missing page, says until when page 1's answer is good (its
+// retry reads the same book before that), and the page 1 of no order or few is
+// asked again plainly, so that no 304 keeps it.
 //
 // The store also keeps how each region's last round ended (complete or failed,
 // and when). After a restart the pages' contents are gone: the hub's region, when

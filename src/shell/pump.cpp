@@ -111,7 +111,13 @@ void end_price_round(App& app, double now, const JobStarters& jobs) {
     report.retry_at = web_now() + (app.next_price_sweep - now);
     app.price_retry_ids = std::move(failed);
   } else if (failed_round) {
-    app.next_price_sweep = round_failed(app.price_schedule, now, gate_wait(end.held_until));
+    // A retry while page 1's answer is good would ask nothing: not before just after
+    // its Expires, nor later than the next regular round.
+    double not_before = gate_wait(end.held_until);
+    if (end.page_one_good_until > 0)
+      not_before = std::max(not_before, std::min(fresh_for(end.page_one_good_until) + answer_expiry_slack,
+                                                 app.price_schedule.cycle_due - now));
+    app.next_price_sweep = round_failed(app.price_schedule, now, not_before);
     report.retry_at = web_now() + (app.next_price_sweep - now);
     app.price_retry_ids = std::move(failed);
   } else {

@@ -249,6 +249,50 @@ TEST_F(PumpTest, RetryWaitsForTheErrorGate) {
   EXPECT_EQ(app_.price_report.retry_at, 5400.0);
 }
 
+// A round that failed on its book while page 1's answer is still good (a short
+// book, a page of the count not there) is retried only once that answer has
+// expired: a retry before would read it again and ask nothing. Not before the
+// ladder's delay nor the error gate, never after the next regular round; the card's
+// retry time is the one set.
+TEST_F(PumpTest, ARetryWaitsUntilPage1MayHaveChanged) {
+  static double fake_web = 5000.0;
+  set_web_clock([] { return fake_web; });
+  struct SystemClockAgain {
+    ~SystemClockAgain() { set_web_clock(nullptr); }
+  } const system_clock_again;
+  const struct {
+    const char* what;
+    SweepEnd end;
+    double retry_in;  // from the round's end
+  } cases[] = {
+      {"an empty book, page 1 good 250 s more", {.short_book = ShortBook{0, 3000}, .page_one_good_until = 5250}, 252},
+      {"a missing page, page 1 good 30 s more",
+       {.book_changed = BookChange::Missing, .named_pages = 5, .missing_page = 4, .page_one_good_until = 5030},
+       60},
+      {"the gate shut longer", {.held_until = 5400, .short_book = ShortBook{0, 3000}, .page_one_good_until = 5100},
+       400},
+      {"an Expires past the regular round", {.short_book = ShortBook{3, 3000}, .page_one_good_until = 5000 + 86400},
+       43200 - 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeJobs fake;
+    const JobStarters jobs = fake.starters();
+    App app;
+    app.price_type_ids = {34, 35};
+    run_background_tick(app, 0.0, jobs);
+    PriceBatch batch;
+    batch.failed = {34, 35};
+    batch.end = c.end;
+    ASSERT_TRUE(fake.price_tx[0].send(batch));
+    fake.price_tx.clear();
+    run_background_tick(app, 1.0, jobs);
+    EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
+    EXPECT_EQ(app.next_price_sweep, 1.0 + c.retry_in);
+    EXPECT_EQ(app.price_report.retry_at, fake_web + c.retry_in);
+  }
+}
+
 // A hub change drops the running sweep; the new one starts only once the old
 // thread has ended, so two sweeps never run at once.
 TEST_F(PumpTest, ANewSweepWaitsUntilTheDroppedOneHasEnded) {

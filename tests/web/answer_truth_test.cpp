@@ -14,6 +14,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <tuple>
@@ -143,9 +144,11 @@ TEST_F(AnswerTruthTest, A304WithNothingToKeepIsAFailedAnswer) {
 // stored prices stay, and the card says the book could not be read whole; unless
 // page 1 holds fewer orders than a page does, when it is the whole book. But a
 // page 1 with no order (as the API has answered for hours, with X-Pages 1 and its
-// usual headers), or one of three orders after a complete round of three full
-// pages, is no book: the round fails, every price of the complete round stays,
-// "Last sweep" keeps that round, and the round is asked again a minute later.
+// usual headers, or naming the three pages whose later two are whole), or one of
+// three orders after a complete round of three full pages, is no book: the round
+// fails, every price of the complete round stays,
+// "Last sweep" keeps that round, and the round is asked again just after page 1's
+// answer expires (a retry before it would read that answer again, asking nothing).
 TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
   const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
   const struct {
@@ -156,6 +159,7 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
     bool after_a_complete_round;  // of three full pages (300 orders each); else 1.0 each is held
     bool priced;
     std::string note;
+    bool page_1_empty = false;  // page 1 answers no order, its later pages as ever
   } cases[] = {
       {"no X-Pages", std::nullopt, 10, 150, false, false, "could not be read whole"},
       {"a garbled one", "2x", 10, 150, false, false, "could not be read whole"},
@@ -165,6 +169,7 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
       {"no order, no X-Pages", std::nullopt, 0, 1, true, false, "answered no orders for The Forge"},
       {"three orders after three full pages", "1", 3, 1, true, false,
        "answered 3 orders for The Forge, under a tenth of the 3000 of its last complete round"},
+      {"no order on page 1 of three", "3", 10, 300, true, false, "answered no orders for The Forge", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,6 +190,7 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
       app.next_price_sweep = gui = 1;
     }
     api.set_first_page_x_pages(c.x_pages);
+    api.answer_page_1_empty(c.page_1_empty);
     const PriceMap held = app.prices;
     const std::string last_sweep = app.prices_status;
     const std::size_t asked = api.counts().market_requests;
@@ -201,16 +207,18 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
     if (c.priced) continue;
     EXPECT_TRUE(any_note_has(app, c.note)) << (price_round_notes(app).empty() ? "" : price_round_notes(app).front());
     EXPECT_EQ(app.prices_status, last_sweep) << "no fresh sweep";
-    EXPECT_EQ(app.next_price_sweep - gui, sweep_retry_delay(1)) << "asked again on the retry ladder";
-    EXPECT_EQ(app.price_report.retry_at, web_now() + sweep_retry_delay(1));
+    const double retry_in =
+        c.after_a_complete_round ? test::ApiStandIn::market_lifetime + answer_expiry_slack : sweep_retry_delay(1);
+    EXPECT_EQ(app.next_price_sweep - gui, retry_in) << "asked again on the retry ladder";
+    EXPECT_EQ(app.price_report.retry_at, web_now() + retry_in);
   }
 }
 
 // One empty answer of page 1 after a complete round, and the rounds after it: the
-// round fails and keeps every price; its retry a minute later asks nothing (page
-// 1's answer is still fresh: the API would answer it from its cache) and fails the
-// same way, its next retry on the ladder; once Expires has passed page 1 is asked
-// again, and with the whole book back the hub is priced as before.
+// round fails and keeps every price, and is asked again just after page 1's answer
+// expires (before that the API answers it from its cache, and a retry would read
+// the held answer again, asking nothing): each retry asks page 1 again, at the time
+// the card named. With the whole book back the hub is priced as before.
 TEST_F(AnswerTruthTest, AnEmptyPage1IsAskedAgainOnlyOnceItMayHaveChanged) {
   const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
   BookCase book(types, 300);  // 3 pages
@@ -232,29 +240,72 @@ TEST_F(AnswerTruthTest, AnEmptyPage1IsAskedAgainOnlyOnceItMayHaveChanged) {
   api.set_market({}, 1);
   clock.advance(test::ApiStandIn::market_lifetime);
   app.next_price_sweep = gui = 1;
-  for (const auto& [round, requests, retry_after] :
-       {std::tuple{"the empty round", 1u, sweep_retry_delay(1)}, {"its retry", 0u, sweep_retry_delay(2)}}) {
+  double card_said = web_now();
+  for (const char* round : {"the empty round", "its retry", "the next retry"}) {
     SCOPED_TRACE(round);
-    EXPECT_EQ(market_requests_of_a_round(), requests);
+    EXPECT_EQ(web_now(), card_said) << "asked when the card said";
+    EXPECT_EQ(market_requests_of_a_round(), 1u) << "page 1, asked again";
     EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
     EXPECT_TRUE(any_note_has(app, "The market answered no orders for The Forge"));
     EXPECT_EQ(app.prices, priced);
     EXPECT_EQ(lock_shared_store().record().prices, priced);
     EXPECT_FALSE(lock_shared_store().record().price_rounds.at(10000002).complete);
     EXPECT_EQ(app.prices_status, last_sweep);
-    EXPECT_EQ(app.next_price_sweep - gui, retry_after);
+    EXPECT_EQ(app.next_price_sweep - gui, test::ApiStandIn::market_lifetime + answer_expiry_slack);
+    EXPECT_TRUE(has(hub_prices_line(app, 0), "retrying at")) << hub_prices_line(app, 0);
+    card_said = app.price_report.retry_at;
     clock.advance(app.next_price_sweep - gui);
     gui = app.next_price_sweep;
   }
 
   api.set_market(types, 300);
-  clock.advance(test::ApiStandIn::market_lifetime);
+  EXPECT_EQ(web_now(), card_said);
   EXPECT_EQ(market_requests_of_a_round(), 3u);
   EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced);
   EXPECT_EQ(app.prices, priced);
   EXPECT_EQ(lock_shared_store().record().prices, priced);
   EXPECT_TRUE(lock_shared_store().record().price_rounds.at(10000002).complete);
   EXPECT_NE(app.prices_status, last_sweep);
+}
+
+// After page 1 answered no order, a proxy answers 304 to every request (naming
+// the entity tag of the whole page 1 again): page 1 is asked again plainly, so the
+// 304 is a failed answer, never the empty page kept (nor that page kept under the
+// whole page's tag); once the proxy stops, the hub is priced as before.
+TEST_F(AnswerTruthTest, APage1WithNoOrderIsNeverKeptByA304) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  BookCase book(types, 300);  // 3 pages
+  test::ApiStandIn& api = book.api;
+  FakeWebClock& clock = book.clock;
+  const JobStarters jobs = clocked_jobs();
+  App app = test::small_app(types);
+  ASSERT_TRUE(test::tick_until_idle(app, 0.0, jobs));
+  const PriceMap priced = app.prices;
+  api.set_market({}, 1);
+  clock.advance(test::ApiStandIn::market_lifetime);
+  double gui = 1;
+  app.next_price_sweep = gui;
+  ASSERT_TRUE(test::tick_until_idle(app, gui, jobs));
+  ASSERT_TRUE(app.price_report.short_book);
+
+  api.set_market(types, 300);
+  const std::string page_1 = "/latest/markets/10000002/orders/?order_type=sell&page=1";
+  for (const bool proxy : {true, false}) {
+    SCOPED_TRACE(proxy ? "a 304 to everything" : "the proxy gone");
+    api.answer_everything_with_304(proxy);
+    clock.advance(app.next_price_sweep - gui);
+    gui = app.next_price_sweep;
+    const std::size_t seen = server().requests().size();
+    ASSERT_TRUE(test::tick_until_idle(app, gui, jobs));
+    const std::vector<test::SeenRequest> asked = server().requests();
+    ASSERT_GT(asked.size(), seen);
+    EXPECT_EQ(asked[seen].target, page_1);
+    EXPECT_TRUE(asked[seen].if_none_match.empty()) << "page 1 of no order is asked again plainly";
+    EXPECT_EQ(app.prices, priced);
+    EXPECT_EQ(lock_shared_store().record().prices, priced);
+    EXPECT_EQ(app.price_report.state, proxy ? PriceRoundState::Failed : PriceRoundState::AllPriced);
+    EXPECT_FALSE(app.price_report.short_book) << "a 304 is no answer of no orders";
+  }
 }
 
 // The orders of a complete round's book are stored with its mark, and a later
@@ -304,6 +355,28 @@ TEST_F(AnswerTruthTest, ABookIsHeldAgainstTheLastCompleteRoundAcrossARestart) {
     EXPECT_EQ(app.prices, priced);
     EXPECT_EQ(stored.prices, priced);
     EXPECT_EQ(stored.price_rounds.at(10000002), (PriceRoundMark{false, web_now(), 3000}));
+  }
+}
+
+// A stored count that no book can hold (a damaged or hand-edited file) is no count
+// to hold a book against: the round stands as a first one, and the count it stores
+// is its own; a count a book can hold is held against as ever.
+TEST_F(AnswerTruthTest, AStoredCountNoBookHoldsWedgesNoPrice) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  const std::uint64_t most = std::uint64_t{price_page_limit} * price_orders_per_page;
+  for (const auto& [count, stands] : {std::pair{std::numeric_limits<std::uint64_t>::max(), true},
+                                      {most + 1, true}, {most, false}}) {
+    SCOPED_TRACE(count);
+    BookCase book({100, 101, 102}, 1);  // a book of 3 orders
+    App app = app_holding_ones(types);
+    const PriceRoundMark mark{true, 1.0, count};
+    update_shared_store([&](Store& store) { store.price_rounds[10000002] = mark; });
+    ASSERT_TRUE(test::tick_until_idle(app, 0.0, stamped_jobs()));
+    const Store stored = lock_shared_store().record();
+    EXPECT_EQ(app.price_report.state, stands ? PriceRoundState::Partial : PriceRoundState::Failed)
+        << hub_prices_line(app, 0);
+    EXPECT_EQ(stored.prices.size(), stands ? 3u : types.size());
+    EXPECT_EQ(stored.price_rounds.at(10000002).orders, stands ? 3u : count);
   }
 }
 
@@ -392,9 +465,10 @@ TEST_F(AnswerTruthTest, PagesThatDisagreeWithPage1sCountFailTheRound) {
 // the API's): the first page past the book that answers 404 (or, as the API once
 // did, an empty list) stops the paging, and while page 1's answer is fresh (the API
 // would answer it from its cache) it is not asked again: the round fails at once,
-// with a few requests and 404s; its retry a minute later asks no page it holds and
-// again meets only a few. The held and stored prices stay, and the card says what
-// page 1 named and which page was not there.
+// with a few requests and 404s. Its retry comes just after page 1's answer expires
+// (before, it would read the same count again), asks page 1 first and again meets
+// only a few. The held and stored prices stay, and the card says what page 1 named
+// and which page was not there.
 TEST_F(AnswerTruthTest, APage1ThatNamesPagesPastTheBookCostsAFew404s) {
   const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);  // 300 orders each: 3 pages
   for (const auto& [named, empty_past_the_end] :
@@ -408,7 +482,7 @@ TEST_F(AnswerTruthTest, APage1ThatNamesPagesPastTheBookCostsAFew404s) {
     const JobStarters jobs = stamped_jobs();
     App app = app_holding_ones(types);
     double gui = 0;
-    for (const auto& [round, page_1_asks] : {std::pair{"the round", 1}, {"its retry", 0}}) {
+    for (const char* round : {"the round", "its retry"}) {
       SCOPED_TRACE(round);
       const std::size_t seen = server().requests().size();
       const std::size_t not_found = api.counts().not_found;
@@ -422,9 +496,8 @@ TEST_F(AnswerTruthTest, APage1ThatNamesPagesPastTheBookCostsAFew404s) {
           std::find_if(from, asked.end(), [](const test::SeenRequest& r) { return has(r.target, "/markets/"); });
       ASSERT_NE(first_page, asked.end());
       const std::string page_1 = "/latest/markets/10000002/orders/?order_type=sell&page=1";
-      if (page_1_asks > 0) EXPECT_EQ(first_page->target, page_1);
-      EXPECT_EQ(std::count_if(from, asked.end(), [&](const test::SeenRequest& r) { return r.target == page_1; }),
-                page_1_asks)
+      EXPECT_EQ(first_page->target, page_1);
+      EXPECT_EQ(std::count_if(from, asked.end(), [&](const test::SeenRequest& r) { return r.target == page_1; }), 1)
           << "page 1 is not asked again while its answer is fresh";
       EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
       EXPECT_TRUE(has(hub_prices_line(app, 0), "retrying at")) << hub_prices_line(app, 0);
@@ -432,7 +505,7 @@ TEST_F(AnswerTruthTest, APage1ThatNamesPagesPastTheBookCostsAFew404s) {
       for (const std::uint64_t type : types) EXPECT_EQ(app.prices.at(type), 1.0) << type;
       EXPECT_EQ(lock_shared_store().record().prices.at(100), 1.0);
       const double wait = app.next_price_sweep - gui;  // on to the retry, both clocks together
-      ASSERT_GT(wait, 0.0);
+      EXPECT_EQ(wait, test::ApiStandIn::market_lifetime + answer_expiry_slack);
       clock.advance(wait);
       gui += wait;
     }

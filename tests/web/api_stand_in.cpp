@@ -145,6 +145,11 @@ void ApiStandIn::answer_past_the_end_with_empty_pages(bool on) {
   empty_past_the_end_ = on;
 }
 
+void ApiStandIn::answer_page_1_empty(bool on) {
+  std::lock_guard lock(mutex_);
+  empty_page_1_ = on;
+}
+
 void ApiStandIn::set_extra_orders(std::vector<std::string> orders) {
   std::lock_guard lock(mutex_);
   extra_orders_ = std::move(orders);
@@ -487,7 +492,7 @@ void ApiStandIn::handle(const httplib::Request& req, httplib::Response& res) {
     }
     cut = &snapshot(region_id, now);
     found = order_page(region_id, *cut, page, body);
-    if (!found && page > 1 && empty_past_the_end_) {
+    if ((!found && page > 1 && empty_past_the_end_) || (page == 1 && empty_page_1_)) {
       body = "[]";
       found = true;
     }

@@ -112,6 +112,9 @@ class ApiStandIn {
   // A page past a book's end answers 200 with an empty list (naming the book's
   // count), as the API once did, instead of 404.
   void answer_past_the_end_with_empty_pages(bool on);
+  // Page 1 of every book answers 200 with an empty list (naming the book's count),
+  // its later pages as ever.
+  void answer_page_1_empty(bool on);
   // Orders (JSON objects, as the API writes them) put first on page 1 of every book
   // from the next snapshot on.
   void set_extra_orders(std::vector<std::string> orders);
@@ -221,6 +224,7 @@ class ApiStandIn {
   std::size_t failing_page_ = 0;
   int failing_status_ = 0;
   bool empty_past_the_end_ = false;
+  bool empty_page_1_ = false;
   Counts counts_;
   std::vector<double> error_times_;
 };

@@ -199,12 +199,12 @@ TEST_F(PriceSweepTest, NothingPricedSendsOnlyItsEnd) {
 }
 
 // Ten failed pages in a row end the sweep: an outage costs ten errors, not one per
-// page.
+// page. (Page 1 holds an order: one with none is no book, and nothing follows it.)
 TEST_F(PriceSweepTest, FailuresInARowEndTheSweepEarly) {
   server().serve([](const httplib::Request& req, httplib::Response& res) {
     res.set_header("X-Pages", "300");
     if (req.get_param_value("page") == "1") {
-      res.set_content("[]", "application/json");
+      res.set_content(R"([{"type_id":1,"price":2.5,"volume_remain":1,"is_buy_order":false}])", "application/json");
     } else {
       res.status = 502;
     }

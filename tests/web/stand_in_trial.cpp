@@ -14,6 +14,8 @@
 //   orders N | orders      from the next snapshot on the book holds only its first N
 //                          types (0: page 1 answers an empty list) / all of them again
 //   empty on | empty off   pages past the book's end answer an empty list / 404
+//   blank on | blank off   page 1 answers an empty list, naming the book's count / its orders
+//   304 on | 304 off       every request is answered 304, as a caching proxy may / as ever
 //   hold S                 every answer is a 429 whose Retry-After is S seconds, for S seconds
 //   counts                 what was asked so far
 //   quit
@@ -113,6 +115,14 @@ TEST_F(StandInTrial, DISABLED_ServesATrialBuildOfTheProgram) {
       std::string on;
       words >> on;
       api.answer_past_the_end_with_empty_pages(on == "on");
+    } else if (command == "blank" || command == "304") {
+      std::string on;
+      words >> on;
+      if (command == "blank") {
+        api.answer_page_1_empty(on == "on");
+      } else {
+        api.answer_everything_with_304(on == "on");
+      }
     } else if (command == "hold") {
       double seconds = 0;
       words >> seconds;
