@@ -3,6 +3,7 @@
 // name like its own all stay where and as they were.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,10 +11,13 @@
 #include <cerrno>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "store/kept_files.h"
 #include "store/pilot_store.h"
 #include "store/store_claim.h"
+#include "store/store_envelope.h"
 #include "store/store_files.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
@@ -417,6 +421,81 @@ TEST_F(OwnFiles, KeptFilesAreFoundWithWhetherTheyOpen) {
     const auto it = std::find_if(found.begin(), found.end(), [&](const KeptFile& f) { return f.path.filename() == c.name; });
     ASSERT_NE(it, found.end());
     EXPECT_EQ(it->opens, c.opens);
+  }
+}
+
+// What this process has read so far, in bytes (every read and pread counted), or
+// nothing where the system does not say.
+std::optional<std::uint64_t> bytes_read_by_process() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return std::nullopt;
+}
+
+// A sync tool's hundreds of large kept files cost the look a few bytes each: a large
+// one is judged by its first bytes (a sealed pilot file's beginning opens, another
+// key's or other bytes do not), a small one is opened whole (a tag that fails does
+// not open), and no file is read whole; a pipe under a kept name does not hold the
+// look, and a pilot file named as a kept one (the location file may name it) is the
+// record, never one of them.
+TEST_F(OwnFiles, TheLookIntoKeptFilesReadsOnlyTheirFirstBytes) {
+  std::filesystem::create_directories(data_dir());
+  std::string big_text = R"({"journal":[{"text":")";
+  for (std::uint32_t x = 1; big_text.size() < (3u << 20); x = x * 1103515245u + 12345u)
+    big_text += static_cast<char>('a' + (x >> 16) % 26);  // hardly compresses
+  big_text += R"("}]})";
+  const Bytes big = test::pilot_bytes_of_json(big_text);
+  ASSERT_GT(big.size(), 1u << 20);
+  StoreKey other_key;
+  build_store_key(other_key);
+  other_key.data()[0] ^= 1;
+  const std::vector<std::uint8_t> sealed_other = seal_store_envelope(big_text, other_key);
+  const Bytes small = test::pilot_bytes_of(sample_store());
+  Bytes small_damaged = small;
+  small_damaged.back() ^= 1;
+  Bytes random(big.size());
+  for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    bool opens;
+  };
+  const std::vector<Case> cases = {
+      {"pilot.korva.other-20240601T140501Z", big, true},
+      {"pilot.korva.other-20240501T140501Z", Bytes(big.begin(), big.end() - 1000), true},  // told when opened
+      {"pilot.korva.other-20240401T140501Z", Bytes(sealed_other.begin(), sealed_other.end()), false},
+      {"pilot.korva.replaced-20240301T140501Z", random, false},
+      {"pilot.korva.other-20240201T140501Z", small, true},
+      {"pilot.korva.other-20240101T140501Z", small_damaged, false},
+  };
+  std::uint64_t on_disk = 0;
+  for (const Case& c : cases) {
+    test::write_bytes(data_dir() / c.name, c.bytes);
+    on_disk += c.bytes.size();
+  }
+  ASSERT_EQ(::mkfifo((data_dir() / "pilot.korva.other-20231201T140501Z").c_str(), 0600), 0);
+  // The location file names a kept name as the pilot file: that file is the record.
+  const std::filesystem::path named_kept = data_dir() / "pilot.korva.other-20231101T140501Z";
+  test::write_bytes(named_kept, small);
+
+  const std::optional<std::uint64_t> before = bytes_read_by_process();
+  const std::vector<KeptFile> found = find_kept_files(named_kept, data_dir());
+  const std::optional<std::uint64_t> after = bytes_read_by_process();
+  ASSERT_EQ(found.size(), cases.size()) << "no pipe, and not the pilot file";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto it = std::find_if(found.begin(), found.end(), [&](const KeptFile& f) { return f.path.filename() == c.name; });
+    ASSERT_NE(it, found.end());
+    EXPECT_EQ(it->opens, c.opens);
+  }
+  EXPECT_EQ(list_kept_files(named_kept, data_dir()).size(), cases.size());
+  if (before && after) {
+    // The small ones whole and a few bytes of each large one (the folder's listing
+    // aside): nothing near one large file.
+    EXPECT_LT(*after - *before, 2 * small.size() + (256u << 10)) << "of " << on_disk << " bytes on disk";
   }
 }
 
