@@ -136,10 +136,15 @@ KeptRemoval remove_kept_file(const KeptFile& listed) {
   // The entry is looked at and removed in the folder opened once, so that the name
   // looked at is the name removed, wherever the folder's path leads meanwhile.
   OpenFd folder{::open(folder_of(listed.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (folder.fd < 0) {
+    // A drive taken out, say: the file may well come back with it.
+    out.why = error_cause_text(errno);
+    return out;
+  }
   struct stat st {};
-  if (folder.fd < 0 || ::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     const int error = errno;
-    out.removed = error == ENOENT || error == ENOTDIR;  // gone already
+    out.removed = error == ENOENT;  // gone already from its folder
     if (!out.removed) out.why = error_cause_text(error);
     return out;
   }

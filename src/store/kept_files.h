@@ -42,7 +42,8 @@ std::vector<KeptFile> find_kept_files(const std::filesystem::path& pilot, const 
 // name that set_aside gives a pilot file, a regular file there (never a link, nor
 // what one leads to, nor a folder), the same file (device and inode) of the same
 // size and modification time. Nothing else is touched. `why` says why not when it
-// was not removed; a file gone already counts as removed. Never in a frame.
+// was not removed; a file gone already from its folder counts as removed, not one
+// whose folder is gone (a drive taken out). Never in a frame.
 struct KeptRemoval {
   std::filesystem::path path;
   bool removed = false;

@@ -573,6 +573,17 @@ TEST_F(OwnFiles, AKeptFileIsRemovedOnlyWhileItIsWhatWasListed) {
                                                       .size = static_cast<std::uint64_t>(st.st_size)});
   EXPECT_FALSE(notes.removed);
   EXPECT_TRUE(std::filesystem::exists(scratch() / "notes.txt"));
+
+  // The drive it lay on taken out (its folder gone): not removed, and not told so.
+  const std::filesystem::path stick = scratch() / "media" / "STICK";
+  test::write_text(stick / kept_name, "kept aside");
+  const std::vector<KeptFile> on_stick = find_kept_files(stick / "pilot.korva", stick);
+  ASSERT_EQ(on_stick.size(), 1u);
+  std::filesystem::rename(stick, scratch() / "media" / "STICK-out");
+  const KeptRemoval pulled = remove_kept_file(on_stick.front());
+  EXPECT_FALSE(pulled.removed);
+  EXPECT_EQ(pulled.why, "the folder is missing");
+  EXPECT_EQ(test::read_text(scratch() / "media" / "STICK-out" / kept_name), "kept aside");
 }
 
 // A file far larger than any record is judged by its size and set aside, never read
