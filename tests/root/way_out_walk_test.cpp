@@ -239,16 +239,6 @@ TEST(WayOutWalk, AStartBesideKeptFilesTellsOfThemAndLocalDataListsThem) {
   EXPECT_EQ(test::file_bytes(dir / kept[1].name), newest) << "neither read into the record nor written over";
 }
 
-// What this process has read so far, in bytes, or nothing where the system does not say.
-std::optional<std::uint64_t> bytes_read_by_process() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  std::uint64_t value = 0;
-  while (io >> key >> value)
-    if (key == "rchar:") return value;
-  return std::nullopt;
-}
-
 // A sync tool left large kept files beside the pilot file: the start reads none of
 // them before the window shows (it lists them), the first frames look into them off
 // the interface thread, and the start notice then tells of them whole, as it would
@@ -266,9 +256,9 @@ TEST(WayOutWalk, TheStartReadsNoKeptFileBeforeTheWindowShows) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   reset_shared_store_for_tests();
-  const std::optional<std::uint64_t> before = bytes_read_by_process();
+  const std::optional<std::uint64_t> before = test::bytes_read_by_process();
   ui.app() = new_app();
-  const std::optional<std::uint64_t> after = bytes_read_by_process();
+  const std::optional<std::uint64_t> after = test::bytes_read_by_process();
   if (before && after) EXPECT_LT(*after - *before, bytes.size()) << "not one kept file read whole at start";
   ASSERT_TRUE(ui.frames_until_started());
   ui.frame();

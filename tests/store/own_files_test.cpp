@@ -424,17 +424,6 @@ TEST_F(OwnFiles, KeptFilesAreFoundWithWhetherTheyOpen) {
   }
 }
 
-// What this process has read so far, in bytes (every read and pread counted), or
-// nothing where the system does not say.
-std::optional<std::uint64_t> bytes_read_by_process() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  std::uint64_t value = 0;
-  while (io >> key >> value)
-    if (key == "rchar:") return value;
-  return std::nullopt;
-}
-
 // A sync tool's hundreds of large kept files cost the look a few bytes each: a large
 // one is judged by its first bytes (a sealed pilot file's beginning opens, another
 // key's or other bytes do not), a small one is opened whole (a tag that fails does
@@ -481,9 +470,9 @@ TEST_F(OwnFiles, TheLookIntoKeptFilesReadsOnlyTheirFirstBytes) {
   const std::filesystem::path named_kept = data_dir() / "pilot.korva.other-20231101T140501Z";
   test::write_bytes(named_kept, small);
 
-  const std::optional<std::uint64_t> before = bytes_read_by_process();
+  const std::optional<std::uint64_t> before = test::bytes_read_by_process();
   const std::vector<KeptFile> found = find_kept_files(named_kept, data_dir());
-  const std::optional<std::uint64_t> after = bytes_read_by_process();
+  const std::optional<std::uint64_t> after = test::bytes_read_by_process();
   ASSERT_EQ(found.size(), cases.size()) << "no pipe, and not the pilot file";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
