@@ -159,12 +159,15 @@ struct App {
   std::vector<KeptAside> kept_files;
   std::size_t kept_files_told = 0;
   // The files kept aside that lie on disk beside the pilot file and in the data folder
-  // (find_kept_files, whichever run kept them): found at start, and again off the
-  // interface thread after a save kept one or the pilot file moved; the look under
-  // way, if any.
+  // (find_kept_files, whichever run kept them): found off the interface thread from
+  // the first frame on, and again after a save kept one or the pilot file moved; the
+  // look under way, if any.
   std::vector<KeptFile> kept_found;
   std::optional<Receiver<std::vector<KeptFile>>> kept_look_rx;
   std::string kept_start_text;  // what the start notice says of those found at start
+  // Kept files were listed at start (no file read): the start notice waits for the
+  // first look into them (which open), off the interface thread, to tell of them.
+  bool kept_start_pending = false;
   // Saves that left a pilot file changed by something else as it is (pilot_file_left,
   // memory only): how many the player was told of, and whether the way out waits
   // while the box says so (its OK closes the program).

@@ -121,9 +121,9 @@ App build_app(Db db, const Store& store, const std::filesystem::path& pilot_path
   app.pilot_file_there =
       std::filesystem::exists(std::filesystem::symlink_status(pilot_path, there_error)) && !there_error;
   note_pilot_file(app);
-  // Once at start, so that the start tells of them; the start notice says what it found.
-  app.kept_found = find_kept_files(pilot_path, folder_of(app.location_file_path));
-  app.kept_start_text = kept_files_notice_text(app.kept_found, pilot_path).value_or(std::string());
+  // Listed at start, no file read (there may be hundreds, large ones): the first frame
+  // looks into them off the interface thread, and the start notice tells of them then.
+  app.kept_start_pending = !list_kept_files(pilot_path, folder_of(app.location_file_path)).empty();
 
   app.missions = std::move(db.missions);
   app.factions = std::move(db.factions);

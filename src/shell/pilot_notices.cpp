@@ -651,7 +651,8 @@ std::string open_kept_instead_text(std::string_view which, const std::filesystem
 void look_again_for_kept_files(App& app) {
   auto [tx, rx] = make_channel<std::vector<KeptFile>>();
   app.kept_look_rx.emplace(std::move(rx));  // an earlier look's answer is no longer wanted
-  // The places as this run knows them: the look reads no file and makes no folder.
+  // The places as this run knows them: the look reads the first bytes of each kept
+  // file at most, and makes nothing.
   start_job_thread([tx = std::move(tx), pilot = app.pilot_path, data = folder_of(app.location_file_path)]() mutable {
     tx.send(find_kept_files(pilot, data));
   });
@@ -766,12 +767,21 @@ std::optional<FolderMove> take_another_folder(App& app, ChooserFor asker) {
 }
 
 void show_pilot_notices(App& app, FrameServices& services) {
-  // What a look for the kept files on disk found, once it answered.
+  // What a look for the kept files on disk found, once it answered; the first look
+  // starts with the first frame, when the start listed some.
+  if (app.kept_start_pending && !app.kept_look_rx) look_again_for_kept_files(app);
   if (app.kept_look_rx) {
     std::vector<KeptFile> found;
     const PollState state = app.kept_look_rx->try_recv(found);
-    if (state == PollState::Message) app.kept_found = std::move(found);
-    if (state != PollState::Empty) app.kept_look_rx.reset();
+    if (state == PollState::Message) {
+      app.kept_found = std::move(found);
+      if (app.kept_start_pending)
+        app.kept_start_text = kept_files_notice_text(app.kept_found, app.pilot_path).value_or(std::string());
+    }
+    if (state != PollState::Empty) {
+      app.kept_look_rx.reset();
+      app.kept_start_pending = false;
+    }
   }
   // Only while no lock was had (memory only): a later save may have taken it.
   if (app.unlocked_why) app.unlocked_why = local_data_unlocked();
@@ -813,6 +823,9 @@ void show_pilot_notices(App& app, FrameServices& services) {
   // A box closed while its folder chooser was open: the choice goes nowhere.
   take_folder_answer(app.folder_ask, ChooserFor::OtherFolder);
   if (!app.pilot_notice_closed) {
+    // The start notice comes whole, once the look into the kept files answered: what
+    // it says of them, added later, would move its buttons.
+    if (app.kept_start_pending) return;
     std::string text = pilot_file_notice(app).value_or(std::string());
     if (app.unlocked_why) text += (text.empty() ? "" : " ") + unlocked_notice_text(*app.unlocked_why);
     // Those found at start; what saves keep later is told in the KEPT ASIDE box.

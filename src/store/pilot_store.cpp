@@ -211,6 +211,20 @@ Guarded<Store>& part_on_disk() {
   static auto* part = new Guarded<Store>;
   return *part;
 }
+// The settings the player chose in this run since it last read or wrote the pilot
+// file (store_roles.h): marked where a save is asked for (each is saved at once), and
+// kept when the setting comes back to what the file held, as the first hub does after
+// an empty start: that is a choice too, which TRY AGAIN carries. Cleared with
+// part_on_disk; never destroyed, like it.
+Guarded<ChosenFields>& chosen_since_stored() {
+  static auto* chosen = new Guarded<ChosenFields>;
+  return *chosen;
+}
+// `record` is what the pilot file holds now, as this run read or wrote it.
+void part_stored(const Store& record) {
+  part_on_disk().with([&](Store& part) { take_players_part(part, record); });
+  chosen_since_stored().set({});
+}
 bool players_part_on_disk(const Store& record) {
   return part_on_disk().with([&](const Store& part) { return same_players_part(record, part); });
 }
@@ -409,14 +423,13 @@ Store& StoreGuard::record() {
   auto& slot = shared_store().slot;
   if (!slot) {
     slot = load_pilot_store();
-    part_on_disk().set(players_part(*slot));  // what was read (or nothing, on an empty start)
+    part_stored(*slot);  // what was read (or nothing, on an empty start)
   }
   return *slot;
 }
 
 void StoreGuard::record_is_stored() {
-  const Store& record = *shared_store().slot;
-  part_on_disk().with([&](Store& part) { take_players_part(part, record); });
+  part_stored(*shared_store().slot);
 }
 
 void StoreGuard::freeze_pilot_file(const std::filesystem::path& path) {
@@ -877,7 +890,7 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
     kept_files().with([&](std::vector<KeptAside>& files) { files.push_back(std::move(aside)); });
   }
   if (fault == SaveFault::None) {
-    part_on_disk().with([&](Store& part) { take_players_part(part, record); });
+    part_stored(record);
     files_left().with([&](FilesLeft& left) {
       left.since_written = false;
       if (left.told.path == written) left.told.written_over = true;
@@ -985,6 +998,11 @@ std::optional<std::uint64_t> ask_for_save(bool force) {
   // lock), and the saver writes one record at a time.
   auto guard = lock_shared_store();
   if (!guard.slot()) return std::nullopt;
+  if (was_dirty) {
+    const ChosenFields chosen =
+        part_on_disk().with([&](const Store& part) { return chosen_that_differ(*guard.slot(), part); });
+    chosen_since_stored().with([&](ChosenFields& marks) { marks |= chosen; });
+  }
   if (guard.pilot_file_frozen()) {
     // After an erase nothing is written again before the restart. A change of the
     // player's own made since is refused aloud, so the window says it is not saved.
@@ -1115,10 +1133,10 @@ bool unsaved_changes() {
   if (pilot_file_on_hold()) {
     if (!store_dirty.load(std::memory_order_acquire)) return false;
     // The part a record on hold over a file that could not be read would lose: what
-    // the player changed since this run last read or wrote the pilot file (on an
-    // empty start, anything of the player's in it).
+    // the player changed or chose since this run last read or wrote the pilot file
+    // (on an empty start, anything of the player's in it, and any setting chosen).
     auto guard = lock_shared_store();
-    return guard.slot() && !players_part_on_disk(*guard.slot());
+    return guard.slot() && (!players_part_on_disk(*guard.slot()) || chosen_since_stored().get().any());
   }
   const std::optional<SaveOutcome> last = last_save_outcome();
   if (!last || last->fault == SaveFault::None || last->fault == SaveFault::LeftAsIs) return false;
@@ -1135,6 +1153,8 @@ bool players_part_changed_since_save() {
 
 Store players_part_last_stored() { return part_on_disk().get(); }
 
+ChosenFields players_choices_since_stored() { return chosen_since_stored().get(); }
+
 void reset_shared_store_for_tests() {
   wait_for_pilot_saves();  // a save still on its way would land in the next test's folder
   last_outcome().set(std::nullopt);
@@ -1145,6 +1165,7 @@ void reset_shared_store_for_tests() {
   written_digests().set({});
   identities_made_here().set({});
   part_on_disk().set({});
+  chosen_since_stored().set({});
   files_left().set({});
   hold_pilot_writes_until_locked(nullptr);
   hold_pilot_place_for_writes(nullptr);

@@ -13,6 +13,7 @@
 #include "store/still_file.h"
 #include "store/store_files.h"
 #include "store/store_record.h"
+#include "store/store_roles.h"
 
 namespace korva {
 
@@ -383,8 +384,9 @@ std::string put_right_text(int error, const std::filesystem::path& folder);
 // (what the feeds fetched is fetched again and does not count): the last save failed
 // (a pilot file left as it is, LeftAsIs, is no failure) and the player's part is not
 // what this run last read or wrote at the pilot file, or the pilot file is on hold
-// and the player's part changed since this run last read or wrote it (on an empty
-// start: the player made or chose something in this run), or an erase froze the file
+// and the player's part changed since this run last read or wrote it, or the player
+// chose a setting since, even one chosen back (on an empty start: the player made or
+// chose something in this run), or an erase froze the file
 // and the player's part changed since. Takes the store lock: never called with a
 // guard held.
 bool unsaved_changes();
@@ -398,6 +400,9 @@ bool players_part_changed_since_save();
 // The player's part (players_part) as this run last read or wrote it at the pilot
 // file, the other fields empty: the empty record's while nothing was read.
 Store players_part_last_stored();
+// The settings the player chose (store_roles.h) since this run last read or wrote the
+// pilot file, also those chosen back to what it held: marked as each is saved.
+ChosenFields players_choices_since_stored();
 
 // Once the saves asked for are written, empties the slot and clears the dirty flag,
 // the freeze, the hold, the last outcome, the load status and what the readings of

@@ -4,6 +4,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -119,6 +120,22 @@ std::variant<std::string, EnvelopeFault> open_store_envelope(std::span<const std
     case Unpacked::NoMemory: return EnvelopeFault::OutOfMemory;
   }
   return json;
+}
+
+bool begins_store_envelope(std::span<const std::uint8_t> head, const StoreKey& key) {
+  // The frame's magic number and its header's first byte, under the nonce.
+  constexpr std::size_t kLooked = 5;
+  if (!sodium_ready() || head.size() < kStoreNonceBytes + kLooked) return false;
+  // The message's keystream starts at block 1, as the sealing cipher's does (block 0
+  // keys the tag).
+  std::array<std::uint8_t, kLooked> plain{};
+  crypto_stream_xchacha20_xor_ic(plain.data(), head.data() + kStoreNonceBytes, plain.size(), head.data(), 1,
+                                 key.data());
+  const std::uint32_t magic = plain[0] | plain[1] << 8 | plain[2] << 16 | static_cast<std::uint32_t>(plain[3]) << 24;
+  // The descriptor: no dictionary (its two low bits), the reserved bit clear.
+  const bool as_saved = magic == ZSTD_MAGICNUMBER && (plain[4] & 0x0b) == 0;
+  sodium_memzero(plain.data(), plain.size());
+  return as_saved;
 }
 
 struct EnvelopeSealer::Context {

@@ -48,6 +48,17 @@ std::variant<std::string, EnvelopeFault> open_store_envelope(std::span<const std
                                                              const StoreKey& key,
                                                              std::size_t limit = kMaxRecordTextBytes);
 
+// How many of a pilot file's first bytes begins_store_envelope reads: the nonce and
+// the start of the frame under it.
+inline constexpr std::size_t kStoreEnvelopeHeadBytes = kStoreNonceBytes + 5;
+// Whether a file's first bytes (`head`, at least kStoreEnvelopeHeadBytes) begin a
+// pilot file sealed under `key`: under the nonce, decrypted without the tag, they
+// start a Zstandard frame as a save writes it (no dictionary), which other bytes give
+// about once in four billion.
+// Only the head is read, so a file of any size costs as much; what follows it (a file
+// cut short, say) is checked only when the file is opened.
+bool begins_store_envelope(std::span<const std::uint8_t> head, const StoreKey& key);
+
 // The file bytes for a JSON text under a fresh nonce, compressed on the calling
 // thread; empty when the compressor fails or the text is larger than
 // kMaxRecordTextBytes.

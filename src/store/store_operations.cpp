@@ -747,27 +747,30 @@ void carry_own(NoteMap& to, const NoteMap& read, const NoteMap& run, const NoteM
 
 }  // namespace
 
-CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer, const Store& since) {
+CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer, const Store& since,
+                       const ChosenFields& chosen) {
   CarriedOver out{.record = read};
   Carrying carrying{.run = run, .to = out.record, .answer = answer, .both_changed = out.both_changed};
   // By the table's order: the pilot before the journal, whose biography entry goes
   // with it. The setting the player chose in this run is the player's latest, also
   // one chosen back to what the empty record holds; the rest is the file's.
+  std::size_t at = 0;
   for_each_field(
       [&](auto to, auto from_file, auto mine, auto was) {
         constexpr Role role = decltype(to)::role;
         if constexpr (role == Role::Own) {
           carry_own(to.value, from_file.value, mine.value, was.value, carrying);
         } else if constexpr (role == Role::Chosen) {
-          if (!(mine.value == was.value)) to.value = mine.value;
+          if (chosen.test(at) || !(mine.value == was.value)) to.value = mine.value;
         }
+        ++at;
       },
       out.record, read, run, since);
   return out;
 }
 
 CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer) {
-  return carry_over(read, run, answer, players_part_last_stored());
+  return carry_over(read, run, answer, players_part_last_stored(), players_choices_since_stored());
 }
 
 ReadAgain retry_pilot_file_read(BothChangedAnswer answer, bool restart_after, std::string_view note) {
@@ -783,7 +786,7 @@ ReadAgain retry_pilot_file_read(BothChangedAnswer answer, bool restart_after, st
     // What the player made or chose since this run last read or wrote the pilot file
     // (after an empty start: anything of the player's) goes onto the record read, and
     // is written there before anything switches to it.
-    CarriedOver carried = carry_over(read, guard.record(), answer, players_part_last_stored());
+    CarriedOver carried = carry_over(read, guard.record(), answer);
     if (!carried.both_changed.empty() && answer == BothChangedAnswer::Ask) {
       keep_pilot_file_on_hold(before);  // nothing changes until the player says whose
       out.both_changed = std::move(carried.both_changed);
@@ -835,7 +838,7 @@ ChangedFileRead read_changed_pilot_file(const std::filesystem::path& path, const
       return out;
     }
     Store& mine = guard.record();
-    CarriedOver carried = carry_over(*now.record, mine, answer, players_part_last_stored());
+    CarriedOver carried = carry_over(*now.record, mine, answer);
     if (!carried.both_changed.empty() && answer == BothChangedAnswer::Ask) {
       out.both_changed = std::move(carried.both_changed);
       return out;

@@ -10,6 +10,7 @@
 
 #include "store/file_mark.h"
 #include "store/store_record.h"
+#include "store/store_roles.h"
 
 namespace korva {
 
@@ -135,16 +136,19 @@ enum class BothChangedAnswer { Ask, Mine, File };
 // changed or removed and journal entries added or removed (removed only where the
 // file still holds them as they were), the imported pilot where the file has none,
 // the same one or the one this run last read, (the biography entry of the import only
-// with its pilot), and every setting chosen in this run, also one chosen back to the
-// empty record's value; the rest is the file's. What both changed otherwise (a note,
-// another pilot, the biography entry) is listed, and taken from `answer`'s side (the
-// file's while asked).
+// with its pilot), and every setting chosen in this run: one that differs from
+// `since`, or one marked in `chosen` (players_choices_since_stored), which the player
+// may have chosen back to what `since` holds (the first hub after an empty start); the
+// rest is the file's. What both changed otherwise (a note, another pilot, the
+// biography entry) is listed, and taken from `answer`'s side (the file's while asked).
 struct CarriedOver {
   Store record;
   std::vector<BothChanged> both_changed;
 };
-CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer, const Store& since);
-// The same from what this run last read or wrote (players_part_last_stored).
+CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer, const Store& since,
+                       const ChosenFields& chosen = {});
+// The same from what this run last read or wrote and chose since
+// (players_part_last_stored, players_choices_since_stored).
 CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer);
 
 // What reading the pilot file again gave.

@@ -9,6 +9,7 @@
 // - DELETE RECORD erases the fields marked Erased, as its texts say, and leaves
 //   the rest.
 #pragma once
+#include <bitset>
 #include <cstddef>
 #include <tuple>
 #include <utility>
@@ -93,6 +94,21 @@ constexpr void for_each_field(Visit&& visit, Records&... records) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (visit_field<I>(visit, tables), ...);
   }(std::make_index_sequence<kStoreFields>{});
+}
+
+// Settings the player chose (Role::Chosen), each by its place in the table.
+using ChosenFields = std::bitset<kStoreFields>;
+// The settings the player chose that `a` holds otherwise than `b`.
+inline ChosenFields chosen_that_differ(const Store& a, const Store& b) {
+  ChosenFields differ;
+  std::size_t at = 0;
+  for_each_field(
+      [&](auto x, auto y) {
+        if constexpr (decltype(x)::role == Role::Chosen) differ.set(at, !(x.value == y.value));
+        ++at;
+      },
+      a, b);
+  return differ;
 }
 
 }  // namespace korva

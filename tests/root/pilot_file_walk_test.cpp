@@ -44,6 +44,7 @@ int full_disk(const std::filesystem::path& target) {
 void start_again(test::UiHarness& ui) {
   reset_shared_store_for_tests();
   ui.app() = new_app();
+  ASSERT_TRUE(ui.frames_until_started());
   ui.frame();
 }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -154,7 +155,8 @@ TEST(WayOutWalk, ClosingTheBoxKeepsTheProgramRunning) {
 void start_again(test::UiHarness& ui) {
   reset_shared_store_for_tests();
   ui.app() = new_app();
-  ui.frame(2);
+  ASSERT_TRUE(ui.frames_until_started());
+  ui.frame();
 }
 
 // The box drawn over the tabs keeps within the program's window and clear of the tab
@@ -235,6 +237,35 @@ TEST(WayOutWalk, AStartBesideKeptFilesTellsOfThemAndLocalDataListsThem) {
   EXPECT_TRUE(shows(ui, "To open one instead, close KORVA-DB, keep a copy of"));
   for (const Kept& k : kept) test::expect_path_in_one_row(ui, (dir / k.name).string(), "LOCAL DATA's list");
   EXPECT_EQ(test::file_bytes(dir / kept[1].name), newest) << "neither read into the record nor written over";
+}
+
+// A sync tool left large kept files beside the pilot file: the start reads none of
+// them before the window shows (it lists them), the first frames look into them off
+// the interface thread, and the start notice then tells of them whole, as it would
+// have at once.
+TEST(WayOutWalk, TheStartReadsNoKeptFileBeforeTheWindowShows) {
+  test::UiHarness ui;
+  const std::filesystem::path dir = save_a_record(ui);
+  Store large;
+  for (std::uint32_t x = 1; large.location.size() < (2u << 20); x = x * 1103515245u + 12345u)
+    large.location += static_cast<char>('a' + (x >> 16) % 26);  // hardly compresses
+  const std::vector<std::uint8_t> bytes = pilot_file_bytes(large);
+  constexpr int kFiles = 4;
+  for (int i = 0; i < kFiles; ++i) {
+    std::ofstream out(dir / ("pilot.korva.other-2024060" + std::to_string(i + 1) + "T140501Z"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  reset_shared_store_for_tests();
+  const std::optional<std::uint64_t> before = test::bytes_read_by_process();
+  ui.app() = new_app();
+  const std::optional<std::uint64_t> after = test::bytes_read_by_process();
+  if (before && after) EXPECT_LT(*after - *before, bytes.size()) << "not one kept file read whole at start";
+  ASSERT_TRUE(ui.frames_until_started());
+  ui.frame();
+  EXPECT_TRUE(shows(ui, std::to_string(kFiles) + " files the app kept aside lie on disk")) << ui.probe().all_text();
+  EXPECT_TRUE(shows(ui, "To open one instead, close KORVA-DB, keep a copy of"));
+  ui.open_tab(Tab::Root);
+  EXPECT_EQ(ui.app().kept_found.size(), static_cast<std::size_t>(kFiles));
 }
 
 // The Remove beside the path's row.

@@ -154,5 +154,43 @@ TEST_F(FieldRoles, TryAgainCarriesSettingsChosenBackToTheEmptyRecordsValues) {
   EXPECT_FALSE(unsaved_changes());
 }
 
+// After an empty start (the file on hold, nothing read), a setting the player chose
+// and then chose back to what the empty record holds (the first hub, log reading
+// off) is a choice too: it counts as unsaved, and TRY AGAIN carries it onto the file
+// read again; a setting never touched in this run (the log folder) is the file's.
+TEST_F(FieldRoles, AfterAnEmptyStartASettingChosenBackIsCarried) {
+  std::filesystem::create_directories(data_dir());
+  test::write_bytes(pilot_file(), Bytes(300, 0x5a));  // a download that does not open yet
+  keep_pilot_file_on_hold(PilotFileStatus{.state = PilotRead::CannotRead,
+                                          .path = pilot_file(),
+                                          .why = "it does not open yet"});
+  lock_shared_store().slot() = Store{};  // the empty start
+  EXPECT_FALSE(unsaved_changes()) << "nothing chosen yet";
+  for (const std::uint64_t hub : {std::uint64_t{2}, std::uint64_t{0}}) {
+    update_shared_store([&](Store& s) { s.market = hub; });
+    save_pilot_store(true);
+  }
+  store_set_log_reading(true, "");
+  store_set_log_reading(false, "");
+  EXPECT_TRUE(lock_shared_store().record() == Store{}) << "every setting back where it started";
+  EXPECT_TRUE(unsaved_changes()) << "the choices are not saved";
+
+  Store theirs = another_computers_record();
+  theirs.market = 3;
+  theirs.log_read = true;
+  theirs.log_dir = "/home/ava/laptop-logs";
+  test::write_bytes(pilot_file(), test::pilot_bytes_of(theirs));
+  const ReadAgain again = retry_pilot_file_read(BothChangedAnswer::Ask, false);
+  EXPECT_TRUE(again.read);
+  EXPECT_TRUE(again.both_changed.empty());
+  Store want = theirs;
+  want.market = 0;
+  want.log_read = false;
+  EXPECT_TRUE(load_pilot_file(pilot_file()) == want) << "written there";
+  EXPECT_TRUE(lock_shared_store().record() == want);
+  EXPECT_FALSE(unsaved_changes());
+  EXPECT_TRUE(players_choices_since_stored().none()) << "written: the choices are the file's now";
+}
+
 }  // namespace
 }  // namespace korva

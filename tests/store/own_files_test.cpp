@@ -3,6 +3,7 @@
 // name like its own all stay where and as they were.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,10 +11,13 @@
 #include <cerrno>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "store/kept_files.h"
 #include "store/pilot_store.h"
 #include "store/store_claim.h"
+#include "store/store_envelope.h"
 #include "store/store_files.h"
 #include "store/store_location.h"
 #include "store/store_operations.h"
@@ -420,6 +424,70 @@ TEST_F(OwnFiles, KeptFilesAreFoundWithWhetherTheyOpen) {
   }
 }
 
+// A sync tool's hundreds of large kept files cost the look a few bytes each: a large
+// one is judged by its first bytes (a sealed pilot file's beginning opens, another
+// key's or other bytes do not), a small one is opened whole (a tag that fails does
+// not open), and no file is read whole; a pipe under a kept name does not hold the
+// look, and a pilot file named as a kept one (the location file may name it) is the
+// record, never one of them.
+TEST_F(OwnFiles, TheLookIntoKeptFilesReadsOnlyTheirFirstBytes) {
+  std::filesystem::create_directories(data_dir());
+  std::string big_text = R"({"journal":[{"text":")";
+  for (std::uint32_t x = 1; big_text.size() < (3u << 20); x = x * 1103515245u + 12345u)
+    big_text += static_cast<char>('a' + (x >> 16) % 26);  // hardly compresses
+  big_text += R"("}]})";
+  const Bytes big = test::pilot_bytes_of_json(big_text);
+  ASSERT_GT(big.size(), 1u << 20);
+  StoreKey other_key;
+  build_store_key(other_key);
+  other_key.data()[0] ^= 1;
+  const std::vector<std::uint8_t> sealed_other = seal_store_envelope(big_text, other_key);
+  const Bytes small = test::pilot_bytes_of(sample_store());
+  Bytes small_damaged = small;
+  small_damaged.back() ^= 1;
+  Bytes random(big.size());
+  for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    bool opens;
+  };
+  const std::vector<Case> cases = {
+      {"pilot.korva.other-20240601T140501Z", big, true},
+      {"pilot.korva.other-20240501T140501Z", Bytes(big.begin(), big.end() - 1000), true},  // told when opened
+      {"pilot.korva.other-20240401T140501Z", Bytes(sealed_other.begin(), sealed_other.end()), false},
+      {"pilot.korva.replaced-20240301T140501Z", random, false},
+      {"pilot.korva.other-20240201T140501Z", small, true},
+      {"pilot.korva.other-20240101T140501Z", small_damaged, false},
+  };
+  std::uint64_t on_disk = 0;
+  for (const Case& c : cases) {
+    test::write_bytes(data_dir() / c.name, c.bytes);
+    on_disk += c.bytes.size();
+  }
+  ASSERT_EQ(::mkfifo((data_dir() / "pilot.korva.other-20231201T140501Z").c_str(), 0600), 0);
+  // The location file names a kept name as the pilot file: that file is the record.
+  const std::filesystem::path named_kept = data_dir() / "pilot.korva.other-20231101T140501Z";
+  test::write_bytes(named_kept, small);
+
+  const std::optional<std::uint64_t> before = test::bytes_read_by_process();
+  const std::vector<KeptFile> found = find_kept_files(named_kept, data_dir());
+  const std::optional<std::uint64_t> after = test::bytes_read_by_process();
+  ASSERT_EQ(found.size(), cases.size()) << "no pipe, and not the pilot file";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto it = std::find_if(found.begin(), found.end(), [&](const KeptFile& f) { return f.path.filename() == c.name; });
+    ASSERT_NE(it, found.end());
+    EXPECT_EQ(it->opens, c.opens);
+  }
+  EXPECT_EQ(list_kept_files(named_kept, data_dir()).size(), cases.size());
+  if (before && after) {
+    // The small ones whole and a few bytes of each large one (the folder's listing
+    // aside): nothing near one large file.
+    EXPECT_LT(*after - *before, 2 * small.size() + (256u << 10)) << "of " << on_disk << " bytes on disk";
+  }
+}
+
 // Removing a kept file removes that one regular file, only while it is still what
 // was listed: never a link put under its name nor what that leads to, never a folder,
 // never another file renamed over it or one written to since; nothing else goes.
@@ -494,6 +562,17 @@ TEST_F(OwnFiles, AKeptFileIsRemovedOnlyWhileItIsWhatWasListed) {
                                                       .size = static_cast<std::uint64_t>(st.st_size)});
   EXPECT_FALSE(notes.removed);
   EXPECT_TRUE(std::filesystem::exists(scratch() / "notes.txt"));
+
+  // The drive it lay on taken out (its folder gone): not removed, and not told so.
+  const std::filesystem::path stick = scratch() / "media" / "STICK";
+  test::write_text(stick / kept_name, "kept aside");
+  const std::vector<KeptFile> on_stick = find_kept_files(stick / "pilot.korva", stick);
+  ASSERT_EQ(on_stick.size(), 1u);
+  std::filesystem::rename(stick, scratch() / "media" / "STICK-out");
+  const KeptRemoval pulled = remove_kept_file(on_stick.front());
+  EXPECT_FALSE(pulled.removed);
+  EXPECT_EQ(pulled.why, "the folder is missing");
+  EXPECT_EQ(test::read_text(scratch() / "media" / "STICK-out" / kept_name), "kept aside");
 }
 
 // A file far larger than any record is judged by its size and set aside, never read

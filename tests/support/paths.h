@@ -1,6 +1,8 @@
 // Where tests find the source tree, the build tree, the pack tool and a scratch folder.
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace korva::test {
@@ -22,5 +24,9 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// What this process has read so far, in bytes (every read and pread counted, the
+// system's own count), or nothing where the system does not say.
+std::optional<std::uint64_t> bytes_read_by_process();
 
 }  // namespace korva::test

@@ -303,6 +303,11 @@ bool UiHarness::frames_until(const std::function<bool()>& done) {
   return true;
 }
 
+bool UiHarness::frames_until_started() {
+  frame();
+  return frames_until([this] { return !app().kept_start_pending; });
+}
+
 bool UiHarness::type_into(std::string_view field_label, std::string_view utf8) {
   if (!press(ControlKind::TextField, field_label)) return false;
   type(utf8);

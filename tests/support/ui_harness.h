@@ -72,6 +72,9 @@ class UiHarness {
   // Frames, 10 ms apart, until `done` holds (a background job has answered); false
   // only when it still does not after two minutes, which only a hang takes.
   bool frames_until(const std::function<bool()>& done);
+  // A start's frames, until the look into the kept files it listed answered (the
+  // start notice waits for it).
+  bool frames_until_started();
   void answer_folder_dialog(const std::filesystem::path& folder);  // empty: the chooser is cancelled
   // Frames until a folder chooser a press opened has answered, then one more, in
   // which the card that asked takes the answer; nothing when none was asked for.

@@ -283,6 +283,16 @@ const bool registered =
                       app.current_tab = Tab::Root;
                     },
                     nullptr, 8}) &&
+    // Remove pressed on the newest: the question names it, under the list.
+    register_scene({"pilot_file_kept_remove_question",
+                    [](App& app) {
+                      app.pilot_notice_closed = true;
+                      app.current_tab = Tab::Root;
+                    },
+                    [](App& app, int frame) {
+                      if (frame == 2 && !app.kept_found.empty()) ask_to_remove_kept_file(app, app.kept_found.front());
+                    },
+                    8}) &&
     // The location file names a document of the player's: left as it is, saves held.
     register_scene({"pilot_file_not_a_pilot_file",
                     [](App& app) {
