@@ -140,7 +140,18 @@ void keep_status(PilotFileStatus status, bool on_hold, std::optional<Changing> c
 struct KnownPlace {
   std::filesystem::path file;
   std::optional<FileMark> mark;
+  // With a mark: the file's folder then, by device and inode. Another folder at its
+  // path is the mount point a drive left behind, or one made anew where the player
+  // renamed theirs away.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> folder;
 };
+
+// A folder by device and inode; nothing when it cannot be looked at.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> folder_identity(const std::filesystem::path& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return std::nullopt;
+  return std::pair(static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino));
+}
 Guarded<std::vector<KnownPlace>>& known_places() {
   static auto* places = new Guarded<std::vector<KnownPlace>>;
   return *places;
@@ -152,16 +163,33 @@ std::atomic<std::uint64_t> marks_changed{0};
 
 void know_place(const std::filesystem::path& path, const std::optional<FileMark>& mark) {
   const std::filesystem::path file = follow_links(path);
+  const auto folder = mark ? folder_identity(folder_of(file)) : std::nullopt;
   ++marks_changed;
   known_places().with([&](std::vector<KnownPlace>& places) {
     for (KnownPlace& place : places) {
       if (same_entry(place.file, file)) {
         place.mark = mark;
+        place.folder = folder;
         return;
       }
     }
-    places.push_back({file, mark});
+    places.push_back({file, mark, folder});
   });
+}
+
+// The file this run last read or wrote at `written` is not there, and another folder
+// stands at its folder's path: the drive it was on is no longer mounted there (its
+// empty mount point is left), or the folder was renamed away and one made anew.
+bool folder_replaced(const std::filesystem::path& written) {
+  const auto was = known_places().with([&](const std::vector<KnownPlace>& places) {
+    for (const KnownPlace& place : places)
+      if (same_entry(place.file, written)) return place.mark ? place.folder : std::nullopt;
+    return std::optional<std::pair<std::uint64_t, std::uint64_t>>();
+  });
+  struct stat info {};
+  if (!was || ::lstat(written.c_str(), &info) == 0 || errno != ENOENT) return false;
+  const auto now = folder_identity(folder_of(written));
+  return now && *now != *was;
 }
 
 // The identities records were given in this run (one that started without a pilot
@@ -849,15 +877,20 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
     return SaveFault::NoLock;
   }
   // The folder of a file this run read or wrote there is gone (a stick pulled out,
-  // a share unmounted, the folder renamed away): a save never makes it anew, which
-  // would hide the record under the empty mount point, or beside the folder the
-  // player renamed, while the next start reads the older file once it is back.
-  // Nothing is written until it is back; the record stays as dirty as it was.
+  // a share unmounted, the folder renamed away), or the file went with it and another
+  // folder stands at its path (the empty mount point a drive left): a save never makes
+  // the folder anew nor writes into the one there, which would hide the record under
+  // the mount point or beside the folder the player renamed, while the next start
+  // reads the older file once it is back. Nothing is written until it is back; the
+  // record stays as dirty as it was.
   if (const std::filesystem::path folder = folder_of(written);
-      over_other == OverOther::WhenChanged && own_mark_at(written) && folder_gone(folder)) {
+      over_other == OverOther::WhenChanged && own_mark_at(written) &&
+      (folder_gone(folder) || folder_replaced(written))) {
     keep_outcome(asked, SaveFault::Folder, ENOENT, written,
                  "the pilot file's folder " + folder.string() +
-                     " is missing, so nothing is written there: a drive or share not connected?");
+                     (folder_gone(folder) ? " is missing"
+                                          : " is not the folder the file was in (an empty mount point, say)") +
+                     ", so nothing is written there: a drive or share not connected?");
     return SaveFault::Folder;
   }
   std::optional<std::filesystem::path> kept;
