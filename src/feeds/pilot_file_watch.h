@@ -3,9 +3,10 @@
 // folder whose changes the system does not report), and says what it found once a
 // change has stood still for kStillFor: a download or a sync tool writing the file in
 // place is judged only once it has stopped. While the file is on hold, only that it
-// changed (it is then read again); otherwise what stands there when it is not
-// exactly what this run last read or wrote there (by its bytes: this run's own save
-// is never news, and a look is taken again when a save of this run wrote meanwhile).
+// changed (it is then read again), and only while nothing stands there or a file that
+// may be a pilot file; otherwise what stands there when it is not exactly what this
+// run last read or wrote there (by its bytes: this run's own save is never news, and
+// a look is taken again when a save of this run wrote meanwhile).
 // The pump starts the watch for the pilot file the App names; the frame takes what it
 // says.
 #pragma once

@@ -275,6 +275,11 @@ Store hold_unread(const std::filesystem::path& path, std::string why, int error,
 // however the folder is reached, so also while no file stands there.
 bool own_place(const std::filesystem::path& path) { return same_entry(path, default_pilot_store_path()); }
 
+// Whether the pilot file at `path` is on hold (what stood there could not be read).
+bool held_at(const std::filesystem::path& path) {
+  return load_state().with([&](const LoadState& state) { return state.on_hold && same_file(state.status.path, path); });
+}
+
 // What stands where a pilot file should be, in words, from what_to_set_aside's error.
 std::string not_movable_text(const std::filesystem::path& path, int error) {
   std::error_code ec;
@@ -503,7 +508,10 @@ Store take_reading(const std::filesystem::path& path, Reading r, std::optional<C
   switch (r.read) {
     case FileRead::Missing:
       // Nothing at a place of the player's (a drive not connected): said, and held.
-      if (!own_place(path)) return hold_missing(path);
+      // Nor is a file on hold that has gone since (deleted, or taken away by a sync
+      // tool that writes it anew) any start of an empty record: it stays on hold, as
+      // missing, until it is back or the player chooses.
+      if (!own_place(path) || held_at(path)) return hold_missing(path);
       keep_status(PilotFileStatus{.state = PilotRead::Read, .path = path}, false);
       know_place(path, std::nullopt);
       return import_older_files();

@@ -290,5 +290,48 @@ TEST_F(ChangedFileWalk, KeepWorkingGoesOnAsBefore) {
   }
 }
 
+// A held file that goes (deleted, or taken away by a sync tool that writes it anew)
+// stays held, as not there, and a folder put in its place is left as it is: nothing
+// is read by itself, set aside or written, and the program does not start again on
+// an empty record. Once the whole file is back it is read by itself.
+TEST_F(ChangedFileWalk, AHeldFileThatGoesIsWaitedForUntilItIsBack) {
+  const std::vector<std::uint8_t> whole = test::sealed_pilot_bytes(seed_record());
+  const struct {
+    const char* what;
+    bool folder;       // a folder takes its place
+    const char* said;  // what the start box says then
+  } cases[] = {{"deleted", false, "is not there"}, {"a folder in its place", true, "does not open"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::UiHarness ui;
+    std::filesystem::create_directories(pilot(ui).parent_path());
+    write_file(pilot(ui), {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)});
+    pilot_writes = 0;
+    set_atomic_write_hook(count_pilot_write);
+    start_again(ui);
+    ASSERT_TRUE(pilot_file_status().does_not_open);
+    watch_pilot_file(ui);
+    look_until_still(ui);
+
+    std::filesystem::remove(pilot(ui));
+    if (c.folder) std::filesystem::create_directory(pilot(ui));
+    look_until_still(ui);
+    EXPECT_EQ(ui.restarts(), 0) << "no start on an empty record";
+    EXPECT_TRUE(pilot_file_on_hold());
+    EXPECT_TRUE(shows(ui, c.said)) << ui.probe().all_text();
+    save_pilot_store_and_wait(true);  // what POWER or an autosave would write
+    EXPECT_EQ(pilot_writes, 0) << "nothing written in its place";
+    EXPECT_EQ(kept_aside(pilot(ui)), std::vector<std::string>{}) << "nothing set aside";
+    EXPECT_EQ(std::filesystem::is_directory(pilot(ui)), c.folder) << "left as it is";
+
+    std::filesystem::remove(pilot(ui));
+    write_file(pilot(ui), whole);
+    look_until_still(ui);
+    EXPECT_EQ(ui.restarts(), 1) << "back whole: read by itself, and started again on it";
+    EXPECT_EQ(journal_part(ui.app()).journal.size(), 3u);
+    EXPECT_EQ(pilot_writes, 0);
+  }
+}
+
 }  // namespace
 }  // namespace korva
