@@ -73,10 +73,17 @@ std::optional<PilotFileNews> PilotFileWatcher::examine(const FileLook& look) {
     due_ = true;
     return std::nullopt;
   }
-  // Nothing there (the next save writes it), or exactly this run's own.
-  if (now.read == FileRead::Missing) return std::nullopt;
-  if (now.read == FileRead::Ok && own && now.mark.size == own->size && now.mark.digest == own->digest)
-    return std::nullopt;
+  // Nothing there (the next save writes it), or exactly this run's own: nothing to
+  // offer. Said only after another file was, so that an offer of a file no longer
+  // there goes; otherwise this run's own save is no news.
+  const bool own_there =
+      now.read == FileRead::Ok && own && now.mark.size == own->size && now.mark.digest == own->digest;
+  if (now.read == FileRead::Missing || own_there) {
+    if (!told_other_) return std::nullopt;
+    told_other_ = false;
+    return PilotFileNews{.path = path_, .look = look, .mark = now.mark, .own = own, .writes = before};
+  }
+  told_other_ = true;
   return PilotFileNews{.path = path_,
                        .look = look,
                        .opens = now.record.has_value(),

@@ -89,11 +89,15 @@ class ChangedFileWalk : public ::testing::Test {
   // pilot file. Its bytes; the watch has looked until it stood still.
   std::vector<std::uint8_t> sync_in(test::UiHarness& ui, const Store& theirs) {
     const std::vector<std::uint8_t> bytes = test::sealed_pilot_bytes(theirs);
+    rename_over(ui, bytes);
+    look_until_still(ui);
+    return bytes;
+  }
+  // A sync tool's way with whole bytes: written beside the file, then renamed over it.
+  void rename_over(test::UiHarness& ui, const std::vector<std::uint8_t>& bytes) {
     const std::filesystem::path beside = pilot(ui).string() + ".syncing";
     write_file(beside, bytes);
     std::filesystem::rename(beside, pilot(ui));
-    look_until_still(ui);
-    return bytes;
   }
   // A note typed into a mission's own field and not saved.
   void type_note(test::UiHarness& ui, std::size_t mission, std::string_view text) {
@@ -330,6 +334,39 @@ TEST_F(ChangedFileWalk, AHeldFileThatGoesIsWaitedForUntilItIsBack) {
     EXPECT_EQ(ui.restarts(), 1) << "back whole: read by itself, and started again on it";
     EXPECT_EQ(journal_part(ui.app()).journal.size(), 3u);
     EXPECT_EQ(pilot_writes, 0);
+  }
+}
+
+// An offer of a file no longer there goes once the watch sees it gone, or this run's
+// own save put back in its place (a sync tool undoing its change); READ IT NOW
+// pressed before then reads nothing and says why.
+TEST_F(ChangedFileWalk, AnOfferOfAFileNoLongerThereGoes) {
+  const struct {
+    const char* what;
+    bool deleted;      // otherwise this run's own bytes are renamed back over it
+    const char* said;  // READ IT NOW's line
+  } cases[] = {{"deleted", true, "Nothing was read: it is no longer there."},
+               {"this run's own put back", false, "Nothing was read: it changed again since it was offered."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::UiHarness ui;
+    start_on_seed(ui);
+    const std::vector<std::uint8_t> own = test::file_bytes(pilot(ui));
+    Store theirs = seed_record();
+    theirs.journal.push_back({"k", "Salvage", "Written on the laptop.", true, "YC 128"});
+    sync_in(ui, theirs);
+    ASSERT_TRUE(offers(ui, "READ IT NOW"));
+    if (c.deleted) {
+      std::filesystem::remove(pilot(ui));
+    } else {
+      rename_over(ui, own);
+    }
+    ASSERT_TRUE(ui.press(ControlKind::Button, "READ IT NOW"));
+    ui.frame();
+    EXPECT_TRUE(shows(ui, c.said)) << ui.probe().all_text();
+    EXPECT_EQ(ui.restarts(), 0);
+    look_until_still(ui);
+    EXPECT_FALSE(offers(ui, "READ IT NOW")) << "the offer went with the file";
   }
 }
 
