@@ -10,13 +10,15 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
+#include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <optional>
 
 #include "feeds/pilot_file_watch.h"
 #include "shell/app_constructor.h"
+#include "shell/pump.h"
 #include "store/pilot_store.h"
 #include "root/path_rows.h"
 #include "store/store_files.h"
@@ -35,6 +37,7 @@ std::atomic<int> pilot_writes{0};
 void count_pilot_write(const std::filesystem::path& target) {
   if (target.extension() == ".korva") ++pilot_writes;
 }
+int disk_full(const std::filesystem::path& target) { return target.extension() == ".korva" ? ENOSPC : 0; }
 
 // The record another computer keeps: three journal entries, an identity of its own.
 Store seed_record() {
@@ -49,7 +52,10 @@ Store seed_record() {
 
 class ChangedFileWalk : public ::testing::Test {
  protected:
-  void TearDown() override { set_atomic_write_hook(nullptr); }
+  void TearDown() override {
+    set_atomic_write_hook(nullptr);
+    set_write_fault_hook(nullptr);
+  }
   std::filesystem::path pilot(test::UiHarness& ui) { return ui.data_home() / "data" / "korva-db" / "pilot.korva"; }
 
   // The program started again on the same data, as a restart starts it.
@@ -367,6 +373,80 @@ TEST_F(ChangedFileWalk, AnOfferOfAFileNoLongerThereGoes) {
     EXPECT_EQ(ui.restarts(), 0);
     look_until_still(ui);
     EXPECT_FALSE(offers(ui, "READ IT NOW")) << "the offer went with the file";
+  }
+}
+
+// While READ IT NOW's answer waits with a change of the player's not yet in the file
+// (BOTH CHANGED asks whose note to keep, or the disk was full when READ IT NOW wrote
+// it), nothing saves by itself (the autosave, a kills answer): that save would keep
+// the file aside and give the answer for the player. Once the player answers, the
+// file is read with the change, and nothing is kept aside.
+TEST_F(ChangedFileWalk, NothingSavesByItselfWhileReadItNowWaitsForAnAnswer) {
+  const struct {
+    const char* what;
+    bool disk_full;       // otherwise a note typed here that the file changed too
+    const char* waiting;  // what the window says while it waits
+    const char* answer;   // the press that answers
+    std::size_t entries;  // the journal then
+  } cases[] = {
+      {"the disk full when it wrote", true, "Nothing was read: what you changed here could not be written into it",
+       "READ IT NOW", 5},
+      {"BOTH CHANGED asks", false, "another save of this record, and this window changed the same thing", "KEEP MINE",
+       4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::UiHarness ui;
+    start_on_seed(ui);
+    Store theirs = seed_record();
+    theirs.journal.push_back({"k", "Salvage", "Written on the laptop.", true, "YC 128"});
+    const std::string mission = ui.app().missions.at(1).id;
+    if (c.disk_full) {
+      set_write_fault_hook(disk_full);
+      ui.open_tab(Tab::Journal);
+      ASSERT_TRUE(ui.press(ControlKind::Button, "Combat Report"));  // saved at once: the disk is full
+      wait_for_pilot_saves();
+      ASSERT_TRUE(unsaved_changes());
+    } else {
+      type_note(ui, 1, "Typed here.");
+      theirs.notes[mission] = "From the laptop.";
+    }
+    const std::vector<std::uint8_t> their_bytes = sync_in(ui, theirs);
+    ASSERT_TRUE(ui.press(ControlKind::Button, "READ IT NOW"));
+    ui.frame();
+    EXPECT_TRUE(shows(ui, c.waiting)) << ui.probe().all_text();
+    ASSERT_EQ(ui.restarts(), 0);
+    set_write_fault_hook(nullptr);  // room again
+
+    // The pump, on jobs of the test's own: an autosave due, then a kills answer merged.
+    Sender<KillsOutcome> kills;
+    JobStarters jobs;
+    jobs.kills = [&](Sender<KillsOutcome> tx) { kills = std::move(tx); };
+    jobs.pilot_watch = [](std::filesystem::path) { return PilotFileWatch{}; };
+    jobs.now_stamp = [] { return std::string("now"); };
+    App& app = ui.app();
+    app.next_price_sweep = 1e9;
+    app.next_kills_sweep = 0;
+    app.next_autosave = 0;
+    app.feed_due = {{"fw_systems", 1e9}, {"system_jumps", 1e9}};
+    run_background_tick(app, 1.0, jobs);
+    ASSERT_TRUE(kills.send(KillsOutcome{.ok = true, .kills = {{30000142, {1, 2, 3}}}}));
+    kills = Sender<KillsOutcome>();
+    run_background_tick(app, 2.0, jobs);
+    wait_for_pilot_saves();
+    ui.frame(2);
+    EXPECT_EQ(test::file_bytes(pilot(ui)), their_bytes) << "nothing saved by itself";
+    EXPECT_EQ(kept_aside(pilot(ui)), std::vector<std::string>{});
+    EXPECT_TRUE(shows(ui, c.waiting)) << "still waiting for the answer: " << ui.probe().all_text();
+
+    ASSERT_TRUE(ui.press(ControlKind::Button, c.answer));
+    ui.frame();
+    ASSERT_EQ(ui.restarts(), 1) << ui.probe().all_text();
+    EXPECT_EQ(journal_part(ui.app()).journal.size(), c.entries) << "the file's entries, and one made here";
+    const Store written = load_pilot_file(pilot(ui));
+    EXPECT_EQ(written.journal.size(), c.entries);
+    if (!c.disk_full) EXPECT_EQ(written.notes.at(mission), "Typed here.");
+    EXPECT_EQ(kept_aside(pilot(ui)), std::vector<std::string>{});
   }
 }
 
