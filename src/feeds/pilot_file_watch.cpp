@@ -9,6 +9,17 @@
 
 namespace korva {
 
+namespace {
+
+// Whether what stands at `path`, looking as `look`, may be a pilot file: a file, no
+// larger than any pilot file.
+bool may_be_a_record(const std::filesystem::path& path, const FileLook& look) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && look.size <= kMaxPilotFileBytes;
+}
+
+}  // namespace
+
 PilotFileWatcher::PilotFileWatcher(std::filesystem::path path) : path_(std::move(path)) {}
 
 std::filesystem::path PilotFileWatcher::folder() const { return folder_of(follow_links(path_)); }
@@ -43,6 +54,10 @@ std::optional<PilotFileNews> PilotFileWatcher::examine(const FileLook& look) {
     const std::optional<FileLook> held = held_pilot_file_look();
     if (held && *held == look) return std::nullopt;
     pilot_file_stood_still(path_, look);
+    // Only what may be the record is read by itself: a folder or device put in its
+    // place, or a file larger than any pilot file, stays as it is for the player
+    // (TRY AGAIN reads it as the start does).
+    if (look.there && !may_be_a_record(path_, look)) return std::nullopt;
     return PilotFileNews{.path = path_, .look = look, .held = true};
   }
   // Nothing is judged while a save of this run is under way, nor from a read that a
@@ -58,10 +73,17 @@ std::optional<PilotFileNews> PilotFileWatcher::examine(const FileLook& look) {
     due_ = true;
     return std::nullopt;
   }
-  // Nothing there (the next save writes it), or exactly this run's own.
-  if (now.read == FileRead::Missing) return std::nullopt;
-  if (now.read == FileRead::Ok && own && now.mark.size == own->size && now.mark.digest == own->digest)
-    return std::nullopt;
+  // Nothing there (the next save writes it), or exactly this run's own: nothing to
+  // offer. Said only after another file was, so that an offer of a file no longer
+  // there goes; otherwise this run's own save is no news.
+  const bool own_there =
+      now.read == FileRead::Ok && own && now.mark.size == own->size && now.mark.digest == own->digest;
+  if (now.read == FileRead::Missing || own_there) {
+    if (!told_other_) return std::nullopt;
+    told_other_ = false;
+    return PilotFileNews{.path = path_, .look = look, .mark = now.mark, .own = own, .writes = before};
+  }
+  told_other_ = true;
   return PilotFileNews{.path = path_,
                        .look = look,
                        .opens = now.record.has_value(),

@@ -3,9 +3,11 @@
 // folder whose changes the system does not report), and says what it found once a
 // change has stood still for kStillFor: a download or a sync tool writing the file in
 // place is judged only once it has stopped. While the file is on hold, only that it
-// changed (it is then read again); otherwise what stands there when it is not
-// exactly what this run last read or wrote there (by its bytes: this run's own save
-// is never news, and a look is taken again when a save of this run wrote meanwhile).
+// changed (it is then read again), and only while nothing stands there or a file that
+// may be a pilot file; otherwise what stands there when it is not exactly what this
+// run last read or wrote there (by its bytes: this run's own save is never news, and
+// a look is taken again when a save of this run wrote meanwhile), and once such a
+// file was told of, that it is gone again (nothing there, or this run's own).
 // The pump starts the watch for the pilot file the App names; the frame takes what it
 // says.
 #pragma once
@@ -32,7 +34,9 @@ struct PilotFileNews {
   FileLook look;               // how it stood still
   // The file on hold changed since it was last read: it is to be read again.
   bool held = false;
-  // Not held: what stands there, read as it stood still.
+  // Not held: what stands there, read as it stood still. Gone again (nothing there,
+  // or exactly what this run last read or wrote there): nothing to offer (`opens`
+  // false).
   bool opens = false;          // it opened as a pilot file
   std::string record_id;       // opens: its record's identity (empty: it has none)
   FileMark mark{};             // of its bytes (none for a file that could not be read)
@@ -61,6 +65,7 @@ class PilotFileWatcher {
   std::optional<FileLook> seen_;  // the last look; nothing before the first
   std::chrono::steady_clock::time_point since_{};  // since when it has looked so
   bool due_ = false;  // it changed since it was last examined
+  bool told_other_ = false;  // its last news was of a file there that was not this run's own
 };
 
 // How the thread waits for the next change of the folder or its next look: the folder

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -62,9 +63,26 @@ void restart_program(std::string_view note) {
   ::_exit(0);
 }
 
-std::string restart_note() {
+namespace {
+
+// The note taken from the environment and not yet asked for.
+std::string& taken_note() {
+  static auto* note = new std::string;
+  return *note;
+}
+
+}  // namespace
+
+void take_restart_note() {
   const char* note = std::getenv(kRestartNoteVariable);
-  return note != nullptr ? std::string(note) : std::string();
+  if (note == nullptr) return;
+  taken_note() = note;
+  ::unsetenv(kRestartNoteVariable);
+}
+
+std::string restart_note() {
+  take_restart_note();
+  return std::exchange(taken_note(), std::string());
 }
 
 }  // namespace korva

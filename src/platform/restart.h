@@ -17,8 +17,13 @@ inline constexpr const char* kRestartNoteVariable = "KORVA_RESTART_NOTE";
 // itself goes no further.
 [[noreturn]] void restart_program(std::string_view note = {});
 
-// What the process whose restart started this one left for it; empty when it left
-// nothing, or this one was started otherwise.
+// Takes the note the process whose restart started this one left in the
+// environment, and clears the variable there: no process this one starts (a folder
+// chooser, the browser, a file manager that later starts the program) inherits it.
+// Called first thing, before any thread reads the environment.
+void take_restart_note();
+// That note, once (taken first when it was not yet); empty when none was left, or
+// this one was started otherwise.
 std::string restart_note();
 
 }  // namespace korva

@@ -12,6 +12,7 @@
 
 #include "platform/folder_picker.h"
 #include "platform/instance_lock.h"
+#include "platform/restart.h"
 #include "platform/start_hold.h"
 #include "shell/app_creator.h"
 #include "shell/pilot_notices.h"
@@ -70,6 +71,8 @@ void end_stops_as_already_running() {
 }  // namespace
 
 int run_program(const ProgramProbe& probe) {
+  // Out of the environment before any thread reads it (the window is told it later).
+  take_restart_note();
   // Before the lock: from the moment this process holds it, another start may ask
   // it to come forward, and that request must never end it.
   listen_for_come_forward();

@@ -17,6 +17,12 @@
 namespace korva {
 namespace {
 
+// While the PILOT FILE CHANGED box waits for the player's answer, nothing saves by
+// itself: a save of a change of the player's would keep the file offered aside and
+// take the answer out of the player's hands (a save that failed, on a full disk say,
+// leaves such a change waiting). What the player does meanwhile saves as always.
+bool saves_wait_for_answer(const App& app) { return app.changed_file.has_value(); }
+
 // Seconds from now until the error gate opens (0 when it is open).
 double gate_wait(double held_until) { return std::max(held_until - web_now(), 0.0); }
 
@@ -202,7 +208,7 @@ void merge_kills(App& app, KillsOutcome outcome, const JobStarters& jobs) {
     store.kills_avg = app.kills_avg;
     if (outcome.cache) store.web_cache[outcome.url] = *outcome.cache;
   });
-  save_pilot_store(true);
+  if (!saves_wait_for_answer(app)) save_pilot_store(true);
   app.kills_status = jobs.now_stamp();
 }
 
@@ -308,7 +314,7 @@ void take_system_names(App& app) {
 void autosave(App& app, double now) {
   if (now < app.next_autosave) return;
   app.next_autosave = now + autosave_period;
-  save_pilot_store(false);
+  if (!saves_wait_for_answer(app)) save_pilot_store(false);
 }
 
 void pump_feed(App& app, double now, const FeedSpec& feed, const JobStarters& jobs) {

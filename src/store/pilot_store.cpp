@@ -140,7 +140,18 @@ void keep_status(PilotFileStatus status, bool on_hold, std::optional<Changing> c
 struct KnownPlace {
   std::filesystem::path file;
   std::optional<FileMark> mark;
+  // With a mark: the file's folder then, by device and inode. Another folder at its
+  // path is the mount point a drive left behind, or one made anew where the player
+  // renamed theirs away.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> folder;
 };
+
+// A folder by device and inode; nothing when it cannot be looked at.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> folder_identity(const std::filesystem::path& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return std::nullopt;
+  return std::pair(static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino));
+}
 Guarded<std::vector<KnownPlace>>& known_places() {
   static auto* places = new Guarded<std::vector<KnownPlace>>;
   return *places;
@@ -152,16 +163,33 @@ std::atomic<std::uint64_t> marks_changed{0};
 
 void know_place(const std::filesystem::path& path, const std::optional<FileMark>& mark) {
   const std::filesystem::path file = follow_links(path);
+  const auto folder = mark ? folder_identity(folder_of(file)) : std::nullopt;
   ++marks_changed;
   known_places().with([&](std::vector<KnownPlace>& places) {
     for (KnownPlace& place : places) {
       if (same_entry(place.file, file)) {
         place.mark = mark;
+        place.folder = folder;
         return;
       }
     }
-    places.push_back({file, mark});
+    places.push_back({file, mark, folder});
   });
+}
+
+// The file this run last read or wrote at `written` is not there, and another folder
+// stands at its folder's path: the drive it was on is no longer mounted there (its
+// empty mount point is left), or the folder was renamed away and one made anew.
+bool folder_replaced(const std::filesystem::path& written) {
+  const auto was = known_places().with([&](const std::vector<KnownPlace>& places) {
+    for (const KnownPlace& place : places)
+      if (same_entry(place.file, written)) return place.mark ? place.folder : std::nullopt;
+    return std::optional<std::pair<std::uint64_t, std::uint64_t>>();
+  });
+  struct stat info {};
+  if (!was || ::lstat(written.c_str(), &info) == 0 || errno != ENOENT) return false;
+  const auto now = folder_identity(folder_of(written));
+  return now && *now != *was;
 }
 
 // The identities records were given in this run (one that started without a pilot
@@ -260,6 +288,11 @@ Store hold_unread(const std::filesystem::path& path, std::string why, int error,
 // program's to move; anywhere else only a regular file is. By its name in that folder,
 // however the folder is reached, so also while no file stands there.
 bool own_place(const std::filesystem::path& path) { return same_entry(path, default_pilot_store_path()); }
+
+// Whether the pilot file at `path` is on hold (what stood there could not be read).
+bool held_at(const std::filesystem::path& path) {
+  return load_state().with([&](const LoadState& state) { return state.on_hold && same_file(state.status.path, path); });
+}
 
 // What stands where a pilot file should be, in words, from what_to_set_aside's error.
 std::string not_movable_text(const std::filesystem::path& path, int error) {
@@ -488,7 +521,10 @@ Store take_reading(const std::filesystem::path& path, Reading r, std::optional<C
   switch (r.read) {
     case FileRead::Missing:
       // Nothing at a place of the player's (a drive not connected): said, and held.
-      if (!own_place(path)) return hold_missing(path);
+      // Nor is a file on hold that has gone since (deleted, or taken away by a sync
+      // tool that writes it anew) any start of an empty record: it stays on hold, as
+      // missing, until it is back or the player chooses.
+      if (!own_place(path) || held_at(path)) return hold_missing(path);
       keep_status(PilotFileStatus{.state = PilotRead::Read, .path = path}, false);
       know_place(path, std::nullopt);
       return import_older_files();
@@ -862,15 +898,20 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
     return SaveFault::NoLock;
   }
   // The folder of a file this run read or wrote there is gone (a stick pulled out,
-  // a share unmounted, the folder renamed away): a save never makes it anew, which
-  // would hide the record under the empty mount point, or beside the folder the
-  // player renamed, while the next start reads the older file once it is back.
-  // Nothing is written until it is back; the record stays as dirty as it was.
+  // a share unmounted, the folder renamed away), or the file went with it and another
+  // folder stands at its path (the empty mount point a drive left): a save never makes
+  // the folder anew nor writes into the one there, which would hide the record under
+  // the mount point or beside the folder the player renamed, while the next start
+  // reads the older file once it is back. Nothing is written until it is back; the
+  // record stays as dirty as it was.
   if (const std::filesystem::path folder = folder_of(written);
-      over_other == OverOther::WhenChanged && own_mark_at(written) && folder_gone(folder)) {
+      over_other == OverOther::WhenChanged && own_mark_at(written) &&
+      (folder_gone(folder) || folder_replaced(written))) {
     keep_outcome(asked, SaveFault::Folder, ENOENT, written,
                  "the pilot file's folder " + folder.string() +
-                     " is missing, so nothing is written there: a drive or share not connected?");
+                     (folder_gone(folder) ? " is missing"
+                                          : " is not the folder the file was in (an empty mount point, say)") +
+                     ", so nothing is written there: a drive or share not connected?");
     return SaveFault::Folder;
   }
   std::optional<std::filesystem::path> kept;

@@ -70,12 +70,13 @@ inline constexpr std::uint64_t kMaxPilotFileBytes = 256ull << 20;
 // Builds a record from the pilot file whatever state it is in; never fails and
 // does not touch the slot or the dirty flag. A missing file gives the older files'
 // record at the pilot file's own place in the data folder; at a place of the
-// player's it gives the empty record and puts the pilot file on hold (`missing`):
-// nothing is made or written there unasked. A file that reads but does not open
-// (no bytes yet, half of them, bytes that do not open under the key, a frame that
-// does not unpack or unpacks past kMaxRecordTextBytes, a record that does not read
-// as this version expects) may be one a download or a sync tool is still writing in
-// place: it is read again once it has stood still (kStillFor, watched for at most
+// player's, or where the file on hold went away since, it gives the empty record and
+// puts the pilot file on hold (`missing`): nothing is made or written there unasked.
+// A file that reads but does not open (no bytes yet, half of them, bytes that do not
+// open under the key, a frame that does not unpack or unpacks past
+// kMaxRecordTextBytes, a record that does not read as this version expects) may be
+// one a download or a sync tool is still writing in place: it is read again once it
+// has stood still (kStillFor, watched for at most
 // kStillWatchAtMost; read again after such a hold, it is judged without a wait by
 // how long it has looked as it does). No wait tells a paused download from a
 // damaged file, so one that stood still and still does not open is never moved

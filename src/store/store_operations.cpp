@@ -834,7 +834,7 @@ ChangedFileRead read_changed_pilot_file(const std::filesystem::path& path, const
     }
     if (now.read != FileRead::Ok || !now.record || now.mark.size != offered.size || now.mark.digest != offered.digest) {
       out.gone = true;
-      out.not_taken = "it changed again since it was offered";
+      out.not_taken = now.read == FileRead::Missing ? "it is no longer there" : "it changed again since it was offered";
       return out;
     }
     Store& mine = guard.record();

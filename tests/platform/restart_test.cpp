@@ -79,5 +79,15 @@ TEST(Restart, StartsTheFileNowAtTheProgramsPathAfterAnUpgrade) {
   }
 }
 
+// The note is the new process's alone: taken out of its environment, so that no
+// program it starts in turn (a folder chooser, a file manager the player may start
+// KORVA-DB from) inherits it, and told once.
+TEST(Restart, TheNoteIsTakenOutOfTheEnvironmentOnce) {
+  ::setenv(kRestartNoteVariable, "read-changed", 1);
+  EXPECT_EQ(restart_note(), "read-changed");
+  EXPECT_EQ(std::getenv(kRestartNoteVariable), nullptr);
+  EXPECT_EQ(restart_note(), "") << "told once";
+}
+
 }  // namespace
 }  // namespace korva

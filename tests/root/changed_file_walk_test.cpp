@@ -10,13 +10,15 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
+#include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <optional>
 
 #include "feeds/pilot_file_watch.h"
 #include "shell/app_constructor.h"
+#include "shell/pump.h"
 #include "store/pilot_store.h"
 #include "root/path_rows.h"
 #include "store/store_files.h"
@@ -35,6 +37,7 @@ std::atomic<int> pilot_writes{0};
 void count_pilot_write(const std::filesystem::path& target) {
   if (target.extension() == ".korva") ++pilot_writes;
 }
+int disk_full(const std::filesystem::path& target) { return target.extension() == ".korva" ? ENOSPC : 0; }
 
 // The record another computer keeps: three journal entries, an identity of its own.
 Store seed_record() {
@@ -49,7 +52,10 @@ Store seed_record() {
 
 class ChangedFileWalk : public ::testing::Test {
  protected:
-  void TearDown() override { set_atomic_write_hook(nullptr); }
+  void TearDown() override {
+    set_atomic_write_hook(nullptr);
+    set_write_fault_hook(nullptr);
+  }
   std::filesystem::path pilot(test::UiHarness& ui) { return ui.data_home() / "data" / "korva-db" / "pilot.korva"; }
 
   // The program started again on the same data, as a restart starts it.
@@ -89,11 +95,15 @@ class ChangedFileWalk : public ::testing::Test {
   // pilot file. Its bytes; the watch has looked until it stood still.
   std::vector<std::uint8_t> sync_in(test::UiHarness& ui, const Store& theirs) {
     const std::vector<std::uint8_t> bytes = test::sealed_pilot_bytes(theirs);
+    rename_over(ui, bytes);
+    look_until_still(ui);
+    return bytes;
+  }
+  // A sync tool's way with whole bytes: written beside the file, then renamed over it.
+  void rename_over(test::UiHarness& ui, const std::vector<std::uint8_t>& bytes) {
     const std::filesystem::path beside = pilot(ui).string() + ".syncing";
     write_file(beside, bytes);
     std::filesystem::rename(beside, pilot(ui));
-    look_until_still(ui);
-    return bytes;
   }
   // A note typed into a mission's own field and not saved.
   void type_note(test::UiHarness& ui, std::size_t mission, std::string_view text) {
@@ -287,6 +297,156 @@ TEST_F(ChangedFileWalk, KeepWorkingGoesOnAsBefore) {
     ui.frame();
     EXPECT_TRUE(test::window_closed(ui));
     EXPECT_EQ(test::file_bytes(pilot(ui)), their_bytes) << "left as it is";
+  }
+}
+
+// A held file that goes (deleted, or taken away by a sync tool that writes it anew)
+// stays held, as not there, and a folder put in its place is left as it is: nothing
+// is read by itself, set aside or written, and the program does not start again on
+// an empty record. Once the whole file is back it is read by itself.
+TEST_F(ChangedFileWalk, AHeldFileThatGoesIsWaitedForUntilItIsBack) {
+  const std::vector<std::uint8_t> whole = test::sealed_pilot_bytes(seed_record());
+  const struct {
+    const char* what;
+    bool folder;       // a folder takes its place
+    const char* said;  // what the start box says then
+  } cases[] = {{"deleted", false, "is not there"}, {"a folder in its place", true, "does not open"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::UiHarness ui;
+    std::filesystem::create_directories(pilot(ui).parent_path());
+    write_file(pilot(ui), {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)});
+    pilot_writes = 0;
+    set_atomic_write_hook(count_pilot_write);
+    start_again(ui);
+    ASSERT_TRUE(pilot_file_status().does_not_open);
+    watch_pilot_file(ui);
+    look_until_still(ui);
+
+    std::filesystem::remove(pilot(ui));
+    if (c.folder) std::filesystem::create_directory(pilot(ui));
+    look_until_still(ui);
+    EXPECT_EQ(ui.restarts(), 0) << "no start on an empty record";
+    EXPECT_TRUE(pilot_file_on_hold());
+    EXPECT_TRUE(shows(ui, c.said)) << ui.probe().all_text();
+    save_pilot_store_and_wait(true);  // what POWER or an autosave would write
+    EXPECT_EQ(pilot_writes, 0) << "nothing written in its place";
+    EXPECT_EQ(kept_aside(pilot(ui)), std::vector<std::string>{}) << "nothing set aside";
+    EXPECT_EQ(std::filesystem::is_directory(pilot(ui)), c.folder) << "left as it is";
+
+    std::filesystem::remove(pilot(ui));
+    write_file(pilot(ui), whole);
+    look_until_still(ui);
+    EXPECT_EQ(ui.restarts(), 1) << "back whole: read by itself, and started again on it";
+    EXPECT_EQ(journal_part(ui.app()).journal.size(), 3u);
+    EXPECT_EQ(pilot_writes, 0);
+  }
+}
+
+// An offer of a file no longer there goes once the watch sees it gone, or this run's
+// own save put back in its place (a sync tool undoing its change); READ IT NOW
+// pressed before then reads nothing and says why.
+TEST_F(ChangedFileWalk, AnOfferOfAFileNoLongerThereGoes) {
+  const struct {
+    const char* what;
+    bool deleted;      // otherwise this run's own bytes are renamed back over it
+    const char* said;  // READ IT NOW's line
+  } cases[] = {{"deleted", true, "Nothing was read: it is no longer there."},
+               {"this run's own put back", false, "Nothing was read: it changed again since it was offered."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::UiHarness ui;
+    start_on_seed(ui);
+    const std::vector<std::uint8_t> own = test::file_bytes(pilot(ui));
+    Store theirs = seed_record();
+    theirs.journal.push_back({"k", "Salvage", "Written on the laptop.", true, "YC 128"});
+    sync_in(ui, theirs);
+    ASSERT_TRUE(offers(ui, "READ IT NOW"));
+    if (c.deleted) {
+      std::filesystem::remove(pilot(ui));
+    } else {
+      rename_over(ui, own);
+    }
+    ASSERT_TRUE(ui.press(ControlKind::Button, "READ IT NOW"));
+    ui.frame();
+    EXPECT_TRUE(shows(ui, c.said)) << ui.probe().all_text();
+    EXPECT_EQ(ui.restarts(), 0);
+    look_until_still(ui);
+    EXPECT_FALSE(offers(ui, "READ IT NOW")) << "the offer went with the file";
+  }
+}
+
+// While READ IT NOW's answer waits with a change of the player's not yet in the file
+// (BOTH CHANGED asks whose note to keep, or the disk was full when READ IT NOW wrote
+// it), nothing saves by itself (the autosave, a kills answer): that save would keep
+// the file aside and give the answer for the player. Once the player answers, the
+// file is read with the change, and nothing is kept aside.
+TEST_F(ChangedFileWalk, NothingSavesByItselfWhileReadItNowWaitsForAnAnswer) {
+  const struct {
+    const char* what;
+    bool disk_full;       // otherwise a note typed here that the file changed too
+    const char* waiting;  // what the window says while it waits
+    const char* answer;   // the press that answers
+    std::size_t entries;  // the journal then
+  } cases[] = {
+      {"the disk full when it wrote", true, "Nothing was read: what you changed here could not be written into it",
+       "READ IT NOW", 5},
+      {"BOTH CHANGED asks", false, "another save of this record, and this window changed the same thing", "KEEP MINE",
+       4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::UiHarness ui;
+    start_on_seed(ui);
+    Store theirs = seed_record();
+    theirs.journal.push_back({"k", "Salvage", "Written on the laptop.", true, "YC 128"});
+    const std::string mission = ui.app().missions.at(1).id;
+    if (c.disk_full) {
+      set_write_fault_hook(disk_full);
+      ui.open_tab(Tab::Journal);
+      ASSERT_TRUE(ui.press(ControlKind::Button, "Combat Report"));  // saved at once: the disk is full
+      wait_for_pilot_saves();
+      ASSERT_TRUE(unsaved_changes());
+    } else {
+      type_note(ui, 1, "Typed here.");
+      theirs.notes[mission] = "From the laptop.";
+    }
+    const std::vector<std::uint8_t> their_bytes = sync_in(ui, theirs);
+    ASSERT_TRUE(ui.press(ControlKind::Button, "READ IT NOW"));
+    ui.frame();
+    EXPECT_TRUE(shows(ui, c.waiting)) << ui.probe().all_text();
+    ASSERT_EQ(ui.restarts(), 0);
+    set_write_fault_hook(nullptr);  // room again
+
+    // The pump, on jobs of the test's own: an autosave due, then a kills answer merged.
+    Sender<KillsOutcome> kills;
+    JobStarters jobs;
+    jobs.kills = [&](Sender<KillsOutcome> tx) { kills = std::move(tx); };
+    jobs.pilot_watch = [](std::filesystem::path) { return PilotFileWatch{}; };
+    jobs.now_stamp = [] { return std::string("now"); };
+    App& app = ui.app();
+    app.next_price_sweep = 1e9;
+    app.next_kills_sweep = 0;
+    app.next_autosave = 0;
+    app.feed_due = {{"fw_systems", 1e9}, {"system_jumps", 1e9}};
+    run_background_tick(app, 1.0, jobs);
+    ASSERT_TRUE(kills.send(KillsOutcome{.ok = true, .kills = {{30000142, {1, 2, 3}}}}));
+    kills = Sender<KillsOutcome>();
+    run_background_tick(app, 2.0, jobs);
+    wait_for_pilot_saves();
+    ui.frame(2);
+    EXPECT_EQ(test::file_bytes(pilot(ui)), their_bytes) << "nothing saved by itself";
+    EXPECT_EQ(kept_aside(pilot(ui)), std::vector<std::string>{});
+    EXPECT_TRUE(shows(ui, c.waiting)) << "still waiting for the answer: " << ui.probe().all_text();
+
+    ASSERT_TRUE(ui.press(ControlKind::Button, c.answer));
+    ui.frame();
+    ASSERT_EQ(ui.restarts(), 1) << ui.probe().all_text();
+    EXPECT_EQ(journal_part(ui.app()).journal.size(), c.entries) << "the file's entries, and one made here";
+    const Store written = load_pilot_file(pilot(ui));
+    EXPECT_EQ(written.journal.size(), c.entries);
+    if (!c.disk_full) EXPECT_EQ(written.notes.at(mission), "Typed here.");
+    EXPECT_EQ(kept_aside(pilot(ui)), std::vector<std::string>{});
   }
 }
 

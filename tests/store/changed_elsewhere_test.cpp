@@ -169,49 +169,74 @@ TEST_F(ChangedElsewhere, AFileChangedInPlaceKeepingSizeAndTimeIsNotTakenForTheOn
 }
 
 // The folder of a pilot file this run read goes away under it (a stick pulled out, a
-// share unmounted, the folder renamed away): no save makes it anew, which would hide
-// the record under the empty mount point or beside the folder the player renamed.
-// Nothing is written, the folder is named missing, and what the player changed stays
-// unsaved; once the folder is back, the next save writes there.
+// share unmounted, the folder renamed away), or another folder stands in its place
+// (the empty mount point a drive leaves when the pilot file lies at its root): no save
+// makes the folder anew or writes into the one there, which would hide the record
+// under the mount point or beside the folder the player renamed. Nothing is written,
+// the folder is named, and what the player changed stays unsaved; once the drive is
+// back, the next save writes there.
 TEST_F(ChangedElsewhere, AFolderGoneUnderTheRunningProgramIsNotMadeAnew) {
   const std::filesystem::path stick = scratch() / "media" / "stick";
-  const std::filesystem::path file = stick / "Sync" / "pilot.korva";
   const std::filesystem::path pulled = scratch() / "media" / "pulled";
+  struct Way {
+    const char* name;
+    std::filesystem::path file;
+    std::function<void()> pull;     // the drive goes
+    std::function<void()> plug_in;  // and comes back
+    const char* said;               // after the folder's path
+  };
+  const Way ways[] = {
+      {"the folder gone", stick / "Sync" / "pilot.korva", [&] { std::filesystem::rename(stick, pulled); },
+       [&] { std::filesystem::rename(pulled, stick); }, " is missing"},
+      {"its mount point left empty", stick / "pilot.korva",
+       [&] {
+         std::filesystem::rename(stick, pulled);
+         std::filesystem::create_directory(stick);
+       },
+       [&] {
+         std::filesystem::remove(stick);
+         std::filesystem::rename(pulled, stick);
+       },
+       " is not the folder the file was in"},
+  };
   struct Case {
     const char* name;
     bool players_change;
   };
-  for (const Case c : {Case{"an idle window", false}, Case{"with a change of the player's", true}}) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::create_directories(file.parent_path());
-    test::write_text(data_dir() / "store_location.txt", file.string());
-    start_with_sample();
-    const Bytes read = read_bytes(file);
-    std::filesystem::rename(stick, pulled);
-    if (c.players_change) {
-      store_set_journal({{"Combat", "Mine", "written while the stick was out", true, ""}});
-    } else {
-      fetch_something();
+  for (const Way& way : ways) {
+    for (const Case c : {Case{"an idle window", false}, Case{"with a change of the player's", true}}) {
+      SCOPED_TRACE(std::string(way.name) + ", " + c.name);
+      const std::filesystem::path& file = way.file;
+      std::filesystem::create_directories(file.parent_path());
+      test::write_text(data_dir() / "store_location.txt", file.string());
+      start_with_sample();
+      const Bytes read = read_bytes(file);
+      way.pull();
+      if (c.players_change) {
+        store_set_journal({{"Combat", "Mine", "written while the stick was out", true, ""}});
+      } else {
+        fetch_something();
+      }
+
+      save_pilot_store_and_wait(true);  // POWER
+      EXPECT_FALSE(std::filesystem::exists(file)) << "nothing written where the drive was";
+      const std::optional<SaveOutcome> last = last_save_outcome();
+      ASSERT_TRUE(last);
+      EXPECT_EQ(last->fault, SaveFault::Folder);
+      EXPECT_EQ(last->error, ENOENT);
+      EXPECT_NE(last->reason.find(file.parent_path().string() + way.said), std::string::npos) << last->reason;
+      EXPECT_EQ(unsaved_changes(), c.players_change);
+
+      way.plug_in();
+      EXPECT_EQ(read_bytes(file), read) << "the file as it was";
+      save_pilot_store_and_wait(false);  // the autosave the failed save left due
+      EXPECT_EQ(last_save_outcome()->fault, SaveFault::None);
+      EXPECT_EQ(load_pilot_file(file).journal.size(), c.players_change ? 1u : test::sample_store().journal.size());
+      EXPECT_FALSE(unsaved_changes());
+      reset_shared_store_for_tests();
+      std::filesystem::remove_all(stick);
+      std::filesystem::remove_all(data_dir());
     }
-
-    save_pilot_store_and_wait(true);  // POWER
-    EXPECT_FALSE(std::filesystem::exists(stick)) << "no folder made where the stick was";
-    const std::optional<SaveOutcome> last = last_save_outcome();
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->fault, SaveFault::Folder);
-    EXPECT_EQ(last->error, ENOENT);
-    EXPECT_NE(last->reason.find(file.parent_path().string() + " is missing"), std::string::npos) << last->reason;
-    EXPECT_EQ(unsaved_changes(), c.players_change);
-
-    std::filesystem::rename(pulled, stick);  // plugged in again
-    EXPECT_EQ(read_bytes(file), read) << "the file as it was";
-    save_pilot_store_and_wait(false);  // the autosave the failed save left due
-    EXPECT_EQ(last_save_outcome()->fault, SaveFault::None);
-    EXPECT_EQ(load_pilot_file(file).journal.size(), c.players_change ? 1u : test::sample_store().journal.size());
-    EXPECT_FALSE(unsaved_changes());
-    reset_shared_store_for_tests();
-    std::filesystem::remove_all(stick);
-    std::filesystem::remove_all(data_dir());
   }
 }
 
