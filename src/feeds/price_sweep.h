@@ -33,10 +33,13 @@
 // requests, never one for each page it names); page 1 is asked once more when its
 // answer's Expires has passed (before, the API would answer it from its cache) and
 // the round reads the book by its new count when that no longer holds the missing
-// page (the book shrank), or fails (at once while page 1 is fresh). A round whose
-// book changed while it was read in any other way fails, and the next starts from
-// a fresh page 1. An order whose price is not a positive finite number, or whose
-// type id or quantity is out of range, is no price: it is skipped and counted.
+// page (the book shrank), or fails (at once while page 1 is fresh). A count too
+// small agrees with itself: so when the last page of the count is full, the page
+// after it is asked once, and orders there fail the round as a book not read whole
+// (a 404 or an empty list confirms the count). A round whose book changed while it
+// was read in any other way fails, and the next starts from a fresh page 1. An
+// order whose price is not a positive finite number, or whose type id or quantity
+// is out of range, is no price: it is skipped and counted.
 //
 // A book read whole is held against the region's last complete round (the orders
 // its book held are stored with its mark, and kept through the failed rounds after

@@ -215,7 +215,7 @@ std::vector<std::string> price_round_notes(const App& app) {
   if (app.price_rx) return notes;
   if (report.tls != WebTls::None) notes.emplace_back(tls_sentence(report.tls));
   constexpr std::string_view kept = " The prices held stay as they were.";
-  if (report.book_not_whole) notes.push_back(book_not_whole_sentence() + std::string(kept));
+  if (report.book_not_whole) notes.push_back(book_not_whole_sentence(report.named_too_few) + std::string(kept));
   if (report.book_changed != BookChange::None)
     notes.push_back(book_change_sentence(report.book_changed, report.named_pages, report.missing_page) +
                     std::string(kept));

@@ -93,6 +93,7 @@ void end_price_round(App& app, double now, const JobStarters& jobs) {
   report.failed = failed.size();
   report.tls = end.tls;
   report.book_not_whole = end.book_not_whole;
+  report.named_too_few = end.named_too_few;
   report.book_changed = end.book_changed;
   report.named_pages = end.named_pages;
   report.missing_page = end.missing_page;

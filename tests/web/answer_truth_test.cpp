@@ -145,7 +145,10 @@ TEST_F(AnswerTruthTest, A304WithNothingToKeepIsAFailedAnswer) {
 // page 1 holds fewer orders than a page does, when it is the whole book. But a
 // page 1 with no order (as the API has answered for hours, with X-Pages 1 and its
 // usual headers, or naming the three pages whose later two are whole), or one of
-// three orders after a complete round of three full pages, is no book: the round
+// three orders after a complete round of three full pages, is no book; nor is a
+// book whose count ends on a full page while the page after it holds orders (a
+// count too small, a proxy's slip: the page after is asked once, and a 404 or an
+// empty list there confirms the count). Each such round
 // fails, every price of the complete round stays,
 // "Last sweep" keeps that round, and the round is asked again just after page 1's
 // answer expires (a retry before it would read that answer again, asking nothing).
@@ -160,6 +163,8 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
     bool priced;
     std::string note;
     bool page_1_empty = false;  // page 1 answers no order, its later pages as ever
+    std::size_t requests = 1;   // of the round: page 1, and more only when the last page counted is full
+    bool empty_past_the_end = false;  // a page past the book answers an empty list, not 404
   } cases[] = {
       {"no X-Pages", std::nullopt, 10, 150, false, false, "could not be read whole"},
       {"a garbled one", "2x", 10, 150, false, false, "could not be read whole"},
@@ -170,6 +175,10 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
       {"three orders after three full pages", "1", 3, 1, true, false,
        "answered 3 orders for The Forge, under a tenth of the 3000 of its last complete round"},
       {"no order on page 1 of three", "3", 10, 300, true, false, "answered no orders for The Forge", true},
+      {"X-Pages 1 on a full page 1 of three", "1", 10, 300, true, false,
+       "could not be read whole: its first page named 1 page, but page 2 held orders too", false, 2},
+      {"three full pages, page 4 not there", "3", 10, 300, true, true, "", false, 4},
+      {"three full pages, page 4 an empty list", "3", 10, 300, true, true, "", false, 4, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,6 +200,7 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
     }
     api.set_first_page_x_pages(c.x_pages);
     api.answer_page_1_empty(c.page_1_empty);
+    api.answer_past_the_end_with_empty_pages(c.empty_past_the_end);
     const PriceMap held = app.prices;
     const std::string last_sweep = app.prices_status;
     const std::size_t asked = api.counts().market_requests;
@@ -201,7 +211,7 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
       EXPECT_EQ(price_in(app.prices, type), want) << type;
       EXPECT_EQ(price_in(stored.prices, type), want) << type;
     }
-    EXPECT_EQ(api.counts().market_requests - asked, 1u) << "nothing past page 1 is asked";
+    EXPECT_EQ(api.counts().market_requests - asked, c.requests);
     EXPECT_EQ(has(hub_prices_line(app, 0), "failed at"), !c.priced) << hub_prices_line(app, 0);
     EXPECT_EQ(stored.price_rounds.at(10000002).complete, c.priced);
     if (c.priced) continue;
@@ -232,7 +242,7 @@ TEST_F(AnswerTruthTest, AnEmptyPage1IsAskedAgainOnlyOnceItMayHaveChanged) {
     EXPECT_TRUE(test::tick_until_idle(app, gui, jobs));
     return api.counts().market_requests - before;
   };
-  EXPECT_EQ(market_requests_of_a_round(), 3u);
+  EXPECT_EQ(market_requests_of_a_round(), 3u + 1u) << "the book, and page 4 after its full last page";
   const PriceMap priced = app.prices;
   const std::string last_sweep = app.prices_status;
   ASSERT_EQ(priced.size(), types.size());
@@ -260,7 +270,7 @@ TEST_F(AnswerTruthTest, AnEmptyPage1IsAskedAgainOnlyOnceItMayHaveChanged) {
 
   api.set_market(types, 300);
   EXPECT_EQ(web_now(), card_said);
-  EXPECT_EQ(market_requests_of_a_round(), 3u);
+  EXPECT_EQ(market_requests_of_a_round(), 3u + 1u);
   EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced);
   EXPECT_EQ(app.prices, priced);
   EXPECT_EQ(lock_shared_store().record().prices, priced);
@@ -390,10 +400,10 @@ TEST_F(AnswerTruthTest, APage1304WithoutACountIsAskedAgainPlainly) {
     const char* what;
     std::vector<std::string> tail_before, tail_after;
     double price_of_100;  // 0: the book's own lowest
-    std::size_t requests;  // of the round after the change
+    std::size_t requests;  // of the round after the change (each book ends on a full page: one past it too)
   } cases[] = {
-      {"grown by a page", {}, test::sell_orders(100, 0.5, 1000), 0.5, 1u + 1u + 2u + 1u},
-      {"twelve pages shorter", test::sell_orders(100, 5000.0, 12000), {}, 0, 1u + 1u + 2u},
+      {"grown by a page", {}, test::sell_orders(100, 0.5, 1000), 0.5, 1u + 1u + 2u + 1u + 1u},
+      {"twelve pages shorter", test::sell_orders(100, 5000.0, 12000), {}, 0, 1u + 1u + 2u + 1u},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
