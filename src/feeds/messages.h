@@ -145,6 +145,12 @@ struct PriceRoundReport {
   std::uint32_t named_pages = 0;               // ... Missing: the count page 1 named
   std::uint32_t missing_page = 0;              // ... and the first page of it that was not there
   std::optional<ShortBook> short_book{};       // Failed because the book held no order, or far fewer than before
+  // Failed on a short book: the soonest the round may be asked again (web clock:
+  // page 1's answer may have changed, the error gate is open).
+  double soonest_retry = 0;
+  // The player took the smaller book (a short book with orders): the next round is
+  // held against no earlier count, and asked at `retry_at`.
+  bool book_taken = false;
   std::size_t skipped_orders = 0;  // orders that were no price
   double stood_on = 0;             // Standing: when the round of the stored prices ended (web clock)
 };

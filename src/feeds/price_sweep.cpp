@@ -797,6 +797,15 @@ void forget_held_pages_for_tests() {
   held.current_region = held.previous_region = 0;
 }
 
+void forget_last_complete_count(std::uint64_t region_id) {
+  StoreGuard guard = lock_shared_store();
+  if (!guard.slot()) return;
+  const auto round = guard.slot()->price_rounds.find(region_id);
+  if (round == guard.slot()->price_rounds.end() || round->second.orders == 0) return;
+  round->second.orders = 0;
+  store_dirty.store(true, std::memory_order_release);
+}
+
 void set_price_batch_hook_for_tests(PriceBatchHook hook) { batch_hook().store(hook); }
 
 }  // namespace korva

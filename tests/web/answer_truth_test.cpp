@@ -390,6 +390,90 @@ TEST_F(AnswerTruthTest, AStoredCountNoBookHoldsWedgesNoPrice) {
   }
 }
 
+// A market that really shrank, from 3,000 orders to 200: each round fails and keeps
+// every price, and its retries space out on the ladder, for as long as the player
+// leaves it; the card offers the smaller book. Taken, the round is asked as soon as
+// page 1's answer may have changed (not at the ladder's later time, and at the time
+// the card names) and prices the hub from those 200 orders: a type with no sell order
+// in them has no price. Its count is the one later rounds are held against (a book of
+// three orders fails again), and a page 1 of no order is no book whatever the player
+// pressed.
+TEST_F(AnswerTruthTest, APlayerWhoTakesTheSmallerBookHasTheHubPricedFromIt) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  BookCase book(types, 300);  // 3 pages, 3,000 orders
+  test::ApiStandIn& api = book.api;
+  FakeWebClock& clock = book.clock;
+  const JobStarters jobs = clocked_jobs();
+  App app = test::small_app(types);
+  double gui = 0;
+  ASSERT_TRUE(test::tick_until_idle(app, gui, jobs));
+  const PriceMap priced = app.prices;
+  const std::string last_sweep = app.prices_status;
+  const auto market_requests_of_a_round = [&] {
+    const std::size_t before = api.counts().market_requests;
+    EXPECT_TRUE(test::tick_until_idle(app, gui, jobs));
+    return api.counts().market_requests - before;
+  };
+  const auto on_to_the_retry = [&] {
+    clock.advance(app.next_price_sweep - gui);
+    gui = app.next_price_sweep;
+  };
+
+  api.set_market({100, 101}, 100);  // 200 orders
+  clock.advance(test::ApiStandIn::market_lifetime);
+  app.next_price_sweep = gui = 1;
+  for (int round = 1; round <= 4; ++round) {
+    SCOPED_TRACE(round);
+    if (round > 1) on_to_the_retry();
+    EXPECT_EQ(market_requests_of_a_round(), 1u);
+    EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
+    EXPECT_TRUE(any_note_has(app, "answered 200 orders for The Forge, under a tenth of the 3000"));
+    EXPECT_TRUE(smaller_book_offered(app));
+    EXPECT_EQ(app.prices, priced);
+    EXPECT_EQ(lock_shared_store().record().prices, priced);
+    EXPECT_EQ(app.prices_status, last_sweep);
+  }
+  EXPECT_EQ(app.next_price_sweep - gui, sweep_retry_delay(4)) << "the ladder, past page 1's Expires";
+
+  take_smaller_book(app, gui);
+  EXPECT_EQ(lock_shared_store().record().price_rounds.at(10000002).orders, 0u);
+  const double retry_in = test::ApiStandIn::market_lifetime + answer_expiry_slack;
+  EXPECT_EQ(app.next_price_sweep - gui, retry_in) << "asked once page 1 may have changed";
+  EXPECT_EQ(app.price_report.retry_at, web_now() + retry_in);
+  const std::string line = hub_prices_line(app, 0);
+  ASSERT_TRUE(has(line, "retrying at ")) << line;
+  EXPECT_TRUE(has(smaller_book_line(app), "answers at " + line.substr(line.find("retrying at ") + 12)))
+      << smaller_book_line(app);
+  on_to_the_retry();
+  EXPECT_EQ(market_requests_of_a_round(), 1u);
+  EXPECT_EQ(hub_prices_line(app, 0), "Jita prices: 2 of 10 priced, 0 failed");
+  const Store stored = lock_shared_store().record();
+  for (const std::uint64_t type : types) {
+    const std::optional<double> want =
+        type <= 101 ? std::optional<double>(api.lowest_price(10000002, type)) : std::nullopt;
+    EXPECT_EQ(price_in(app.prices, type), want) << type;
+    EXPECT_EQ(price_in(stored.prices, type), want) << type;
+  }
+  EXPECT_EQ(stored.price_rounds.at(10000002), (PriceRoundMark{true, web_now(), 200}));
+  EXPECT_FALSE(smaller_book_offered(app));
+
+  api.set_market({100, 101, 102}, 1);  // 3 orders: under a tenth of the 200
+  clock.advance(test::ApiStandIn::market_lifetime);
+  app.next_price_sweep = ++gui;
+  EXPECT_EQ(market_requests_of_a_round(), 1u);
+  EXPECT_TRUE(any_note_has(app, "answered 3 orders for The Forge, under a tenth of the 200"));
+  const PriceMap smaller = app.prices;
+  EXPECT_EQ(smaller.size(), 2u);
+  take_smaller_book(app, gui);
+  api.set_market({}, 1);
+  on_to_the_retry();
+  EXPECT_EQ(market_requests_of_a_round(), 1u);
+  EXPECT_TRUE(any_note_has(app, "The market answered no orders for The Forge"));
+  EXPECT_FALSE(smaller_book_offered(app)) << "no order is never a market";
+  EXPECT_EQ(app.prices, smaller);
+  EXPECT_EQ(lock_shared_store().record().prices, smaller);
+}
+
 // A 304 to page 1 that names no page count says nothing of how many pages the book
 // has now: page 1 is asked again plainly, and the round reads the book as it is,
 // grown by a page (its cheapest order for one type on the new page) or twelve
