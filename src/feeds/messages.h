@@ -40,14 +40,17 @@ struct SweepEnd {
   // nothing failed.
   WebWait wait = WebWait::None;
   WebTls tls = WebTls::None;       // a page failed on the secure connection, for this reason
-  bool book_not_whole = false;     // page 1 did not say how many pages the book has: no price stands
+  // Page 1 did not say how many pages the book has or, with named_too_few, the page
+  // after the count it named held orders (the count was too small): no price stands.
+  bool book_not_whole = false;
+  std::uint32_t named_too_few = 0;  // ... that count (0: page 1 named none)
   // The pages read did not agree on one book (on how many pages it has, or on one
   // snapshot): it changed while it was read, and no price stands.
   BookChange book_changed = BookChange::None;
   std::uint32_t named_pages = 0;   // Missing: the count page 1 named
   std::uint32_t missing_page = 0;  // ... and the first page of it that was not there
   std::optional<ShortBook> short_book{};  // the book held no order, or far fewer than before: no price stands
-  // A round that failed on its book (short, or a page of its count not there) while
+  // A round that failed on its book (short, a page of its count not there, orders past it) while
   // page 1's answer was still good: until then (web clock seconds) a retry would read
   // that answer again and ask nothing (0: no such wait).
   double page_one_good_until = 0;
@@ -134,11 +137,20 @@ struct PriceRoundReport {
   double retry_at = 0;   // web clock seconds; 0 when no retry is planned
   WebWait wait = WebWait::None;    // Waiting: why
   WebTls tls = WebTls::None;       // a failure of the secure connection: why
-  bool book_not_whole = false;     // Failed because the book's first page did not say how many pages it has
+  // Failed because the book's first page did not say how many pages it has or, with
+  // named_too_few, named that many while the page after them held orders.
+  bool book_not_whole = false;
+  std::uint32_t named_too_few = 0;
   BookChange book_changed = BookChange::None;  // Failed because the book changed while it was read: how
   std::uint32_t named_pages = 0;               // ... Missing: the count page 1 named
   std::uint32_t missing_page = 0;              // ... and the first page of it that was not there
   std::optional<ShortBook> short_book{};       // Failed because the book held no order, or far fewer than before
+  // Failed on a short book: the soonest the round may be asked again (web clock:
+  // page 1's answer may have changed, the error gate is open).
+  double soonest_retry = 0;
+  // The player took the smaller book (a short book with orders): the next round is
+  // held against no earlier count, and asked at `retry_at`.
+  bool book_taken = false;
   std::size_t skipped_orders = 0;  // orders that were no price
   double stood_on = 0;             // Standing: when the round of the stored prices ended (web clock)
 };

@@ -207,6 +207,7 @@ class Sweep {
     }
     run_workers(rest, false);
     agree_on_one_snapshot();
+    ask_past_the_count();
     finish();
   }
 
@@ -412,6 +413,8 @@ class Sweep {
     if (!results_[0]->pages) end_.book_not_whole = true;
     return results_[0]->pages.has_value();
   }
+  // Whether the page after page 1's count held orders: the count was too small.
+  bool count_too_small() const { return end_.named_too_few > 0; }
   // Whether page 1's answer is past its Expires: asked again, it may have changed.
   bool page_one_expired() {
     std::lock_guard lock(mutex_);
@@ -495,25 +498,64 @@ class Sweep {
         halted_.store(true);
         return;
       }
-      failed_ = true;
-      if (got.reply.wait == WebWait::None) {
-        answer_failed_ = true;
-        if (got.reply.tls != WebTls::None) {
-          end_.tls = got.reply.tls;
-          tls_error_ = got.reply.error;
-        }
-      } else {
-        end_.wait = got.reply.wait;
-      }
-      end_.held_until = std::max(end_.held_until, got.reply.held_until);
-      if (got.reply.held_back || ++failures_in_row_ >= price_failure_run || got.reply.held_until > 0) {
-        end_.cut_short = true;
-        stop();
-      }
+      page_failed_locked(got);
       return;
     }
     failures_in_row_ = 0;
     results_[page - 1] = std::move(now);
+  }
+
+  // A page's request failed (or waits): the round fails, and stops when the client
+  // holds it or after price_failure_run failures in a row; mutex_ held.
+  void page_failed_locked(const CachedGet& got) {
+    failed_ = true;
+    if (got.reply.wait == WebWait::None) {
+      answer_failed_ = true;
+      if (got.reply.tls != WebTls::None) {
+        end_.tls = got.reply.tls;
+        tls_error_ = got.reply.error;
+      }
+    } else {
+      end_.wait = got.reply.wait;
+    }
+    end_.held_until = std::max(end_.held_until, got.reply.held_until);
+    if (got.reply.held_back || ++failures_in_row_ >= price_failure_run || got.reply.held_until > 0) {
+      end_.cut_short = true;
+      stop();
+    }
+  }
+
+  // Page 1's count can be too small and still agree with every page it names (a
+  // proxy's slip: X-Pages 1 on a full page 1 of a longer book), and a round that took
+  // it would price the hub from part of its book and drop the price of every type
+  // past it. Only the last page may be short: when the last page of the count is
+  // full, the page after it is asked once, plainly. A 404 or an empty list there
+  // confirms the count; orders there fail the round as a book not read whole. So a
+  // book that ends on a full page costs one request more, and no other does.
+  void ask_past_the_count() {
+    std::uint32_t after = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (end_.cut_short || failed_ || results_.empty() || !results_.back() ||
+          results_.back()->orders < price_orders_per_page || results_.size() >= price_page_limit)
+        return;
+      after = static_cast<std::uint32_t>(results_.size()) + 1;
+    }
+    if (!tx_.open()) return stop();
+    const CachedGet got = cached_get(price_page_address(region_, after), std::nullopt);
+    bool holds_orders = false;
+    bool past_the_end = got.reply.status == 404;
+    if (got.kind == CachedGet::Kind::Body) {
+      const OrderPage orders = read_order_page(got.reply.body);
+      past_the_end = past_the_end || (orders.is_array && orders.elements == 0);
+      holds_orders = orders.is_array && orders.elements > 0;
+    }
+    std::lock_guard lock(mutex_);
+    if (past_the_end) return;
+    if (!holds_orders) return page_failed_locked(got);
+    end_.book_not_whole = true;
+    end_.named_too_few = after - 1;
+    failed_ = true;
   }
 
   // What the pages say of each type, in batches; mutex_ not held (the workers are done).
@@ -539,9 +581,10 @@ class Sweep {
       complete_ = false;
     }
     // Its retry reads page 1 from the answer held while that is good, and so the same
-    // book: after a short book, or a page of the count that was not there, the round
-    // is asked again only once page 1 may have changed.
-    if ((end_.short_book || end_.book_changed == BookChange::Missing) && !results_.empty() && results_[0] &&
+    // book: after a short book, a page of the count that was not there, or orders
+    // past the count, the round is asked again only once page 1 may have changed.
+    if ((end_.short_book || end_.book_changed == BookChange::Missing || count_too_small()) && !results_.empty() &&
+        results_[0] &&
         cache_use(results_[0]->entry, web_now()) == CacheUse::Fresh)
       end_.page_one_good_until =
           std::min(results_[0]->entry.expires, results_[0]->entry.checked + cache_longest_life);
@@ -752,6 +795,15 @@ void forget_held_pages_for_tests() {
   std::lock_guard lock(held.mutex);
   held.pages.clear();
   held.current_region = held.previous_region = 0;
+}
+
+void forget_last_complete_count(std::uint64_t region_id) {
+  StoreGuard guard = lock_shared_store();
+  if (!guard.slot()) return;
+  const auto round = guard.slot()->price_rounds.find(region_id);
+  if (round == guard.slot()->price_rounds.end() || round->second.orders == 0) return;
+  round->second.orders = 0;
+  store_dirty.store(true, std::memory_order_release);
 }
 
 void set_price_batch_hook_for_tests(PriceBatchHook hook) { batch_hook().store(hook); }

@@ -33,20 +33,26 @@
 // requests, never one for each page it names); page 1 is asked once more when its
 // answer's Expires has passed (before, the API would answer it from its cache) and
 // the round reads the book by its new count when that no longer holds the missing
-// page (the book shrank), or fails (at once while page 1 is fresh). A round whose
-// book changed while it was read in any other way fails, and the next starts from
-// a fresh page 1. An order whose price is not a positive finite number, or whose
-// type id or quantity is out of range, is no price: it is skipped and counted.
+// page (the book shrank), or fails (at once while page 1 is fresh). A count too
+// small agrees with itself: so when the last page of the count is full, the page
+// after it is asked once, and orders there fail the round as a book not read whole
+// (a 404 or an empty list confirms the count). A round whose book changed while it
+// was read in any other way fails, and the next starts from a fresh page 1. An
+// order whose price is not a positive finite number, or whose type id or quantity
+// is out of range, is no price: it is skipped and counted.
 //
 // A book read whole is held against the region's last complete round (the orders
 // its book held are stored with its mark, and kept through the failed rounds after
 // it; a count no book can hold reads as none): a page 1 with no order (whatever
 // count it names: no later page is asked), or a book of under a tenth of that
 // round's orders, is one empty or cut answer far more often than an emptied market,
-// and the round fails; a first round has nothing to be held against. Such a round,
-// and one that met a missing page, says until when page 1's answer is good (its
-// retry reads the same book before that), and the page 1 of no order or few is
-// asked again plainly, so that no 304 keeps it.
+// and the round fails; a first round has nothing to be held against. Where the
+// market really shrank, the player may take its smaller book
+// (forget_last_complete_count): the next round is then held against nothing. Such a
+// round, one that met a missing page, and one that found orders past the count,
+// says until when page 1's answer is good (its retry reads the same book before
+// that), and the page 1 of no order or few is asked again plainly, so that no 304
+// keeps it.
 //
 // The store also keeps how each region's last round ended (complete or failed,
 // and when). After a restart the pages' contents are gone: the hub's region, when
@@ -148,6 +154,13 @@ void run_price_sweep(std::vector<std::uint64_t> type_ids, std::uint64_t region_i
 // (the channel then closes at once).
 bool spawn_price_sweep(std::vector<std::uint64_t> type_ids, std::uint64_t region_id, Sender<PriceBatch> tx,
                        PriceProgress progress);
+
+// The player takes the smaller book the market answers for the region: the count of
+// its last complete round is forgotten (in the pilot store, so it holds until a
+// complete round stores its own), and its next round is held against none, as a
+// first round is. A book of no order stays no book. Called while no round of the
+// region runs.
+void forget_last_complete_count(std::uint64_t region_id);
 
 // What the pages held in memory take: how many, and about how many bytes.
 struct HeldPagesSize {

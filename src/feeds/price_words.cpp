@@ -2,8 +2,12 @@
 
 namespace korva {
 
-std::string book_not_whole_sentence() {
-  return "The market's book could not be read whole: its first page did not say how many pages it has.";
+std::string book_not_whole_sentence(std::uint32_t named_too_few) {
+  if (named_too_few == 0)
+    return "The market's book could not be read whole: its first page did not say how many pages it has.";
+  return "The market's book could not be read whole: its first page named " + std::to_string(named_too_few) +
+         (named_too_few == 1 ? " page" : " pages") + ", but page " + std::to_string(named_too_few + 1) +
+         " held orders too.";
 }
 
 std::string book_change_sentence(BookChange change, std::uint32_t named_pages, std::uint32_t missing_page) {

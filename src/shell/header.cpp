@@ -8,12 +8,14 @@
 #include <functional>
 
 #include "feeds/price_words.h"
+#include "shell/pump.h"
 #include "shell/tab_dispatcher.h"
 #include "store/feed_tables.h"
 #include "text/font_registry.h"
 #include "text/rich_text_paint.h"
 #include "text/text_styles.h"
 #include "ui/clock_text.h"
+#include "ui/look_button.h"
 #include "ui/theme.h"
 #include "ui/tooltip.h"
 #include "web/web_clock.h"
@@ -80,11 +82,18 @@ void show_hourly_feeds_card(const App& app, float width) {
   if (const std::string note = hourly_feeds_note(app); !note.empty()) show_label(tip_text_owned(note), width);
 }
 
-void show_deep_feed_card(const App& app, std::uint64_t done, float width) {
+// The choice comes last, so that the line that answers its press moves nothing
+// above it (nor the button).
+void show_deep_feed_card(App& app, std::uint64_t done, float width) {
   show_card_title("DEEP FEED", width);
   show_label(tip_text_owned("Last sweep: " + stamp_or_not_yet(app.prices_status)), width);
   show_label(tip_text_owned(hub_prices_line(app, done)), width);
   for (const std::string& note : price_round_notes(app)) show_label(tip_text_owned(note), width);
+  if (!smaller_book_offered(app)) return;
+  ImGui::Dummy(ImVec2(0, 4.0f));
+  if (look_button("take_smaller_book", kTakeSmallerBook, ImVec2(180, 28), ButtonLook{.font_size = 12, .bold = true}))
+    take_smaller_book(app, ImGui::GetTime());
+  show_label(tip_text_owned(smaller_book_line(app)), width);
 }
 
 }  // namespace
@@ -215,7 +224,7 @@ std::vector<std::string> price_round_notes(const App& app) {
   if (app.price_rx) return notes;
   if (report.tls != WebTls::None) notes.emplace_back(tls_sentence(report.tls));
   constexpr std::string_view kept = " The prices held stay as they were.";
-  if (report.book_not_whole) notes.push_back(book_not_whole_sentence() + std::string(kept));
+  if (report.book_not_whole) notes.push_back(book_not_whole_sentence(report.named_too_few) + std::string(kept));
   if (report.book_changed != BookChange::None)
     notes.push_back(book_change_sentence(report.book_changed, report.named_pages, report.missing_page) +
                     std::string(kept));
@@ -225,6 +234,14 @@ std::vector<std::string> price_round_notes(const App& app) {
     notes.push_back("Orders left out as no price (not above zero, or an impossible item or quantity): " +
                     std::to_string(report.skipped_orders) + ".");
   return notes;
+}
+
+std::string smaller_book_line(const App& app) {
+  const std::string hub(trade_hub(app.market_hub).hub_name);
+  if (!app.price_report.book_taken)
+    return hub + " is then priced from the market as it now answers: types with no sell order in it lose their price.";
+  return "Taken: " + hub + " is priced from the market as it answers at " + day_and_time(app.price_report.retry_at) +
+         "; types with no sell order in it lose their price.";
 }
 
 std::string hub_prices_line(const App& app, std::uint64_t done) {
@@ -329,8 +346,13 @@ void show_header(App& app) {
   const std::uint64_t done = app.price_progress ? app.price_progress->load(std::memory_order_relaxed) : 0;
   const GaugeReading deep = deep_feed_gauge(app, now, done);
   paint_feed_gauge(list, x0 + 258.0f, y0 + 25.0f, deep.arc, deep.fill, kDeepRing, kDeepColour);
-  show_tooltip_body(hover_zone("hdr_gauge_deep", ImRect(x0 + 245, y0 + 12, x0 + 271, y0 + 38)),
-                    [&](float width) { show_deep_feed_card(app, done, width); });
+  const Response deep_zone = hover_zone("hdr_gauge_deep", ImRect(x0 + 245, y0 + 12, x0 + 271, y0 + 38));
+  const auto deep_card = [&](float width) { show_deep_feed_card(app, done, width); };
+  if (smaller_book_offered(app)) {
+    show_card_with_controls(deep_zone, deep_card);
+  } else {
+    show_tooltip_body(deep_zone, deep_card);
+  }
 
   const ImRect c(x0 + 10.0f, y0 + 60.0f, x1 - 10.0f, y1 - 10.0f);
   if (app.current_tab != Tab::Main) {

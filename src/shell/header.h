@@ -64,6 +64,11 @@ std::string hub_prices_line(const App& app, std::uint64_t done);
 // the market answered when its book held too few orders, how many orders were no
 // price.
 std::vector<std::string> price_round_notes(const App& app);
+// The DEEP FEED card's choice while the last round failed on a short book that held
+// orders (smaller_book_offered): the button, and the line under it that says what
+// it does or, once pressed, when the round that takes the book is asked.
+inline constexpr std::string_view kTakeSmallerBook = "TAKE THE SMALLER BOOK";
+std::string smaller_book_line(const App& app);
 // How many types the running round covers, else the whole priced set.
 std::uint64_t price_round_total(const App& app);
 // What the HOURLY FEEDS card says of one feed: the stamp of its last good result,

@@ -99,6 +99,7 @@ void end_price_round(App& app, double now, const JobStarters& jobs) {
   report.failed = failed.size();
   report.tls = end.tls;
   report.book_not_whole = end.book_not_whole;
+  report.named_too_few = end.named_too_few;
   report.book_changed = end.book_changed;
   report.named_pages = end.named_pages;
   report.missing_page = end.missing_page;
@@ -125,6 +126,7 @@ void end_price_round(App& app, double now, const JobStarters& jobs) {
                                                  app.price_schedule.cycle_due - now));
     app.next_price_sweep = round_failed(app.price_schedule, now, not_before);
     report.retry_at = web_now() + (app.next_price_sweep - now);
+    if (end.short_book) report.soonest_retry = web_now() + not_before;
     app.price_retry_ids = std::move(failed);
   } else {
     app.next_price_sweep = round_succeeded(app.price_schedule);
@@ -432,6 +434,20 @@ void forget_prices(App& app) {
     store.prices.clear();
     store.price_times.clear();
   });
+}
+
+bool smaller_book_offered(const App& app) {
+  const PriceRoundReport& report = app.price_report;
+  return !app.price_rx && report.state == PriceRoundState::Failed && report.short_book && report.short_book->orders > 0;
+}
+
+void take_smaller_book(App& app, double now) {
+  PriceRoundReport& report = app.price_report;
+  if (!smaller_book_offered(app) || report.book_taken) return;
+  forget_last_complete_count(trade_hub(app.market_hub).region_id);
+  report.book_taken = true;
+  app.next_price_sweep = std::min(app.next_price_sweep, now + std::max(report.soonest_retry - web_now(), 0.0));
+  report.retry_at = web_now() + (app.next_price_sweep - now);
 }
 
 void recompute_fw_owners(App& app) {

@@ -46,6 +46,15 @@ void run_background_tick(App& app, double now, const JobStarters& jobs);
 // answers they came from stay, by address); the running sweep stops before its
 // next request, and a sweep for the new hub starts once it has ended. No save here.
 void forget_prices(App& app);
+// Whether the player may take the smaller book: the last round of the hub's region
+// failed on a book that held orders, but under a tenth of its last complete round's
+// (a book of no order is never a market).
+bool smaller_book_offered(const App& app);
+// The player takes it: the next round of the region is held against no earlier
+// count (forget_last_complete_count), so a type with no sell order in its book loses
+// its price, and it is asked as soon as the API allows (page 1's answer may have
+// changed, the error gate is open), never later than it was due. `now`: GUI clock.
+void take_smaller_book(App& app, double now);
 // Replaces app.fw_owners from app.feeds and app.map, as after every feed result.
 void recompute_fw_owners(App& app);
 

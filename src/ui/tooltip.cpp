@@ -125,11 +125,25 @@ Response show_tooltip(const Response& response, StyledText text) {
   return response;
 }
 
-Response show_tooltip_body(const Response& response, const std::function<void(float width)>& body) {
-  ImVec2 pointer;
-  if (!response.hovered || !pointer_position(pointer)) return response;
+namespace {
+
+// Where a card with controls was drawn last, so that it can stay there while the
+// pointer goes from its widget to its controls. One card shows at a time.
+struct HeldCard {
+  ImGuiContext* context = nullptr;
+  ImGuiID id = 0;
+  int frame = -1;
+  TipPlacement placement;
+  ImVec2 at;
+};
+thread_local HeldCard held_card;
+
+// Draws the card of `response` with a drawn body, placed as `placement` says
+// (at `at` when given, else at the placement's anchor); `takes_pointer`: its
+// controls take the pointer. Returns where it went.
+ImRect show_body_card(const Response& response, const std::function<void(float width)>& body,
+                      const TipPlacement& placement, const ImVec2* at, bool takes_pointer) {
   const ImRect bounds = tooltip_bounds();
-  const TipPlacement placement = place_tooltip(bounds, pointer);
   const ImGuiID id = tooltip_id(response.id);
   char name[32];
   card_window_name(id, name);
@@ -145,7 +159,8 @@ Response show_tooltip_body(const Response& response, const std::function<void(fl
                       previous->DC.CursorMaxPos.y - previous->DC.CursorStartPos.y);
     fit = fit_tooltip_card(placement, measured, kTipScrollbar);
   }
-  const ImRect rect = tooltip_rect(placement, fit.size, bounds);
+  ImRect rect = tooltip_rect(placement, fit.size, bounds);
+  if (at) rect = ImRect(*at, ImVec2(at->x + fit.size.x, at->y + fit.size.y));
   record_card(id, std::string(), rect);
 
   CardFrame frame;
@@ -158,13 +173,51 @@ Response show_tooltip_body(const Response& response, const std::function<void(fl
   } else {
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(placement.max_width, placement.max_height + 2 * kTipMargin));
   }
-  if (ImGui::Begin(name, nullptr, card_flags(fit) | (previous ? 0 : ImGuiWindowFlags_AlwaysAutoResize))) {
+  ImGuiWindowFlags flags = card_flags(fit) | (previous ? 0 : ImGuiWindowFlags_AlwaysAutoResize);
+  if (takes_pointer) flags &= ~ImGuiWindowFlags_NoMouseInputs;
+  if (ImGui::Begin(name, nullptr, flags)) {
     scroll_with_wheel(response, fit);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + body_width);
     body(body_width);
     ImGui::PopTextWrapPos();
   }
   ImGui::End();
+  return rect;
+}
+
+}  // namespace
+
+Response show_tooltip_body(const Response& response, const std::function<void(float width)>& body) {
+  ImVec2 pointer;
+  if (!response.hovered || !pointer_position(pointer)) return response;
+  show_body_card(response, body, place_tooltip(tooltip_bounds(), pointer), nullptr, false);
+  return response;
+}
+
+Response show_card_with_controls(const Response& response, const std::function<void(float width)>& body) {
+  ImVec2 pointer;
+  if (!pointer_position(pointer)) return response;
+  const ImGuiID id = tooltip_id(response.id);
+  const int frame = ImGui::GetFrameCount();
+  HeldCard& held = held_card;
+  const bool shown_last_frame = held.context == ImGui::GetCurrentContext() && held.id == id && held.frame == frame - 1;
+  if (response.hovered) {
+    const TipPlacement placement = place_tooltip(tooltip_bounds(), pointer);
+    const ImRect rect = show_body_card(response, body, placement, nullptr, true);
+    held = HeldCard{ImGui::GetCurrentContext(), id, frame, placement, rect.Min};
+    return response;
+  }
+  if (!shown_last_frame) return response;
+  // Off the widget: the card stays while the pointer is on it, or on its way there
+  // (anywhere in the box around the widget and the card).
+  char name[32];
+  const ImGuiWindow* previous = ImGui::FindWindowByName(card_window_name(id, name));
+  if (previous == nullptr) return response;
+  ImRect reach(previous->Pos, ImVec2(previous->Pos.x + previous->Size.x, previous->Pos.y + previous->Size.y));
+  reach.Add(response.rect);
+  if (!reach.Contains(pointer)) return response;
+  show_body_card(response, body, held.placement, &held.at, true);
+  held.frame = frame;
   return response;
 }
 

@@ -1,5 +1,6 @@
 // The program's hover card: shown while its widget is hovered, near the pointer and
-// inside tooltip_bounds, in the GUI's tooltip layer, taking no pointer input.
+// inside tooltip_bounds, in the GUI's tooltip layer, taking no pointer input (but a
+// card with controls).
 #pragma once
 #include <functional>
 
@@ -29,5 +30,12 @@ Response show_tooltip(const Response& response, StyledText text);
 // it may use; what it draws beyond the card's room scrolls as above (across too,
 // for a row that does not wrap).
 Response show_tooltip_body(const Response& response, const std::function<void(float width)>& body);
+
+// The same card for a body that holds controls (a button): shown while the widget
+// is hovered, as the others are, but taking the pointer; once the pointer leaves the
+// widget the card stays where it is while the pointer is on it or on its way there
+// (in the box around the widget and the card), so its controls can be pressed.
+// `response.rect` must be the widget's rectangle.
+Response show_card_with_controls(const Response& response, const std::function<void(float width)>& body);
 
 }  // namespace korva

@@ -64,6 +64,15 @@ struct FakeJobs {
   }
 };
 
+// The web clock stands still at `at` for the scope, then is the system's again.
+struct WebClockStill {
+  static constexpr double at = 5000.0;
+  WebClockStill() { set_web_clock([] { return at; }); }
+  ~WebClockStill() { set_web_clock(nullptr); }
+  WebClockStill(const WebClockStill&) = delete;
+  WebClockStill& operator=(const WebClockStill&) = delete;
+};
+
 class PumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -255,11 +264,7 @@ TEST_F(PumpTest, RetryWaitsForTheErrorGate) {
 // ladder's delay nor the error gate, never after the next regular round; the card's
 // retry time is the one set.
 TEST_F(PumpTest, ARetryWaitsUntilPage1MayHaveChanged) {
-  static double fake_web = 5000.0;
-  set_web_clock([] { return fake_web; });
-  struct SystemClockAgain {
-    ~SystemClockAgain() { set_web_clock(nullptr); }
-  } const system_clock_again;
+  const WebClockStill web_clock;
   const struct {
     const char* what;
     SweepEnd end;
@@ -289,7 +294,57 @@ TEST_F(PumpTest, ARetryWaitsUntilPage1MayHaveChanged) {
     run_background_tick(app, 1.0, jobs);
     EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
     EXPECT_EQ(app.next_price_sweep, 1.0 + c.retry_in);
-    EXPECT_EQ(app.price_report.retry_at, fake_web + c.retry_in);
+    EXPECT_EQ(app.price_report.retry_at, WebClockStill::at + c.retry_in);
+  }
+}
+
+// The card offers the smaller book only after a round failed on a book that held
+// orders, and only while no round runs: never for a book of no order. Taken, the
+// region's stored count is forgotten, and the round is asked as soon as the API
+// allows (just after page 1's answer expires, or at once when it has), never later
+// than it was due; the card's retry time is the one set. Without the press nothing
+// changes.
+TEST_F(PumpTest, TakingTheSmallerBookAsksAsSoonAsTheApiAllows) {
+  const WebClockStill web_clock;
+  const std::uint64_t region = trade_hub(1).region_id;
+  const struct {
+    const char* what;
+    ShortBook book;
+    double page_one_good_until;
+    int failures_before;  // failed rounds before this one: the ladder's step
+    bool offered;
+    double retry_in;  // from the round's end, once pressed (or not)
+  } cases[] = {
+      {"page 1 good 250 s more, the ladder at 30 minutes", {200, 3000}, 5250, 4, true, 252},
+      {"page 1 expired, the ladder at 30 minutes", {200, 3000}, 0, 4, true, 0},
+      {"the ladder sooner than page 1's Expires", {200, 3000}, 5250, 0, true, 252},
+      {"a book of no order", {0, 3000}, 5250, 4, false, 1800},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_shared_store_for_tests();
+    update_shared_store([&](Store& store) { store.price_rounds[region] = PriceRoundMark{false, 4000, 3000}; });
+    FakeJobs fake;
+    const JobStarters jobs = fake.starters();
+    App app;
+    app.price_type_ids = {34, 35};
+    app.market_hub = 1;
+    app.price_schedule.failures = c.failures_before;
+    run_background_tick(app, 0.0, jobs);
+    EXPECT_FALSE(smaller_book_offered(app)) << "not while the round runs";
+    PriceBatch batch;
+    batch.failed = {34, 35};
+    batch.end = SweepEnd{.short_book = c.book, .page_one_good_until = c.page_one_good_until};
+    ASSERT_TRUE(fake.price_tx[0].send(batch));
+    fake.price_tx.clear();
+    run_background_tick(app, 1.0, jobs);
+    ASSERT_EQ(app.price_report.state, PriceRoundState::Failed);
+    EXPECT_EQ(smaller_book_offered(app), c.offered);
+    take_smaller_book(app, 1.0);
+    EXPECT_EQ(app.price_report.book_taken, c.offered);
+    EXPECT_EQ(app.next_price_sweep, 1.0 + c.retry_in);
+    EXPECT_EQ(app.price_report.retry_at, WebClockStill::at + c.retry_in);
+    EXPECT_EQ(lock_shared_store().record().price_rounds.at(region).orders, c.offered ? 0u : 3000u);
   }
 }
 

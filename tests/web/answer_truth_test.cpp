@@ -145,7 +145,10 @@ TEST_F(AnswerTruthTest, A304WithNothingToKeepIsAFailedAnswer) {
 // page 1 holds fewer orders than a page does, when it is the whole book. But a
 // page 1 with no order (as the API has answered for hours, with X-Pages 1 and its
 // usual headers, or naming the three pages whose later two are whole), or one of
-// three orders after a complete round of three full pages, is no book: the round
+// three orders after a complete round of three full pages, is no book; nor is a
+// book whose count ends on a full page while the page after it holds orders (a
+// count too small, a proxy's slip: the page after is asked once, and a 404 or an
+// empty list there confirms the count). Each such round
 // fails, every price of the complete round stays,
 // "Last sweep" keeps that round, and the round is asked again just after page 1's
 // answer expires (a retry before it would read that answer again, asking nothing).
@@ -160,6 +163,8 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
     bool priced;
     std::string note;
     bool page_1_empty = false;  // page 1 answers no order, its later pages as ever
+    std::size_t requests = 1;   // of the round: page 1, and more only when the last page counted is full
+    bool empty_past_the_end = false;  // a page past the book answers an empty list, not 404
   } cases[] = {
       {"no X-Pages", std::nullopt, 10, 150, false, false, "could not be read whole"},
       {"a garbled one", "2x", 10, 150, false, false, "could not be read whole"},
@@ -170,6 +175,10 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
       {"three orders after three full pages", "1", 3, 1, true, false,
        "answered 3 orders for The Forge, under a tenth of the 3000 of its last complete round"},
       {"no order on page 1 of three", "3", 10, 300, true, false, "answered no orders for The Forge", true},
+      {"X-Pages 1 on a full page 1 of three", "1", 10, 300, true, false,
+       "could not be read whole: its first page named 1 page, but page 2 held orders too", false, 2},
+      {"three full pages, page 4 not there", "3", 10, 300, true, true, "", false, 4},
+      {"three full pages, page 4 an empty list", "3", 10, 300, true, true, "", false, 4, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,6 +200,7 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
     }
     api.set_first_page_x_pages(c.x_pages);
     api.answer_page_1_empty(c.page_1_empty);
+    api.answer_past_the_end_with_empty_pages(c.empty_past_the_end);
     const PriceMap held = app.prices;
     const std::string last_sweep = app.prices_status;
     const std::size_t asked = api.counts().market_requests;
@@ -201,7 +211,7 @@ TEST_F(AnswerTruthTest, HalfABookIsNeverPricedAsAWholeOne) {
       EXPECT_EQ(price_in(app.prices, type), want) << type;
       EXPECT_EQ(price_in(stored.prices, type), want) << type;
     }
-    EXPECT_EQ(api.counts().market_requests - asked, 1u) << "nothing past page 1 is asked";
+    EXPECT_EQ(api.counts().market_requests - asked, c.requests);
     EXPECT_EQ(has(hub_prices_line(app, 0), "failed at"), !c.priced) << hub_prices_line(app, 0);
     EXPECT_EQ(stored.price_rounds.at(10000002).complete, c.priced);
     if (c.priced) continue;
@@ -232,7 +242,7 @@ TEST_F(AnswerTruthTest, AnEmptyPage1IsAskedAgainOnlyOnceItMayHaveChanged) {
     EXPECT_TRUE(test::tick_until_idle(app, gui, jobs));
     return api.counts().market_requests - before;
   };
-  EXPECT_EQ(market_requests_of_a_round(), 3u);
+  EXPECT_EQ(market_requests_of_a_round(), 3u + 1u) << "the book, and page 4 after its full last page";
   const PriceMap priced = app.prices;
   const std::string last_sweep = app.prices_status;
   ASSERT_EQ(priced.size(), types.size());
@@ -260,7 +270,7 @@ TEST_F(AnswerTruthTest, AnEmptyPage1IsAskedAgainOnlyOnceItMayHaveChanged) {
 
   api.set_market(types, 300);
   EXPECT_EQ(web_now(), card_said);
-  EXPECT_EQ(market_requests_of_a_round(), 3u);
+  EXPECT_EQ(market_requests_of_a_round(), 3u + 1u);
   EXPECT_EQ(app.price_report.state, PriceRoundState::AllPriced);
   EXPECT_EQ(app.prices, priced);
   EXPECT_EQ(lock_shared_store().record().prices, priced);
@@ -380,6 +390,90 @@ TEST_F(AnswerTruthTest, AStoredCountNoBookHoldsWedgesNoPrice) {
   }
 }
 
+// A market that really shrank, from 3,000 orders to 200: each round fails and keeps
+// every price, and its retries space out on the ladder, for as long as the player
+// leaves it; the card offers the smaller book. Taken, the round is asked as soon as
+// page 1's answer may have changed (not at the ladder's later time, and at the time
+// the card names) and prices the hub from those 200 orders: a type with no sell order
+// in them has no price. Its count is the one later rounds are held against (a book of
+// three orders fails again), and a page 1 of no order is no book whatever the player
+// pressed.
+TEST_F(AnswerTruthTest, APlayerWhoTakesTheSmallerBookHasTheHubPricedFromIt) {
+  const std::vector<std::uint64_t> types = test::type_ids_from(100, 10);
+  BookCase book(types, 300);  // 3 pages, 3,000 orders
+  test::ApiStandIn& api = book.api;
+  FakeWebClock& clock = book.clock;
+  const JobStarters jobs = clocked_jobs();
+  App app = test::small_app(types);
+  double gui = 0;
+  ASSERT_TRUE(test::tick_until_idle(app, gui, jobs));
+  const PriceMap priced = app.prices;
+  const std::string last_sweep = app.prices_status;
+  const auto market_requests_of_a_round = [&] {
+    const std::size_t before = api.counts().market_requests;
+    EXPECT_TRUE(test::tick_until_idle(app, gui, jobs));
+    return api.counts().market_requests - before;
+  };
+  const auto on_to_the_retry = [&] {
+    clock.advance(app.next_price_sweep - gui);
+    gui = app.next_price_sweep;
+  };
+
+  api.set_market({100, 101}, 100);  // 200 orders
+  clock.advance(test::ApiStandIn::market_lifetime);
+  app.next_price_sweep = gui = 1;
+  for (int round = 1; round <= 4; ++round) {
+    SCOPED_TRACE(round);
+    if (round > 1) on_to_the_retry();
+    EXPECT_EQ(market_requests_of_a_round(), 1u);
+    EXPECT_EQ(app.price_report.state, PriceRoundState::Failed);
+    EXPECT_TRUE(any_note_has(app, "answered 200 orders for The Forge, under a tenth of the 3000"));
+    EXPECT_TRUE(smaller_book_offered(app));
+    EXPECT_EQ(app.prices, priced);
+    EXPECT_EQ(lock_shared_store().record().prices, priced);
+    EXPECT_EQ(app.prices_status, last_sweep);
+  }
+  EXPECT_EQ(app.next_price_sweep - gui, sweep_retry_delay(4)) << "the ladder, past page 1's Expires";
+
+  take_smaller_book(app, gui);
+  EXPECT_EQ(lock_shared_store().record().price_rounds.at(10000002).orders, 0u);
+  const double retry_in = test::ApiStandIn::market_lifetime + answer_expiry_slack;
+  EXPECT_EQ(app.next_price_sweep - gui, retry_in) << "asked once page 1 may have changed";
+  EXPECT_EQ(app.price_report.retry_at, web_now() + retry_in);
+  const std::string line = hub_prices_line(app, 0);
+  ASSERT_TRUE(has(line, "retrying at ")) << line;
+  EXPECT_TRUE(has(smaller_book_line(app), "answers at " + line.substr(line.find("retrying at ") + 12)))
+      << smaller_book_line(app);
+  on_to_the_retry();
+  EXPECT_EQ(market_requests_of_a_round(), 1u);
+  EXPECT_EQ(hub_prices_line(app, 0), "Jita prices: 2 of 10 priced, 0 failed");
+  const Store stored = lock_shared_store().record();
+  for (const std::uint64_t type : types) {
+    const std::optional<double> want =
+        type <= 101 ? std::optional<double>(api.lowest_price(10000002, type)) : std::nullopt;
+    EXPECT_EQ(price_in(app.prices, type), want) << type;
+    EXPECT_EQ(price_in(stored.prices, type), want) << type;
+  }
+  EXPECT_EQ(stored.price_rounds.at(10000002), (PriceRoundMark{true, web_now(), 200}));
+  EXPECT_FALSE(smaller_book_offered(app));
+
+  api.set_market({100, 101, 102}, 1);  // 3 orders: under a tenth of the 200
+  clock.advance(test::ApiStandIn::market_lifetime);
+  app.next_price_sweep = ++gui;
+  EXPECT_EQ(market_requests_of_a_round(), 1u);
+  EXPECT_TRUE(any_note_has(app, "answered 3 orders for The Forge, under a tenth of the 200"));
+  const PriceMap smaller = app.prices;
+  EXPECT_EQ(smaller.size(), 2u);
+  take_smaller_book(app, gui);
+  api.set_market({}, 1);
+  on_to_the_retry();
+  EXPECT_EQ(market_requests_of_a_round(), 1u);
+  EXPECT_TRUE(any_note_has(app, "The market answered no orders for The Forge"));
+  EXPECT_FALSE(smaller_book_offered(app)) << "no order is never a market";
+  EXPECT_EQ(app.prices, smaller);
+  EXPECT_EQ(lock_shared_store().record().prices, smaller);
+}
+
 // A 304 to page 1 that names no page count says nothing of how many pages the book
 // has now: page 1 is asked again plainly, and the round reads the book as it is,
 // grown by a page (its cheapest order for one type on the new page) or twelve
@@ -390,10 +484,10 @@ TEST_F(AnswerTruthTest, APage1304WithoutACountIsAskedAgainPlainly) {
     const char* what;
     std::vector<std::string> tail_before, tail_after;
     double price_of_100;  // 0: the book's own lowest
-    std::size_t requests;  // of the round after the change
+    std::size_t requests;  // of the round after the change (each book ends on a full page: one past it too)
   } cases[] = {
-      {"grown by a page", {}, test::sell_orders(100, 0.5, 1000), 0.5, 1u + 1u + 2u + 1u},
-      {"twelve pages shorter", test::sell_orders(100, 5000.0, 12000), {}, 0, 1u + 1u + 2u},
+      {"grown by a page", {}, test::sell_orders(100, 0.5, 1000), 0.5, 1u + 1u + 2u + 1u + 1u},
+      {"twelve pages shorter", test::sell_orders(100, 5000.0, 12000), {}, 0, 1u + 1u + 2u + 1u},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

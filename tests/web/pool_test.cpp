@@ -32,10 +32,10 @@ TEST_F(PoolTest, AHundredRequestsComeOnFewConnections) {
   auto [tx, rx] = make_channel<PriceBatch>();
   run_price_sweep(type_range(1000, 100), 10000002, std::move(tx), make_price_progress());
   test::drain(rx);
-  EXPECT_EQ(api.counts().requests, 100u);
+  EXPECT_EQ(api.counts().requests, 100u + 1u) << "the pages, and one after the full last page";
   EXPECT_LE(server().connections(), 10u) << "connections the server saw";
   EXPECT_LE(web_stats().connections - before.connections, 10u) << "connections the client opened";
-  EXPECT_EQ(web_stats().sent - before.sent, 100u);
+  EXPECT_EQ(web_stats().sent - before.sent, 100u + 1u);
 }
 
 // The hub changes while every request of the sweep hangs and then fails: the old

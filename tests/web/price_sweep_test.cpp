@@ -233,8 +233,9 @@ TEST_F(PriceSweepTest, StopsBeforeItsNextRequestOnceNobodyWaits) {
 }
 
 // The gauge moves with the pages, in types: as each page is asked for, it shows the
-// pages read before it (none for the first, some but not all for the others); it
-// never passes the list, and reaches it at the end.
+// pages read before it (none for the first, some but not all for the others, all
+// for the page after the full last one); it never passes the list, and reaches it
+// at the end.
 TEST_F(PriceSweepTest, RunsOnItsOwnThreadAndItsGaugeMovesWithThePages) {
   test::ApiStandIn api;
   api.set_market(type_range(1, 500), 10);  // 5 pages
@@ -260,9 +261,11 @@ TEST_F(PriceSweepTest, RunsOnItsOwnThreadAndItsGaugeMovesWithThePages) {
   EXPECT_TRUE(batches.back().end);
   EXPECT_EQ(batches.size(), 20u);
   std::lock_guard hold(seen_lock);
-  ASSERT_EQ(seen.size(), 5u);
+  ASSERT_EQ(seen.size(), 5u + 1u);
   EXPECT_EQ(seen[0], (std::pair<std::string, std::uint64_t>{"1", 0}));
-  for (std::size_t i = 1; i < seen.size(); ++i) {
+  // The last page is full: the page after it is asked once the book is read.
+  EXPECT_EQ(seen[5], (std::pair<std::string, std::uint64_t>{"6", 500}));
+  for (std::size_t i = 1; i < 5; ++i) {
     EXPECT_NE(seen[i].first, "1");
     EXPECT_GT(seen[i].second, 0u) << "page " << seen[i].first << ": the first page is counted";
     EXPECT_LT(seen[i].second, 500u) << "page " << seen[i].first << ": not all are read";

@@ -27,6 +27,7 @@ PriceBoard price_board(const App& app) {
       .wait = app.price_rx ? WebWait::None : app.price_report.wait,
       .tls = app.price_rx ? WebTls::None : app.price_report.tls,
       .book_not_whole = !app.price_rx && app.price_report.book_not_whole,
+      .named_too_few = app.price_report.named_too_few,
       .book_changed = app.price_rx ? BookChange::None : app.price_report.book_changed,
       .named_pages = app.price_report.named_pages,
       .missing_page = app.price_report.missing_page,
@@ -139,7 +140,7 @@ std::string ask_again_words(const PriceBoard& board) {
 // orders; empty otherwise.
 std::string failure_cause(const PriceBoard& board) {
   if (board.tls != WebTls::None) return std::string(tls_sentence(board.tls));
-  if (board.book_not_whole) return book_not_whole_sentence();
+  if (board.book_not_whole) return book_not_whole_sentence(board.named_too_few);
   if (board.short_book) return short_book_sentence(*board.short_book, board.region_name);
   return book_change_sentence(board.book_changed, board.named_pages, board.missing_page);
 }

@@ -46,6 +46,7 @@ struct PriceBoard {
   WebWait wait = WebWait::None;
   WebTls tls = WebTls::None;
   bool book_not_whole = false;
+  std::uint32_t named_too_few = 0;  // ... not whole: the count page 1 named, while the page after it held orders
   BookChange book_changed = BookChange::None;
   std::uint32_t named_pages = 0;   // ... how: the count page 1 named
   std::uint32_t missing_page = 0;  // ... and its first page that was not there

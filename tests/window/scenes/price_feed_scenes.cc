@@ -2,7 +2,7 @@
 // that priced everything, one where some types failed, one cut short with its
 // retry, one that waits for the market's rate limit, one refused by a certificate,
 // one whose book could not be read whole, one whose book was far smaller than the
-// last complete round's, and a restart that stands on the stored prices; INDUSTRY with prices three days old and a material the feed has no price
+// last complete round's (its smaller book offered, and taken), and a restart that stands on the stored prices; INDUSTRY with prices three days old and a material the feed has no price
 // for; INDUSTRY and MINING offline (every request failed), with a held price among
 // failed ones, and with types the hub has no sell order for; MINING while the feed
 // waits and INDUSTRY behind a refused certificate; the HOURLY FEEDS card over ROOT
@@ -175,6 +175,15 @@ const bool registered_stops =
                       app.market_hub = 2;  // the longest region name
                       app.price_report.short_book = ShortBook{4127, 4821930};
                       app.price_report.skipped_orders = 3;
+                    },
+                    over_deep_feed, 8}) &&
+    register_scene({"deep_feed_smaller_book_taken",
+                    [](App& app) {
+                      round_ended(app, PriceRoundState::Failed, 0, app.price_type_ids.size());
+                      app.market_hub = 2;
+                      app.price_report.short_book = ShortBook{4127, 4821930};
+                      app.price_report.book_taken = true;
+                      app.price_report.retry_at = web_now() + 95;
                     },
                     over_deep_feed, 8}) &&
     register_scene({"deep_feed_standing",
