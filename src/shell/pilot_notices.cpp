@@ -631,9 +631,10 @@ std::optional<std::string> kept_files_notice_text(const std::vector<KeptFile>& f
   const auto opening = std::count_if(found.begin(), found.end(), [](const KeptFile& kept) { return kept.opens; });
   std::string how;
   if (opening == 0) {
+    const char* it = one ? "it" : "them";
     how = std::string(one ? "It is no pilot file this app can open; it is" : "None is a pilot file this app can open; "
                                                                             "they are") +
-          " kept in case something of yours is in " + (one ? "it" : "them") + "; RESET DEVICE offers them by name. ";
+          " kept in case something of yours is in " + it + "; RESET DEVICE offers " + it + " by name. ";
   } else if (static_cast<std::size_t>(opening) < found.size()) {
     how = std::to_string(opening) + " of them " + (opening == 1 ? "is a pilot file" : "are pilot files") +
           " this app can open (LOCAL DATA marks the others). " +
