@@ -593,24 +593,32 @@ std::string read_again_text(const PilotFileStatus& status, bool on_hold) {
   return "It still cannot be read (" + why + ")." + left + (on_hold ? ", and nothing is saved over it." : ".");
 }
 
+// Only a kept file that opens can be used instead: any other would only be held or set
+// aside again at the next start.
 std::string kept_aside_text(const KeptAside& kept) {
   const std::string name = kept.kept_as.filename().string();
+  const std::string how = kept.opens ? " To use that file instead, close KORVA-DB, keep a copy of " +
+                                           kept.place.filename().string() + " elsewhere (it holds the record open "
+                                           "here), then copy " + name + " over it and start KORVA-DB again."
+                                     : " LOCAL DATA lists it and can remove it.";
   return "While the app ran, something else took the place of the pilot file " + shown_path(kept.place) + ": " +
          kept.what + ". It was not written over: it is kept as " + name + " in " +
-         shown_path(folder_of(kept.kept_as)) + ", and the record open here was saved in its place. To use that file " +
-         "instead, close KORVA-DB, keep a copy of " + kept.place.filename().string() +
-         " elsewhere (it holds the record open here), then copy " + name + " over it and start KORVA-DB again.";
+         shown_path(folder_of(kept.kept_as)) + ", and the record open here was saved in its place." + how;
 }
 
 std::string kept_aside_text(std::span<const KeptAside> kept) {
   const KeptAside& newest = kept.back();
+  const bool any_opens = std::any_of(kept.begin(), kept.end(), [](const KeptAside& one) { return one.opens; });
+  const std::string how = any_opens ? " To use one of them instead, close KORVA-DB, keep a copy of " +
+                                          newest.place.filename().string() + " elsewhere (it holds the record open "
+                                          "here), then copy the one you want over it and start KORVA-DB again."
+                                    : " None is a pilot file this app can open; LOCAL DATA lists them and can remove "
+                                      "one.";
   return "While the app ran, something else took the place of the pilot file " + shown_path(newest.place) + " " +
          std::to_string(kept.size()) +
          " times. None was written over: each is kept beside it, as listed here, newest first, and the record open "
          "here was saved in its place. The newest is " +
-         newest.what + ". To use one of them instead, close KORVA-DB, keep a copy of " +
-         newest.place.filename().string() +
-         " elsewhere (it holds the record open here), then copy the one you want over it and start KORVA-DB again.";
+         newest.what + "." + how;
 }
 
 std::optional<std::string> kept_files_notice_text(const std::vector<KeptFile>& found,
@@ -623,9 +631,10 @@ std::optional<std::string> kept_files_notice_text(const std::vector<KeptFile>& f
   const auto opening = std::count_if(found.begin(), found.end(), [](const KeptFile& kept) { return kept.opens; });
   std::string how;
   if (opening == 0) {
+    const char* it = one ? "it" : "them";
     how = std::string(one ? "It is no pilot file this app can open; it is" : "None is a pilot file this app can open; "
                                                                             "they are") +
-          " kept in case something of yours is in " + (one ? "it" : "them") + "; RESET DEVICE offers them by name. ";
+          " kept in case something of yours is in " + it + "; RESET DEVICE offers " + it + " by name. ";
   } else if (static_cast<std::size_t>(opening) < found.size()) {
     how = std::to_string(opening) + " of them " + (opening == 1 ? "is a pilot file" : "are pilot files") +
           " this app can open (LOCAL DATA marks the others). " +

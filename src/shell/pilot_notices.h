@@ -62,10 +62,10 @@ std::vector<std::filesystem::path> afresh_refused_paths(const PilotFileStatus& s
 // (naming where), or still unreadable, with the cause.
 std::string read_again_text(const PilotFileStatus& status, bool on_hold);
 // What a save kept aside because it stood where the pilot file goes: which file,
-// where it is kept, and how to open it instead.
+// where it is kept, and how to open it instead (only one that opens can be).
 std::string kept_aside_text(const KeptAside& kept);
-// What several files a save kept aside in this run hold and how to open one; the box
-// lists them under it.
+// What several files a save kept aside in this run hold and how to open one (where one
+// opens); the box lists them under it.
 std::string kept_aside_text(std::span<const KeptAside> kept);
 // The start's words for the files kept aside that lie on disk (`found`, newest first):
 // how many, the newest with its time (UTC) and what it is, and how to open one

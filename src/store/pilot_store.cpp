@@ -808,7 +808,9 @@ SaveFault encode_and_write(const Store& record, const std::filesystem::path& pat
 }
 
 // What a file kept aside holds, in words, for the player: read once, as it was kept.
-std::string what_it_holds(const std::filesystem::path& kept, const std::string& own_id) {
+// `opens` tells whether it opened as a pilot file this version reads.
+std::string what_it_holds(const std::filesystem::path& kept, const std::string& own_id, bool& opens) {
+  opens = false;
   std::vector<std::uint8_t> bytes;
   int error = 0;
   switch (read_whole_file(kept, bytes, &error, kMaxPilotFileBytes)) {
@@ -826,6 +828,7 @@ std::string what_it_holds(const std::filesystem::path& kept, const std::string& 
   if (json == nullptr) return "a file that is no pilot file this app can open";
   const std::optional<Store> other = read_store_json(*json);
   if (!other) return "a pilot file written by another version of KORVA-DB, or damaged";
+  opens = true;
   const std::string whose = other->character ? " (" + other->character->name + ")" : std::string();
   if (other->record_id.empty()) return "a pilot file saved by an older version of KORVA-DB" + whose;
   if (!own_id.empty() && other->record_id == own_id) {
@@ -924,10 +927,8 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
                               ? SaveFault::InUse
                               : encode_and_write(record, written, replace_other, error, kept);
   if (kept) {
-    KeptAside aside{.place = written,
-                    .kept_as = *kept,
-                    .what = what_it_holds(*kept, record.record_id),
-                    .when = std::chrono::system_clock::now()};
+    KeptAside aside{.place = written, .kept_as = *kept, .when = std::chrono::system_clock::now()};
+    aside.what = what_it_holds(*kept, record.record_id, aside.opens);
     kept_files().with([&](std::vector<KeptAside>& files) { files.push_back(std::move(aside)); });
   }
   if (fault == SaveFault::None) {

@@ -225,6 +225,8 @@ struct KeptAside {
   std::filesystem::path kept_as;  // where it is now
   std::string what;               // what it holds, in words: "another save of this record", ...
   std::chrono::system_clock::time_point when{};
+  // It opened as a pilot file this version reads: one the player could use instead.
+  bool opens = false;
 };
 // Every such file of this run, oldest first (memory only).
 std::vector<KeptAside> kept_aside_files();

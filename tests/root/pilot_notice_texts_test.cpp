@@ -271,7 +271,8 @@ TEST(PilotNoticeTexts, KeptFilesAreOfferedToOpenOnlyWhereOneCan) {
       EXPECT_EQ(how, c.start_says != nullptr);
     }
     if (c.start_says == nullptr) {
-      EXPECT_NE(start.find("RESET DEVICE offers"), std::string::npos);
+      EXPECT_NE(start.find(c.found.size() == 1 ? "RESET DEVICE offers it by name" : "RESET DEVICE offers them by name"),
+                std::string::npos);
       EXPECT_NE(local_data.find("this app can open: "), std::string::npos);
       continue;
     }

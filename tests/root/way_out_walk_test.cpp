@@ -151,6 +151,47 @@ TEST(WayOutWalk, ClosingTheBoxKeepsTheProgramRunning) {
   EXPECT_TRUE(test::window_closed(ui));
 }
 
+// Only a kept file that opens is offered to be used instead: an empty file a sync tool
+// put in the pilot file's place, copied over it, would only be held again at the next
+// start. Several kept in one run are offered so only when one of them opens.
+TEST(WayOutWalk, OnlyAKeptFileThatOpensIsOfferedToBeUsedInstead) {
+  struct Case {
+    const char* name;
+    bool theirs_kept;  // a save keeps another computer's save first
+    int empty_files;   // then empty files take the pilot file's place, each kept by the next save
+    const char* offer;  // nullptr: no way to use one instead is told
+    const char* instead;
+  };
+  const Case cases[] = {
+      {"another computer's save", false, 0, "To use that file instead", nullptr},
+      {"an empty file", false, 1, nullptr, "LOCAL DATA lists it and can remove it."},
+      {"two empty files", false, 2, nullptr, "None is a pilot file this app can open; LOCAL DATA lists them"},
+      {"another computer's save, then an empty file", true, 1, "To use one of them instead", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::UiHarness ui;
+    another_computers_save(ui);
+    int typed = 0;
+    const auto type_and_save = [&typed] {
+      update_shared_store([n = ++typed](Store& s) { s.notes["m" + std::to_string(n)] = "Typed meanwhile."; });
+      save_pilot_store_and_wait(true);
+    };
+    if (c.theirs_kept) type_and_save();
+    for (int i = 0; i < c.empty_files; ++i) {
+      if (i > 0) type_and_save();
+      rename_over(pilot(ui), {});
+    }
+    type_a_note();
+    go_out(ui, WayOut::Power);
+    ASSERT_TRUE(shows(ui, "written over")) << "the box tells what was kept: " << ui.probe().all_text();
+    const bool offered = shows(ui, "close KORVA-DB, keep a copy of pilot.korva elsewhere");
+    EXPECT_EQ(offered, c.offer != nullptr) << ui.probe().all_text();
+    if (c.offer != nullptr) EXPECT_TRUE(shows(ui, c.offer)) << ui.probe().all_text();
+    if (c.instead != nullptr) EXPECT_TRUE(shows(ui, c.instead)) << ui.probe().all_text();
+  }
+}
+
 // The program started again on the data as it is now.
 void start_again(test::UiHarness& ui) {
   reset_shared_store_for_tests();
