@@ -248,6 +248,14 @@ Guarded<ChosenFields>& chosen_since_stored() {
   static auto* chosen = new Guarded<ChosenFields>;
   return *chosen;
 }
+// The player's part as this process first read the pilot file (the empty record after
+// an empty start, or while the slot was filled by hand): what this run's writes since
+// are told from, in a file another computer saved from that same reading. Set once,
+// where the slot is first filled from the file; never destroyed, like part_on_disk.
+Guarded<Store>& part_first_read() {
+  static auto* part = new Guarded<Store>;
+  return *part;
+}
 // `record` is what the pilot file holds now, as this run read or wrote it.
 void part_stored(const Store& record) {
   part_on_disk().with([&](Store& part) { take_players_part(part, record); });
@@ -457,6 +465,7 @@ Store& StoreGuard::record() {
   if (!slot) {
     slot = load_pilot_store();
     part_stored(*slot);  // what was read (or nothing, on an empty start)
+    part_first_read().set(players_part(*slot));
   }
   return *slot;
 }
@@ -888,6 +897,21 @@ struct CountedWrite {
   CountedWrite& operator=(const CountedWrite&) = delete;
 };
 
+// A file changed by something else stands at `written` (a pilot file this version
+// opens) without what this run wrote of the player's own since it first read the
+// pilot file (holds_own_changes): another computer's save made from that first
+// reading. Left as it is, those writes would be in no file. Read only when another
+// file stands there (a look at the file's times tells the common case, this run's
+// own file) and this run wrote something of the player's since its first reading.
+bool other_file_lacks_own_writes(const std::filesystem::path& written) {
+  if (!other_file_stands(written, own_mark_at(written))) return false;
+  const Store last = part_on_disk().get();
+  const Store first = part_first_read().get();
+  if (same_players_part(last, first)) return false;
+  const PilotFileNow now = read_pilot_file_now(written);
+  return now.record && !holds_own_changes(*now.record, last, first);
+}
+
 SaveFault write_record(const Store& record, const std::filesystem::path& path,
                        std::chrono::steady_clock::time_point asked, OverOther over_other) {
   const CountedWrite counted;
@@ -921,8 +945,11 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
   const PlaceLockHold hold = pilot_place_hold.load();
   // Nothing of the player's since the file was last read or written here: what the
   // feeds fetched is fetched again, and never goes over a file changed by something
-  // else (another computer's newer save), nor does an empty record.
-  const bool replace_other = over_other == OverOther::KeepAside || !players_part_on_disk(record);
+  // else (another computer's newer save), nor does an empty record. A file that lacks
+  // what this run already wrote is no newer save of it: it is kept aside as for a
+  // change of the player's, so that those writes stay in the pilot file.
+  const bool replace_other = over_other == OverOther::KeepAside || !players_part_on_disk(record) ||
+                             other_file_lacks_own_writes(written);
   const SaveFault fault = hold != nullptr && !hold(written)
                               ? SaveFault::InUse
                               : encode_and_write(record, written, replace_other, error, kept);
@@ -1195,6 +1222,8 @@ bool players_part_changed_since_save() {
 
 Store players_part_last_stored() { return part_on_disk().get(); }
 
+Store players_part_first_read() { return part_first_read().get(); }
+
 ChosenFields players_choices_since_stored() { return chosen_since_stored().get(); }
 
 void reset_shared_store_for_tests() {
@@ -1207,6 +1236,7 @@ void reset_shared_store_for_tests() {
   written_digests().set({});
   identities_made_here().set({});
   part_on_disk().set({});
+  part_first_read().set({});
   chosen_since_stored().set({});
   files_left().set({});
   hold_pilot_writes_until_locked(nullptr);

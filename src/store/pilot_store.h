@@ -266,7 +266,10 @@ Store load_shared_pilot_store();
 // nothing. A pilot file that is not this record's own (see write_pilot_file) is
 // written over, kept aside first, only when the player's part of the record (the
 // fields of the player's own and the settings the player chose, store_roles.h)
-// changed since this run last read or wrote the pilot file; otherwise it is left as it is (pilot_file_left): an empty record,
+// changed since this run last read or wrote the pilot file, or when that file does not
+// hold what this run wrote of the player's own since it first read the pilot file
+// (holds_own_changes: another computer's save made before this run's saves);
+// otherwise it is left as it is (pilot_file_left): an empty record,
 // or one that only the feeds changed, never replaces a file. Saves are written one at a time in the order they were
 // asked for; while one is being written, later ones wait as one that writes the
 // newest record. A failed write leaves the record dirty, so the autosave tries
@@ -403,6 +406,10 @@ bool players_part_changed_since_save();
 // The player's part (players_part) as this run last read or wrote it at the pilot
 // file, the other fields empty: the empty record's while nothing was read.
 Store players_part_last_stored();
+// The player's part (players_part) as this process first read the pilot file, the
+// other fields empty: the empty record's after an empty start. A record read again
+// (TRY AGAIN, READ IT NOW) starts the process again, which reads it first.
+Store players_part_first_read();
 // The settings the player chose (store_roles.h) since this run last read or wrote the
 // pilot file, also those chosen back to what it held: marked as each is saved.
 ChosenFields players_choices_since_stored();

@@ -773,6 +773,17 @@ CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer an
   return carry_over(read, run, answer, players_part_last_stored(), players_choices_since_stored());
 }
 
+bool holds_own_changes(const Store& file, const Store& written, const Store& first) {
+  const CarriedOver carried = carry_over(file, written, BothChangedAnswer::File, first);
+  bool same = carried.both_changed.empty();
+  for_each_field(
+      [&](auto x, auto y) {
+        if constexpr (decltype(x)::role == Role::Own) same = same && x.value == y.value;
+      },
+      carried.record, file);
+  return same;
+}
+
 ReadAgain retry_pilot_file_read(BothChangedAnswer answer, bool restart_after, std::string_view note) {
   ReadAgain out;
   {
@@ -838,7 +849,12 @@ ChangedFileRead read_changed_pilot_file(const std::filesystem::path& path, const
       return out;
     }
     Store& mine = guard.record();
-    CarriedOver carried = carry_over(*now.record, mine, answer);
+    // A file saved elsewhere from what this process first read, before this run's
+    // own saves, holds none of them: what this run wrote since that first read goes
+    // onto it too, or the next start would read a record without it.
+    Store since = players_part_last_stored();
+    if (Store first = players_part_first_read(); !holds_own_changes(*now.record, since, first)) since = std::move(first);
+    CarriedOver carried = carry_over(*now.record, mine, answer, since, players_choices_since_stored());
     if (!carried.both_changed.empty() && answer == BothChangedAnswer::Ask) {
       out.both_changed = std::move(carried.both_changed);
       return out;

@@ -151,6 +151,13 @@ CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer an
 // (players_part_last_stored, players_choices_since_stored).
 CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer);
 
+// Whether the record in a file (`file`) holds what this run wrote of the player's own
+// (Role::Own: the pilot, journal and notes) since it first read the pilot file: the
+// part last read or written (`written`) carried onto it from that first reading
+// (`first`) changes nothing and asks nothing. A file made from `written` holds it; one
+// made from `first` by another computer, while this run's saves went on, does not.
+bool holds_own_changes(const Store& file, const Store& written, const Store& first);
+
 // What reading the pilot file again gave.
 struct ReadAgain {
   bool read = false;     // it read (with both_changed or not_written: nothing was taken, the hold stays)
@@ -185,7 +192,8 @@ struct ChangedFileRead {
 // Reads the file at the pilot file's place `path` that was offered (`offered`, found
 // while this run's own mark there was `own`) and, where this run changed something
 // since its last read or write, carries it onto the record read (carry_over) and
-// writes that there; then the program restarts with it, or, without `restart`, the
+// writes that there (since it first read the pilot file, when the file does not hold
+// what this run wrote: holds_own_changes); then the program restarts with it, or, without `restart`, the
 // record stays in the slot. Nothing is taken from a file that is no longer exactly the
 // one offered (it changed again, or a save of this run kept it aside or replaced it),
 // nor while the pilot file is on hold or frozen. The restart tells the next start

@@ -355,6 +355,128 @@ TEST_F(ChangedElsewhere, AnotherSaveOfThisRecordIsReadWithWhatThisRunChangedSinc
   }
 }
 
+// This run saved an entry of its own; then another computer's save of the record, made
+// from the file as this run first read it (before that save), takes the pilot file's
+// place. Nothing counts as unsaved here, yet the entry is in no file but the one this
+// run wrote: READ IT NOW carries it onto the file read (once: a file made from this
+// run's save holds it already), and a note this run saved that the file changed
+// otherwise is asked about.
+TEST_F(ChangedElsewhere, ASaveMadeBeforeThisRunsOwnSavesGetsThemOnRead) {
+  constexpr const char* kNote = "angel_extravaganza_4_1";
+  const JournalEntry mine_entry{"Combat", "Mine", "saved here", true, ""};
+  const JournalEntry theirs_entry{"Travel", "From the laptop", "written on the other computer", false, ""};
+  const std::vector<JournalEntry> started = test::sample_store().journal;
+  struct Case {
+    const char* name;
+    std::function<void()> mine;          // saved in this run, before the file came
+    std::function<void(Store&)> theirs;  // the other computer's save, from the sample
+    bool carried;
+    std::vector<JournalEntry> journal;   // what is read, once taken
+    std::vector<std::string> both_changed = {};
+  };
+  const auto save_entry = [&] {
+    std::vector<JournalEntry> journal = started;
+    journal.push_back(mine_entry);
+    store_set_journal(journal);  // saved at once
+  };
+  const Case cases[] = {
+      {"made from the first reading", save_entry, [&](Store& s) { s.journal.push_back(theirs_entry); }, true,
+       {started[0], started[1], theirs_entry, mine_entry}},
+      {"made from this run's save", save_entry,
+       [&](Store& s) {
+         s.journal.push_back(mine_entry);
+         s.journal.push_back(theirs_entry);
+       },
+       false, {started[0], started[1], mine_entry, theirs_entry}},
+      {"the same note saved here and changed there",
+       [&] {
+         update_shared_store([&](Store& s) { s.notes[kNote] = "Typed here."; });
+         save_pilot_store_and_wait(false);
+       },
+       [&](Store& s) { s.notes[kNote] = "From the laptop."; }, false, {}, {kNote}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_with_sample();
+    c.mine();
+    wait_for_pilot_saves();
+    ASSERT_EQ(last_save_outcome()->fault, SaveFault::None);
+    Store theirs = test::sample_store();
+    c.theirs(theirs);
+    const Bytes their_bytes = test::pilot_bytes_of(theirs);
+    rename_over(pilot_file(), their_bytes);
+    ASSERT_FALSE(unsaved_changes());
+    const Offered offered = offered_at(pilot_file());
+
+    const ChangedFileRead read = read_changed_pilot_file(pilot_file(), offered.mark, offered.own, BothChangedAnswer::Ask);
+    if (!c.both_changed.empty()) {
+      EXPECT_FALSE(read.taken);
+      ASSERT_EQ(read.both_changed.size(), c.both_changed.size());
+      EXPECT_EQ(read.both_changed[0].key, c.both_changed[0]);
+      EXPECT_EQ(read_bytes(pilot_file()), their_bytes) << "nothing written until the player answers";
+      EXPECT_EQ(restarts, 0);
+    } else {
+      EXPECT_TRUE(read.taken) << read.not_taken;
+      EXPECT_EQ(read.carried, c.carried);
+      if (!c.carried) EXPECT_EQ(read_bytes(pilot_file()), their_bytes);
+      EXPECT_EQ(load_pilot_file(pilot_file()).journal, c.journal);
+      EXPECT_EQ(lock_shared_store().record().journal, c.journal);
+      EXPECT_EQ(restarts, 1);
+    }
+    EXPECT_TRUE(set_aside_copies(pilot_file(), "other").empty()) << "nothing kept aside";
+
+    reset_shared_store_for_tests();
+    restarts = 0;
+    std::filesystem::remove_all(data_dir());
+  }
+}
+
+// The same file past KEEP WORKING: a save with nothing new since this run's last one
+// (a feed, the way out) does not leave it as the pilot file, which would drop what this
+// run saved at the next start: it is kept aside, named, and the record written. A file
+// made from this run's save is left as it is.
+TEST_F(ChangedElsewhere, ASaveMadeBeforeThisRunsOwnSavesIsNotLeftAsThePilotFile) {
+  const JournalEntry mine_entry{"Combat", "Mine", "saved here", true, ""};
+  const JournalEntry theirs_entry{"Travel", "From the laptop", "written on the other computer", false, ""};
+  struct Case {
+    const char* name;
+    bool from_this_runs_save;
+  };
+  for (const Case c : {Case{"made from the first reading", false}, Case{"made from this run's save", true}}) {
+    SCOPED_TRACE(c.name);
+    start_with_sample();
+    std::vector<JournalEntry> journal = test::sample_store().journal;
+    journal.push_back(mine_entry);
+    store_set_journal(journal);
+    wait_for_pilot_saves();
+    Store theirs = test::sample_store();
+    if (c.from_this_runs_save) theirs.journal.push_back(mine_entry);
+    theirs.journal.push_back(theirs_entry);
+    const Bytes their_bytes = test::pilot_bytes_of(theirs);
+    rename_over(pilot_file(), their_bytes);
+    fetch_something();
+
+    save_pilot_store_and_wait(true);  // POWER
+    const std::vector<std::filesystem::path> kept = set_aside_copies(pilot_file(), "other");
+    if (c.from_this_runs_save) {
+      EXPECT_EQ(last_save_outcome()->fault, SaveFault::LeftAsIs);
+      EXPECT_EQ(read_bytes(pilot_file()), their_bytes) << "byte for byte";
+      EXPECT_TRUE(kept.empty());
+    } else {
+      EXPECT_EQ(last_save_outcome()->fault, SaveFault::None);
+      EXPECT_EQ(load_pilot_file(pilot_file()).journal, journal);
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(read_bytes(kept[0]), their_bytes) << "byte for byte";
+      ASSERT_EQ(kept_aside_files().size(), 1u);
+      EXPECT_NE(kept_aside_files()[0].what.find("another save of this same record"), std::string::npos);
+    }
+    EXPECT_FALSE(unsaved_changes());
+
+    reset_shared_store_for_tests();
+    std::filesystem::remove_all(data_dir());
+  }
+}
+
 // READ IT NOW takes nothing from a file that is no longer the one offered: changed
 // again since, or kept aside by a save of this run that came first.
 TEST_F(ChangedElsewhere, AFileNoLongerTheOneOfferedIsNotRead) {
