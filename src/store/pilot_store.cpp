@@ -897,19 +897,20 @@ struct CountedWrite {
   CountedWrite& operator=(const CountedWrite&) = delete;
 };
 
-// A file changed by something else stands at `written` (a pilot file this version
-// opens) without what this run wrote of the player's own since it first read the
+// A file changed by something else stands at `written` (another save of this record,
+// `record_id`) without what this run wrote of the player's own since it first read the
 // pilot file (holds_own_changes): another computer's save made from that first
-// reading. Left as it is, those writes would be in no file. Read only when another
-// file stands there (a look at the file's times tells the common case, this run's
-// own file) and this run wrote something of the player's since its first reading.
-bool other_file_lacks_own_writes(const std::filesystem::path& written) {
-  if (!other_file_stands(written, own_mark_at(written))) return false;
+// reading. Left as it is, those writes would be in no file. A file of another record
+// is left as any is with nothing new. Read only when another file stands there (a look
+// at the file's times tells the common case, this run's own file) and this run wrote
+// something of the player's since its first reading.
+bool other_file_lacks_own_writes(const std::filesystem::path& written, const std::string& record_id) {
+  if (record_id.empty() || !other_file_stands(written, own_mark_at(written))) return false;
   const Store last = part_on_disk().get();
   const Store first = part_first_read().get();
   if (same_players_part(last, first)) return false;
   const PilotFileNow now = read_pilot_file_now(written);
-  return now.record && !holds_own_changes(*now.record, last, first);
+  return now.record && now.record->record_id == record_id && !holds_own_changes(*now.record, last, first);
 }
 
 SaveFault write_record(const Store& record, const std::filesystem::path& path,
@@ -949,7 +950,7 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
   // what this run already wrote is no newer save of it: it is kept aside as for a
   // change of the player's, so that those writes stay in the pilot file.
   const bool replace_other = over_other == OverOther::KeepAside || !players_part_on_disk(record) ||
-                             other_file_lacks_own_writes(written);
+                             other_file_lacks_own_writes(written, record.record_id);
   const SaveFault fault = hold != nullptr && !hold(written)
                               ? SaveFault::InUse
                               : encode_and_write(record, written, replace_other, error, kept);

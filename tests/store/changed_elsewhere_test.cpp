@@ -441,8 +441,10 @@ TEST_F(ChangedElsewhere, ASaveMadeBeforeThisRunsOwnSavesIsNotLeftAsThePilotFile)
   struct Case {
     const char* name;
     bool from_this_runs_save;
+    bool another_record = false;  // a file of another record is left, as any is with nothing new
   };
-  for (const Case c : {Case{"made from the first reading", false}, Case{"made from this run's save", true}}) {
+  for (const Case c : {Case{"made from the first reading", false}, Case{"made from this run's save", true},
+                       Case{"another record's", false, true}}) {
     SCOPED_TRACE(c.name);
     start_with_sample();
     std::vector<JournalEntry> journal = test::sample_store().journal;
@@ -450,6 +452,7 @@ TEST_F(ChangedElsewhere, ASaveMadeBeforeThisRunsOwnSavesIsNotLeftAsThePilotFile)
     store_set_journal(journal);
     wait_for_pilot_saves();
     Store theirs = test::sample_store();
+    if (c.another_record) theirs.record_id = std::string(32, 'b');
     if (c.from_this_runs_save) theirs.journal.push_back(mine_entry);
     theirs.journal.push_back(theirs_entry);
     const Bytes their_bytes = test::pilot_bytes_of(theirs);
@@ -458,7 +461,7 @@ TEST_F(ChangedElsewhere, ASaveMadeBeforeThisRunsOwnSavesIsNotLeftAsThePilotFile)
 
     save_pilot_store_and_wait(true);  // POWER
     const std::vector<std::filesystem::path> kept = set_aside_copies(pilot_file(), "other");
-    if (c.from_this_runs_save) {
+    if (c.from_this_runs_save || c.another_record) {
       EXPECT_EQ(last_save_outcome()->fault, SaveFault::LeftAsIs);
       EXPECT_EQ(read_bytes(pilot_file()), their_bytes) << "byte for byte";
       EXPECT_TRUE(kept.empty());
