@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -897,6 +898,10 @@ struct CountedWrite {
   CountedWrite& operator=(const CountedWrite&) = delete;
 };
 
+// A save over a file that lacks this run's writes (other_file_lacks_own_writes)
+// failed (a full disk, say): what this run wrote is in no file.
+std::atomic<bool> own_writes_lacking{false};
+
 // A file changed by something else stands at `written` (another save of this record,
 // `record_id`) without what this run wrote of the player's own since it first read the
 // pilot file (holds_own_changes): another computer's save made from that first
@@ -949,8 +954,9 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
   // else (another computer's newer save), nor does an empty record. A file that lacks
   // what this run already wrote is no newer save of it: it is kept aside as for a
   // change of the player's, so that those writes stay in the pilot file.
-  const bool replace_other = over_other == OverOther::KeepAside || !players_part_on_disk(record) ||
-                             other_file_lacks_own_writes(written, record.record_id);
+  const bool changed_here = over_other == OverOther::KeepAside || !players_part_on_disk(record);
+  const bool lacks_own = !changed_here && other_file_lacks_own_writes(written, record.record_id);
+  const bool replace_other = changed_here || lacks_own;
   const SaveFault fault = hold != nullptr && !hold(written)
                               ? SaveFault::InUse
                               : encode_and_write(record, written, replace_other, error, kept);
@@ -958,6 +964,13 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
     KeptAside aside{.place = written, .kept_as = *kept, .when = std::chrono::system_clock::now()};
     aside.what = what_it_holds(*kept, record.record_id, aside.opens);
     kept_files().with([&](std::vector<KeptAside>& files) { files.push_back(std::move(aside)); });
+  }
+  // Until a save writes them there, those writes are in no file: the record counts as
+  // unsaved (unsaved_changes), so a failed save on the way out is said, not closed on.
+  if (fault == SaveFault::None) {
+    own_writes_lacking.store(false);
+  } else if (lacks_own) {
+    own_writes_lacking.store(true);
   }
   if (fault == SaveFault::None) {
     part_stored(record);
@@ -1211,7 +1224,9 @@ bool unsaved_changes() {
   const std::optional<SaveOutcome> last = last_save_outcome();
   if (!last || last->fault == SaveFault::None || last->fault == SaveFault::LeftAsIs) return false;
   // A failed save leaves nothing unsaved while the player's part is what the pilot
-  // file holds: what the feeds fetched since is fetched again.
+  // file holds: what the feeds fetched since is fetched again. It is not, when the
+  // failed save was to replace a file that lacks this run's writes.
+  if (own_writes_lacking.load()) return true;
   auto guard = lock_shared_store();
   return !guard.slot() || !players_part_on_disk(*guard.slot());
 }
@@ -1238,6 +1253,7 @@ void reset_shared_store_for_tests() {
   identities_made_here().set({});
   part_on_disk().set({});
   part_first_read().set({});
+  own_writes_lacking.store(false);
   chosen_since_stored().set({});
   files_left().set({});
   hold_pilot_writes_until_locked(nullptr);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <string>
@@ -478,6 +479,34 @@ TEST_F(ChangedElsewhere, ASaveMadeBeforeThisRunsOwnSavesIsNotLeftAsThePilotFile)
     reset_shared_store_for_tests();
     std::filesystem::remove_all(data_dir());
   }
+}
+
+// The same file past KEEP WORKING with the disk full: the save that would keep it aside
+// fails, and what this run saved is then in no file. The way out says so (the record
+// counts as unsaved) instead of closing on it; once there is room, the save goes on.
+TEST_F(ChangedElsewhere, AFailedSaveOverASaveMadeBeforeThisRunsOwnSavesIsUnsaved) {
+  start_with_sample();
+  std::vector<JournalEntry> journal = test::sample_store().journal;
+  journal.push_back({"Combat", "Mine", "saved here", true, ""});
+  store_set_journal(journal);
+  wait_for_pilot_saves();
+  Store theirs = test::sample_store();
+  theirs.journal.push_back({"Travel", "From the laptop", "written on the other computer", false, ""});
+  const Bytes their_bytes = test::pilot_bytes_of(theirs);
+  rename_over(pilot_file(), their_bytes);
+
+  set_write_fault_hook([](const std::filesystem::path&) { return ENOSPC; });
+  save_pilot_store_and_wait(true);  // POWER
+  set_write_fault_hook(nullptr);
+  ASSERT_NE(last_save_outcome()->fault, SaveFault::None);
+  EXPECT_EQ(read_bytes(pilot_file()), their_bytes);
+  EXPECT_TRUE(unsaved_changes()) << "the entry saved here is in no file";
+
+  save_pilot_store_and_wait(true);
+  EXPECT_EQ(last_save_outcome()->fault, SaveFault::None);
+  EXPECT_EQ(load_pilot_file(pilot_file()).journal, journal);
+  ASSERT_EQ(set_aside_copies(pilot_file(), "other").size(), 1u);
+  EXPECT_FALSE(unsaved_changes());
 }
 
 // READ IT NOW takes nothing from a file that is no longer the one offered: changed
