@@ -88,6 +88,7 @@ std::optional<PilotFileNews> PilotFileWatcher::examine(const FileLook& look) {
                        .look = look,
                        .opens = now.record.has_value(),
                        .record_id = now.record ? now.record->record_id : std::string(),
+                       .lacks_own_saves = now.record && lacks_this_runs_saves(*now.record),
                        .mark = now.mark,
                        .own = own,
                        .writes = before};

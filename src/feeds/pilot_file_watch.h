@@ -39,6 +39,9 @@ struct PilotFileNews {
   // false).
   bool opens = false;          // it opened as a pilot file
   std::string record_id;       // opens: its record's identity (empty: it has none)
+  // Opens: it lacks what this run saved of the player's own (lacks_this_runs_saves), a
+  // save made elsewhere before this run's saves.
+  bool lacks_own_saves = false;
   FileMark mark{};             // of its bytes (none for a file that could not be read)
   std::optional<FileMark> own; // what this run last read or wrote there, as the read found it
   PilotWrites writes;          // pilot_writes() as the read found them

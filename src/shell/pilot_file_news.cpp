@@ -152,14 +152,23 @@ bool show_changed_file_boxes(App& app) {
 }
 
 std::string changed_file_text(const PilotFileNews& news) {
-  return "Another save of this record took the place of the pilot file " + news.path.string() + ", written " +
-         utc_minute_text(written_at(news.look)) +
-         ": from your other computer through a sync tool, say. This window still shows the record as it was "
-         "before. READ IT NOW reads that file and starts KORVA-DB again on it; what you changed here since this "
-         "window last read or saved the file is added to it and saved there first (where you both changed the same "
-         "thing, you are asked whose to keep). KEEP WORKING leaves it as it is: the next save of a change of yours keeps it aside, named, and "
-         "saves this window's record in its place; with nothing new of yours it stays, and the next start reads "
-         "it.";
+  const std::string head = "Another save of this record took the place of the pilot file " + news.path.string() +
+                           ", written " + utc_minute_text(written_at(news.look)) +
+                           ": from your other computer through a sync tool, say. This window still shows the "
+                           "record as it was before.";
+  if (news.lacks_own_saves)
+    return head +
+           " That save was made before this window's own saves and does not hold them. READ IT NOW reads that file "
+           "and starts KORVA-DB again on it; what you changed here since this window first read the pilot file is "
+           "added to it and saved there first (where you both changed the same thing, you are asked whose to keep). "
+           "KEEP WORKING leaves it as it is until this window's next save, which keeps it aside, named, and saves "
+           "this window's record in its place.";
+  return head +
+         " READ IT NOW reads that file and starts KORVA-DB again on it; what you changed here since this window last "
+         "read or saved the file is added to it and saved there first (where you both changed the same thing, you "
+         "are asked whose to keep). KEEP WORKING leaves it as it is: the next save of a change of yours keeps it "
+         "aside, named, and saves this window's record in its place; with nothing new of yours it stays, and the "
+         "next start reads it.";
 }
 
 std::optional<std::string> restart_told_text(std::string_view note, const std::filesystem::path& pilot) {

@@ -911,11 +911,9 @@ std::atomic<bool> own_writes_lacking{false};
 // something of the player's since its first reading.
 bool other_file_lacks_own_writes(const std::filesystem::path& written, const std::string& record_id) {
   if (record_id.empty() || !other_file_stands(written, own_mark_at(written))) return false;
-  const Store last = part_on_disk().get();
-  const Store first = part_first_read().get();
-  if (same_players_part(last, first)) return false;
+  if (same_players_part(part_on_disk().get(), part_first_read().get())) return false;
   const PilotFileNow now = read_pilot_file_now(written);
-  return now.record && now.record->record_id == record_id && !holds_own_changes(*now.record, last, first);
+  return now.record && now.record->record_id == record_id && lacks_this_runs_saves(*now.record);
 }
 
 SaveFault write_record(const Store& record, const std::filesystem::path& path,
@@ -1239,6 +1237,12 @@ bool players_part_changed_since_save() {
 Store players_part_last_stored() { return part_on_disk().get(); }
 
 Store players_part_first_read() { return part_first_read().get(); }
+
+bool lacks_this_runs_saves(const Store& file) {
+  const Store last = part_on_disk().get();
+  const Store first = part_first_read().get();
+  return !same_players_part(last, first) && !holds_own_changes(file, last, first);
+}
 
 ChosenFields players_choices_since_stored() { return chosen_since_stored().get(); }
 

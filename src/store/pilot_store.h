@@ -410,6 +410,11 @@ Store players_part_last_stored();
 // other fields empty: the empty record's after an empty start. A record read again
 // (TRY AGAIN, READ IT NOW) starts the process again, which reads it first.
 Store players_part_first_read();
+// Whether the record in a file (another save of this record) lacks what this run wrote
+// of the player's own since it first read the pilot file (holds_own_changes): one made
+// elsewhere from that first reading, while this run's saves went on. False while this
+// run wrote nothing of the player's. Takes no store lock.
+bool lacks_this_runs_saves(const Store& file);
 // The settings the player chose (store_roles.h) since this run last read or wrote the
 // pilot file, also those chosen back to what it held: marked as each is saved.
 ChosenFields players_choices_since_stored();

@@ -253,6 +253,36 @@ TEST_F(ChangedFileWalk, AnotherSaveOfThisRecordIsOfferedAndReadItNowStartsOnIt) 
   }
 }
 
+// Another computer's save made from the file as this window first read it, while this
+// window saved an entry of its own: the box says that file lacks this window's saves,
+// and READ IT NOW adds them to it. One made from this window's save holds them, and is
+// told as any other save.
+TEST_F(ChangedFileWalk, ASaveMadeBeforeThisWindowsOwnIsOfferedWithThemAdded) {
+  for (const bool from_this_windows_save : {false, true}) {
+    SCOPED_TRACE(from_this_windows_save ? "made from this window's save" : "made from the first reading");
+    test::UiHarness ui;
+    start_on_seed(ui);
+    ui.open_tab(Tab::Journal);
+    ASSERT_TRUE(ui.press(ControlKind::Button, "Combat Report"));  // saved at once
+    wait_for_pilot_saves();
+    look_until_still(ui);
+    ASSERT_FALSE(offers(ui, "READ IT NOW")) << "this window's own save";
+    Store theirs = from_this_windows_save ? load_pilot_file(pilot(ui)) : seed_record();
+    theirs.journal.push_back({"k", "Salvage", "Written on the laptop.", true, "YC 128"});
+    sync_in(ui, theirs);
+
+    ASSERT_TRUE(offers(ui, "READ IT NOW")) << ui.probe().all_text();
+    EXPECT_EQ(shows(ui, "That save was made before this window's own saves and does not hold them"),
+              !from_this_windows_save)
+        << ui.probe().all_text();
+    ASSERT_TRUE(ui.press(ControlKind::Button, "READ IT NOW"));
+    ui.frame();
+    EXPECT_EQ(journal_part(ui.app()).journal.size(), 5u) << "the seed's, the laptop's and this window's entry";
+    EXPECT_EQ(load_pilot_file(pilot(ui)).journal.size(), 5u);
+    EXPECT_EQ(kept_aside(pilot(ui)), std::vector<std::string>{}) << "nothing was kept aside";
+  }
+}
+
 // KEEP WORKING goes on as before: a save with nothing new of the player's leaves the
 // file as it is (the box told of it: no second box of that name), the same file is not
 // offered again, and a change of the player's keeps it aside, named; with nothing

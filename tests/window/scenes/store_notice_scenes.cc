@@ -231,6 +231,21 @@ const bool registered =
                       app.current_tab = Tab::Journal;
                     },
                     nullptr, 8}) &&
+    // The same, of a save made from the file as this window first read it while this
+    // window saved an entry: the box says that file lacks this window's saves.
+    register_scene({"pilot_file_changed_lacking",
+                    [](App& app) {
+                      Store theirs = start_with_own_record(app);
+                      update_shared_store([](Store& s) {
+                        s.journal.push_back({"Combat", "Written here", "Saved in this window.", true, ""});
+                      });
+                      save_pilot_store_and_wait(true);
+                      theirs.journal.push_back({"Travel", "From the laptop", "Written on the other computer.", false, ""});
+                      write_foreign_pilot_file(default_pilot_store_path(), theirs);
+                      offer_as_the_watch_does(app);
+                      app.current_tab = Tab::Journal;
+                    },
+                    nullptr, 8}) &&
     // READ IT NOW where that save and this window changed one mission's note.
     register_scene({"pilot_file_changed_both",
                     [](App& app) {
