@@ -257,6 +257,14 @@ Guarded<Store>& part_first_read() {
   static auto* part = new Guarded<Store>;
   return *part;
 }
+// The journal entries this run wrote to the pilot file that its first reading lacks,
+// also those edited or removed since (a draft saved, then finished): a file saved
+// elsewhere from one of this run's saves may hold them, and they are no entry of the
+// other computer's. Cleared with part_first_read; never destroyed, like it.
+Guarded<std::vector<JournalEntry>>& entries_written_here() {
+  static auto* entries = new Guarded<std::vector<JournalEntry>>;
+  return *entries;
+}
 // `record` is what the pilot file holds now, as this run read or wrote it.
 void part_stored(const Store& record) {
   part_on_disk().with([&](Store& part) { take_players_part(part, record); });
@@ -467,6 +475,7 @@ Store& StoreGuard::record() {
     slot = load_pilot_store();
     part_stored(*slot);  // what was read (or nothing, on an empty start)
     part_first_read().set(players_part(*slot));
+    entries_written_here().set({});
   }
   return *slot;
 }
@@ -972,6 +981,14 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
   }
   if (fault == SaveFault::None) {
     part_stored(record);
+    const Store first = part_first_read().get();
+    entries_written_here().with([&](std::vector<JournalEntry>& written) {
+      for (const JournalEntry& entry : record.journal) {
+        if (std::find(first.journal.begin(), first.journal.end(), entry) == first.journal.end() &&
+            std::find(written.begin(), written.end(), entry) == written.end())
+          written.push_back(entry);
+      }
+    });
     files_left().with([&](FilesLeft& left) {
       left.since_written = false;
       if (left.told.path == written) left.told.written_over = true;
@@ -1238,6 +1255,8 @@ Store players_part_last_stored() { return part_on_disk().get(); }
 
 Store players_part_first_read() { return part_first_read().get(); }
 
+std::vector<JournalEntry> journal_entries_written_here() { return entries_written_here().get(); }
+
 bool lacks_this_runs_saves(const Store& file) {
   const Store last = part_on_disk().get();
   const Store first = part_first_read().get();
@@ -1257,6 +1276,7 @@ void reset_shared_store_for_tests() {
   identities_made_here().set({});
   part_on_disk().set({});
   part_first_read().set({});
+  entries_written_here().set({});
   own_writes_lacking.store(false);
   chosen_since_stored().set({});
   files_left().set({});

@@ -410,6 +410,10 @@ Store players_part_last_stored();
 // other fields empty: the empty record's after an empty start. A record read again
 // (TRY AGAIN, READ IT NOW) starts the process again, which reads it first.
 Store players_part_first_read();
+// The journal entries this run wrote to the pilot file that its first reading lacks,
+// also those it edited or removed since: taken out of a file saved elsewhere from one
+// of this run's saves where this run no longer holds them.
+std::vector<JournalEntry> journal_entries_written_here();
 // Whether the record in a file (another save of this record) lacks what this run wrote
 // of the player's own since it first read the pilot file (holds_own_changes): one made
 // elsewhere from that first reading, while this run's saves went on. False while this

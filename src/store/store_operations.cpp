@@ -674,6 +674,7 @@ struct Carrying {
   const Store& to;
   BothChangedAnswer answer;
   std::vector<BothChanged>& both_changed;
+  const std::vector<JournalEntry>& written_here;
 };
 
 // The pilot imported in this run: taken where the file has none, or the same one
@@ -705,6 +706,10 @@ void carry_own(std::vector<JournalEntry>& to, const std::vector<JournalEntry>&, 
   std::vector<JournalEntry> added = run;
   for (const JournalEntry& entry : since)
     if (!take_out(added, entry)) take_out(to, entry);
+  // One this run wrote after `since` and no longer holds (a draft finished since).
+  for (const JournalEntry& entry : c.written_here)
+    if (std::find(since.begin(), since.end(), entry) == since.end() && std::find(run.begin(), run.end(), entry) == run.end())
+      take_out(to, entry);
   for (const JournalEntry& entry : added) {
     if (std::find(to.begin(), to.end(), entry) != to.end()) continue;  // the file has it too
     if (entry.kind != kBioKind) {
@@ -748,9 +753,10 @@ void carry_own(NoteMap& to, const NoteMap& read, const NoteMap& run, const NoteM
 }  // namespace
 
 CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer, const Store& since,
-                       const ChosenFields& chosen) {
+                       const ChosenFields& chosen, const std::vector<JournalEntry>& written_here) {
   CarriedOver out{.record = read};
-  Carrying carrying{.run = run, .to = out.record, .answer = answer, .both_changed = out.both_changed};
+  Carrying carrying{
+      .run = run, .to = out.record, .answer = answer, .both_changed = out.both_changed, .written_here = written_here};
   // By the table's order: the pilot before the journal, whose biography entry goes
   // with it. The setting the player chose in this run is the player's latest, also
   // one chosen back to what the empty record holds; the rest is the file's.
@@ -852,9 +858,15 @@ ChangedFileRead read_changed_pilot_file(const std::filesystem::path& path, const
     // A file saved elsewhere from what this process first read, before this run's
     // own saves, holds none of them: what this run wrote since that first read goes
     // onto it too, or the next start would read a record without it.
+    // It may be made from one of those saves: an entry this run wrote and has finished
+    // or removed since goes from it too.
     Store since = players_part_last_stored();
-    if (Store first = players_part_first_read(); !holds_own_changes(*now.record, since, first)) since = std::move(first);
-    CarriedOver carried = carry_over(*now.record, mine, answer, since, players_choices_since_stored());
+    std::vector<JournalEntry> written_here;
+    if (Store first = players_part_first_read(); !holds_own_changes(*now.record, since, first)) {
+      since = std::move(first);
+      written_here = journal_entries_written_here();
+    }
+    CarriedOver carried = carry_over(*now.record, mine, answer, since, players_choices_since_stored(), written_here);
     if (!carried.both_changed.empty() && answer == BothChangedAnswer::Ask) {
       out.both_changed = std::move(carried.both_changed);
       return out;

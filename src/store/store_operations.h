@@ -145,8 +145,10 @@ struct CarriedOver {
   Store record;
   std::vector<BothChanged> both_changed;
 };
+// Entries in `written_here` (journal_entries_written_here) that neither `since` nor
+// `run` holds were this run's and are gone from it: the file loses them too.
 CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer, const Store& since,
-                       const ChosenFields& chosen = {});
+                       const ChosenFields& chosen = {}, const std::vector<JournalEntry>& written_here = {});
 // The same from what this run last read or wrote and chose since
 // (players_part_last_stored, players_choices_since_stored).
 CarriedOver carry_over(const Store& read, const Store& run, BothChangedAnswer answer);

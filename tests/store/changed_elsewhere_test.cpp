@@ -366,6 +366,7 @@ TEST_F(ChangedElsewhere, ASaveMadeBeforeThisRunsOwnSavesGetsThemOnRead) {
   constexpr const char* kNote = "angel_extravaganza_4_1";
   const JournalEntry mine_entry{"Combat", "Mine", "saved here", true, ""};
   const JournalEntry theirs_entry{"Travel", "From the laptop", "written on the other computer", false, ""};
+  const JournalEntry draft_entry{"Combat", "Mi", "", false, ""};
   const std::vector<JournalEntry> started = test::sample_store().journal;
   struct Case {
     const char* name;
@@ -389,6 +390,20 @@ TEST_F(ChangedElsewhere, ASaveMadeBeforeThisRunsOwnSavesGetsThemOnRead) {
          s.journal.push_back(theirs_entry);
        },
        false, {started[0], started[1], mine_entry, theirs_entry}},
+      // A draft saved, then finished: the file made from the draft's save loses it.
+      {"made between this run's saves",
+       [&] {
+         std::vector<JournalEntry> journal = started;
+         journal.push_back(draft_entry);
+         store_set_journal(journal);
+         wait_for_pilot_saves();
+         save_entry();
+       },
+       [&](Store& s) {
+         s.journal.push_back(draft_entry);
+         s.journal.push_back(theirs_entry);
+       },
+       true, {started[0], started[1], theirs_entry, mine_entry}},
       {"the same note saved here and changed there",
        [&] {
          update_shared_store([&](Store& s) { s.notes[kNote] = "Typed here."; });
