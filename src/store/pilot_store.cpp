@@ -17,6 +17,7 @@
 #include <thread>
 #include <tuple>
 #include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "store/guarded.h"
@@ -261,9 +262,45 @@ Guarded<Store>& part_first_read() {
 // also those edited or removed since (a draft saved, then finished): a file saved
 // elsewhere from one of this run's saves may hold them, and they are no entry of the
 // other computer's. Cleared with part_first_read; never destroyed, like it.
-Guarded<std::vector<JournalEntry>>& entries_written_here() {
-  static auto* entries = new Guarded<std::vector<JournalEntry>>;
+// Each entry is known by its fields spelled out (entry_key), so that a save of a long
+// journal tells the new ones in one pass.
+struct WrittenHere {
+  std::vector<JournalEntry> entries;
+  std::unordered_set<std::string> written;      // their keys
+  std::unordered_set<std::string> first_read;   // the keys of the first reading's entries
+};
+Guarded<WrittenHere>& entries_written_here() {
+  static auto* entries = new Guarded<WrittenHere>;
   return *entries;
+}
+// Every field with its length before it: two entries have one key only if they are equal.
+std::string entry_key(const JournalEntry& e) {
+  std::string key;
+  for (const std::string* field : {&e.kind, &e.title, &e.body, &e.stamp, &e.unknown_keys}) {
+    key += std::to_string(field->size());
+    key += ':';
+    key += *field;
+  }
+  key += e.confirmed ? '1' : '0';
+  return key;
+}
+// After the first reading: none written yet, and the reading's entries known.
+void first_read_entries(const std::vector<JournalEntry>& journal) {
+  entries_written_here().with([&](WrittenHere& here) {
+    here = {};
+    for (const JournalEntry& entry : journal) here.first_read.insert(entry_key(entry));
+  });
+}
+// After a save of `journal`: the entries in it that the first reading lacks.
+void note_entries_written(const std::vector<JournalEntry>& journal) {
+  entries_written_here().with([&](WrittenHere& here) {
+    for (const JournalEntry& entry : journal) {
+      std::string key = entry_key(entry);
+      if (here.first_read.contains(key) || here.written.contains(key)) continue;
+      here.written.insert(std::move(key));
+      here.entries.push_back(entry);
+    }
+  });
 }
 // `record` is what the pilot file holds now, as this run read or wrote it.
 void part_stored(const Store& record) {
@@ -475,7 +512,7 @@ Store& StoreGuard::record() {
     slot = load_pilot_store();
     part_stored(*slot);  // what was read (or nothing, on an empty start)
     part_first_read().set(players_part(*slot));
-    entries_written_here().set({});
+    first_read_entries(slot->journal);
   }
   return *slot;
 }
@@ -981,14 +1018,7 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
   }
   if (fault == SaveFault::None) {
     part_stored(record);
-    const Store first = part_first_read().get();
-    entries_written_here().with([&](std::vector<JournalEntry>& written) {
-      for (const JournalEntry& entry : record.journal) {
-        if (std::find(first.journal.begin(), first.journal.end(), entry) == first.journal.end() &&
-            std::find(written.begin(), written.end(), entry) == written.end())
-          written.push_back(entry);
-      }
-    });
+    note_entries_written(record.journal);
     files_left().with([&](FilesLeft& left) {
       left.since_written = false;
       if (left.told.path == written) left.told.written_over = true;
@@ -1255,7 +1285,7 @@ Store players_part_last_stored() { return part_on_disk().get(); }
 
 Store players_part_first_read() { return part_first_read().get(); }
 
-std::vector<JournalEntry> journal_entries_written_here() { return entries_written_here().get(); }
+std::vector<JournalEntry> journal_entries_written_here() { return entries_written_here().get().entries; }
 
 bool lacks_this_runs_saves(const Store& file) {
   const Store last = part_on_disk().get();
