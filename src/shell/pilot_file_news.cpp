@@ -158,11 +158,11 @@ std::string changed_file_text(const PilotFileNews& news) {
                            "record as it was before.";
   if (news.lacks_own_saves)
     return head +
-           " That save was made before this window's own saves and does not hold them. READ IT NOW reads that file "
-           "and starts KORVA-DB again on it; what you changed here since this window first read the pilot file is "
-           "added to it and saved there first (where you both changed the same thing, you are asked whose to keep). "
-           "KEEP WORKING leaves it as it is until this window's next save, which keeps it aside, named, and saves "
-           "this window's record in its place.";
+           " That save does not hold all that this window saved since it first read the pilot file. READ IT NOW "
+           "reads that file and starts KORVA-DB again on it; what you changed here since this window first read the "
+           "pilot file is added to it and saved there first (where you both changed the same thing, you are asked "
+           "whose to keep). KEEP WORKING leaves it as it is until this window's next save, which keeps it aside, "
+           "named, and saves this window's record in its place.";
   return head +
          " READ IT NOW reads that file and starts KORVA-DB again on it; what you changed here since this window last "
          "read or saved the file is added to it and saved there first (where you both changed the same thing, you "

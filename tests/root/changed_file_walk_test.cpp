@@ -272,7 +272,7 @@ TEST_F(ChangedFileWalk, ASaveMadeBeforeThisWindowsOwnIsOfferedWithThemAdded) {
     sync_in(ui, theirs);
 
     ASSERT_TRUE(offers(ui, "READ IT NOW")) << ui.probe().all_text();
-    EXPECT_EQ(shows(ui, "That save was made before this window's own saves and does not hold them"),
+    EXPECT_EQ(shows(ui, "That save does not hold all that this window saved since it first read the pilot file"),
               !from_this_windows_save)
         << ui.probe().all_text();
     ASSERT_TRUE(ui.press(ControlKind::Button, "READ IT NOW"));
