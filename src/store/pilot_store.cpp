@@ -957,9 +957,11 @@ std::atomic<bool> own_writes_lacking{false};
 // something of the player's since its first reading.
 bool other_file_lacks_own_writes(const std::filesystem::path& written, const std::string& record_id) {
   if (record_id.empty() || !other_file_stands(written, own_mark_at(written))) return false;
-  if (same_players_part(part_on_disk().get(), part_first_read().get())) return false;
+  const Store last = part_on_disk().get();
+  const Store first = part_first_read().get();
+  if (same_players_part(last, first)) return false;
   const PilotFileNow now = read_pilot_file_now(written);
-  return now.record && now.record->record_id == record_id && lacks_this_runs_saves(*now.record);
+  return now.record && now.record->record_id == record_id && !holds_own_changes(*now.record, last, first);
 }
 
 SaveFault write_record(const Store& record, const std::filesystem::path& path,
@@ -1011,12 +1013,9 @@ SaveFault write_record(const Store& record, const std::filesystem::path& path,
   }
   // Until a save writes them there, those writes are in no file: the record counts as
   // unsaved (unsaved_changes), so a failed save on the way out is said, not closed on.
+  if (fault != SaveFault::None && lacks_own) own_writes_lacking.store(true);
   if (fault == SaveFault::None) {
     own_writes_lacking.store(false);
-  } else if (lacks_own) {
-    own_writes_lacking.store(true);
-  }
-  if (fault == SaveFault::None) {
     part_stored(record);
     note_entries_written(record.journal);
     files_left().with([&](FilesLeft& left) {
